@@ -1,0 +1,13 @@
+# Third-party libraries, all from Debian packages (scripts/install-deps).
+find_package(Qt6 REQUIRED COMPONENTS Core Gui)
+if(QUORREL_BUILD_UI)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Svg)
+endif()
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+  libavformat libavcodec libavutil libswresample libswscale)
+pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

@@ -1,0 +1,78 @@
+// quorrel — turn a song into an audio-reactive music video.
+//
+//   quorrel                 the desktop application (when built with the UI)
+//   quorrel COMMAND ...     headless subcommands (render, frame, analyze, ...)
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/Command.h"
+
+#ifdef QUORREL_HAVE_UI
+int runDesktopApp(int argc, char **argv);
+#endif
+
+namespace cli {
+std::vector<Command> &Command::all() {
+  static std::vector<Command> commands;
+  return commands;
+}
+
+int fail(const std::string &command, const QString &message, int code) {
+  std::fprintf(stderr, "quorrel %s: %s\n", command.c_str(), message.toLocal8Bit().constData());
+  return code;
+}
+}  // namespace cli
+
+static void printHelp(FILE *out) {
+  std::fprintf(out,
+               "Quorrel " QUORREL_VERSION_STRING " - turn a song into an audio-reactive music video.\n\n"
+               "Usage:\n"
+               "  quorrel                  start the desktop application\n"
+               "  quorrel COMMAND [ARGS]   run a headless command\n"
+               "  quorrel COMMAND --help   show a command's options\n\n"
+               "Commands:\n");
+  auto commands = cli::Command::all();
+  std::sort(commands.begin(), commands.end(),
+            [](const auto &a, const auto &b) { return a.name < b.name; });
+  for (const auto &c : commands) std::fprintf(out, "  %-10s %s\n", c.name.c_str(), c.summary.c_str());
+  if (commands.empty()) std::fprintf(out, "  (none)\n");
+}
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+#ifdef QUORREL_HAVE_UI
+    return runDesktopApp(argc, argv);
+#else
+    printHelp(stdout);
+    return 0;
+#endif
+  }
+  const char *first = argv[1];
+  if (!std::strcmp(first, "--help") || !std::strcmp(first, "-h") || !std::strcmp(first, "help")) {
+    printHelp(stdout);
+    return 0;
+  }
+  if (!std::strcmp(first, "--version")) {
+    std::printf("quorrel %s\n", QUORREL_VERSION_STRING);
+    return 0;
+  }
+  for (const auto &c : cli::Command::all()) {
+    if (c.name != first) continue;
+    // Headless: never needs a display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    QStringList args;
+    for (int i = 2; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    if (args.contains("--help") || args.contains("-h")) {
+      std::printf("%s\n", c.usage.c_str());
+      return 0;
+    }
+    return c.run(args);
+  }
+  std::fprintf(stderr, "quorrel: unknown command '%s'\n\n", first);
+  printHelp(stderr);
+  return 2;
+}
