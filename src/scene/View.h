@@ -1,0 +1,185 @@
+#pragma once
+// Our small view toolkit: a tree of rectangles drawn back to front into a
+// bitmap. It stands in for the phone's view/layer classes the themes were
+// designed around, and keeps Qt out of the theme code apart from the bitmaps
+// themes paint themselves (QImage + QPainter).
+//
+// Geometry follows the usual view rules:
+//  - frame: the rectangle in the parent's coordinates;
+//  - bounds: the view's own coordinate system, origin (0, 0) unless changed;
+//    changing the bounds size keeps the view's centre where it is (so a
+//    picture shown scaled-to-fill grows about its centre: the themes' zoom);
+//  - children are drawn in order, later ones on top, clipped to the parent's
+//    bounds when the parent clips.
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "scene/Geometry.h"
+
+class QPainter;
+
+namespace scene {
+
+class View;
+using ViewPtr = std::shared_ptr<View>;
+
+// How a view composites onto what lies below it.
+enum class BlendMode { Normal, Multiply, Screen, Plus, Difference, Overlay };
+
+struct Shadow {
+  Colour colour{0, 0, 0, 1};
+  Size offset{0, -3};
+  double radius = 3;
+  float opacity = 0;  // 0: no shadow
+};
+
+class View {
+ public:
+  View();
+  explicit View(const Rect &frame);
+  virtual ~View();
+  View(const View &) = delete;
+  View &operator=(const View &) = delete;
+
+  // --- geometry
+  virtual void setFrame(const Rect &frame);
+  Rect frame() const;
+  // Sets the bounds; the frame is recomputed so that the centre stays put.
+  void setBounds(const Rect &bounds);
+  Rect bounds() const { return bounds_; }
+  Point center() const { return center_; }
+  void setCenter(const Point &c) { center_ = c; }
+  // Rotation in radians about the centre (applied when drawing).
+  void setRotation(double radians) { rotation_ = radians; }
+  double rotation() const { return rotation_; }
+
+  // --- appearance
+  void setAlpha(double alpha) { alpha_ = alpha; }
+  double alpha() const { return alpha_; }
+  void setBackgroundColor(std::optional<Colour> c) { background_ = c; }
+  std::optional<Colour> backgroundColor() const { return background_; }
+  void setOpaque(bool o) { opaque_ = o; }
+  bool isOpaque() const { return opaque_; }
+  void setHidden(bool h) { hidden_ = h; }
+  bool isHidden() const { return hidden_; }
+  void setClipsToBounds(bool c) { clips_ = c; }
+  bool clipsToBounds() const { return clips_; }
+  void setCornerRadius(double r) { cornerRadius_ = r; }
+  double cornerRadius() const { return cornerRadius_; }
+  void setBorder(double width, const Colour &colour) {
+    borderWidth_ = width;
+    borderColour_ = colour;
+  }
+  void setShadow(const Shadow &s) { shadow_ = s; }
+  const Shadow &shadow() const { return shadow_; }
+  Shadow &shadow() { return shadow_; }
+  // Cuts the view (content and children) to the alpha of a picture stretched
+  // over the bounds. A null image removes the mask.
+  void setMask(const QImage &alphaMask) { mask_ = alphaMask; }
+  void setBlendMode(BlendMode m) { blendMode_ = m; }
+  BlendMode blendMode() const { return blendMode_; }
+
+  // --- tree
+  void addSubview(const ViewPtr &child);
+  void insertSubview(const ViewPtr &child, size_t index);
+  void removeFromSuperview();
+  const std::vector<ViewPtr> &subviews() const { return children_; }
+  View *superview() const { return parent_; }
+
+  // --- drawing
+  // Draws this view and its children; the painter is in the parent's
+  // coordinates.
+  void render(QPainter &painter) const;
+  // Renders the view's tree into a new bitmap of the bounds size (one point is
+  // one pixel). Opaque bitmaps start black; others transparent.
+  QImage renderToImage(bool opaque = true) const;
+
+ protected:
+  // Draws the view's own content (after its background, before its children),
+  // in its bounds coordinates. The default draws nothing.
+  virtual void drawContent(QPainter &painter) const;
+
+ private:
+  void renderSelf(QPainter &painter) const;
+
+  Point center_;
+  Rect bounds_;
+  double rotation_ = 0;
+  double alpha_ = 1;
+  std::optional<Colour> background_;
+  bool opaque_ = false;
+  bool hidden_ = false;
+  bool clips_ = false;
+  double cornerRadius_ = 0;
+  double borderWidth_ = 0;
+  Colour borderColour_;
+  Shadow shadow_;
+  QImage mask_;
+  BlendMode blendMode_ = BlendMode::Normal;
+  std::vector<ViewPtr> children_;
+  View *parent_ = nullptr;
+};
+
+// How an image view fits its picture into its bounds.
+enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center };
+
+class ImageView : public View {
+ public:
+  using View::View;
+  void setImage(const QImage &image) { image_ = image; }
+  const QImage &image() const { return image_; }
+  void setContentMode(ContentMode m) { mode_ = m; }
+  ContentMode contentMode() const { return mode_; }
+  // Draws the picture as a template: its alpha channel filled with the colour.
+  void setTintColor(std::optional<Colour> c);
+  std::optional<Colour> tintColor() const { return tint_; }
+
+ protected:
+  void drawContent(QPainter &painter) const override;
+
+ private:
+  QImage image_;
+  mutable QImage tinted_;  // cache of image_ tinted with tint_
+  mutable qint64 tintedKey_ = 0;
+  ContentMode mode_ = ContentMode::ScaleToFill;
+  std::optional<Colour> tint_;
+};
+
+// Text alignment values as the themes store them.
+enum TextAlignment { TextAlignmentLeft = 0, TextAlignmentCenter = 1, TextAlignmentRight = 2 };
+
+class Label : public View {
+ public:
+  using View::View;
+  void setText(const std::optional<QString> &text) { text_ = text; }
+  const std::optional<QString> &text() const { return text_; }
+  void setFont(const QFont &font) { font_ = font; }
+  const QFont &font() const { return font_; }
+  void setTextColor(const Colour &c) { colour_ = c; }
+  Colour textColor() const { return colour_; }
+  void setTextAlignment(int alignment) { alignment_ = alignment; }
+  int textAlignment() const { return alignment_; }
+  // 0: as many lines as needed (word-wrapped to the width); 1: a single line.
+  void setNumberOfLines(int n) { lines_ = n; }
+  int numberOfLines() const { return lines_; }
+
+  // Size of the text laid out with the font, wrapped to maxWidth (lines are
+  // broken at word boundaries; unlimited height).
+  static Size measureText(const QString &text, const QFont &font, double maxWidth);
+
+ protected:
+  void drawContent(QPainter &painter) const override;
+
+ private:
+  std::optional<QString> text_;
+  QFont font_;
+  Colour colour_{0, 0, 0, 1};
+  int alignment_ = TextAlignmentLeft;
+  int lines_ = 1;
+};
+
+}  // namespace scene
