@@ -1,0 +1,109 @@
+#pragma once
+// The common base of the visual themes. A theme is a view that, given a time
+// of the song, arranges its children to show the frame for that time. The base
+// owns the parameter list, its stored form, the timeline lookups and the fade
+// overlay, and serves as frame provider (export) and parameter provider
+// (editing panel).
+//
+// Themes are made with ThemeBase::create<T>(engine, frame, state), which runs
+// the construction steps in order once the object is complete (so virtual
+// calls reach the theme): setFrame, populateParameters, unserialize, initScene,
+// fade overlay.
+#include <QByteArray>
+#include <QImage>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "audio/AudioEngine.h"
+#include "export/VideoFrameProviderDelegate.h"
+#include "parameters/ThemeParameter.h"
+#include "parameters/Timeline.h"
+#include "scene/View.h"
+
+class UILabelEx;
+class UISubtitle;
+
+// What the editing panel needs of a theme.
+class ParameterProvider {
+ public:
+  virtual ~ParameterProvider() = default;
+  virtual int getNumParameters() = 0;
+  virtual ThemeParameterPtr getParameterWithIndex(int index) = 0;
+  // value: a number, bool, string (file or font name) or colour; none clears
+  // an image that may be cleared.
+  virtual void setParameterValue(const std::optional<Value> &value, int index) = 0;
+  virtual void imageChangedAtParamIndex(int index) = 0;
+  virtual void updatePlayerAtFactor(float factor) = 0;
+};
+
+class ThemeBase : public scene::View, public VideoFrameProviderDelegate, public ParameterProvider {
+ public:
+  template <class T>
+  static std::shared_ptr<T> create(const std::shared_ptr<AudioEngine> &engine, const Rect &frame,
+                                   const QByteArray *state) {
+    auto theme = std::make_shared<T>();
+    theme->initWithAudioEngine(engine, frame, state);
+    return theme;
+  }
+
+  ThemeBase();
+  ~ThemeBase() override;
+
+  // bounds width / 400
+  float scaleRatio = 1;
+  std::weak_ptr<AudioEngine> audioEngine;
+  ParameterList parameters;
+  scene::ViewPtr fadeView;
+
+  // --- overridden by themes
+  virtual void populateParameters() {}
+  virtual void initScene() {}
+  void setFrame(const Rect &frame) override;
+  virtual void placeStuff() {}
+  virtual void reset() {}
+  // Themes draw their frame and then call ThemeBase::drawForTime (the fade).
+  virtual void drawForTime(float t);
+
+  // --- frame provider
+  float getTotalTime() override;
+  QImage frameForTime(float t, Size size) override;
+  QString pathForAudioFile() override;
+  // The theme's tree rendered into an opaque bitmap of its bounds size.
+  QImage getUIImage();
+
+  // --- parameter provider
+  int getNumParameters() override;
+  ThemeParameterPtr getParameterWithIndex(int index) override;
+  void setParameterValue(const std::optional<Value> &value, int index) override;
+  void imageChangedAtParamIndex(int) override {}
+  void updatePlayerAtFactor(float factor) override;
+
+  // --- pictures: resources first, then the writable folder; null when none.
+  QImage getImageWithFilename(const std::optional<QString> &name);
+  QStringList getImageList();
+
+  // --- stored form of the parameter values
+  QByteArray serialize();
+  bool unserialize(const QByteArray &data, QString *error = nullptr);
+
+  // --- timeline lookups (index out of range: the empty answer)
+  TransitionInfo getTimelinePositionInfoForParameter(int index, float t, float c);
+  float getTimelineFloatValueForParameter(int index, float t, float c, int curve);
+  Colour interpolateColour(const Colour &a, const Colour &b, float factor);
+  void applyTimelineToText(UILabelEx *text, int paramId, float t, float c);
+  void applyTimelineToSubtitle(UISubtitle *subtitle, int paramId, float t, float c);
+  TransitionInfo getTransitionInfoForParameter(int index, float t, float c);
+
+  // --- shorthands the themes use every frame (user's transition factor and
+  // curve from the settings)
+  float value(int index, float t);        // eased with the user's curve
+  float linearValue(int index, float t);  // curve 0
+  Colour colourAt(int index, float t);    // current, or previous->current blend
+  std::shared_ptr<AudioEngine> engine() const { return audioEngine.lock(); }
+
+  void initWithAudioEngine(const std::shared_ptr<AudioEngine> &engine, const Rect &frame,
+                           const QByteArray *state);
+};
+
+using ThemePtr = std::shared_ptr<ThemeBase>;
