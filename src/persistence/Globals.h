@@ -1,0 +1,93 @@
+#pragma once
+// Quorrel's persistent settings and file locations, as class-level operations.
+//
+// The settings live in an INI file, "settings.ini", inside the writable folder;
+// every setter writes its key and syncs the file at once, and every getter
+// reads the file afresh (nothing is cached in memory), so a second process or
+// a new store over the same file sees every change.
+//
+// The writable folder is the folder named by $QUORREL_HOME when that is set and
+// not empty (re-read on every call), otherwise the per-user application data
+// folder ".../Quorrel" (QStandardPaths::GenericDataLocation + "/Quorrel", which
+// is the AppDataLocation of an application named "Quorrel" without an
+// organisation). It is created on first use and always handed out with a
+// trailing "/".
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <cstdint>
+
+#include "scene/Geometry.h"
+
+class Globals {
+ public:
+  Globals() = delete;
+
+  // --- Files ---------------------------------------------------------------
+  // The writable folder, ending in "/".
+  static QString getWritablePath();
+  // getWritablePath() immediately followed by name. Names that would leave the
+  // folder (absolute paths, ".." components that climb out) are refused: the
+  // result is then an empty string and a warning is logged.
+  static QString getPathToFileInWritablePath(const QString &name);
+  // getWritablePath() + "output.mp4".
+  static QString getOutputVideoFilePath();
+  // When the file (or folder) exists in the writable folder: removes it (a
+  // failing removal is not reported) and returns true; else false.
+  static bool deleteFileInWritablePathIfExist(const QString &name);
+  // Whether a file or folder exists at this full path.
+  static bool fileExistAtPath(const QString &path);
+  // The INI file that holds the settings.
+  static QString getSettingsFilePath();
+
+  // --- Process-wide foreground flag (not persisted, initially true) --------
+  static void setAppInForeground(bool inForeground);
+  static bool isAppInForeground();
+
+  // --- Settings --------------------------------------------------------------
+  // "fadeFlag", default false.
+  static void setFadeState(bool on);
+  static bool getFadeState();
+  // "fadeColour", default opaque black.
+  static void setFadeColour(const Colour &colour);
+  static Colour getFadeColour();
+  // "fadeTime" in seconds, default 0.5.
+  static void setFadeTime(float seconds);
+  static float getFadeTime();
+  // "transitionFactor", default 0.2.
+  static void setDefaultTransitionFactor(float factor);
+  static float getDefaultTransitionFactor();
+  // "zoomFlag", default true.
+  static void setDefaultZoomFlag(bool on);
+  static bool getDefaultZoomFlag();
+  // "transitionCurveType": 0 linear, 1 smooth, 2 fast start, 3 slow start; default 1.
+  static void setTransitionCurveType(int32_t curve);
+  static int32_t getTransitionCurveType();
+  // "outputQuality", default 1.
+  static void setQuality(int32_t quality);
+  static int32_t getQualityValue();
+  // "maxSongSeconds": the longest song the audio engine accepts, default 1800.
+  static void setMaxSongSeconds(double seconds);
+  static double getMaxSongSeconds();
+
+  // Export size and bit rate by quality: 0 -> 848 x 477 at 3,000,000 bit/s,
+  // 1 -> 1280 x 720 at 6,000,000, anything else -> 1920 x 1080 at 12,000,000.
+  static Size getVideoOutputSize();
+  static Rect getFrameSizeForVideoOutputSize();
+  static int64_t getCurrentBitrate();
+
+  // The settings dictionary (as stored in projects): "fadestate" (bool),
+  // "fadetime" (float), "transitionfactor" (float), "zoomflag" (bool),
+  // "transitioncurvetype" (int), "fadecolour" (list of four floats r, g, b, a).
+  static QVariantMap getSettings();
+  // Applies all six entries through the setters, in the order fade state, fade
+  // time, transition factor, zoom flag, curve type, fade colour. An absent entry
+  // is applied as 0 / false, an absent colour as (0, 0, 0, 0).
+  static void setSettings(const QVariantMap &settings);
+
+  // --- Raw access to the same store, for other persisted keys --------------
+  static QVariant getStoredValue(const QString &key, const QVariant &defaultValue = QVariant());
+  // Writes and syncs at once; returns false (and logs) when the file could not be written.
+  static bool setStoredValue(const QString &key, const QVariant &value);
+  static bool removeStoredValue(const QString &key);
+};
