@@ -1,0 +1,357 @@
+#include "audio/AudioEngine.h"
+
+#include <kissfft/kiss_fft.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QtGlobal>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/AudioOutput.h"
+#include "audio/BufferPlayer.h"
+
+static_assert(sizeof(kiss_fft_scalar) == sizeof(float), "the transform works on 32-bit floats");
+
+namespace {
+
+std::atomic<double> g_maxSongSeconds{1800.0};
+
+// (left + right) × 0.707: the sum in float, the product in double.
+inline float monoValue(const StereoSample &s) {
+  return float(double(s.left + s.right) * 0.707);
+}
+
+// Runs `fn` on the main (Qt event loop) thread.
+template <typename Fn>
+void onMainThread(Fn fn) {
+  QCoreApplication *app = QCoreApplication::instance();
+  if (!app) return;  // no event loop: nobody to tell
+  QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+StereoSample stereoSampleAtTime(const int16_t *data, int32_t frames, float time) {
+  if (time < 0.0f || !data) return {};
+  const float frame = time * 44100.0f;
+  // Written so that NaN and huge times read as past the end.
+  if (!(frame < float(frames))) return {};
+  const int32_t index = int32_t(frame);
+  if (index >= frames) return {};
+  return {data[2 * index] / 32767.0f, data[2 * index + 1] / 32767.0f};
+}
+
+// Lets main-thread notifications find out whether their engine still exists.
+struct AudioEngine::Guard {
+  std::recursive_mutex mutex;
+  AudioEngine *engine = nullptr;
+};
+
+AudioEngine::AudioEngine(const QString &path, AudioEngineDelegate *delegate) {
+  fftBuffer_m = static_cast<Complex *>(std::calloc(kFFTSize, sizeof(Complex)));
+  fft_cfg_m = kiss_fft_alloc(kFFTSize, 0, nullptr, nullptr);
+  fft_outputBuffer_m = static_cast<Complex *>(std::calloc(kFFTSize, sizeof(Complex)));
+  audioData_m = nullptr;
+
+  AudioOutput::instance().start();
+
+  playing_m = false;
+  this->delegate = delegate;
+  audioPath = path;
+  position_m = 0.0f;
+
+  guard_ = std::make_shared<Guard>();
+  guard_->engine = this;
+  loader_ = std::thread([this] { load(); });
+}
+
+AudioEngine::~AudioEngine() {
+  {
+    std::lock_guard<std::recursive_mutex> lock(guard_->mutex);
+    guard_->engine = nullptr;
+  }
+  cancel_.store(true);
+  if (loader_.joinable()) loader_.join();
+  if (audio) {
+    AudioOutput::instance().removePlayer(audio.get());
+    audio->setPlaying(false);
+  }
+  AudioOutput::instance().stop();
+  audio.reset();
+  audioData_m = nullptr;
+  std::free(fftBuffer_m);
+  std::free(fft_outputBuffer_m);
+  kiss_fft_free(fft_cfg_m);
+}
+
+void AudioEngine::setMaxSongSeconds(double seconds) {
+  g_maxSongSeconds.store(seconds);
+}
+double AudioEngine::getMaxSongSeconds() {
+  return g_maxSongSeconds.load();
+}
+
+void AudioEngine::load() {
+  QString error;
+  std::shared_ptr<BufferPlayer> player =
+      BufferPlayer::load(audioPath, g_maxSongSeconds.load(), cancel_, &error);
+  if (cancel_.load()) return;
+  if (!player || !fftBuffer_m || !fft_outputBuffer_m || !fft_cfg_m) {
+    qWarning("Audio convert Error");
+    qWarning("  %s: %s", qUtf8Printable(audioPath), qUtf8Printable(error));
+    {
+      std::lock_guard<std::mutex> lock(loadMutex_);
+      loadFinished_ = true;
+      loadSucceeded_ = false;
+    }
+    loadDone_.notify_all();
+    notifyLoaded(false);
+    return;
+  }
+  finishLoading(std::move(player));
+}
+
+void AudioEngine::finishLoading(std::shared_ptr<BufferPlayer> player) {
+  audio = std::move(player);
+  audio->setVolume(1.0f);
+  audio->setCurrentTime(0.0);
+  audio->setPlaying(false);
+  std::weak_ptr<Guard> weak = guard_;
+  audio->setEndHandler([weak] {
+    onMainThread([weak] {
+      std::shared_ptr<Guard> guard = weak.lock();
+      if (!guard) return;
+      std::lock_guard<std::recursive_mutex> lock(guard->mutex);
+      if (guard->engine) guard->engine->handleReachedEnd();
+    });
+  });
+  AudioOutput::instance().addPlayer(audio);
+  audioData_m = audio->data();
+  audioDataFrames_m = int32_t(audio->byteSize() / (2 * 2));
+  createPeakData();
+  {
+    std::lock_guard<std::mutex> lock(loadMutex_);
+    loadFinished_ = true;
+    loadSucceeded_ = true;
+  }
+  loadDone_.notify_all();
+  notifyLoaded(true);
+}
+
+void AudioEngine::notifyLoaded(bool success) {
+  std::weak_ptr<Guard> weak = guard_;
+  onMainThread([weak, success] {
+    std::shared_ptr<Guard> guard = weak.lock();
+    if (!guard) return;
+    std::lock_guard<std::recursive_mutex> lock(guard->mutex);
+    AudioEngine *engine = guard->engine;
+    if (engine && engine->delegate) engine->delegate->audioEngineLoadingFinished(engine, success);
+  });
+}
+
+bool AudioEngine::waitUntilLoaded(int timeoutMs) {
+  std::unique_lock<std::mutex> lock(loadMutex_);
+  if (timeoutMs < 0) {
+    loadDone_.wait(lock, [this] { return loadFinished_; });
+  } else {
+    loadDone_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return loadFinished_; });
+  }
+  return loadFinished_ && loadSucceeded_;
+}
+
+bool AudioEngine::isLoaded() const {
+  std::lock_guard<std::mutex> lock(loadMutex_);
+  return loadFinished_ && loadSucceeded_;
+}
+
+void AudioEngine::setDelegate(AudioEngineDelegate *d) {
+  delegate = d;
+}
+void AudioEngine::setTransportDelegate(AudioEngineTransportDelegate *d) {
+  transportDelegate = d;
+}
+
+float AudioEngine::getTotalTime() const {
+  return float(audioDataFrames_m) / float(kSampleRate);
+}
+
+QString AudioEngine::getAudioPath() const {
+  return audioPath;
+}
+
+// ---- Transport ----
+
+void AudioEngine::setPosition(float seconds) {
+  position_m = seconds;
+  if (audio) audio->setCurrentTime(seconds);
+}
+
+float AudioEngine::getPosition() const {
+  if (playing_m && audio) return float(audio->currentTime());
+  return position_m;
+}
+
+bool AudioEngine::isPlaying() const {
+  return playing_m;
+}
+
+void AudioEngine::play() {
+  // Nothing to play before the song has loaded.
+  if (!audio) return;
+  playing_m = true;
+  audio->setCurrentTime(position_m);
+  audio->setMuted(false);
+  audio->setPlaying(true);
+  audio->setCurrentTime(position_m);
+}
+
+void AudioEngine::stop() {
+  if (!playing_m) return;
+  playing_m = false;
+  if (audio) {
+    position_m = float(audio->currentTime());
+    audio->setPlaying(false);
+  }
+}
+
+void AudioEngine::handleReachedEnd() {
+  stop();
+  setPosition(0.0f);
+  if (transportDelegate) transportDelegate->audioEngineReachedEnd(this);
+}
+
+// ---- Analysis ----
+
+void AudioEngine::createPeakData() {
+  std::vector<float> peaks;
+  const int32_t n = audioDataFrames_m;
+  if (n >= 1 && audioData_m) {
+    peaks.reserve(kPeakEnvelopeSize);
+    const float w = float(n) / 500.0f;
+    const int wi = int(w);
+    float c = 0.0f;
+    float a = 0.0f;
+    for (int32_t i = 0; i < n; ++i) {
+      const StereoSample s = stereoSampleAtTime(audioData_m, n, float(i) / 44100.0f);
+      a += std::fabs(s.left + s.right);
+      c += 1.0f;
+      if (int(c) == wi) {
+        peaks.push_back(a / w);
+        c -= w;
+        a = 0.0f;
+      }
+    }
+  }
+  peakData_m = std::move(peaks);
+}
+
+float AudioEngine::getPeakForFactor(float factor) const {
+  // Outside the envelope (factor < 0 or ≥ 1, a short envelope, nothing
+  // loaded) the answer is silence.
+  const float index = factor * 500.0f;
+  if (!(index >= 0.0f) || !(index < float(peakData_m.size()))) return 0.0f;
+  const size_t i = size_t(index);
+  return i < peakData_m.size() ? peakData_m[i] : 0.0f;
+}
+
+template <typename Level>
+float AudioEngine::levelForTime(float time, Level level) const {
+  if (!audioData_m) return 0.0f;
+  float best = 0.0f;
+  for (int s = 1; s <= 22; ++s) {
+    float sum = 0.0f;
+    for (int j = 0; j < 64; ++j) {
+      const float t = time + float(j * s) / 44100.0f;
+      sum += level(stereoSampleAtTime(audioData_m, audioDataFrames_m, t));
+    }
+    const float mean = sum * 0.015625f;
+    if (mean > best) best = mean;
+  }
+  return best;
+}
+
+float AudioEngine::getRMSForTime(float time) const {
+  return levelForTime(time, [](const StereoSample &s) { return std::fabs(monoValue(s)); });
+}
+
+float AudioEngine::getRMSLeftForTime(float time) const {
+  return levelForTime(time, [](const StereoSample &s) { return std::fabs(s.left); });
+}
+
+float AudioEngine::getRMSRightFortime(float time) const {
+  return levelForTime(time, [](const StereoSample &s) { return std::fabs(s.right); });
+}
+
+float AudioEngine::getPeakForTime(float time, int frames) const {
+  if (!audioData_m || frames < 1) return 0.0f;
+  float peak = 0.0f;
+  for (int i = 0; i < frames; ++i) {
+    const float t = time + float(i) / 44100.0f;
+    const float m = std::fabs(monoValue(stereoSampleAtTime(audioData_m, audioDataFrames_m, t)));
+    if (m > peak) peak = m;
+  }
+  return peak;
+}
+
+void AudioEngine::transformWindow(float time) {
+  for (int i = 0; i < kFFTSize; ++i) {
+    const float t = time + float(i) / 44100.0f;
+    fftBuffer_m[i].r = monoValue(stereoSampleAtTime(audioData_m, audioDataFrames_m, t));
+  }
+  kiss_fft(fft_cfg_m, reinterpret_cast<const kiss_fft_cpx *>(fftBuffer_m),
+           reinterpret_cast<kiss_fft_cpx *>(fft_outputBuffer_m));
+  for (int k = 0; k < kFFTSize / 2; ++k) {
+    const float re = fft_outputBuffer_m[k].r;
+    const float im = fft_outputBuffer_m[k].i;
+    fft_outputBuffer_m[k].r = std::sqrt(re * re + im * im);
+  }
+}
+
+std::vector<float> AudioEngine::getUnnormalisedFFTForTime(float time) {
+  if (!audioData_m) return {};
+  std::vector<float> result(kSpectrumSize);
+  transformWindow(time);
+  for (int k = 3; k < kFFTSize / 2; ++k) result[k - 3] = fft_outputBuffer_m[k].r;
+  transformWindow(time + 0.011609977f);
+  for (int k = 3; k < kFFTSize / 2; ++k)
+    result[k - 3] = std::max(result[k - 3], fft_outputBuffer_m[k].r) / 10.0f;
+  return result;
+}
+
+std::vector<float> AudioEngine::getFFTForTime(float time) {
+  if (!audioData_m) return {};
+  std::vector<float> result(kSpectrumSize);
+  transformWindow(time);
+  for (int k = 3; k < kFFTSize / 2; ++k) result[k - 3] = fft_outputBuffer_m[k].r;
+  transformWindow(time + 0.011609977f);
+  float h = 0.0f;
+  for (int k = 0; k < kFFTSize / 2; ++k) h = std::max(h, fft_outputBuffer_m[k].r);
+  if (h < 1.0f) h = 1.0f;
+  for (int k = 3; k < kFFTSize / 2; ++k) result[k - 3] = std::max(result[k - 3], fft_outputBuffer_m[k].r) / h;
+  return result;
+}
+
+std::vector<float> AudioEngine::getAudioDataForTime(float time, int frames) const {
+  if (!audioData_m || frames < 1) return {};
+  std::vector<float> result(static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i) {
+    const float t = float(double(time) + i / 44100.0);
+    result[size_t(i)] = monoValue(stereoSampleAtTime(audioData_m, audioDataFrames_m, t));
+  }
+  return result;
+}
+
+std::vector<float> AudioEngine::getAudioDataForTime(float time, int frames, int channel) const {
+  if (!audioData_m || frames < 1) return {};
+  std::vector<float> result(static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i) {
+    const float t = time + float(i) / 44100.0f;
+    const StereoSample s = stereoSampleAtTime(audioData_m, audioDataFrames_m, t);
+    result[size_t(i)] = channel == 1 ? s.right : s.left;
+  }
+  return result;
+}
