@@ -1,0 +1,276 @@
+#include "persistence/Globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+
+namespace {
+
+const char *const kFadeFlag = "fadeFlag";
+const char *const kFadeColour = "fadeColour";
+const char *const kFadeTime = "fadeTime";
+const char *const kTransitionFactor = "transitionFactor";
+const char *const kZoomFlag = "zoomFlag";
+const char *const kTransitionCurveType = "transitionCurveType";
+const char *const kOutputQuality = "outputQuality";
+const char *const kMaxSongSeconds = "maxSongSeconds";
+
+std::atomic<bool> g_appInForeground{true};
+
+// Floats are kept as their shortest decimal text, which reads back to exactly
+// the same float.
+QString floatText(float v) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return QString::fromLatin1(buf, static_cast<qsizetype>(res.ptr - buf));
+}
+
+bool parseFloat(const QString &text, float *out) {
+  const QByteArray bytes = text.trimmed().toLatin1();
+  if (bytes.isEmpty()) return false;
+  float v = 0;
+  const auto res = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), v);
+  if (res.ec != std::errc() || res.ptr != bytes.constData() + bytes.size()) return false;
+  *out = v;
+  return true;
+}
+
+float readFloat(const char *key, float def) {
+  const QVariant v = Globals::getStoredValue(QString::fromLatin1(key));
+  float f = def;
+  if (!v.isValid() || !parseFloat(v.toString(), &f)) return def;
+  return f;
+}
+
+bool readBool(const char *key, bool def) {
+  const QVariant v = Globals::getStoredValue(QString::fromLatin1(key));
+  if (!v.isValid()) return def;
+  const QString s = v.toString().trimmed().toLower();
+  if (s == "true" || s == "1") return true;
+  if (s == "false" || s == "0") return false;
+  return def;
+}
+
+int32_t readInt(const char *key, int32_t def) {
+  const QVariant v = Globals::getStoredValue(QString::fromLatin1(key));
+  if (!v.isValid()) return def;
+  bool ok = false;
+  const int i = v.toString().trimmed().toInt(&ok);
+  return ok ? i : def;
+}
+
+}  // namespace
+
+// --- Files -------------------------------------------------------------------
+
+QString Globals::getWritablePath() {
+  QString folder = qEnvironmentVariable("QUORREL_HOME");
+  if (folder.isEmpty())
+    folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quorrel");
+  if (!QDir().mkpath(folder)) qWarning("Could not create the writable folder %s", qPrintable(folder));
+  if (!folder.endsWith('/')) folder += '/';
+  return folder;
+}
+
+QString Globals::getPathToFileInWritablePath(const QString &name) {
+  const QString cleaned = QDir::cleanPath(name);
+  const bool escapes = name.contains(QChar(0)) || QDir::isAbsolutePath(name) || name.startsWith('/') ||
+                       cleaned == ".." || cleaned.startsWith("../");
+  if (escapes) {
+    qWarning("Refused a file name outside the writable folder: %s", qPrintable(name));
+    return QString();
+  }
+  return getWritablePath() + name;
+}
+
+QString Globals::getOutputVideoFilePath() {
+  return getPathToFileInWritablePath(QStringLiteral("output.mp4"));
+}
+
+bool Globals::deleteFileInWritablePathIfExist(const QString &name) {
+  const QString path = getPathToFileInWritablePath(name);
+  if (path.isEmpty()) return false;
+  const QFileInfo info(path);
+  if (!info.exists() && !info.isSymLink()) return false;
+  if (info.isDir() && !info.isSymLink())
+    QDir(path).removeRecursively();
+  else
+    QFile::remove(path);
+  return true;
+}
+
+bool Globals::fileExistAtPath(const QString &path) {
+  return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+QString Globals::getSettingsFilePath() {
+  return getWritablePath() + QStringLiteral("settings.ini");
+}
+
+// --- Foreground flag -----------------------------------------------------------
+
+void Globals::setAppInForeground(bool inForeground) {
+  g_appInForeground.store(inForeground);
+}
+bool Globals::isAppInForeground() {
+  return g_appInForeground.load();
+}
+
+// --- Raw store -------------------------------------------------------------------
+
+QVariant Globals::getStoredValue(const QString &key, const QVariant &defaultValue) {
+  QSettings store(getSettingsFilePath(), QSettings::IniFormat);
+  return store.value(key, defaultValue);
+}
+
+bool Globals::setStoredValue(const QString &key, const QVariant &value) {
+  QSettings store(getSettingsFilePath(), QSettings::IniFormat);
+  store.setValue(key, value);
+  store.sync();
+  if (store.status() != QSettings::NoError) {
+    qWarning("Could not write the setting %s to %s", qPrintable(key), qPrintable(store.fileName()));
+    return false;
+  }
+  return true;
+}
+
+bool Globals::removeStoredValue(const QString &key) {
+  QSettings store(getSettingsFilePath(), QSettings::IniFormat);
+  store.remove(key);
+  store.sync();
+  if (store.status() != QSettings::NoError) {
+    qWarning("Could not remove the setting %s from %s", qPrintable(key), qPrintable(store.fileName()));
+    return false;
+  }
+  return true;
+}
+
+// --- Settings --------------------------------------------------------------------
+
+void Globals::setFadeState(bool on) {
+  setStoredValue(kFadeFlag, on);
+}
+bool Globals::getFadeState() {
+  return readBool(kFadeFlag, false);
+}
+
+void Globals::setFadeColour(const Colour &colour) {
+  const QStringList parts{floatText(colour.r), floatText(colour.g), floatText(colour.b), floatText(colour.a)};
+  setStoredValue(kFadeColour, parts.join(' '));
+}
+
+Colour Globals::getFadeColour() {
+  const Colour black{0, 0, 0, 1};
+  const QVariant v = getStoredValue(kFadeColour);
+  if (!v.isValid()) return black;
+  const QStringList parts = v.toString().split(' ', Qt::SkipEmptyParts);
+  if (parts.size() != 4) return black;
+  float c[4];
+  for (int i = 0; i < 4; ++i)
+    if (!parseFloat(parts[i], &c[i])) return black;
+  return Colour{c[0], c[1], c[2], c[3]};
+}
+
+void Globals::setFadeTime(float seconds) {
+  setStoredValue(kFadeTime, floatText(seconds));
+}
+float Globals::getFadeTime() {
+  return readFloat(kFadeTime, 0.5f);
+}
+
+void Globals::setDefaultTransitionFactor(float factor) {
+  setStoredValue(kTransitionFactor, floatText(factor));
+}
+float Globals::getDefaultTransitionFactor() {
+  return readFloat(kTransitionFactor, 0.2f);
+}
+
+void Globals::setDefaultZoomFlag(bool on) {
+  setStoredValue(kZoomFlag, on);
+}
+bool Globals::getDefaultZoomFlag() {
+  return readBool(kZoomFlag, true);
+}
+
+void Globals::setTransitionCurveType(int32_t curve) {
+  setStoredValue(kTransitionCurveType, curve);
+}
+int32_t Globals::getTransitionCurveType() {
+  return readInt(kTransitionCurveType, 1);
+}
+
+void Globals::setQuality(int32_t quality) {
+  setStoredValue(kOutputQuality, quality);
+}
+int32_t Globals::getQualityValue() {
+  return readInt(kOutputQuality, 1);
+}
+
+void Globals::setMaxSongSeconds(double seconds) {
+  setStoredValue(kMaxSongSeconds, QString::number(seconds, 'g', QLocale::FloatingPointShortest));
+}
+
+double Globals::getMaxSongSeconds() {
+  const QVariant v = getStoredValue(kMaxSongSeconds);
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  return v.isValid() && ok ? d : 1800.0;
+}
+
+Size Globals::getVideoOutputSize() {
+  switch (getQualityValue()) {
+    case 0:
+      return Size{848, 477};
+    case 1:
+      return Size{1280, 720};
+    default:
+      return Size{1920, 1080};
+  }
+}
+
+Rect Globals::getFrameSizeForVideoOutputSize() {
+  const Size s = getVideoOutputSize();
+  return Rect(0, 0, s.width, s.height);
+}
+
+int64_t Globals::getCurrentBitrate() {
+  switch (getQualityValue()) {
+    case 0:
+      return 3000000;
+    case 1:
+      return 6000000;
+    default:
+      return 12000000;
+  }
+}
+
+QVariantMap Globals::getSettings() {
+  const Colour c = getFadeColour();
+  QVariantMap m;
+  m.insert("fadestate", getFadeState());
+  m.insert("fadetime", getFadeTime());
+  m.insert("transitionfactor", getDefaultTransitionFactor());
+  m.insert("zoomflag", getDefaultZoomFlag());
+  m.insert("transitioncurvetype", getTransitionCurveType());
+  m.insert("fadecolour", QVariantList{c.r, c.g, c.b, c.a});
+  return m;
+}
+
+void Globals::setSettings(const QVariantMap &settings) {
+  setFadeState(settings.value("fadestate").toBool());
+  setFadeTime(settings.value("fadetime").toFloat());
+  setDefaultTransitionFactor(settings.value("transitionfactor").toFloat());
+  setDefaultZoomFlag(settings.value("zoomflag").toBool());
+  setTransitionCurveType(settings.value("transitioncurvetype").toInt());
+  const QVariantList parts = settings.value("fadecolour").toList();
+  float c[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4 && i < parts.size(); ++i) c[i] = parts[i].toFloat();
+  setFadeColour(Colour{c[0], c[1], c[2], c[3]});
+}
