@@ -104,6 +104,20 @@ class ThemeBase : public scene::View, public VideoFrameProviderDelegate, public 
 
   void initWithAudioEngine(const std::shared_ptr<AudioEngine> &engine, const Rect &frame,
                            const QByteArray *state);
+
+  // The fade overlay's alpha at song time t for a fade time F and song length
+  // T: fading in from the fade colour over the first F seconds, out into it
+  // over the last F; the fade-out wins where both apply. 0 when F <= 0.
+  static float fadeAlpha(float t, float fadeTime, float totalTime);
+
+  // Whether expensive work that only matters on screen may run: true while
+  // the application is in the foreground, and always while a frame is being
+  // rendered for a movie (an export never skips frames because the window
+  // went to the background).
+  bool mayDoForegroundWork() const;
+
+ private:
+  bool renderingFrame_ = false;
 };
 
 using ThemePtr = std::shared_ptr<ThemeBase>;

@@ -16,17 +16,16 @@
 
 class ThemeManager {
  public:
-  using Factory = std::function<ThemePtr(const std::shared_ptr<AudioEngine> &, const Rect &,
-                                         const QByteArray *)>;
+  using Factory =
+      std::function<ThemePtr(const std::shared_ptr<AudioEngine> &, const Rect &, const QByteArray *)>;
 
   static int getNumThemes();
   static std::optional<QString> getNameForTheme(int index);
   static QImage getAvatarForTheme(int index);
   // A new theme of the index's class; nullptr for an unknown index or a theme
   // this build does not have (error says which).
-  static ThemePtr createThemeByIndex(int index, const std::shared_ptr<AudioEngine> &engine,
-                                     const Rect &frame, const QByteArray *state,
-                                     QString *error = nullptr);
+  static ThemePtr createThemeByIndex(int index, const std::shared_ptr<AudioEngine> &engine, const Rect &frame,
+                                     const QByteArray *state, QString *error = nullptr);
   static int getCurrentThemeId();
   static ThemePtr getCurrentTheme();
 

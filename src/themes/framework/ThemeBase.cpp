@@ -1,0 +1,241 @@
+#include "themes/framework/ThemeBase.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QtDebug>
+#include <algorithm>
+#include <cmath>
+
+#include "persistence/Globals.h"
+#include "scene/Resources.h"
+#include "themes/framework/UILabelEx.h"
+#include "themes/framework/UISubtitle.h"
+
+ThemeBase::ThemeBase() = default;
+ThemeBase::~ThemeBase() = default;
+
+void ThemeBase::initWithAudioEngine(const std::shared_ptr<AudioEngine> &engine, const Rect &frame,
+                                    const QByteArray *state) {
+  // The first frame goes through the (virtual) setFrame like every later one,
+  // so scaleRatio is set before the theme builds anything. Theme overrides
+  // see no scene yet and must cope with missing children.
+  setFrame(frame);
+  audioEngine = engine;
+  setClipsToBounds(true);
+  setOpaque(true);
+
+  parameters.clear();
+  populateParameters();
+  if (state) {
+    QString error;
+    if (!unserialize(*state, &error)) qWarning().noquote() << "Stored theme parameters ignored:" << error;
+  }
+  initScene();
+
+  // Added last so it covers everything the scene made; the first drawForTime
+  // sets its alpha (and colour when the fade is on).
+  fadeView = std::make_shared<scene::View>(bounds());
+  fadeView->setBackgroundColor(Colour{1, 0, 0, 1});
+  fadeView->setAlpha(1);
+  addSubview(fadeView);
+}
+
+void ThemeBase::setFrame(const Rect &frame) {
+  scaleRatio = static_cast<float>(frame.width / 400.0);
+  scene::View::setFrame(frame);
+  if (fadeView) fadeView->setFrame(bounds());
+  placeStuff();
+}
+
+float ThemeBase::fadeAlpha(float t, float fadeTime, float totalTime) {
+  // A fade time of 0 (or a nonsensical one) means no fade at all.
+  if (!(fadeTime > 0) || !std::isfinite(fadeTime)) return 0;
+  float alpha = t < fadeTime ? (fadeTime - t) / fadeTime : 0.0f;
+  // The fade-out wins where both apply (songs shorter than two fade times).
+  if (t > totalTime - fadeTime) alpha = 1 - (totalTime - t) / fadeTime;
+  if (!std::isfinite(alpha)) return 0;
+  return std::clamp(alpha, 0.0f, 1.0f);
+}
+
+void ThemeBase::drawForTime(float t) {
+  if (!fadeView) return;
+  float alpha = 0;
+  if (Globals::getFadeState()) {
+    const float fadeTime = Globals::getFadeTime();
+    fadeView->setBackgroundColor(Globals::getFadeColour());
+    alpha = fadeAlpha(t, fadeTime, getTotalTime());
+  }
+  fadeView->setAlpha(alpha);
+  fadeView->setFrame(bounds());
+}
+
+// --- frame provider
+
+float ThemeBase::getTotalTime() {
+  auto e = engine();
+  return e ? e->getTotalTime() : 0.0f;
+}
+
+QImage ThemeBase::frameForTime(float t, Size) {
+  // The picture always has the theme's own size; the renderer sets the
+  // theme's frame to the output size beforehand.
+  renderingFrame_ = true;
+  drawForTime(t);
+  renderingFrame_ = false;
+  return getUIImage();
+}
+
+QString ThemeBase::pathForAudioFile() {
+  auto e = engine();
+  return e ? e->getAudioPath() : QString();
+}
+
+QImage ThemeBase::getUIImage() {
+  return renderToImage(true);
+}
+
+bool ThemeBase::mayDoForegroundWork() const {
+  return renderingFrame_ || Globals::isAppInForeground();
+}
+
+// --- parameter provider
+
+int ThemeBase::getNumParameters() {
+  return static_cast<int>(parameters.size());
+}
+
+ThemeParameterPtr ThemeBase::getParameterWithIndex(int index) {
+  if (index < 0 || index >= getNumParameters()) return nullptr;
+  return parameters[index];
+}
+
+void ThemeBase::setParameterValue(const std::optional<Value> &value, int index) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  if (!p) return;
+  switch (p->type) {
+    case ParameterTypeFloat:
+    case ParameterTypeSwitch:
+    case ParameterTypeOption:
+      if (value) p->valueNumber = *value;
+      break;
+    case ParameterTypeString:
+      p->valueString = value ? std::optional<QString>(value->toString()) : std::nullopt;
+      break;
+    case ParameterTypeImage:
+      p->valueString = value ? std::optional<QString>(value->toString()) : std::nullopt;
+      imageChangedAtParamIndex(p->index);
+      break;
+    case ParameterTypeColour:
+      if (value && value->isColour()) p->colour = value->toColour();
+      break;
+    case ParameterTypeFont:
+    default:
+      // The font editor writes the name into the record itself.
+      break;
+  }
+}
+
+void ThemeBase::updatePlayerAtFactor(float factor) {
+  auto e = engine();
+  if (e && e->isPlaying()) return;
+  drawForTime(getTotalTime() * factor);
+}
+
+// --- pictures
+
+QImage ThemeBase::getImageWithFilename(const std::optional<QString> &name) {
+  if (!name || name->isEmpty()) return {};
+  QString path = scene::resourcePath(*name);
+  if (path.isEmpty()) {
+    path = Globals::getPathToFileInWritablePath(*name);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+  }
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  QImage image = reader.read();
+  if (image.isNull()) qWarning().noquote() << "Could not read picture" << path << ":" << reader.errorString();
+  return image;
+}
+
+QStringList ThemeBase::getImageList() {
+  QStringList names;
+  for (const auto &p : parameters) {
+    if (!p || p->type != ParameterTypeImage) continue;
+    if (p->valueString) names << *p->valueString;
+    if (p->isList && p->valueList)
+      for (const Value &v : *p->valueList) names << v.toString();
+  }
+  return names;
+}
+
+// --- stored form
+
+QByteArray ThemeBase::serialize() {
+  return serializeParameterList(parameters);
+}
+
+bool ThemeBase::unserialize(const QByteArray &data, QString *error) {
+  return unserializeParameterList(parameters, data, error);
+}
+
+// --- timeline lookups
+
+TransitionInfo ThemeBase::getTimelinePositionInfoForParameter(int index, float t, float c) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  if (!p) return {};
+  return getTimelinePositionInfo(*p, t, getTotalTime(), c);
+}
+
+float ThemeBase::getTimelineFloatValueForParameter(int index, float t, float c, int curve) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  if (!p) return 0;
+  return getTimelineFloatValue(*p, t, getTotalTime(), c, curve);
+}
+
+Colour ThemeBase::interpolateColour(const Colour &a, const Colour &b, float factor) {
+  return ::interpolateColour(a, b, factor);
+}
+
+static std::optional<QString> asText(const std::optional<Value> &v) {
+  if (!v) return std::nullopt;
+  return v->toString();
+}
+
+void ThemeBase::applyTimelineToText(UILabelEx *text, int paramId, float t, float c) {
+  if (!text || !getParameterWithIndex(paramId)) return;
+  const TransitionInfo info = getTimelinePositionInfoForParameter(paramId, t, c);
+  text->setTransition(info.factor);
+  text->setText1(asText(info.current));
+  text->setText2(asText(info.previous));
+  if (!text->text2()) text->setText2(text->text1());
+}
+
+void ThemeBase::applyTimelineToSubtitle(UISubtitle *subtitle, int paramId, float t, float c) {
+  if (!subtitle || !getParameterWithIndex(paramId)) return;
+  const TransitionInfo info = getTimelinePositionInfoForParameter(paramId, t, c);
+  const std::optional<QString> text = asText(info.previous ? info.previous : info.current);
+  subtitle->setText(text.value_or(QString()));
+}
+
+TransitionInfo ThemeBase::getTransitionInfoForParameter(int index, float t, float c) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  if (!p) return {};
+  return getTransitionInfo(*p, t, getTotalTime(), c);
+}
+
+// --- shorthands
+
+float ThemeBase::value(int index, float t) {
+  return getTimelineFloatValueForParameter(index, t, Globals::getDefaultTransitionFactor(),
+                                           Globals::getTransitionCurveType());
+}
+
+float ThemeBase::linearValue(int index, float t) {
+  return getTimelineFloatValueForParameter(index, t, Globals::getDefaultTransitionFactor(), 0);
+}
+
+Colour ThemeBase::colourAt(int index, float t) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  if (!p) return {};
+  return getTimelineColour(*p, t, getTotalTime(), Globals::getDefaultTransitionFactor());
+}
