@@ -1,0 +1,157 @@
+#pragma once
+// The picture filter chain of the GPU themes, computed on the CPU.
+//
+// Every filter works like a fragment program on a GPU: for each output pixel
+// it gets the texture coordinate of the pixel's centre, (s, t) =
+// ((x + 0.5) / width, (y + 0.5) / height), computes a colour from its
+// settings (uniforms) and samples of its input pictures, and the colour is
+// stored with 8 bits per channel.
+//
+// Conventions, shared by every filter:
+// - Pictures inside the chain are QImage::Format_RGBA8888_Premultiplied (one
+//   byte per channel, colour premultiplied by alpha), the layout of an RGBA8
+//   texture. Inputs in other formats are converted; results come back in this
+//   format. Arithmetic is done in 32-bit float, like highp in a shader.
+// - Orientation: texture coordinate (0, 0) is the top-left corner of a
+//   picture and t grows downwards, for inputs and output alike, so a filter
+//   that samples at its own coordinate returns the picture unchanged and
+//   upright (no flip anywhere in the chain).
+// - Sampling is bilinear with clamp-to-edge wrapping: texel (i, j) has its
+//   centre at ((i + 0.5) / w, (j + 0.5) / h); a coordinate beyond the outer
+//   texel centres takes the edge texels. Weights are exact floats (a GPU may
+//   round them to a few bits). Non-finite coordinates sample the corner texel
+//   instead of being undefined.
+// - Writing a colour clamps each channel to [0, 1], rounds to the nearest of
+//   the 256 steps, and keeps red, green and blue no larger than alpha so that
+//   the result is a valid premultiplied picture. A NaN channel is written as 0.
+// - Rows are shaded in parallel on the shared RowPool.
+#include <QImage>
+#include <QSize>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scene {
+
+inline constexpr QImage::Format kFilterFormat = QImage::Format_RGBA8888_Premultiplied;
+
+// The picture in the chain's format (a shallow copy when it already is).
+QImage toFilterFormat(const QImage &image);
+
+// A premultiplied colour, each channel nominally in 0...1.
+struct Rgba {
+  float r = 0, g = 0, b = 0, a = 0;
+};
+
+// GLSL mod: x - y * floor(x / y), so the result has the sign of y.
+inline float glslMod(float x, float y) {
+  return x - y * std::floor(x / y);
+}
+
+// A read-only picture for sampling (the picture must outlive it).
+class Texture {
+ public:
+  Texture() = default;
+  explicit Texture(const QImage &image);  // image must be in kFilterFormat
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool isNull() const { return bits_ == nullptr; }
+
+  // The texel at (i, j), indices clamped to the picture.
+  Rgba texel(int i, int j) const;
+  // The bytes of row j (R, G, B, A per texel).
+  const std::uint8_t *rowBits(int j) const { return bits_ + stride_ * j; }
+  // Bilinear sample at texture coordinate (s, t), clamped to the edges.
+  Rgba sample(float s, float t) const;
+
+ private:
+  const std::uint8_t *bits_ = nullptr;
+  qsizetype stride_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// Writes one colour into a pixel of a kFilterFormat picture (rules above).
+void storePixel(std::uint8_t *pixel, const Rgba &c);
+
+// The output picture's pixels while a filter runs (taken once, so the rows
+// can be written from several threads without touching the QImage).
+struct PixelTarget {
+  std::uint8_t *bits = nullptr;
+  qsizetype stride = 0;
+  int width = 0;
+  int height = 0;
+  std::uint8_t *row(int y) const { return bits + stride * y; }
+};
+
+class Filter {
+ public:
+  virtual ~Filter() = default;
+  Filter(const Filter &) = delete;
+  Filter &operator=(const Filter &) = delete;
+
+  // How many pictures the filter reads (1, or 2 for the blends).
+  int inputCount() const { return inputCount_; }
+
+  // Settings by uniform name. A name the filter doesn't have, or of another
+  // size, is refused with false (and a warning).
+  bool setFloat(std::string_view name, float value);
+  bool setVec2(std::string_view name, float x, float y);
+  // The value of a setting (component 0 or 1); NaN for an unknown name.
+  float floatValue(std::string_view name, int component = 0) const;
+  bool hasUniform(std::string_view name) const;
+
+  // Output size; an empty size (the default) means the first input's size.
+  void setOutputSize(QSize size) { outputSize_ = size; }
+  QSize outputSize() const { return outputSize_; }
+
+  // How many threads shade the rows; 0 (the default) uses all cores.
+  void setThreadCount(int threads) { threads_ = threads; }
+  int threadCount() const { return threads_; }
+
+  // Runs the filter and reads the result back. A null picture (with a
+  // warning) when an input the filter needs is missing or empty.
+  QImage process(const QImage &input);
+  QImage process(const QImage &input, const QImage &input2);
+
+ protected:
+  explicit Filter(int inputCount) : inputCount_(inputCount) {}
+
+  // Registers a setting backed by the filter's own member (1 or 2 floats).
+  void declareUniform(std::string name, float *storage, int components);
+
+  // Shades rows [y0, y1) of `out`; inputs holds inputCount() textures.
+  virtual void renderRows(const PixelTarget &out, const Texture *inputs, int y0, int y1) const = 0;
+
+  // For renderRows: calls shade(s, t) for each pixel of the rows and stores
+  // the colours it returns.
+  template <class Shade>
+  static void shadeRows(const PixelTarget &out, int y0, int y1, Shade &&shade) {
+    const int w = out.width;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(out.height);
+    for (int y = y0; y < y1; ++y) {
+      std::uint8_t *row = out.row(y);
+      const float t = (static_cast<float>(y) + 0.5f) / fh;
+      for (int x = 0; x < w; ++x) storePixel(row + 4 * x, shade((static_cast<float>(x) + 0.5f) / fw, t));
+    }
+  }
+
+ private:
+  struct Uniform {
+    std::string name;
+    float *storage;
+    int components;
+  };
+  const Uniform *find(std::string_view name) const;
+  QImage run(const QImage *inputs, int count);
+
+  int inputCount_;
+  QSize outputSize_;
+  int threads_ = 0;
+  std::vector<Uniform> uniforms_;
+};
+
+}  // namespace scene

@@ -1,0 +1,87 @@
+#include "scene/filters/StockFilters.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace scene {
+
+AlphaBlendFilter::AlphaBlendFilter() : Filter(2) {
+  declareUniform("mix", &mix_, 1);
+}
+
+void AlphaBlendFilter::renderRows(const PixelTarget &out, const Texture *in, int y0, int y1) const {
+  const float mix = mix_;
+  shadeRows(out, y0, y1, [&](float s, float t) {
+    const Rgba a = in[0].sample(s, t);
+    const Rgba b = in[1].sample(s, t);
+    const float k = b.a * mix;
+    // GLSL mix(x, y, k) = x * (1 - k) + y * k.
+    return Rgba{a.r * (1.0f - k) + b.r * k, a.g * (1.0f - k) + b.g * k, a.b * (1.0f - k) + b.b * k, a.a};
+  });
+}
+
+DifferenceBlendFilter::DifferenceBlendFilter() : Filter(2) {}
+
+void DifferenceBlendFilter::renderRows(const PixelTarget &out, const Texture *in, int y0, int y1) const {
+  shadeRows(out, y0, y1, [&](float s, float t) {
+    const Rgba a = in[0].sample(s, t);
+    const Rgba b = in[1].sample(s, t);
+    return Rgba{std::fabs(b.r - a.r), std::fabs(b.g - a.g), std::fabs(b.b - a.b), a.a};
+  });
+}
+
+BulgeDistortionFilter::BulgeDistortionFilter() : Filter(1) {
+  declareUniform("center", center_, 2);
+  declareUniform("radius", &radius_, 1);
+  declareUniform("scale", &scale_, 1);
+}
+
+void BulgeDistortionFilter::renderRows(const PixelTarget &out, const Texture *in, int y0, int y1) const {
+  const Texture &tex = in[0];
+  const float cx = center_[0], cy = center_[1], radius = radius_, scale = scale_;
+  const float aspect = static_cast<float>(tex.height()) / static_cast<float>(tex.width());
+  auto shade = [&](float s, float t) {
+    const float qy = (t - cy) * aspect + cy;
+    const float dx = s - cx, dy = qy - cy;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (d < radius) {
+      float f = 1.0f - ((radius - d) / radius) * scale;
+      f = f * f;
+      return tex.sample((s - cx) * f + cx, (t - cy) * f + cy);
+    }
+    return tex.sample(s, t);
+  };
+
+  // Away from the lens the output samples the input at texel centres, which
+  // gives back the input's bytes exactly; when the sizes match, those rows and
+  // the parts of rows left and right of the lens are copied instead.
+  const bool finite = std::isfinite(cx) && std::isfinite(cy) && std::isfinite(radius) && std::isfinite(scale);
+  if (!finite || out.width != tex.width() || out.height != tex.height()) {
+    shadeRows(out, y0, y1, shade);
+    return;
+  }
+  const Texture *source = &tex;
+  const float fw = static_cast<float>(out.width), fh = static_cast<float>(out.height);
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t *row = out.row(y);
+    const float t = (static_cast<float>(y) + 0.5f) / fh;
+    const float dy = ((t - cy) * aspect + cy) - cy;
+    // The lens covers |s - cx| < sqrt(radius^2 - dy^2); widen by two pixels
+    // so that rounding never moves a lens pixel into the copied part.
+    int xa = out.width, xb = out.width;
+    if (radius > 0.0f && std::fabs(dy) < radius + 2.0f / fh) {
+      const float half = std::sqrt(std::max(0.0f, radius * radius - dy * dy));
+      const float lo = std::clamp(std::floor((cx - half) * fw) - 2.0f, 0.0f, fw);
+      const float hi = std::clamp(std::ceil((cx + half) * fw) + 2.0f, 0.0f, fw);
+      xa = static_cast<int>(lo);
+      xb = static_cast<int>(hi);
+      if (!(xa < xb)) xa = xb = out.width;
+    }
+    const std::uint8_t *src = source->rowBits(y);
+    std::memcpy(row, src, 4 * static_cast<size_t>(xa));
+    for (int x = xa; x < xb; ++x) storePixel(row + 4 * x, shade((static_cast<float>(x) + 0.5f) / fw, t));
+    if (xb > xa) std::memcpy(row + 4 * xb, src + 4 * xb, 4 * static_cast<size_t>(out.width - xb));
+  }
+}
+
+}  // namespace scene

@@ -1,0 +1,155 @@
+// The two kaleidoscope programs against per-pixel references written from
+// their step-by-step definitions (float arithmetic, like the shaders' highp).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "FilterReference.h"
+#include "scene/filters/GPUKaleidoscope.h"
+#include "scene/filters/GPUScopeReal.h"
+
+using namespace scene;
+using filtertest::Colour4;
+using filtertest::makePicture;
+using filtertest::maxDifference;
+using filtertest::refRender;
+using filtertest::refSample;
+
+namespace {
+
+const QSize kSizes[] = {{7, 5}, {33, 17}, {64, 36}, {48, 48}};
+
+float fmodGlsl(float a, float b) {
+  return a - b * std::floor(a / b);
+}
+
+struct Wedges {
+  float sides, skew, outZoom, intOffsX, intOffsY, intZoomX, intZoomY, time;
+};
+
+// 1. p = (s, u) - 0.5; 2. r = |(p.x * outZoom, p.y * 0.5625 * outZoom)|;
+// 3. a = atan(p.y * skew, p.x * 1.778) + time; 4. w = 2 * 3.1416 / sides,
+// a = |mod(a, w) - w / 2|; 5. q = r * (cos(a * intOffsX), sin(a * intOffsY))
+// scaled by the zooms; 6. sample at q + 0.5, clamped.
+QImage wedgeReference(const QImage &in, QSize size, const Wedges &k) {
+  return refRender(size.width(), size.height(), [&](double sd, double ud) {
+    const float s = static_cast<float>(sd), u = static_cast<float>(ud);
+    const float px = s - 0.5f, py = u - 0.5f;
+    const float r = std::hypot(px * k.outZoom, py * 0.5625f * k.outZoom);
+    float a = std::atan2(py * k.skew, px * 1.778f) + k.time;
+    const float w = 2.0f * 3.1416f / k.sides;
+    a = std::fabs(fmodGlsl(a, w) - w / 2.0f);
+    const float qx = r * std::cos(a * k.intOffsX) * k.intZoomX;
+    const float qy = r * std::sin(a * k.intOffsY) * k.intZoomY;
+    return refSample(in, qx + 0.5f, qy + 0.5f);
+  });
+}
+
+struct Scope {
+  float time, splits, skew, zoom, glob, loc, vsize, vcurve;
+};
+
+// 1. p = (2s - 1, 2u - 1), p.x /= 0.5625; 2. th = atan(p.y, p.x) + glob,
+// r = |p|^0.9 * zoom; 3. f = 3.14159 / splits, g = |mod(th, f)|;
+// 4. w = sin(th / f * 3.14159), k = |w|^skew with w's sign; 5. a = g * k +
+// time * loc; q = (cos a, sin a) * r; 6. sample at mod(q * 0.5 + 0.5, 1);
+// 7. times (1 - |c| * vsize)^vcurve, c = (s - 0.5, u - 0.5), c.x /= 0.5625;
+// 0 where the base is negative.
+QImage scopeReference(const QImage &in, QSize size, const Scope &k) {
+  return refRender(size.width(), size.height(), [&](double sd, double ud) {
+    const float s = static_cast<float>(sd), u = static_cast<float>(ud);
+    const float px = (2 * s - 1) / 0.5625f, py = 2 * u - 1;
+    const float th = std::atan2(py, px) + k.glob;
+    const float r = std::pow(std::hypot(px, py), 0.9f) * k.zoom;
+    const float f = 3.14159f / k.splits;
+    const float g = std::fabs(fmodGlsl(th, f));
+    const float w = std::sin(th / f * 3.14159f);
+    const float kk = std::copysign(std::pow(std::fabs(w), k.skew), w < 0 ? -1.0f : 1.0f);
+    const float a = g * kk + k.time * k.loc;
+    const float qx = std::cos(a) * r, qy = std::sin(a) * r;
+    Colour4 c = refSample(in, fmodGlsl(qx * 0.5f + 0.5f, 1.0f), fmodGlsl(qy * 0.5f + 0.5f, 1.0f));
+    const float cx = (s - 0.5f) / 0.5625f, cy = u - 0.5f;
+    const float base = 1 - std::hypot(cx, cy) * k.vsize;
+    const double v = base < 0 ? 0.0 : std::pow(base, k.vcurve);
+    c.r *= v, c.g *= v, c.b *= v, c.a *= v;
+    return c;
+  });
+}
+
+}  // namespace
+
+TEST(FilterKaleidoscope, WedgeProgramMatchesItsDefinition) {
+  const Wedges cases[] = {
+      {3, 1, 0.5f, 1, 1, 1, 1, 0},  // the filter's defaults
+      // the theme's defaults, plain and with loudness subtracted (inverted)
+      {5, 1.712871f, 0.685215f, -2.590759f, -0.462046f, 1.452145f, 2.475248f, 0.7f},
+      {4.6f, 1.2f, 0.5f, -2.7f, -0.462046f, 1.452145f, 2.475248f,
+       -12.25f},                              // fractional sides, negative time
+      {1, 3, 2.5f, 0.3f, 4, -6, -1.5f, 100},  // one wedge, mirrored (negative zooms), large time
+      {20, 10, 0.001f, 5, -5, 10, -10, -3.1416f},
+  };
+  GPUKaleidoscope filter;
+  for (const QSize size : kSizes) {
+    const QImage in = makePicture(size.width() + 5, size.height() + 2, size.width());
+    for (const Wedges &k : cases) {
+      filter.setSides(k.sides);
+      filter.setSkew(k.skew);
+      filter.setOutZoom(k.outZoom);
+      filter.setIntOffsX(k.intOffsX);
+      filter.setIntOffsY(k.intOffsY);
+      filter.setIntZoomX(k.intZoomX);
+      filter.setIntZoomY(k.intZoomY);
+      filter.setTime(k.time);
+      filter.setOutputSize(size);
+      EXPECT_LE(maxDifference(filter.process(in), wedgeReference(in, size, k)), 1)
+          << size.width() << "x" << size.height() << " sides " << k.sides << " time " << k.time;
+    }
+  }
+}
+
+TEST(FilterKaleidoscope, ScopeProgramMatchesItsDefinition) {
+  const Scope cases[] = {
+      {0, 5, 0.001f, 1.4f, 0.3f, 0.6f, 1, 0.8f},  // the filter's defaults
+      // the theme's defaults a few seconds in
+      {4.2f, 6, 0.073571f + 0.1f, 1.329043f * 1.3f, -1.1f, 0.478548f, 2.5f - 1.381188f, 0.874422f},
+      {-7.5f, 1, 2, 0.1f, -40, -5, 0.5f, 0.1f},  // one split, negative angles
+      {1, 20, 1, 5, 3, 5, 2, 2},                 // vignette base negative at the corners
+      {0.5f, 6.9f, 0.5f, 3, 0, 1, 0.5f, 1.5f},   // unfloored splits still defined
+  };
+  GPUScopeReal filter;
+  for (const QSize size : kSizes) {
+    const QImage in = makePicture(size.height() + 4, size.height() + 4, size.height(), size.width() % 2 == 0);
+    for (const Scope &k : cases) {
+      filter.setTime(k.time);
+      filter.setSplits(k.splits);
+      filter.setSkew(k.skew);
+      filter.setZoom(k.zoom);
+      filter.setGlobRotSpeed(k.glob);
+      filter.setLocRotSpeed(k.loc);
+      filter.setVignetteSize(k.vsize);
+      filter.setVignetteCurve(k.vcurve);
+      filter.setOutputSize(size);
+      EXPECT_LE(maxDifference(filter.process(in), scopeReference(in, size, k)), 1)
+          << size.width() << "x" << size.height() << " splits " << k.splits << " time " << k.time;
+    }
+  }
+}
+
+TEST(FilterKaleidoscope, VignetteClearsTheCornersAndKeepsTheCentre) {
+  // A plain opaque picture isolates the vignette: the centre pixel of an odd
+  // frame keeps its colour (factor 1), the corners beyond the vignette's zero
+  // become fully transparent.
+  QImage plain(16, 16, kFilterFormat);
+  plain.fill(QColor(200, 100, 50));
+  GPUScopeReal filter;
+  filter.setVignetteSize(2.0);
+  filter.setOutputSize(QSize(33, 19));
+  const QImage out = filter.process(plain);
+  const QRgb centre = qRgba(out.constScanLine(9)[4 * 16], out.constScanLine(9)[4 * 16 + 1],
+                            out.constScanLine(9)[4 * 16 + 2], out.constScanLine(9)[4 * 16 + 3]);
+  EXPECT_EQ(centre, qRgba(200, 100, 50, 255));
+  for (auto [x, y] : {std::pair{0, 0}, {32, 0}, {0, 18}, {32, 18}}) {
+    const std::uint8_t *p = out.constScanLine(y) + 4 * x;
+    EXPECT_EQ(p[0] + p[1] + p[2] + p[3], 0) << x << "," << y;
+  }
+}
