@@ -1,0 +1,129 @@
+#include "audio/RealtimePlayer.h"
+
+#include <cmath>
+
+#include "themes/framework/ThemeBase.h"
+
+namespace {
+
+class AudioEngineClock : public PlaybackClock {
+ public:
+  explicit AudioEngineClock(std::shared_ptr<AudioEngine> engine) : engine_(std::move(engine)) {}
+  float getPosition() const override { return engine_->getPosition(); }
+  void setPosition(float seconds) override { engine_->setPosition(seconds); }
+  float getTotalTime() const override { return engine_->getTotalTime(); }
+  float getPeakForFactor(float factor) const override { return engine_->getPeakForFactor(factor); }
+  void play() override { engine_->play(); }
+  void stop() override { engine_->stop(); }
+  void setTransportDelegate(AudioEngineTransportDelegate *delegate) override {
+    engine_->setTransportDelegate(delegate);
+  }
+
+ private:
+  std::shared_ptr<AudioEngine> engine_;
+};
+
+// Timer intervals in milliseconds that add up to exactly 100 ms per three
+// ticks, so the tick rate is 30 per second on average and the constant clock
+// step does not drift against the audio.
+constexpr int kTickPattern[3] = {33, 33, 34};
+
+}  // namespace
+
+std::shared_ptr<PlaybackClock> engineClock(const std::shared_ptr<AudioEngine> &engine) {
+  if (!engine) return nullptr;
+  return std::make_shared<AudioEngineClock>(engine);
+}
+
+RealtimePlayer::RealtimePlayer() {
+  clockSource_ = [](ThemeBase &theme) { return engineClock(theme.engine()); };
+}
+
+RealtimePlayer::~RealtimePlayer() {
+  displayLink.reset();
+  // The engine must not call back into a player that is gone.
+  if (auto c = clock()) c->setTransportDelegate(nullptr);
+}
+
+void RealtimePlayer::setClockSource(ClockSource source) {
+  clockSource_ = std::move(source);
+}
+
+std::shared_ptr<PlaybackClock> RealtimePlayer::clock() const {
+  if (!theme_m || !clockSource_) return nullptr;
+  return clockSource_(*theme_m);
+}
+
+void RealtimePlayer::setTheme(const std::shared_ptr<ThemeBase> &theme) {
+  theme_m = theme;
+  auto c = clock();
+  if (c) c->setTransportDelegate(this);
+  if (theme_m) theme_m->drawForTime(c ? c->getPosition() : 0.0f);
+}
+
+void RealtimePlayer::startTicking() {
+  displayLink = std::make_unique<QTimer>();
+  displayLink->setTimerType(Qt::PreciseTimer);
+  tickPhase_ = 0;
+  displayLink->setInterval(kTickPattern[0]);
+  QObject::connect(displayLink.get(), &QTimer::timeout, [this] {
+    tickPhase_ = (tickPhase_ + 1) % 3;
+    displayLink->setInterval(kTickPattern[tickPhase_]);
+    update();
+  });
+  displayLink->start();
+}
+
+void RealtimePlayer::play() {
+  if (!theme_m || playing_m) return;
+  playing_m = true;
+  if (!displayLink) startTicking();
+  if (auto c = clock()) c->play();
+}
+
+void RealtimePlayer::pause() {
+  if (auto c = clock()) c->stop();
+  playing_m = false;
+}
+
+void RealtimePlayer::stop() {
+  if (!playing_m) return;
+  displayLink.reset();
+  if (auto c = clock()) c->stop();
+  playing_m = false;
+}
+
+void RealtimePlayer::setPosition(float seconds) {
+  if (auto c = clock()) c->setPosition(seconds);
+  if (!displayLink && theme_m) theme_m->drawForTime(seconds);
+  position_m = seconds;
+}
+
+float RealtimePlayer::getPosition() const {
+  return clock() ? position_m : 0.0f;
+}
+
+float RealtimePlayer::getTotalTime() const {
+  auto c = clock();
+  return c ? c->getTotalTime() : 0.01f;
+}
+
+float RealtimePlayer::getPeakForFactor(float factor) const {
+  auto c = clock();
+  return c ? c->getPeakForFactor(factor) : 0.0f;
+}
+
+void RealtimePlayer::update() {
+  auto c = clock();
+  if (!c) return;
+  const float p = c->getPosition();
+  if (std::fabs(p - position_m) > kResyncThreshold && playing_m) position_m = p;
+  theme_m->drawForTime(position_m);
+  if (playing_m) position_m += kFrameStep;
+}
+
+void RealtimePlayer::audioEngineReachedEnd(AudioEngine *) {
+  setPosition(0);
+  stop();
+  if (delegate_m) delegate_m->playerReachedEnd();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The preview clock: plays the song through the theme's audio engine and
+// redraws the theme 30 times a second for the current song time. The clock
+// advances by exactly one frame per tick and snaps to the engine's playback
+// position only when the two drift apart by more than two frames, so the
+// animation stays even while the audio stays in step.
+//
+// Main thread only. The tick is a Qt precise timer on the main event loop; it
+// exists between play() and stop() (a paused player keeps ticking so the
+// theme follows position changes while the user drags the playhead).
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "audio/AudioEngine.h"
+
+class ThemeBase;
+
+// What the player needs of the song being played: its transport and clock.
+// AudioEngine is adapted to it (engineClock); tests drive the player with a
+// clock of their own.
+class PlaybackClock {
+ public:
+  virtual ~PlaybackClock() = default;
+  virtual float getPosition() const = 0;
+  virtual void setPosition(float seconds) = 0;
+  virtual float getTotalTime() const = 0;
+  virtual float getPeakForFactor(float factor) const = 0;
+  virtual void play() = 0;
+  virtual void stop() = 0;
+  virtual void setTransportDelegate(AudioEngineTransportDelegate *delegate) = 0;
+};
+
+// The clock of an engine (null for a null engine).
+std::shared_ptr<PlaybackClock> engineClock(const std::shared_ptr<AudioEngine> &engine);
+
+class RealtimePlayerDelegate {
+ public:
+  virtual ~RealtimePlayerDelegate() = default;
+  // The song has played to its end; the player has stopped and rewound.
+  virtual void playerReachedEnd() = 0;
+};
+
+class RealtimePlayer : public AudioEngineTransportDelegate {
+ public:
+  static constexpr float kFrameStep = 0.033333335f;       // 1/30 s
+  static constexpr float kResyncThreshold = 0.06666667f;  // two frames
+
+  // Where the player finds the clock of a theme: by default the theme's audio
+  // engine (none while the theme has no engine).
+  using ClockSource = std::function<std::shared_ptr<PlaybackClock>(ThemeBase &theme)>;
+
+  RealtimePlayer();
+  ~RealtimePlayer() override;
+  RealtimePlayer(const RealtimePlayer &) = delete;
+  RealtimePlayer &operator=(const RealtimePlayer &) = delete;
+
+  void setClockSource(ClockSource source);
+
+  // Not owned; may be null.
+  void setDelegate(RealtimePlayerDelegate *delegate) { delegate_m = delegate; }
+  // Keeps the theme, becomes its engine's transport delegate and draws the
+  // theme for the engine's position.
+  void setTheme(const std::shared_ptr<ThemeBase> &theme);
+  std::shared_ptr<ThemeBase> getTheme() const { return theme_m; }
+
+  void play();
+  // Stops the audio; the tick goes on redrawing the unchanged position.
+  void pause();
+  // Only while playing: ends the tick and the audio.
+  void stop();
+  bool isPlaying() const { return playing_m; }
+  // Whether the tick is running (between play and stop).
+  bool isTicking() const { return displayLink != nullptr; }
+
+  void setPosition(float seconds);
+  float getPosition() const;
+  float getTotalTime() const;
+  float getPeakForFactor(float factor) const;
+
+  // One tick: resynchronise with the engine when needed, draw the theme,
+  // advance the clock.
+  void update();
+
+  void audioEngineReachedEnd(AudioEngine *engine) override;
+
+ private:
+  std::shared_ptr<PlaybackClock> clock() const;
+  void startTicking();
+
+  bool playing_m = false;
+  float position_m = 0;
+  std::shared_ptr<ThemeBase> theme_m;
+  RealtimePlayerDelegate *delegate_m = nullptr;
+  std::unique_ptr<QTimer> displayLink;
+  int tickPhase_ = 0;
+  ClockSource clockSource_;
+};
