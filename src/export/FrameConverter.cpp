@@ -1,0 +1,100 @@
+#include "export/FrameConverter.h"
+
+#include <QPainter>
+#include <QtEndian>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace movie {
+
+void AVFrameDeleter::operator()(AVFrame *frame) const {
+  av_frame_free(&frame);
+}
+
+QImage pixelBufferFromCGImage(const QImage &image, int width, int height) {
+  QImage buffer(width, height, QImage::Format_RGB32);
+  if (buffer.isNull()) return buffer;
+  buffer.fill(Qt::black);
+  if (image.isNull()) return buffer;
+  QPainter painter(&buffer);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  // Explicit pixel rectangles: the picture's device pixel ratio must not
+  // scale it.
+  const int w = image.width();
+  const int h = image.height();
+  painter.drawImage(QRect(0, height - h, w, h), image, QRect(0, 0, w, h));
+  painter.end();
+  return buffer;
+}
+
+// The FFmpeg layout of a Qt picture that can be read in place, or -1.
+// Premultiplied pixels read as their colour blended over black, which is how
+// the movie shows a translucent picture.
+static int pixelFormatOf(const QImage &image) {
+  switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+      // 0xAARRGGBB words.
+      return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_0RGB;
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+      return AV_PIX_FMT_RGB0;
+    default:
+      return -1;
+  }
+}
+
+FrameConverter::FrameConverter(int width, int height) : width_(width), height_(height) {}
+
+FrameConverter::~FrameConverter() {
+  sws_freeContext(sws_);
+}
+
+FramePtr FrameConverter::convert(const QImage &picture) {
+  QImage image = picture;
+  if (image.width() != width_ || image.height() != height_ || pixelFormatOf(image) < 0)
+    image = pixelBufferFromCGImage(picture, width_, height_);
+  if (image.isNull()) return nullptr;
+  const int format = pixelFormatOf(image);
+
+  if (!sws_ || format != swsFormat_) {
+    sws_freeContext(sws_);
+    sws_ = sws_getContext(width_, height_, AVPixelFormat(format), width_, height_, AV_PIX_FMT_YUV420P,
+                          SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws_) return nullptr;
+    swsFormat_ = format;
+    // Full-range RGB in, BT.709 limited-range YUV out (the stream is tagged so).
+    const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(sws_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+  }
+
+  FramePtr frame(av_frame_alloc());
+  if (!frame) return nullptr;
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = frameWidth();
+  frame->height = frameHeight();
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+
+  const uint8_t *src[4] = {image.constBits(), nullptr, nullptr, nullptr};
+  const int srcStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+  // Converted at the picture's own size; for an odd side the chroma planes
+  // already cover the extra line (their size rounds up).
+  sws_scale(sws_, src, srcStride, 0, height_, frame->data, frame->linesize);
+
+  uint8_t *luma = frame->data[0];
+  const int stride = frame->linesize[0];
+  if (width_ & 1) {
+    for (int y = 0; y < height_; ++y) luma[y * stride + width_] = luma[y * stride + width_ - 1];
+  }
+  if (height_ & 1) {
+    std::memcpy(luma + height_ * stride, luma + (height_ - 1) * stride, size_t(frameWidth()));
+  }
+  return frame;
+}
+
+}  // namespace movie

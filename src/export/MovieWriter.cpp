@@ -1,0 +1,423 @@
+#include "export/MovieWriter.h"
+
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace movie {
+
+namespace {
+
+QString avError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+  av_strerror(code, text, sizeof text);
+  return QString::fromUtf8(text);
+}
+
+// Audio is written this far (in samples) ahead of the video, in packets of
+// this size: a tenth of a second keeps the file's chunks small and the
+// muxer's interleaving queue short.
+constexpr int kAudioPacketSamples = kAudioSampleRate / 10;
+constexpr int kAudioSamplesPerFrame = kAudioSampleRate / kFramesPerSecond;
+
+}  // namespace
+
+struct MovieWriter::Impl {
+  // Output.
+  AVFormatContext *out = nullptr;
+  AVCodecContext *videoEncoder = nullptr;
+  AVCodecContext *audioEncoder = nullptr;
+  AVStream *videoStream = nullptr;
+  AVStream *audioStream = nullptr;
+  bool headerWritten = false;
+  bool finished = false;
+
+  // Song.
+  AVFormatContext *song = nullptr;
+  AVCodecContext *decoder = nullptr;
+  int songStream = -1;
+  SwrContext *resampler = nullptr;
+  AVAudioFifo *fifo = nullptr;
+  bool songDrained = false;
+  std::vector<uint8_t> convertBuffer;
+  int64_t audioPts = 0;
+
+  AVPacket *packet = nullptr;
+  AVFrame *decoded = nullptr;
+
+  ~Impl() {
+    if (out) {
+      if (out->pb) avio_closep(&out->pb);
+      avformat_free_context(out);
+    }
+    avcodec_free_context(&videoEncoder);
+    avcodec_free_context(&audioEncoder);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&song);
+    swr_free(&resampler);
+    if (fifo) av_audio_fifo_free(fifo);
+    av_packet_free(&packet);
+    av_frame_free(&decoded);
+  }
+
+  // --- song ---------------------------------------------------------------
+
+  bool openSong(const QString &path, QString &error) {
+    const QByteArray file = path.toUtf8();
+    int rc = avformat_open_input(&song, file.constData(), nullptr, nullptr);
+    if (rc < 0) {
+      error = QString("cannot open the song %1: %2").arg(path, avError(rc));
+      return false;
+    }
+    rc = avformat_find_stream_info(song, nullptr);
+    if (rc < 0) {
+      error = QString("cannot read the song %1: %2").arg(path, avError(rc));
+      return false;
+    }
+    for (unsigned i = 0; i < song->nb_streams; ++i) {
+      if (song->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+        songStream = int(i);
+        break;
+      }
+    }
+    if (songStream < 0) {
+      error = QString("the song %1 has no audio track").arg(path);
+      return false;
+    }
+    for (unsigned i = 0; i < song->nb_streams; ++i)
+      if (int(i) != songStream) song->streams[i]->discard = AVDISCARD_ALL;
+
+    const AVCodecParameters *par = song->streams[songStream]->codecpar;
+    const AVCodec *codec = avcodec_find_decoder(par->codec_id);
+    if (!codec) {
+      error = QString("the song %1 uses an audio format this build cannot decode").arg(path);
+      return false;
+    }
+    decoder = avcodec_alloc_context3(codec);
+    if (!decoder || avcodec_parameters_to_context(decoder, par) < 0) {
+      error = "out of memory";
+      return false;
+    }
+    rc = avcodec_open2(decoder, codec, nullptr);
+    if (rc < 0) {
+      error = QString("cannot decode the song %1: %2").arg(path, avError(rc));
+      return false;
+    }
+    if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || decoder->ch_layout.nb_channels <= 0) {
+      const int channels = decoder->ch_layout.nb_channels > 0 ? decoder->ch_layout.nb_channels : 2;
+      av_channel_layout_uninit(&decoder->ch_layout);
+      av_channel_layout_default(&decoder->ch_layout, channels);
+    }
+    if (decoder->sample_rate <= 0 || decoder->sample_fmt == AV_SAMPLE_FMT_NONE) {
+      error = QString("the song %1 has no usable audio format").arg(path);
+      return false;
+    }
+
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    rc = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kAudioSampleRate, &decoder->ch_layout,
+                             decoder->sample_fmt, decoder->sample_rate, 0, nullptr);
+    if (rc < 0) {
+      error = QString("cannot convert the song's audio: %1").arg(avError(rc));
+      return false;
+    }
+    if (decoder->ch_layout.nb_channels == 1) {
+      // A mono song plays at full level on both sides (the default mix would
+      // lower it by 3 dB).
+      const double matrix[2] = {1.0, 1.0};
+      swr_set_matrix(resampler, matrix, 1);
+    }
+    rc = swr_init(resampler);
+    if (rc < 0) {
+      error = QString("cannot convert the song's audio: %1").arg(avError(rc));
+      return false;
+    }
+    fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_S16, kAudioChannels, kAudioPacketSamples * 2);
+    if (!fifo) {
+      error = "out of memory";
+      return false;
+    }
+    return true;
+  }
+
+  // Converts `frame` (null: the resampler's tail) into the FIFO.
+  bool resampleInto(const AVFrame *frame, QString &error) {
+    const int inSamples = frame ? frame->nb_samples : 0;
+    const int capacity = swr_get_out_samples(resampler, inSamples);
+    if (capacity < 0) {
+      error = QString("audio conversion failed: %1").arg(avError(capacity));
+      return false;
+    }
+    if (capacity == 0) return true;
+    convertBuffer.resize(size_t(capacity) * kAudioChannels * 2);
+    uint8_t *outPlanes[1] = {convertBuffer.data()};
+    const int n =
+        swr_convert(resampler, outPlanes, capacity,
+                    frame ? const_cast<const uint8_t **>(frame->extended_data) : nullptr, inSamples);
+    if (n < 0) {
+      error = QString("audio conversion failed: %1").arg(avError(n));
+      return false;
+    }
+    if (n > 0 && av_audio_fifo_write(fifo, reinterpret_cast<void **>(outPlanes), n) < n) {
+      error = "out of memory";
+      return false;
+    }
+    return true;
+  }
+
+  bool receiveDecoded(QString &error) {
+    for (;;) {
+      const int rc = avcodec_receive_frame(decoder, decoded);
+      if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+      if (rc < 0) {
+        error = QString("cannot decode the song: %1").arg(avError(rc));
+        return false;
+      }
+      const bool ok = resampleInto(decoded, error);
+      av_frame_unref(decoded);
+      if (!ok) return false;
+    }
+  }
+
+  // Decodes at least one more packet of the song into the FIFO, or marks the
+  // song drained.
+  bool decodeMore(QString &error) {
+    for (;;) {
+      const int rc = av_read_frame(song, packet);
+      if (rc == AVERROR_EOF) {
+        avcodec_send_packet(decoder, nullptr);
+        if (!receiveDecoded(error) || !resampleInto(nullptr, error)) return false;
+        songDrained = true;
+        return true;
+      }
+      if (rc < 0) {
+        error = QString("cannot read the song: %1").arg(avError(rc));
+        return false;
+      }
+      if (packet->stream_index != songStream) {
+        av_packet_unref(packet);
+        continue;
+      }
+      const int sent = avcodec_send_packet(decoder, packet);
+      av_packet_unref(packet);
+      // A damaged packet is skipped, as players do; the rest of the song still
+      // goes in.
+      if (sent < 0 && sent != AVERROR_INVALIDDATA) {
+        error = QString("cannot decode the song: %1").arg(avError(sent));
+        return false;
+      }
+      return receiveDecoded(error);
+    }
+  }
+
+  // --- output -------------------------------------------------------------
+
+  bool writePacket(AVCodecContext *encoder, AVStream *stream, QString &error) {
+    av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+    packet->stream_index = stream->index;
+    const int rc = av_interleaved_write_frame(out, packet);
+    if (rc < 0) {
+      error = avError(rc);
+      return false;
+    }
+    return true;
+  }
+
+  // Sends a frame (null: end of stream) and writes every packet that comes out.
+  bool encode(AVCodecContext *encoder, AVStream *stream, const AVFrame *frame, QString &error) {
+    int rc = avcodec_send_frame(encoder, frame);
+    if (rc < 0) {
+      error = QString("encoding failed: %1").arg(avError(rc));
+      return false;
+    }
+    for (;;) {
+      rc = avcodec_receive_packet(encoder, packet);
+      if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+      if (rc < 0) {
+        error = QString("encoding failed: %1").arg(avError(rc));
+        return false;
+      }
+      if (!writePacket(encoder, stream, error)) return false;
+    }
+  }
+
+  // Writes the song's audio up to `samples` (or to its end).
+  bool writeAudioUntil(int64_t samples, QString &error) {
+    if (!audioStream) return true;
+    while (audioPts < samples) {
+      while (!songDrained && av_audio_fifo_size(fifo) < kAudioPacketSamples)
+        if (!decodeMore(error)) return false;
+      const int available = av_audio_fifo_size(fifo);
+      if (available == 0) return true;  // the song has ended
+      const int n = std::min(available, kAudioPacketSamples);
+      AVFrame *frame = av_frame_alloc();
+      if (!frame) {
+        error = "out of memory";
+        return false;
+      }
+      frame->format = AV_SAMPLE_FMT_S16;
+      frame->nb_samples = n;
+      frame->sample_rate = kAudioSampleRate;
+      av_channel_layout_copy(&frame->ch_layout, &audioEncoder->ch_layout);
+      bool ok = av_frame_get_buffer(frame, 0) >= 0 &&
+                av_audio_fifo_read(fifo, reinterpret_cast<void **>(frame->data), n) == n;
+      if (!ok) error = "out of memory";
+      frame->pts = audioPts;
+      audioPts += n;
+      ok = ok && encode(audioEncoder, audioStream, frame, error);
+      av_frame_free(&frame);
+      if (!ok) return false;
+    }
+    return true;
+  }
+};
+
+MovieWriter::MovieWriter() : d(std::make_unique<Impl>()) {}
+MovieWriter::~MovieWriter() = default;
+
+int64_t MovieWriter::audioSamplesWritten() const {
+  return d->audioPts;
+}
+
+bool MovieWriter::open(const MovieSettings &s) {
+  if (s.width <= 0 || s.height <= 0) {
+    error_ = QString("invalid video size %1 x %2").arg(s.width).arg(s.height);
+    return false;
+  }
+  d->packet = av_packet_alloc();
+  d->decoded = av_frame_alloc();
+  if (!d->packet || !d->decoded) {
+    error_ = "out of memory";
+    return false;
+  }
+  // The song first: a song without sound must not leave an empty movie file.
+  if (!s.audioPath.isEmpty() && !d->openSong(s.audioPath, error_)) return false;
+
+  const QByteArray file = s.path.toUtf8();
+  int rc = avformat_alloc_output_context2(&d->out, nullptr, "mov", file.constData());
+  if (rc < 0 || !d->out) {
+    error_ = QString("cannot create a QuickTime movie: %1").arg(avError(rc));
+    return false;
+  }
+
+  const AVCodec *h264 = avcodec_find_encoder_by_name("libx264");
+  if (!h264) {
+    error_ = "the H.264 encoder libx264 is not available";
+    return false;
+  }
+  AVCodecContext *v = d->videoEncoder = avcodec_alloc_context3(h264);
+  if (!v) {
+    error_ = "out of memory";
+    return false;
+  }
+  v->width = encodedSide(s.width);
+  v->height = encodedSide(s.height);
+  v->pix_fmt = AV_PIX_FMT_YUV420P;
+  v->sample_aspect_ratio = AVRational{1, 1};
+  v->time_base = AVRational{1, kTimeScale};
+  v->framerate = AVRational{kFramesPerSecond, 1};
+  v->bit_rate = s.bitrate;
+  v->thread_count = 0;  // libx264 picks its own thread count
+  v->color_range = AVCOL_RANGE_MPEG;
+  v->colorspace = AVCOL_SPC_BT709;
+  v->color_primaries = AVCOL_PRI_BT709;
+  v->color_trc = AVCOL_TRC_BT709;
+  if (d->out->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary *videoOptions = nullptr;
+  av_dict_set(&videoOptions, "preset", s.preset.toUtf8().constData(), 0);
+  rc = avcodec_open2(v, h264, &videoOptions);
+  av_dict_free(&videoOptions);
+  if (rc < 0) {
+    error_ = QString("cannot start the H.264 encoder: %1").arg(avError(rc));
+    return false;
+  }
+  d->videoStream = avformat_new_stream(d->out, nullptr);
+  if (!d->videoStream || avcodec_parameters_from_context(d->videoStream->codecpar, v) < 0) {
+    error_ = "out of memory";
+    return false;
+  }
+  d->videoStream->time_base = v->time_base;
+  d->videoStream->avg_frame_rate = v->framerate;
+  d->videoStream->r_frame_rate = v->framerate;
+
+  if (d->song) {
+    const AVCodec *pcm = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+    AVCodecContext *a = d->audioEncoder = pcm ? avcodec_alloc_context3(pcm) : nullptr;
+    if (!a) {
+      error_ = "the PCM audio encoder is not available";
+      return false;
+    }
+    a->sample_fmt = AV_SAMPLE_FMT_S16;
+    a->sample_rate = kAudioSampleRate;
+    a->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
+    a->time_base = AVRational{1, kAudioSampleRate};
+    if (d->out->oformat->flags & AVFMT_GLOBALHEADER) a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    rc = avcodec_open2(a, pcm, nullptr);
+    if (rc < 0) {
+      error_ = QString("cannot start the PCM audio encoder: %1").arg(avError(rc));
+      return false;
+    }
+    d->audioStream = avformat_new_stream(d->out, nullptr);
+    if (!d->audioStream || avcodec_parameters_from_context(d->audioStream->codecpar, a) < 0) {
+      error_ = "out of memory";
+      return false;
+    }
+    d->audioStream->time_base = a->time_base;
+  }
+
+  rc = avio_open(&d->out->pb, file.constData(), AVIO_FLAG_WRITE);
+  if (rc < 0) {
+    error_ = QString("cannot create %1: %2").arg(s.path, avError(rc));
+    return false;
+  }
+  AVDictionary *muxOptions = nullptr;
+  // The index goes to the front of the file so players can start at once.
+  av_dict_set(&muxOptions, "movflags", "+faststart", 0);
+  av_dict_set(&muxOptions, "video_track_timescale", QByteArray::number(kTimeScale).constData(), 0);
+  rc = avformat_write_header(d->out, &muxOptions);
+  av_dict_free(&muxOptions);
+  if (rc < 0) {
+    error_ = QString("cannot write %1: %2").arg(s.path, avError(rc));
+    return false;
+  }
+  d->headerWritten = true;
+  return true;
+}
+
+bool MovieWriter::writeVideoFrame(FramePtr frame, int64_t index) {
+  if (!d->headerWritten || d->finished) {
+    error_ = "the movie is not open";
+    return false;
+  }
+  frame->pts = index * kFrameDuration;
+  if (!d->encode(d->videoEncoder, d->videoStream, frame.get(), error_)) return false;
+  return d->writeAudioUntil((index + 1) * kAudioSamplesPerFrame + kAudioPacketSamples, error_);
+}
+
+bool MovieWriter::finish() {
+  if (!d->headerWritten || d->finished) {
+    error_ = "the movie is not open";
+    return false;
+  }
+  d->finished = true;
+  if (!d->encode(d->videoEncoder, d->videoStream, nullptr, error_)) return false;
+  if (!d->writeAudioUntil(INT64_MAX, error_)) return false;
+  if (d->audioEncoder && !d->encode(d->audioEncoder, d->audioStream, nullptr, error_)) return false;
+  int rc = av_write_trailer(d->out);
+  if (rc >= 0 && d->out->pb->error < 0) rc = d->out->pb->error;
+  const int closed = avio_closep(&d->out->pb);
+  if (rc >= 0) rc = closed;
+  if (rc < 0) {
+    error_ = avError(rc);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace movie

@@ -1,0 +1,67 @@
+#pragma once
+// Writes one movie: H.264 video (libx264) and the song's audio as 16-bit
+// little-endian stereo PCM at 44100 Hz, in a QuickTime container with its
+// index at the front of the file.
+//
+// Video frames arrive one at a time, in order; the song's audio is decoded
+// (any format FFmpeg reads, first audio track), converted and written
+// alongside, a little ahead of the video, so the two stay interleaved in the
+// file and memory does not grow with the song's length.
+//
+// Not thread-safe: one thread drives a writer from open() to finish().
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "export/FrameConverter.h"
+
+namespace movie {
+
+constexpr int kFramesPerSecond = 30;
+constexpr int kTimeScale = 600;  // movie time units per second
+constexpr int kFrameDuration = kTimeScale / kFramesPerSecond;
+constexpr int kAudioSampleRate = 44100;
+constexpr int kAudioChannels = 2;
+
+struct MovieSettings {
+  QString path;
+  // The size the pictures are drawn at; the encoded frame is its even
+  // enlargement (see FrameConverter).
+  int width = 0;
+  int height = 0;
+  int64_t bitrate = 6000000;
+  // The song; empty for a movie without sound.
+  QString audioPath;
+  // libx264's speed/quality preset.
+  QString preset = "veryfast";
+};
+
+class MovieWriter {
+ public:
+  MovieWriter();
+  ~MovieWriter();
+  MovieWriter(const MovieWriter &) = delete;
+  MovieWriter &operator=(const MovieWriter &) = delete;
+
+  // Opens the song, the encoders and the file. False with error() set when
+  // the song has no audio track, the encoder is missing or the file cannot
+  // be created.
+  bool open(const MovieSettings &settings);
+  // Appends frame `index` (a frame from a FrameConverter of the settings'
+  // size), presented at index / 30 s. False with error() on a write failure.
+  bool writeVideoFrame(FramePtr frame, int64_t index);
+  // Writes the rest of the audio, drains the encoder and completes the file.
+  bool finish();
+  // Why the last call failed.
+  QString error() const { return error_; }
+
+  // Audio samples (per channel) written so far.
+  int64_t audioSamplesWritten() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+  QString error_;
+};
+
+}  // namespace movie

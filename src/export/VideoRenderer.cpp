@@ -1,0 +1,300 @@
+#include "export/VideoRenderer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "export/FrameConverter.h"
+#include "export/MovieWriter.h"
+#include "persistence/Globals.h"
+
+namespace {
+
+// A queue between two pipeline stages. push() waits while it is full, pop()
+// while it is empty; close() lets the consumer drain what is left, abort()
+// drops everything and releases both sides at once.
+template <class T>
+class BoundedQueue {
+ public:
+  explicit BoundedQueue(size_t capacity) : capacity_(capacity) {}
+
+  bool push(T value) {
+    std::unique_lock lock(mutex_);
+    notFull_.wait(lock, [&] { return items_.size() < capacity_ || closed_; });
+    if (closed_) return false;
+    items_.push_back(std::move(value));
+    notEmpty_.notify_one();
+    return true;
+  }
+
+  std::optional<T> pop() {
+    std::unique_lock lock(mutex_);
+    notEmpty_.wait(lock, [&] { return !items_.empty() || closed_; });
+    if (items_.empty()) return std::nullopt;
+    std::optional<T> value(std::move(items_.front()));
+    items_.pop_front();
+    notFull_.notify_one();
+    return value;
+  }
+
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    notEmpty_.notify_all();
+    notFull_.notify_all();
+  }
+
+  void abort() {
+    std::deque<T> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      dropped.swap(items_);
+      notEmpty_.notify_all();
+      notFull_.notify_all();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable notEmpty_;
+  std::condition_variable notFull_;
+  std::deque<T> items_;
+  size_t capacity_;
+  bool closed_ = false;
+};
+
+struct DrawnFrame {
+  int64_t index = 0;
+  QImage image;
+};
+
+// Converter threads: frames are dealt round-robin, so each converter keeps
+// its own order and the encoder reads them back in sequence. Two keep up
+// with libx264 at every export size while the theme is drawn beside them.
+constexpr int kConverterThreads = 2;
+constexpr size_t kQueueDepth = 2;
+
+template <class F>
+void onMainThread(F &&f) {
+  if (QCoreApplication *app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, std::forward<F>(f), Qt::QueuedConnection);
+  else
+    f();
+}
+
+enum class Outcome { Finished, Failed, Cancelled };
+
+}  // namespace
+
+struct VideoRenderer::Job {
+  std::shared_ptr<VideoFrameProviderDelegate> provider_m;
+  std::shared_ptr<VideoRendererDelegate> callback_m;
+  // Set from the start until the outcome is decided; cleared early by a cancel.
+  std::atomic<bool> running_m{true};
+  // A stage failed: every stage stops.
+  std::atomic<bool> failed{false};
+  // Main thread only: the outcome has reached the delegate.
+  bool delivered = false;
+
+  float total = 0;
+  Size size;
+  movie::MovieSettings settings;
+
+  std::vector<std::unique_ptr<BoundedQueue<DrawnFrame>>> drawn;
+  std::vector<std::unique_ptr<BoundedQueue<movie::FramePtr>>> converted;
+  std::thread drawer;  // the "VideoEncoderInputQueue": the only thread drawing the provider
+  std::vector<std::thread> converters;
+  std::thread encoder;
+
+  std::mutex errorMutex;
+  QString error;
+
+  void abortQueues() {
+    for (auto &q : drawn) q->abort();
+    for (auto &q : converted) q->abort();
+  }
+
+  void fail(const QString &why) {
+    {
+      std::lock_guard lock(errorMutex);
+      if (error.isEmpty()) error = why;
+    }
+    failed = true;
+    abortQueues();
+  }
+
+  void drawLoop() {
+    const size_t lanes = drawn.size();
+    for (int64_t k = 0;; ++k) {
+      if (!running_m || failed) break;
+      const float t = float(k) / float(movie::kFramesPerSecond);
+      if (!(t < total)) break;
+      onMainThread(
+          [callback = callback_m, progress = t / total] { callback->videoRendererProgress(progress); });
+      QImage image = provider_m->frameForTime(t, size);
+      // A provider without a picture ends the video here; the movie keeps the
+      // frames so far and the whole song.
+      if (image.isNull() || !running_m) break;
+      if (!drawn[size_t(k) % lanes]->push({k, std::move(image)})) break;
+    }
+    for (auto &q : drawn) q->close();
+  }
+
+  void convertLoop(size_t lane) {
+    movie::FrameConverter converter(settings.width, settings.height);
+    while (auto item = drawn[lane]->pop()) {
+      movie::FramePtr frame = converter.convert(item->image);
+      item->image = QImage();
+      if (!frame) {
+        fail("out of memory while converting a frame");
+        break;
+      }
+      if (!converted[lane]->push(std::move(frame))) break;
+    }
+    converted[lane]->close();
+  }
+
+  void encodeLoop(const std::shared_ptr<Job> &self) {
+    movie::MovieWriter writer;
+    if (!failed && !writer.open(settings)) fail(writer.error());
+    const size_t lanes = converted.size();
+    for (int64_t k = 0; !failed; ++k) {
+      auto frame = converted[size_t(k) % lanes]->pop();
+      if (!frame || !running_m) break;
+      if (!writer.writeVideoFrame(std::move(*frame), k)) fail(writer.error());
+    }
+    if (failed || !running_m) abortQueues();
+    if (drawer.joinable()) drawer.join();
+    for (auto &t : converters)
+      if (t.joinable()) t.join();
+
+    Outcome outcome = Outcome::Finished;
+    if (!running_m) {
+      outcome = Outcome::Cancelled;
+    } else if (failed || !writer.finish()) {
+      QString why;
+      {
+        std::lock_guard lock(errorMutex);
+        why = failed ? error : writer.error();
+      }
+      qWarning("%s", qPrintable(QString("Video writing failed: %1").arg(why)));
+      outcome = Outcome::Failed;
+    }
+    running_m = false;
+    onMainThread([self, outcome] {
+      if (self->encoder.joinable()) {
+        // Without an event loop this runs on the encoder thread itself.
+        if (self->encoder.get_id() == std::this_thread::get_id())
+          self->encoder.detach();
+        else
+          self->encoder.join();
+      }
+      auto callback = std::move(self->callback_m);
+      self->provider_m.reset();
+      self->delivered = true;
+      switch (outcome) {
+        case Outcome::Finished:
+          callback->videoRendererFinished(self->settings.path);
+          break;
+        case Outcome::Failed:
+          callback->videoRendererFinished(std::nullopt);
+          break;
+        case Outcome::Cancelled:
+          callback->videoRendererCancelled();
+          break;
+      }
+    });
+  }
+};
+
+VideoRenderer::VideoRenderer() = default;
+
+VideoRenderer::~VideoRenderer() {
+  if (job_m && !job_m->delivered) {
+    job_m->running_m = false;
+    job_m->abortQueues();
+    if (job_m->encoder.joinable()) job_m->encoder.join();
+  }
+}
+
+void VideoRenderer::setOutputPath(const QString &path) {
+  outputPath_m = path;
+}
+void VideoRenderer::setBitrate(int64_t bitsPerSecond) {
+  bitrate_m = bitsPerSecond;
+}
+void VideoRenderer::setPreset(const QString &preset) {
+  preset_m = preset;
+}
+
+bool VideoRenderer::isRendering() const {
+  return job_m && job_m->running_m;
+}
+
+void VideoRenderer::cancelRendering() {
+  if (job_m) job_m->running_m = false;
+}
+
+void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegate> provider,
+                                       std::shared_ptr<VideoRendererDelegate> callback) {
+  // One render at a time: until the outcome of the last one has been
+  // delivered, a new start changes nothing.
+  if (job_m && !job_m->delivered) return;
+  if (!provider || !callback) {
+    qWarning("VideoRenderer: a render needs a frame provider and a delegate");
+    return;
+  }
+  auto job = std::make_shared<Job>();
+  job->provider_m = std::move(provider);
+  job->callback_m = std::move(callback);
+  job->total = job->provider_m->getTotalTime();
+
+  // The previous movie goes first.
+  QString path = outputPath_m;
+  if (path.isEmpty()) {
+    Globals::deleteFileInWritablePathIfExist("output.mp4");
+    path = Globals::getOutputVideoFilePath();
+  }
+  const QFileInfo old(path);
+  if (old.exists() || old.isSymLink()) {
+    QFile file(path);
+    if (!file.remove())
+      qWarning("%s", qPrintable(QString("Error removing file at path: %1").arg(file.errorString())));
+  }
+
+  job->size = job->callback_m->videoRendererGetOutputSize();
+  movie::MovieSettings &s = job->settings;
+  s.path = path;
+  s.width = int(job->size.width);
+  s.height = int(job->size.height);
+  s.bitrate = bitrate_m > 0 ? bitrate_m : Globals::getCurrentBitrate();
+  s.audioPath = job->provider_m->pathForAudioFile();
+  if (!preset_m.isEmpty()) s.preset = preset_m;
+
+  if (s.width <= 0 || s.height <= 0)
+    job->fail(QString("invalid video size %1 x %2").arg(job->size.width).arg(job->size.height));
+  else if (s.audioPath.isEmpty())
+    job->fail("the frame provider names no song file");
+
+  for (int i = 0; i < kConverterThreads; ++i) {
+    job->drawn.push_back(std::make_unique<BoundedQueue<DrawnFrame>>(kQueueDepth));
+    job->converted.push_back(std::make_unique<BoundedQueue<movie::FramePtr>>(kQueueDepth));
+  }
+  if (job->failed) job->abortQueues();
+  job_m = job;
+
+  Job *j = job.get();
+  j->drawer = std::thread([j] { j->drawLoop(); });
+  for (int i = 0; i < kConverterThreads; ++i)
+    j->converters.emplace_back([j, i] { j->convertLoop(size_t(i)); });
+  j->encoder = std::thread([j, job] { j->encodeLoop(job); });
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The offline renderer: turns a frame provider (the theme) and its song into
+// one movie file, as fast as the machine allows.
+//
+// The provider is drawn by one thread ("VideoEncoderInputQueue"), frame after
+// frame in order, since themes keep smoothing state from frame to frame.
+// Colour conversion and H.264 encoding run on their own threads beside it,
+// fed through short bounded queues, so a render takes as long as the slowest
+// of the three stages and its memory does not grow with the song's length.
+//
+// Frame k is drawn for k / 30 s and presented at k / 30 s, for every k with
+// k / 30 < the provider's total time. Progress and the outcome reach the
+// delegate on the main (Qt event loop) thread; a QCoreApplication must exist.
+// Every render ends in exactly one of videoRendererFinished (with the file, or
+// nothing on failure) and videoRendererCancelled.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "export/VideoFrameProviderDelegate.h"
+#include "scene/Geometry.h"
+
+class VideoRendererDelegate {
+ public:
+  virtual ~VideoRendererDelegate() = default;
+  // 0 ... just below 1, once per drawn frame.
+  virtual void videoRendererProgress(float progress) = 0;
+  // The movie's path, or nothing when writing failed.
+  virtual void videoRendererFinished(std::optional<QString> fileOrNone) = 0;
+  virtual void videoRendererCancelled() = 0;
+  // Width and height in pixels of the movie (truncated to whole pixels).
+  virtual Size videoRendererGetOutputSize() = 0;
+};
+
+class VideoRenderer {
+ public:
+  VideoRenderer();
+  // A render still going is cancelled and waited for; its delegate still
+  // hears videoRendererCancelled on the main thread.
+  ~VideoRenderer();
+  VideoRenderer(const VideoRenderer &) = delete;
+  VideoRenderer &operator=(const VideoRenderer &) = delete;
+
+  // Starts a render and returns at once. Ignored while a render of this
+  // renderer has not delivered its outcome yet. Call on the main thread.
+  void renderWithProvider(std::shared_ptr<VideoFrameProviderDelegate> provider,
+                          std::shared_ptr<VideoRendererDelegate> callback);
+  // Stops drawing; the delegate then hears videoRendererCancelled (unless the
+  // movie was already being completed, which then finishes normally).
+  void cancelRendering();
+  bool isRendering() const;
+
+  // Where the movie goes: Globals::getOutputVideoFilePath() unless set.
+  void setOutputPath(const QString &path);
+  // The video bit rate: Globals::getCurrentBitrate() unless set (> 0).
+  void setBitrate(int64_t bitsPerSecond);
+  // libx264's preset, "veryfast" unless set.
+  void setPreset(const QString &preset);
+
+ private:
+  struct Job;
+  std::shared_ptr<Job> job_m;
+  QString outputPath_m;
+  int64_t bitrate_m = 0;
+  QString preset_m;
+};

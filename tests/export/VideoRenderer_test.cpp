@@ -1,0 +1,300 @@
+#include "export/VideoRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <cmath>
+
+#include "MovieFixtures.h"
+#include "export/FrameConverter.h"
+#include "persistence/Globals.h"
+#include "support/TempDir.h"
+
+using namespace exporttest;
+
+namespace {
+
+struct Render {
+  std::shared_ptr<FakeProvider> provider;
+  std::shared_ptr<RecordingDelegate> delegate;
+};
+
+Render makeRender(float total, const QString &song, int width, int height) {
+  return {std::make_shared<FakeProvider>(total, song, width, height),
+          std::make_shared<RecordingDelegate>(Size{double(width), double(height)})};
+}
+
+}  // namespace
+
+// Frame k is drawn for k/30 s and shown at k/30 s, for every k with k/30 < T;
+// the audio is the whole song; the pictures survive encoding.
+TEST(VideoRenderer, WritesEveryFrameAtItsTimeWithTheWholeSong) {
+  struct Case {
+    float seconds;
+    int frames;
+  };
+  for (const Case c : {Case{10.0f, 300}, Case{10.01f, 301}}) {
+    SCOPED_TRACE(c.seconds);
+    qtest::TempHome home;
+    const QString song = home.file("song.wav");
+    ASSERT_TRUE(writeWav(song, c.seconds, 44100, 2));
+    const int w = 64, h = 36;
+    Render r = makeRender(c.seconds, song, w, h);
+    VideoRenderer renderer;
+    renderer.setOutputPath(home.file("movie.mov"));
+    renderer.renderWithProvider(r.provider, r.delegate);
+    EXPECT_TRUE(renderer.isRendering());
+    ASSERT_TRUE(waitForOutcome(*r.delegate));
+    EXPECT_FALSE(renderer.isRendering());
+    ASSERT_EQ(r.delegate->finishedCount, 1);
+    EXPECT_EQ(r.delegate->cancelledCount, 0);
+    ASSERT_EQ(r.delegate->finishedFile, home.file("movie.mov"));
+
+    const std::vector<float> times = r.provider->times();
+    ASSERT_EQ(int(times.size()), c.frames);
+    for (int k = 0; k < c.frames; ++k) ASSERT_EQ(times[size_t(k)], float(k) / 30.0f) << k;
+
+    ASSERT_EQ(int(r.delegate->progress.size()), c.frames);
+    EXPECT_EQ(r.delegate->progress.front(), 0.0f);
+    EXPECT_TRUE(std::is_sorted(r.delegate->progress.begin(), r.delegate->progress.end()));
+    EXPECT_LT(r.delegate->progress.back(), 1.0f);
+
+    const MovieInfo m = readMovie(home.file("movie.mov"));
+    ASSERT_TRUE(m.opened);
+    EXPECT_EQ(m.videoCodec, "h264");
+    EXPECT_EQ(m.width, w);
+    EXPECT_EQ(m.height, h);
+    EXPECT_DOUBLE_EQ(m.avgFrameRate, 30.0);
+    EXPECT_DOUBLE_EQ(m.realFrameRate, 30.0);
+    ASSERT_EQ(int(m.framePresentationTimes.size()), c.frames);
+    for (int k = 0; k < c.frames; ++k) ASSERT_NEAR(m.framePresentationTimes[size_t(k)], k / 30.0, 1e-9) << k;
+
+    EXPECT_EQ(m.audioCodec, "pcm_s16le");
+    EXPECT_EQ(m.sampleRate, 44100);
+    EXPECT_EQ(m.channels, 2);
+    EXPECT_EQ(m.audioSamples, std::llround(double(c.seconds) * 44100));
+
+    const QImage first = framePicture(0, w, h);
+    const QImage last = framePicture(c.frames - 1, w, h);
+    ASSERT_GT(meanAbsError(first, last), 20.0);  // the check below can tell them apart
+    EXPECT_LT(meanAbsError(m.firstFrame, first), 6.0);
+    EXPECT_LT(meanAbsError(m.lastFrame, last), 6.0);
+  }
+}
+
+// The smallest quality is 848 x 477: the theme is drawn at that size, and the
+// movie is 848 x 478 with the last row repeated, in a QuickTime file at the
+// default place with its index before the media data.
+TEST(VideoRenderer, OddHeightIsEncodedOneRowTallerWithoutScaling) {
+  qtest::TempHome home;
+  Globals::setQuality(0);
+  const Size size = Globals::getVideoOutputSize();
+  ASSERT_EQ(size, (Size{848, 477}));
+  const QString song = home.file("song.wav");
+  ASSERT_TRUE(writeWav(song, 0.5, 44100, 2));
+  auto provider = std::make_shared<FakeProvider>(0.5f, song, 848, 477);
+  auto delegate = std::make_shared<RecordingDelegate>(size);
+  VideoRenderer renderer;
+  renderer.renderWithProvider(provider, delegate);
+  ASSERT_TRUE(waitForOutcome(*delegate));
+  ASSERT_EQ(delegate->finishedFile, Globals::getOutputVideoFilePath());
+
+  const MovieInfo m = readMovie(Globals::getOutputVideoFilePath());
+  ASSERT_TRUE(m.opened);
+  EXPECT_TRUE(m.formatName.contains("mov"));
+  ASSERT_TRUE(m.topLevelBoxes.contains("moov") && m.topLevelBoxes.contains("mdat"))
+      << m.topLevelBoxes.join(",").toStdString();
+  EXPECT_LT(m.topLevelBoxes.indexOf("moov"), m.topLevelBoxes.indexOf("mdat"));
+  EXPECT_EQ(m.width, 848);
+  EXPECT_EQ(m.height, 478);
+  EXPECT_EQ(m.framePresentationTimes.size(), 15u);
+  EXPECT_LT(meanAbsError(m.firstFrame, framePicture(0, 848, 477), 477), 6.0);
+  EXPECT_LT(meanAbsError(m.lastFrame, framePicture(14, 848, 477), 477), 6.0);
+  // The extra row repeats the one above it.
+  ASSERT_EQ(m.firstFrameLuma.size(), size_t(848 * 478));
+  double rowDifference = 0;
+  for (int x = 0; x < 848; ++x)
+    rowDifference += std::abs(int(m.firstFrameLuma[476 * 848 + x]) - int(m.firstFrameLuma[477 * 848 + x]));
+  EXPECT_LT(rowDifference / 848, 3.0);
+}
+
+// Any song format goes in as 44100 Hz stereo 16-bit; a mono song plays at
+// full level on both sides and lasts as long as before.
+TEST(VideoRenderer, ConvertsTheSongToStereo44100) {
+  qtest::TempHome home;
+  const QString song = home.file("mono.wav");
+  ASSERT_TRUE(writeWav(song, 1.0, 22050, 1, 0.5));
+  Render r = makeRender(1.0f, song, 32, 32);
+  VideoRenderer renderer;
+  renderer.setOutputPath(home.file("out.mp4"));
+  renderer.renderWithProvider(r.provider, r.delegate);
+  ASSERT_TRUE(waitForOutcome(*r.delegate));
+  ASSERT_TRUE(r.delegate->finishedFile);
+
+  const MovieInfo m = readMovie(home.file("out.mp4"));
+  EXPECT_EQ(m.audioCodec, "pcm_s16le");
+  EXPECT_EQ(m.sampleRate, 44100);
+  EXPECT_EQ(m.channels, 2);
+  EXPECT_NEAR(double(m.audioSamples), 44100.0, 2.0);
+  EXPECT_EQ(m.leftRightDifferences, 0);
+  EXPECT_NEAR(m.peakLeft, 16384, 400);
+}
+
+TEST(VideoRenderer, CancelStopsDrawingAndReportsCancelledOnce) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav");
+  ASSERT_TRUE(writeWav(song, 3.0, 44100, 2));
+  Render r = makeRender(3.0f, song, 64, 36);
+  r.provider->holdAt(10);
+  VideoRenderer renderer;
+  renderer.setOutputPath(home.file("out.mp4"));
+  renderer.renderWithProvider(r.provider, r.delegate);
+  r.provider->waitUntilHeld();
+  renderer.cancelRendering();
+  EXPECT_FALSE(renderer.isRendering());
+  r.provider->release();
+  ASSERT_TRUE(waitForOutcome(*r.delegate));
+  EXPECT_EQ(r.delegate->cancelledCount, 1);
+  EXPECT_EQ(r.delegate->finishedCount, 0);
+  EXPECT_EQ(r.provider->times().size(), 11u);  // frames 0 ... 10, none after the cancel
+}
+
+// A renderer destroyed mid-render still tells its delegate, once.
+TEST(VideoRenderer, DestroyingARunningRendererReportsCancelled) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav");
+  ASSERT_TRUE(writeWav(song, 3.0, 44100, 2));
+  Render r = makeRender(3.0f, song, 64, 36);
+  r.provider->holdAt(3);
+  {
+    VideoRenderer renderer;
+    renderer.setOutputPath(home.file("out.mp4"));
+    renderer.renderWithProvider(r.provider, r.delegate);
+    r.provider->waitUntilHeld();
+    r.provider->release();
+  }
+  ASSERT_TRUE(waitForOutcome(*r.delegate));
+  EXPECT_EQ(r.delegate->cancelledCount, 1);
+  EXPECT_EQ(r.delegate->finishedCount, 0);
+}
+
+TEST(VideoRenderer, FailuresDeliverNoFileOnceAndLogTheReason) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav");
+  ASSERT_TRUE(writeWav(song, 0.5, 44100, 2));
+  const QString picture = home.file("picture.png");  // a file FFmpeg reads, without sound
+  ASSERT_TRUE(framePicture(1, 32, 32).save(picture));
+  QFile(home.file("plain")).open(QIODevice::WriteOnly);
+  QDir().mkpath(home.file("folder/inside"));
+
+  struct Case {
+    const char *name;
+    QString song;
+    QString output;
+    bool removalFails;
+  };
+  const Case cases[] = {
+      {"song without audio", picture, home.file("a.mp4"), false},
+      {"missing song", home.file("nothing.wav"), home.file("b.mp4"), false},
+      {"unwritable folder", song, home.file("plain/out.mp4"), false},
+      {"output is a folder", song, home.file("folder"), true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    Render r = makeRender(0.5f, c.song, 32, 32);
+    VideoRenderer renderer;
+    renderer.setOutputPath(c.output);
+    renderer.renderWithProvider(r.provider, r.delegate);
+    ASSERT_TRUE(waitForOutcome(*r.delegate));
+    EXPECT_EQ(r.delegate->finishedCount, 1);
+    EXPECT_EQ(r.delegate->cancelledCount, 0);
+    EXPECT_EQ(r.delegate->finishedFile, std::nullopt);
+    EXPECT_TRUE(log.contains("Video writing failed: ")) << log.messages().join("\n").toStdString();
+    EXPECT_EQ(log.contains("Error removing file at path: "), c.removalFails);
+  }
+}
+
+TEST(VideoRenderer, ZeroLengthSongFinishesWithoutFrames) {
+  qtest::TempHome home;
+  const QString song = home.file("empty.wav");
+  ASSERT_TRUE(writeWav(song, 0.0, 44100, 2));
+  Render r = makeRender(0.0f, song, 64, 36);
+  VideoRenderer renderer;
+  renderer.setOutputPath(home.file("out.mp4"));
+  renderer.renderWithProvider(r.provider, r.delegate);
+  ASSERT_TRUE(waitForOutcome(*r.delegate));
+  EXPECT_EQ(r.delegate->finishedFile, home.file("out.mp4"));
+  EXPECT_TRUE(r.provider->times().empty());
+  EXPECT_TRUE(r.delegate->progress.empty());
+  const MovieInfo m = readMovie(home.file("out.mp4"));
+  EXPECT_TRUE(m.opened);
+  EXPECT_TRUE(m.framePresentationTimes.empty());
+  EXPECT_EQ(m.audioSamples, 0);
+}
+
+// A provider without a picture ends the video there; the song goes in whole.
+TEST(VideoRenderer, MissingPictureEndsTheVideoButKeepsTheSong) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav");
+  ASSERT_TRUE(writeWav(song, 1.0, 44100, 2));
+  Render r = makeRender(1.0f, song, 64, 36);
+  r.provider->nullFrom(4);
+  VideoRenderer renderer;
+  renderer.setOutputPath(home.file("out.mp4"));
+  renderer.renderWithProvider(r.provider, r.delegate);
+  ASSERT_TRUE(waitForOutcome(*r.delegate));
+  ASSERT_TRUE(r.delegate->finishedFile);
+  const MovieInfo m = readMovie(home.file("out.mp4"));
+  EXPECT_EQ(m.framePresentationTimes.size(), 4u);
+  EXPECT_EQ(m.audioSamples, 44100);
+  EXPECT_LT(meanAbsError(m.lastFrame, framePicture(3, 64, 36)), 6.0);
+}
+
+TEST(VideoRenderer, SecondStartWhileRunningChangesNothing) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav");
+  ASSERT_TRUE(writeWav(song, 0.5, 44100, 2));
+  Render first = makeRender(0.5f, song, 64, 36);
+  Render second = makeRender(0.5f, song, 32, 32);
+  first.provider->holdAt(2);
+  VideoRenderer renderer;
+  renderer.setOutputPath(home.file("out.mp4"));
+  renderer.renderWithProvider(first.provider, first.delegate);
+  first.provider->waitUntilHeld();
+  renderer.renderWithProvider(second.provider, second.delegate);
+  first.provider->release();
+  ASSERT_TRUE(waitForOutcome(*first.delegate));
+  EXPECT_EQ(first.delegate->finishedCount, 1);
+  EXPECT_EQ(second.delegate->outcomes(), 0);
+  EXPECT_TRUE(second.delegate->progress.empty());
+  EXPECT_TRUE(second.provider->times().empty());
+  const MovieInfo m = readMovie(home.file("out.mp4"));
+  EXPECT_EQ(m.width, 64);
+  EXPECT_EQ(m.framePresentationTimes.size(), 15u);
+}
+
+// Pictures of another size are placed unscaled with their lower left corner
+// on the frame's lower left corner, on black; translucency blends over black.
+TEST(PixelBuffer, PlacesThePictureAtTheLowerLeftOnBlack) {
+  QImage small(4, 3, QImage::Format_ARGB32);
+  small.fill(QColor(200, 100, 50, 255));
+  small.setPixelColor(0, 0, QColor(255, 255, 255, 128));
+  small.setDevicePixelRatio(2.0);
+  const QImage out = movie::pixelBufferFromCGImage(small, 10, 8);
+  ASSERT_EQ(out.size(), QSize(10, 8));
+  EXPECT_EQ(out.pixel(0, 7), qRgb(200, 100, 50));
+  EXPECT_EQ(out.pixel(3, 5), qRgb(200, 100, 50));
+  EXPECT_EQ(out.pixel(4, 7), qRgb(0, 0, 0));
+  EXPECT_EQ(out.pixel(0, 4), qRgb(0, 0, 0));
+  EXPECT_NEAR(qRed(out.pixel(0, 5)), 128, 2);
+
+  QImage big(12, 12, QImage::Format_RGB32);
+  big.fill(Qt::red);
+  big.setPixel(0, 11, qRgb(0, 0, 255));
+  const QImage cut = movie::pixelBufferFromCGImage(big, 10, 8);
+  EXPECT_EQ(cut.pixel(0, 7), qRgb(0, 0, 255));
+  EXPECT_EQ(cut.pixel(9, 0), qRgb(255, 0, 0));
+}
