@@ -1,0 +1,285 @@
+// quorrel render [--song FILE] [--theme N] [--state FILE] [--quality 0|1|2] [-o FILE]
+// Renders the movie of a song and a theme without a window, as the export of
+// the application does, with a progress line on stderr. Ctrl-C cancels.
+#include <unistd.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "audio/AudioEngine.h"
+#include "cli/Command.h"
+#include "cli/StateFile.h"
+#include "export/VideoRenderer.h"
+#include "persistence/Globals.h"
+#include "persistence/WorkingState.h"
+#include "scene/Resources.h"
+#include "themes/framework/ThemeManager.h"
+
+namespace {
+
+const char *kName = "render";
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) {
+  interrupted = 1;
+  // A second Ctrl-C ends the process at once.
+  std::signal(SIGINT, SIG_DFL);
+}
+
+// Export size and bit rate of a quality, as in the settings (without changing
+// the saved quality).
+struct Quality {
+  Size size;
+  int64_t bitrate;
+};
+Quality qualityFor(int quality) {
+  switch (quality) {
+    case 0:
+      return {{848, 477}, 3000000};
+    case 1:
+      return {{1280, 720}, 6000000};
+    default:
+      return {{1920, 1080}, 12000000};
+  }
+}
+
+QString clock(double seconds) {
+  if (!std::isfinite(seconds) || seconds < 0) return "--:--";
+  const int s = int(std::lround(seconds));
+  return s >= 3600 ? QString("%1:%2:%3")
+                         .arg(s / 3600)
+                         .arg(s / 60 % 60, 2, 10, QChar('0'))
+                         .arg(s % 60, 2, 10, QChar('0'))
+                   : QString("%1:%2").arg(s / 60, 2, 10, QChar('0')).arg(s % 60, 2, 10, QChar('0'));
+}
+
+class CliDelegate : public VideoRendererDelegate {
+ public:
+  CliDelegate(Size size, int frames, QEventLoop *loop)
+      : size_(size), frames_(frames), loop_(loop), tty_(isatty(fileno(stderr))) {
+    timer_.start();
+  }
+
+  void videoRendererProgress(float) override {
+    ++drawn_;
+    const qint64 ms = timer_.elapsed();
+    const int percent = frames_ > 0 ? int(100LL * drawn_ / frames_) : 100;
+    if (tty_) {
+      if (ms - lastPrintMs_ < 100 && drawn_ < frames_) return;
+    } else {
+      if (percent / 10 == lastDecile_) return;
+      lastDecile_ = percent / 10;
+    }
+    lastPrintMs_ = ms;
+    const double fps = ms > 0 ? drawn_ * 1000.0 / double(ms) : 0;
+    const double left = fps > 0 ? (frames_ - drawn_) / fps : -1;
+    const QString line = QString("rendering %1%  frame %2/%3  %4 fps  %5 left")
+                             .arg(percent, 3)
+                             .arg(drawn_)
+                             .arg(frames_)
+                             .arg(fps, 0, 'f', 1)
+                             .arg(clock(left));
+    std::fprintf(stderr, tty_ ? "\r%s\033[K" : "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+  }
+  void videoRendererFinished(std::optional<QString> file) override {
+    outcome_ = file ? Outcome::Finished : Outcome::Failed;
+    file_ = file.value_or(QString());
+    end();
+  }
+  void videoRendererCancelled() override {
+    outcome_ = Outcome::Cancelled;
+    end();
+  }
+  Size videoRendererGetOutputSize() override { return size_; }
+
+  enum class Outcome { None, Finished, Failed, Cancelled };
+  Outcome outcome() const { return outcome_; }
+  QString file() const { return file_; }
+  int drawn() const { return drawn_; }
+  double seconds() const { return timer_.elapsed() / 1000.0; }
+
+ private:
+  void end() {
+    if (tty_ && lastPrintMs_ >= 0) std::fprintf(stderr, "\n");
+    loop_->quit();
+  }
+
+  Size size_;
+  int frames_;
+  QEventLoop *loop_;
+  bool tty_;
+  QElapsedTimer timer_;
+  int drawn_ = 0;
+  qint64 lastPrintMs_ = -1;
+  int lastDecile_ = -1;
+  Outcome outcome_ = Outcome::None;
+  QString file_;
+};
+
+int run(const QStringList &args) {
+  QString songPath, statePath, outPath;
+  std::optional<int> themeArg;
+  std::optional<int> quality;
+
+  for (int i = 0; i < args.size(); ++i) {
+    const QString &a = args[i];
+    const bool takesValue =
+        a == "--song" || a == "--theme" || a == "--state" || a == "--quality" || a == "-o" || a == "--output";
+    if (!takesValue) return cli::fail(kName, "unknown option '" + a + "' (see quorrel render --help)", 2);
+    if (i + 1 >= args.size()) return cli::fail(kName, a + " needs a value", 2);
+    const QString v = args[++i];
+    bool ok = false;
+    if (a == "--song") {
+      songPath = v;
+    } else if (a == "--state") {
+      statePath = v;
+    } else if (a == "-o" || a == "--output") {
+      outPath = v;
+    } else if (a == "--theme") {
+      const int n = v.toInt(&ok);
+      if (!ok || n < 0 || n >= ThemeManager::getNumThemes())
+        return cli::fail(kName,
+                         QString("--theme needs a theme number from 0 to %1, got '%2'")
+                             .arg(ThemeManager::getNumThemes() - 1)
+                             .arg(v),
+                         2);
+      themeArg = n;
+    } else if (a == "--quality") {
+      const int q = v.toInt(&ok);
+      if (!ok || q < 0 || q > 2) return cli::fail(kName, "--quality needs 0, 1 or 2, got '" + v + "'", 2);
+      quality = q;
+    }
+  }
+
+  // Which theme with which parameter values: --theme, else the state file's
+  // theme, else the saved working state's, else Horizon (0). Stored parameters
+  // apply only to the theme they were saved for.
+  std::optional<QByteArray> parameters;
+  int themeId = 0;
+  if (!statePath.isEmpty()) {
+    cli::StateFile state;
+    QString error;
+    if (!cli::readStateFile(statePath, &state, &error)) return cli::fail(kName, error);
+    parameters = state.parameters;
+    themeId = themeArg.value_or(state.themeId.value_or(0));
+  } else if (auto saved = WorkingState::getState()) {
+    const int savedId = WorkingState::themeIdOf(*saved);
+    themeId = themeArg.value_or(savedId);
+    if (themeId == savedId) parameters = WorkingState::parametersOf(*saved);
+  } else {
+    themeId = themeArg.value_or(0);
+  }
+
+  if (songPath.isEmpty()) {
+    songPath = scene::resourcePath("quo.aif");
+    if (songPath.isEmpty())
+      return cli::fail(kName, "the demo song \"quo.aif\" was not found among the resources");
+  } else if (!QFileInfo(songPath).isFile()) {
+    return cli::fail(kName, "no such song file '" + songPath + "'");
+  }
+  if (outPath.isEmpty()) outPath = Globals::getOutputVideoFilePath();
+  const QFileInfo outInfo(outPath);
+  if (!outInfo.absoluteDir().exists())
+    return cli::fail(kName, "the folder of '" + outPath + "' does not exist");
+  if (outInfo.isDir()) return cli::fail(kName, "'" + outPath + "' is a folder");
+
+  const Size size = quality ? qualityFor(*quality).size : Globals::getVideoOutputSize();
+  const int64_t bitrate = quality ? qualityFor(*quality).bitrate : Globals::getCurrentBitrate();
+
+  auto engine = std::make_shared<AudioEngine>(songPath, nullptr);
+  if (!engine->waitUntilLoaded()) return cli::fail(kName, "could not load the song '" + songPath + "'");
+
+  QString error;
+  const Rect frame(0, 0, size.width, size.height);
+  ThemePtr theme =
+      ThemeManager::createThemeByIndex(themeId, engine, frame, parameters ? &*parameters : nullptr, &error);
+  if (!theme) return cli::fail(kName, error.isEmpty() ? QString("no theme %1").arg(themeId) : error);
+  // As the application starts an export: the output frame, the first frame
+  // drawn once, then a clean start.
+  theme->setFrame(frame);
+  theme->drawForTime(0);
+  theme->reset();
+
+  const float total = theme->getTotalTime();
+  int frames = 0;
+  while (float(frames) / 30.0f < total) ++frames;
+
+  // libx264 and the muxer report only real problems.
+  av_log_set_level(AV_LOG_ERROR);
+  std::fprintf(stderr, "rendering theme %d \"%s\", %.0fx%.0f at %.1f Mbit/s, %.2f s of %s to %s\n", themeId,
+               ThemeManager::getNameForTheme(themeId).value_or(QString()).toLocal8Bit().constData(),
+               size.width, size.height, double(bitrate) / 1e6, double(total),
+               songPath.toLocal8Bit().constData(), outPath.toLocal8Bit().constData());
+
+  QEventLoop loop;
+  auto delegate = std::make_shared<CliDelegate>(size, frames, &loop);
+  VideoRenderer renderer;
+  renderer.setOutputPath(outPath);
+  renderer.setBitrate(bitrate);
+
+  interrupted = 0;
+  auto previous = std::signal(SIGINT, onInterrupt);
+  QTimer watch;
+  bool cancelling = false;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (interrupted && !cancelling) {
+      cancelling = true;
+      renderer.cancelRendering();
+    }
+  });
+  watch.start(50);
+
+  renderer.renderWithProvider(theme, delegate);
+  if (delegate->outcome() == CliDelegate::Outcome::None) loop.exec();
+  watch.stop();
+  std::signal(SIGINT, previous);
+
+  switch (delegate->outcome()) {
+    case CliDelegate::Outcome::Finished: {
+      const double took = delegate->seconds();
+      std::printf("%s: %.0fx%.0f, %d frames, %.2f s of song in %.2f s (%.2fx real time)\n",
+                  delegate->file().toLocal8Bit().constData(), size.width, size.height, delegate->drawn(),
+                  double(total), took, took > 0 ? double(total) / took : 0.0);
+      return 0;
+    }
+    case CliDelegate::Outcome::Cancelled:
+      std::fprintf(stderr, "quorrel render: cancelled; '%s' is incomplete\n",
+                   outPath.toLocal8Bit().constData());
+      return 130;
+    default:
+      return cli::fail(kName, "the movie could not be written (see the message above)");
+  }
+}
+
+cli::Command::Register reg(
+    {kName, "render the movie of a song and a theme",
+     "usage: quorrel render [--song FILE] [--theme N] [--state FILE] [--quality 0|1|2]\n"
+     "                      [-o FILE]\n\n"
+     "Renders the movie the application's export makes: H.264 video at 30 frames per\n"
+     "second and the song as 16-bit stereo PCM, in a QuickTime file. Progress goes to\n"
+     "stderr; Ctrl-C cancels (exit status 130).\n\n"
+     "  --song FILE     the song (default: the demo song quo.aif)\n"
+     "  --theme N       theme number 0-11 (default: the saved working state's theme,\n"
+     "                  else 0, Horizon)\n"
+     "  --state FILE    stored parameter values: a project's state.dict or parameter\n"
+     "                  array data\n"
+     "  --quality Q     0: 848x477 at 3 Mbit/s, 1: 1280x720 at 6 Mbit/s,\n"
+     "                  2: 1920x1080 at 12 Mbit/s (default: the settings' quality)\n"
+     "  -o FILE         the movie to write (default: output.mp4 in the writable folder)",
+     run});
+
+}  // namespace
