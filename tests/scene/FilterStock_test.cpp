@@ -110,29 +110,33 @@ TEST(FilterBlends, AlphaAndDifferenceBlendsMatchTheirFormulas) {
   EXPECT_EQ(alpha.floatValue("mix"), 0.5f);
   for (const QSize size : kSizes) {
     const QImage a = makePicture(size.width(), size.height(), 11);
-    // The second picture has another size and is stretched over the output.
-    const QImage b = makePicture(size.width() + 3, size.height() * 2 + 1, 12);
-    for (double mix : {0.0, 0.5, 0.8, 1.0}) {
-      alpha.setFloat("mix", static_cast<float>(mix));
+    // The second picture has the output's size (texels read directly), or
+    // another size and is stretched over the output.
+    const QImage seconds[] = {makePicture(size.width(), size.height(), 13),
+                              makePicture(size.width() + 3, size.height() * 2 + 1, 12)};
+    for (const QImage &b : seconds) {
+      for (double mix : {0.0, 0.5, 0.8, 1.0}) {
+        alpha.setFloat("mix", static_cast<float>(mix));
+        const QImage expected = refRender(size.width(), size.height(), [&](double s, double t) {
+          const Colour4 x = refSample(a, s, t), y = refSample(b, s, t);
+          const double k = y.a * mix;
+          return Colour4{x.r * (1 - k) + y.r * k, x.g * (1 - k) + y.g * k, x.b * (1 - k) + y.b * k, x.a};
+        });
+        EXPECT_LE(maxDifference(alpha.process(a, b), expected), 1) << size.width() << "x" << size.height();
+      }
       const QImage expected = refRender(size.width(), size.height(), [&](double s, double t) {
         const Colour4 x = refSample(a, s, t), y = refSample(b, s, t);
-        const double k = y.a * mix;
-        return Colour4{x.r * (1 - k) + y.r * k, x.g * (1 - k) + y.g * k, x.b * (1 - k) + y.b * k, x.a};
+        return Colour4{std::fabs(y.r - x.r), std::fabs(y.g - x.g), std::fabs(y.b - x.b), x.a};
       });
-      EXPECT_LE(maxDifference(alpha.process(a, b), expected), 1) << size.width() << "x" << size.height();
+      const QImage out = difference.process(a, b);
+      EXPECT_LE(maxDifference(out, expected), 1) << size.width() << "x" << size.height();
+      // The result stays a valid premultiplied picture (colour never above alpha).
+      for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+          const std::uint8_t *p = out.constScanLine(y) + 4 * x;
+          ASSERT_LE(std::max({p[0], p[1], p[2]}), p[3]);
+        }
     }
-    const QImage expected = refRender(size.width(), size.height(), [&](double s, double t) {
-      const Colour4 x = refSample(a, s, t), y = refSample(b, s, t);
-      return Colour4{std::fabs(y.r - x.r), std::fabs(y.g - x.g), std::fabs(y.b - x.b), x.a};
-    });
-    const QImage out = difference.process(a, b);
-    EXPECT_LE(maxDifference(out, expected), 1) << size.width() << "x" << size.height();
-    // The result stays a valid premultiplied picture (colour never above alpha).
-    for (int y = 0; y < out.height(); ++y)
-      for (int x = 0; x < out.width(); ++x) {
-        const std::uint8_t *p = out.constScanLine(y) + 4 * x;
-        ASSERT_LE(std::max({p[0], p[1], p[2]}), p[3]);
-      }
   }
   // A picture blended with itself by difference is black with its own alpha.
   const QImage self = makePicture(13, 9, 2);

@@ -18,65 +18,6 @@ Texture::Texture(const QImage &image)
       width_(image.width()),
       height_(image.height()) {}
 
-Rgba Texture::texel(int i, int j) const {
-  i = std::clamp(i, 0, width_ - 1);
-  j = std::clamp(j, 0, height_ - 1);
-  const std::uint8_t *p = bits_ + stride_ * j + 4 * i;
-  constexpr float k = 1.0f / 255.0f;
-  return {p[0] * k, p[1] * k, p[2] * k, p[3] * k};
-}
-
-namespace {
-
-// Texel-space position of a coordinate, limited to just beyond the edges
-// (further out clamping gives the same texels) and with NaN sent to an edge,
-// so that the conversion to an index is always defined.
-inline float texelPosition(float coord, int size) {
-  const float x = coord * static_cast<float>(size) - 0.5f;
-  if (!(x > -1.0f)) return -1.0f;
-  const float hi = static_cast<float>(size);
-  return x < hi ? x : hi;
-}
-
-}  // namespace
-
-Rgba Texture::sample(float s, float t) const {
-  const float x = texelPosition(s, width_);
-  const float y = texelPosition(t, height_);
-  const float x0f = std::floor(x), y0f = std::floor(y);
-  const float fx = x - x0f, fy = y - y0f;
-  const int x0 = static_cast<int>(x0f), y0 = static_cast<int>(y0f);
-  const int i0 = std::clamp(x0, 0, width_ - 1), i1 = std::clamp(x0 + 1, 0, width_ - 1);
-  const int j0 = std::clamp(y0, 0, height_ - 1), j1 = std::clamp(y0 + 1, 0, height_ - 1);
-  const std::uint8_t *r0 = bits_ + stride_ * j0;
-  const std::uint8_t *r1 = bits_ + stride_ * j1;
-  const float w00 = (1.0f - fx) * (1.0f - fy), w10 = fx * (1.0f - fy);
-  const float w01 = (1.0f - fx) * fy, w11 = fx * fy;
-  float c[4];
-  for (int k = 0; k < 4; ++k)
-    c[k] = (r0[4 * i0 + k] * w00 + r0[4 * i1 + k] * w10 + r1[4 * i0 + k] * w01 + r1[4 * i1 + k] * w11) *
-           (1.0f / 255.0f);
-  return {c[0], c[1], c[2], c[3]};
-}
-
-namespace {
-
-inline int toByte(float v) {
-  // Written so that NaN ends up as 0.
-  v = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-  return static_cast<int>(v * 255.0f + 0.5f);
-}
-
-}  // namespace
-
-void storePixel(std::uint8_t *pixel, const Rgba &c) {
-  const int a = toByte(c.a);
-  pixel[0] = static_cast<std::uint8_t>(std::min(toByte(c.r), a));
-  pixel[1] = static_cast<std::uint8_t>(std::min(toByte(c.g), a));
-  pixel[2] = static_cast<std::uint8_t>(std::min(toByte(c.b), a));
-  pixel[3] = static_cast<std::uint8_t>(a);
-}
-
 void Filter::declareUniform(std::string name, float *storage, int components) {
   uniforms_.push_back({std::move(name), storage, components});
 }

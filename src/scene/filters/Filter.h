@@ -27,6 +27,7 @@
 // - Rows are shaded in parallel on the shared RowPool.
 #include <QImage>
 #include <QSize>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -61,13 +62,46 @@ class Texture {
   bool isNull() const { return bits_ == nullptr; }
 
   // The texel at (i, j), indices clamped to the picture.
-  Rgba texel(int i, int j) const;
+  Rgba texel(int i, int j) const {
+    i = std::clamp(i, 0, width_ - 1);
+    j = std::clamp(j, 0, height_ - 1);
+    const std::uint8_t *p = bits_ + stride_ * j + 4 * i;
+    constexpr float k = 1.0f / 255.0f;
+    return {p[0] * k, p[1] * k, p[2] * k, p[3] * k};
+  }
   // The bytes of row j (R, G, B, A per texel).
   const std::uint8_t *rowBits(int j) const { return bits_ + stride_ * j; }
   // Bilinear sample at texture coordinate (s, t), clamped to the edges.
-  Rgba sample(float s, float t) const;
+  Rgba sample(float s, float t) const {
+    const float x = texelPosition(s, width_), y = texelPosition(t, height_);
+    const float x0f = std::floor(x), y0f = std::floor(y);
+    const float fx = x - x0f, fy = y - y0f;
+    const int x0 = static_cast<int>(x0f), y0 = static_cast<int>(y0f);
+    const int i0 = std::clamp(x0, 0, width_ - 1), i1 = std::clamp(x0 + 1, 0, width_ - 1);
+    const int j0 = std::clamp(y0, 0, height_ - 1), j1 = std::clamp(y0 + 1, 0, height_ - 1);
+    const std::uint8_t *p00 = bits_ + stride_ * j0 + 4 * i0, *p10 = bits_ + stride_ * j0 + 4 * i1;
+    const std::uint8_t *p01 = bits_ + stride_ * j1 + 4 * i0, *p11 = bits_ + stride_ * j1 + 4 * i1;
+    constexpr float k = 1.0f / 255.0f;
+    const float w00 = (1.0f - fx) * (1.0f - fy) * k, w10 = fx * (1.0f - fy) * k;
+    const float w01 = (1.0f - fx) * fy * k, w11 = fx * fy * k;
+    auto channel = [&](int c) {
+      return static_cast<float>(p00[c]) * w00 + static_cast<float>(p10[c]) * w10 +
+             static_cast<float>(p01[c]) * w01 + static_cast<float>(p11[c]) * w11;
+    };
+    return {channel(0), channel(1), channel(2), channel(3)};
+  }
 
  private:
+  // Texel-space position of a coordinate, limited to just beyond the edges
+  // (further out, clamping gives the same texels) and with NaN sent to an
+  // edge, so that the conversion to an index is always defined.
+  static float texelPosition(float coord, int size) {
+    const float x = coord * static_cast<float>(size) - 0.5f;
+    if (!(x > -1.0f)) return -1.0f;
+    const float hi = static_cast<float>(size);
+    return x < hi ? x : hi;
+  }
+
   const std::uint8_t *bits_ = nullptr;
   qsizetype stride_ = 0;
   int width_ = 0;
@@ -75,7 +109,17 @@ class Texture {
 };
 
 // Writes one colour into a pixel of a kFilterFormat picture (rules above).
-void storePixel(std::uint8_t *pixel, const Rgba &c);
+inline void storePixel(std::uint8_t *pixel, const Rgba &c) {
+  auto toByte = [](float v) {
+    v = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;  // NaN ends up as 0
+    return static_cast<int>(v * 255.0f + 0.5f);
+  };
+  const int a = toByte(c.a);
+  pixel[0] = static_cast<std::uint8_t>(std::min(toByte(c.r), a));
+  pixel[1] = static_cast<std::uint8_t>(std::min(toByte(c.g), a));
+  pixel[2] = static_cast<std::uint8_t>(std::min(toByte(c.b), a));
+  pixel[3] = static_cast<std::uint8_t>(a);
+}
 
 // The output picture's pixels while a filter runs (taken once, so the rows
 // can be written from several threads without touching the QImage).
@@ -86,6 +130,19 @@ struct PixelTarget {
   int height = 0;
   std::uint8_t *row(int y) const { return bits + stride * y; }
 };
+
+// For renderRows: calls shade(s, t) for each pixel of the rows and stores
+// the colours it returns.
+template <class Shade>
+void shadeRows(const PixelTarget &out, int y0, int y1, Shade &&shade) {
+  const int w = out.width;
+  const float fw = static_cast<float>(w), fh = static_cast<float>(out.height);
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t *row = out.row(y);
+    const float t = (static_cast<float>(y) + 0.5f) / fh;
+    for (int x = 0; x < w; ++x) storePixel(row + 4 * x, shade((static_cast<float>(x) + 0.5f) / fw, t));
+  }
+}
 
 class Filter {
  public:
@@ -125,19 +182,6 @@ class Filter {
 
   // Shades rows [y0, y1) of `out`; inputs holds inputCount() textures.
   virtual void renderRows(const PixelTarget &out, const Texture *inputs, int y0, int y1) const = 0;
-
-  // For renderRows: calls shade(s, t) for each pixel of the rows and stores
-  // the colours it returns.
-  template <class Shade>
-  static void shadeRows(const PixelTarget &out, int y0, int y1, Shade &&shade) {
-    const int w = out.width;
-    const float fw = static_cast<float>(w), fh = static_cast<float>(out.height);
-    for (int y = y0; y < y1; ++y) {
-      std::uint8_t *row = out.row(y);
-      const float t = (static_cast<float>(y) + 0.5f) / fh;
-      for (int x = 0; x < w; ++x) storePixel(row + 4 * x, shade((static_cast<float>(x) + 0.5f) / fw, t));
-    }
-  }
 
  private:
   struct Uniform {

@@ -9,11 +9,30 @@ AlphaBlendFilter::AlphaBlendFilter() : Filter(2) {
   declareUniform("mix", &mix_, 1);
 }
 
+namespace {
+
+// Shades a two-input blend. When both inputs have the output's size every
+// sample falls on a texel centre, where bilinear filtering returns the texel
+// itself, so the texels are read directly.
+template <class Blend>
+void blendRows(const PixelTarget &out, const Texture *in, int y0, int y1, Blend blend) {
+  const bool aligned = in[0].width() == out.width && in[0].height() == out.height &&
+                       in[1].width() == out.width && in[1].height() == out.height;
+  if (!aligned) {
+    shadeRows(out, y0, y1, [&](float s, float t) { return blend(in[0].sample(s, t), in[1].sample(s, t)); });
+    return;
+  }
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t *row = out.row(y);
+    for (int x = 0; x < out.width; ++x) storePixel(row + 4 * x, blend(in[0].texel(x, y), in[1].texel(x, y)));
+  }
+}
+
+}  // namespace
+
 void AlphaBlendFilter::renderRows(const PixelTarget &out, const Texture *in, int y0, int y1) const {
   const float mix = mix_;
-  shadeRows(out, y0, y1, [&](float s, float t) {
-    const Rgba a = in[0].sample(s, t);
-    const Rgba b = in[1].sample(s, t);
+  blendRows(out, in, y0, y1, [&](const Rgba &a, const Rgba &b) {
     const float k = b.a * mix;
     // GLSL mix(x, y, k) = x * (1 - k) + y * k.
     return Rgba{a.r * (1.0f - k) + b.r * k, a.g * (1.0f - k) + b.g * k, a.b * (1.0f - k) + b.b * k, a.a};
@@ -23,9 +42,7 @@ void AlphaBlendFilter::renderRows(const PixelTarget &out, const Texture *in, int
 DifferenceBlendFilter::DifferenceBlendFilter() : Filter(2) {}
 
 void DifferenceBlendFilter::renderRows(const PixelTarget &out, const Texture *in, int y0, int y1) const {
-  shadeRows(out, y0, y1, [&](float s, float t) {
-    const Rgba a = in[0].sample(s, t);
-    const Rgba b = in[1].sample(s, t);
+  blendRows(out, in, y0, y1, [](const Rgba &a, const Rgba &b) {
     return Rgba{std::fabs(b.r - a.r), std::fabs(b.g - a.g), std::fabs(b.b - a.b), a.a};
   });
 }

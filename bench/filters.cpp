@@ -1,0 +1,130 @@
+// Picture filters at the export sizes, on all cores and on one core.
+// Arguments: width, height, threads (0 = all cores).
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <cstdint>
+#include <memory>
+
+#include "scene/filters/GPUKaleidoscope.h"
+#include "scene/filters/GPUScopeReal.h"
+#include "scene/filters/RowPool.h"
+#include "scene/filters/StockFilters.h"
+
+namespace {
+
+QImage noisePicture(int w, int h, std::uint32_t seed) {
+  QImage img(w, h, scene::kFilterFormat);
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t *row = img.scanLine(y);
+    for (int x = 0; x < 4 * w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      row[x] = (x % 4 == 3) ? 255 : static_cast<std::uint8_t>(seed >> 24);
+    }
+  }
+  return img;
+}
+
+template <class Setup>
+void runFilter(benchmark::State &state, scene::Filter &filter, Setup setup) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const QImage a = noisePicture(w, h, 1), b = noisePicture(w, h, 2);
+  filter.setThreadCount(static_cast<int>(state.range(2)));
+  setup(filter);
+  for (auto _ : state) {
+    QImage out = filter.inputCount() == 2 ? filter.process(a, b) : filter.process(a);
+    benchmark::DoNotOptimize(out.constBits());
+  }
+  state.counters["threads"] =
+      state.range(2) == 0 ? scene::RowPool::shared().maxThreads() : static_cast<double>(state.range(2));
+  state.counters["Mpix/s"] =
+      benchmark::Counter(static_cast<double>(w) * h, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_AlphaBlend(benchmark::State &state) {
+  scene::AlphaBlendFilter f;
+  runFilter(state, f, [](scene::Filter &x) { x.setFloat("mix", 0.7f); });
+}
+
+void BM_DifferenceBlend(benchmark::State &state) {
+  scene::DifferenceBlendFilter f;
+  runFilter(state, f, [](scene::Filter &) {});
+}
+
+// Both lenses of the Bulger theme at their default places, one filter run twice.
+void BM_BulgeTwoLenses(benchmark::State &state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const QImage a = noisePicture(w, h, 1);
+  scene::BulgeDistortionFilter f;
+  f.setThreadCount(static_cast<int>(state.range(2)));
+  for (auto _ : state) {
+    f.setCenter(0.349835f, 0.417492f);
+    f.setRadius(0.059406f);
+    f.setScale(0.5f);
+    const QImage pass1 = f.process(a);
+    f.setCenter(0.580858f, 1 - 0.39934f);
+    f.setRadius(0.056106f);
+    f.setScale(0.6f);
+    QImage pass2 = f.process(pass1);
+    benchmark::DoNotOptimize(pass2.constBits());
+  }
+  state.counters["Mpix/s"] =
+      benchmark::Counter(static_cast<double>(w) * h, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A lens covering most of the picture: every pixel is shaded.
+void BM_BulgeLarge(benchmark::State &state) {
+  scene::BulgeDistortionFilter f;
+  runFilter(state, f, [](scene::Filter &x) {
+    x.setVec2("center", 0.5f, 0.5f);
+    x.setFloat("radius", 0.8f);
+    x.setFloat("scale", 0.7f);
+  });
+}
+
+void BM_GPUKaleidoscope(benchmark::State &state) {
+  scene::GPUKaleidoscope f;
+  runFilter(state, f, [](scene::Filter &x) {
+    auto &k = static_cast<scene::GPUKaleidoscope &>(x);
+    k.setSides(5);
+    k.setSkew(1.712871);
+    k.setOutZoom(0.685215);
+    k.setIntOffsX(-2.590759);
+    k.setIntOffsY(-0.462046);
+    k.setIntZoomX(1.452145);
+    k.setIntZoomY(2.475248);
+    k.setTime(3.2);
+  });
+}
+
+void BM_GPUScopeReal(benchmark::State &state) {
+  scene::GPUScopeReal f;
+  runFilter(state, f, [](scene::Filter &x) {
+    auto &k = static_cast<scene::GPUScopeReal &>(x);
+    k.setTime(12.5);
+    k.setSplits(6);
+    k.setSkew(0.12);
+    k.setZoom(1.6);
+    k.setGlobRotSpeed(-2.1);
+    k.setLocRotSpeed(0.478548);
+    k.setVignetteSize(2.5 - 1.381188);
+    k.setVignetteCurve(0.874422);
+  });
+}
+
+void sizes(benchmark::internal::Benchmark *b) {
+  for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+    for (int threads : {0, 1}) b->Args({w, h, threads});
+  b->ArgNames({"w", "h", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_AlphaBlend)->Apply(sizes);
+BENCHMARK(BM_DifferenceBlend)->Apply(sizes);
+BENCHMARK(BM_BulgeTwoLenses)->Apply(sizes);
+BENCHMARK(BM_BulgeLarge)->Apply(sizes);
+BENCHMARK(BM_GPUKaleidoscope)->Apply(sizes);
+BENCHMARK(BM_GPUScopeReal)->Apply(sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
