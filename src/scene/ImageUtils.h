@@ -8,12 +8,21 @@
 
 namespace scene {
 
-// Gaussian blur of the given radius (the radius is the blur's reach in
-// pixels, as in common image filters: sigma = radius / 2 ... document in the
-// implementation). Radius <= 1 returns the picture unchanged. The result has
-// the input's size (edges are blurred with clamped samples). Fast: separable,
-// parallel over rows.
+// What lies outside a picture for the blur.
+enum class BlurEdges {
+  Transparent,  // nothing: the edges fade towards transparency
+  Clamp         // copies of the edge pixels: a flat picture stays flat
+};
+
+// Gaussian blur whose standard deviation is the radius in pixels (the meaning
+// of the usual "inputRadius" of platform blur filters, which grow a picture's
+// extent by about three radii). Radius <= 1 returns the picture unchanged.
+// The result has the input's size and is ARGB32_Premultiplied: the blurred
+// picture cut back to the input's extent, so with the default Transparent
+// edges its border fades towards transparency. Three box passes per axis
+// (within a few percent of a true Gaussian), parallel over rows.
 QImage gaussianBlur(const QImage &image, double radius);
+QImage gaussianBlur(const QImage &image, double radius, BlurEdges edges);
 
 // High-quality scaling to an exact size.
 QImage scaledHighQuality(const QImage &image, Size size);

@@ -13,7 +13,9 @@
 //    bounds when the parent clips.
 #include <QFont>
 #include <QImage>
+#include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +32,11 @@ using ViewPtr = std::shared_ptr<View>;
 // How a view composites onto what lies below it.
 enum class BlendMode { Normal, Multiply, Screen, Plus, Difference, Overlay };
 
+// A drop shadow: the view's drawn shape (its alpha, children included),
+// blurred with a Gaussian whose standard deviation is `radius`, filled with
+// `colour` at `opacity` and moved by `offset` before the view is drawn over it.
+// Offsets are in our top-left-origin coordinates: a positive y moves the
+// shadow down (so the default (0, -3) casts it upwards, as on the phone).
 struct Shadow {
   Colour colour{0, 0, 0, 1};
   Size offset{0, -3};
@@ -74,12 +81,15 @@ class View {
     borderWidth_ = width;
     borderColour_ = colour;
   }
+  double borderWidth() const { return borderWidth_; }
+  Colour borderColor() const { return borderColour_; }
   void setShadow(const Shadow &s) { shadow_ = s; }
   const Shadow &shadow() const { return shadow_; }
   Shadow &shadow() { return shadow_; }
   // Cuts the view (content and children) to the alpha of a picture stretched
   // over the bounds. A null image removes the mask.
   void setMask(const QImage &alphaMask) { mask_ = alphaMask; }
+  const QImage &mask() const { return mask_; }
   void setBlendMode(BlendMode m) { blendMode_ = m; }
   BlendMode blendMode() const { return blendMode_; }
 
@@ -102,9 +112,23 @@ class View {
   // Draws the view's own content (after its background, before its children),
   // in its bounds coordinates. The default draws nothing.
   virtual void drawContent(QPainter &painter) const;
+  // Whether drawContent draws anything at the moment (used to skip offscreen
+  // groups when only one thing is drawn).
+  virtual bool hasContent() const { return false; }
+  // The rectangle drawContent may paint, in bounds coordinates (the bounds
+  // unless content overflows them, as an aspect-filled picture does).
+  virtual Rect contentExtent() const { return bounds_; }
 
  private:
+  // Draws the view in its own bounds coordinates (the painter already carries
+  // the view's placement): alpha, blend mode, shadow and mask included.
   void renderSelf(QPainter &painter) const;
+  // Background, content, children and border, in bounds coordinates.
+  void drawLayers(QPainter &painter) const;
+  // Where the view and its children may paint, in bounds coordinates.
+  QRectF visualExtent() const;
+  // Maps the view's bounds coordinates into its parent's coordinates.
+  QTransform placement() const;
 
   Point center_;
   Rect bounds_;
@@ -130,6 +154,8 @@ enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center };
 class ImageView : public View {
  public:
   using View::View;
+  // Pictures in other formats than ARGB32_Premultiplied / RGB32 are converted
+  // once at their first draw (and cached), not at every frame.
   void setImage(const QImage &image) { image_ = image; }
   const QImage &image() const { return image_; }
   void setContentMode(ContentMode m) { mode_ = m; }
@@ -140,8 +166,12 @@ class ImageView : public View {
 
  protected:
   void drawContent(QPainter &painter) const override;
+  bool hasContent() const override { return !image_.isNull(); }
+  Rect contentExtent() const override;
 
  private:
+  // Where the picture is drawn in bounds coordinates, by the content mode.
+  QRectF imageRect() const;
   QImage image_;
   mutable QImage tinted_;  // cache of image_ tinted with tint_
   mutable qint64 tintedKey_ = 0;
@@ -163,7 +193,9 @@ class Label : public View {
   Colour textColor() const { return colour_; }
   void setTextAlignment(int alignment) { alignment_ = alignment; }
   int textAlignment() const { return alignment_; }
-  // 0: as many lines as needed (word-wrapped to the width); 1: a single line.
+  // 0: as many lines as needed (word-wrapped to the width); 1: a single line
+  // (cut with an ellipsis when wider than the bounds); n: wrapped, at most n
+  // lines. The text block is centred vertically in the bounds.
   void setNumberOfLines(int n) { lines_ = n; }
   int numberOfLines() const { return lines_; }
 
@@ -173,6 +205,8 @@ class Label : public View {
 
  protected:
   void drawContent(QPainter &painter) const override;
+  bool hasContent() const override;
+  Rect contentExtent() const override;
 
  private:
   std::optional<QString> text_;

@@ -1,0 +1,438 @@
+#include "scene/View.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "scene/Fonts.h"
+#include "scene/ImageUtils.h"
+
+namespace scene {
+
+namespace {
+
+QColor toQColor(const Colour &c) {
+  auto cl = [](float v) { return std::clamp(static_cast<double>(v), 0.0, 1.0); };
+  return QColor::fromRgbF(cl(c.r), cl(c.g), cl(c.b), cl(c.a));
+}
+
+QRectF toQRect(const Rect &r) {
+  return QRectF(r.x, r.y, r.width, r.height);
+}
+
+QPainter::CompositionMode compositionMode(BlendMode m) {
+  switch (m) {
+    case BlendMode::Normal:
+      return QPainter::CompositionMode_SourceOver;
+    case BlendMode::Multiply:
+      return QPainter::CompositionMode_Multiply;
+    case BlendMode::Screen:
+      return QPainter::CompositionMode_Screen;
+    case BlendMode::Plus:
+      return QPainter::CompositionMode_Plus;
+    case BlendMode::Difference:
+      return QPainter::CompositionMode_Difference;
+    case BlendMode::Overlay:
+      return QPainter::CompositionMode_Overlay;
+  }
+  return QPainter::CompositionMode_SourceOver;
+}
+
+bool drawsNothing(const View &v) {
+  return v.isHidden() || !(v.alpha() > 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- View
+
+View::View() = default;
+
+View::View(const Rect &frame) {
+  View::setFrame(frame);
+}
+
+View::~View() {
+  for (const ViewPtr &c : children_) c->parent_ = nullptr;
+}
+
+void View::setFrame(const Rect &frame) {
+  bounds_.width = frame.width;
+  bounds_.height = frame.height;
+  center_ = {frame.midX(), frame.midY()};
+}
+
+Rect View::frame() const {
+  const double w = bounds_.width, h = bounds_.height;
+  if (rotation_ == 0) return Rect(center_.x - w * 0.5, center_.y - h * 0.5, w, h);
+  // A rotated view's frame is the box around its turned rectangle.
+  const double c = std::abs(std::cos(rotation_)), s = std::abs(std::sin(rotation_));
+  const double bw = w * c + h * s, bh = w * s + h * c;
+  return Rect(center_.x - bw * 0.5, center_.y - bh * 0.5, bw, bh);
+}
+
+void View::setBounds(const Rect &bounds) {
+  bounds_ = bounds;
+}
+
+void View::addSubview(const ViewPtr &child) {
+  insertSubview(child, children_.size());
+}
+
+void View::insertSubview(const ViewPtr &child, size_t index) {
+  if (!child || child.get() == this) return;
+  // Refuse to make an ancestor a child (a cycle would recurse forever).
+  for (View *a = parent_; a; a = a->parent_)
+    if (a == child.get()) return;
+  ViewPtr keep = child;  // removeFromSuperview may drop the last other owner
+  if (child->parent_) child->removeFromSuperview();
+  index = std::min(index, children_.size());
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+  keep->parent_ = this;
+}
+
+void View::removeFromSuperview() {
+  View *p = parent_;
+  if (!p) return;
+  parent_ = nullptr;
+  auto it = std::find_if(p->children_.begin(), p->children_.end(),
+                         [this](const ViewPtr &c) { return c.get() == this; });
+  if (it != p->children_.end()) p->children_.erase(it);  // may destroy this view: nothing after
+}
+
+QTransform View::placement() const {
+  QTransform t;
+  t.translate(center_.x, center_.y);
+  if (rotation_ != 0) t.rotateRadians(rotation_);
+  t.translate(-bounds_.width * 0.5 - bounds_.x, -bounds_.height * 0.5 - bounds_.y);
+  return t;
+}
+
+void View::render(QPainter &painter) const {
+  if (drawsNothing(*this)) return;
+  painter.save();
+  painter.setTransform(placement(), true);
+  renderSelf(painter);
+  painter.restore();
+}
+
+void View::drawContent(QPainter &) const {}
+
+QRectF View::visualExtent() const {
+  const QRectF b = toQRect(bounds_);
+  if (clips_ || !mask_.isNull()) return b;
+  QRectF r = b | toQRect(contentExtent());
+  for (const ViewPtr &c : children_) {
+    if (drawsNothing(*c)) continue;
+    r |= c->placement().mapRect(c->visualExtent());
+  }
+  return r;
+}
+
+void View::drawLayers(QPainter &p) const {
+  const QRectF b = toQRect(bounds_);
+  const double radius = std::max(0.0, std::min(cornerRadius_, std::min(b.width(), b.height()) * 0.5));
+  QPainterPath rounded;
+  if (radius > 0) rounded.addRoundedRect(b, radius, radius);
+
+  if (background_ && background_->a > 0) {
+    if (radius > 0)
+      p.fillPath(rounded, toQColor(*background_));
+    else
+      p.fillRect(b, toQColor(*background_));
+  }
+  if (clips_) {
+    p.save();
+    if (radius > 0)
+      p.setClipPath(rounded, Qt::IntersectClip);
+    else
+      p.setClipRect(b, Qt::IntersectClip);
+  }
+  drawContent(p);
+  for (const ViewPtr &c : children_) c->render(p);
+  if (clips_) p.restore();
+
+  // The border lies inside the bounds, over content and children.
+  if (borderWidth_ > 0 && borderColour_.a > 0) {
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QPen pen(toQColor(borderColour_), borderWidth_);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const double half = borderWidth_ * 0.5;
+    const QRectF inner = b.adjusted(half, half, -half, -half);
+    if (radius > 0)
+      p.drawRoundedRect(inner, std::max(0.0, radius - half), std::max(0.0, radius - half));
+    else
+      p.drawRect(inner);
+    p.restore();
+  }
+}
+
+void View::renderSelf(QPainter &p) const {
+  const bool hasShadow = shadow_.opacity > 0 && shadow_.colour.a > 0;
+  const bool masked = !mask_.isNull();
+  int layers = 0;
+  bool visibleChildren = false;
+  if (background_ && background_->a > 0) ++layers;
+  if (hasContent()) ++layers;
+  if (borderWidth_ > 0 && borderColour_.a > 0) ++layers;
+  for (const ViewPtr &c : children_) {
+    if (drawsNothing(*c)) continue;
+    ++layers;
+    visibleChildren = true;
+  }
+  if (layers == 0) return;
+
+  const QPainter::CompositionMode mode = compositionMode(blendMode_);
+  // Group opacity and blend modes apply to the view as a whole: when several
+  // things are drawn they are first composed offscreen. A single layer is
+  // drawn straight away with the view's opacity and mode.
+  const bool group = hasShadow || masked || (alpha_ < 1 && layers > 1) ||
+                     (blendMode_ != BlendMode::Normal && (layers > 1 || visibleChildren));
+  if (!group) {
+    p.save();
+    p.setOpacity(p.opacity() * alpha_);
+    p.setCompositionMode(mode);
+    drawLayers(p);
+    p.restore();
+    return;
+  }
+
+  // The offscreen layer lives in device pixels, so it is composed back without
+  // resampling, covering only where the view can paint.
+  const QPaintDevice *device = p.device();
+  if (!device) return;
+  const QTransform toDevice = p.deviceTransform();
+  QRect region = toDevice.mapRect(visualExtent()).toAlignedRect().adjusted(-1, -1, 1, 1);
+  region &= QRect(0, 0, device->width(), device->height());
+  if (!hasShadow && p.hasClipping()) region &= toDevice.mapRect(p.clipBoundingRect()).toAlignedRect();
+  if (region.isEmpty()) return;
+
+  QImage layer(region.size(), QImage::Format_ARGB32_Premultiplied);
+  if (layer.isNull()) return;
+  layer.fill(Qt::transparent);
+  {
+    QPainter lp(&layer);
+    lp.setRenderHints(p.renderHints());
+    lp.setTransform(toDevice * QTransform::fromTranslate(-region.x(), -region.y()));
+    drawLayers(lp);
+    if (masked) {
+      lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+      lp.drawImage(toQRect(bounds_), mask_);
+    }
+  }
+
+  p.save();
+  p.resetTransform();
+  const double opacity = p.opacity() * alpha_;
+  p.setCompositionMode(mode);
+  if (hasShadow) {
+    const double radius = std::max(0.0, shadow_.radius);
+    const int margin = radius > 1 ? static_cast<int>(std::ceil(radius * 3)) + 1 : 0;
+    QImage shade(layer.width() + 2 * margin, layer.height() + 2 * margin,
+                 QImage::Format_ARGB32_Premultiplied);
+    if (!shade.isNull()) {
+      shade.fill(Qt::transparent);
+      {
+        QPainter sp(&shade);
+        sp.drawImage(margin, margin, layer);
+        sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        sp.fillRect(shade.rect(), toQColor(shadow_.colour));
+      }
+      shade = gaussianBlur(shade, radius);
+      p.setOpacity(opacity * std::clamp(static_cast<double>(shadow_.opacity), 0.0, 1.0));
+      p.drawImage(
+          QPointF(region.x() - margin + shadow_.offset.width, region.y() - margin + shadow_.offset.height),
+          shade);
+    }
+  }
+  p.setOpacity(opacity);
+  p.drawImage(region.topLeft(), layer);
+  p.restore();
+}
+
+QImage View::renderToImage(bool opaque) const {
+  const int w = static_cast<int>(std::ceil(bounds_.width - 1e-9));
+  const int h = static_cast<int>(std::ceil(bounds_.height - 1e-9));
+  if (w <= 0 || h <= 0) return QImage();
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return image;
+  image.fill(opaque ? QColor(0, 0, 0) : QColor(Qt::transparent));
+  if (drawsNothing(*this)) return image;
+  QPainter p(&image);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+  p.translate(-bounds_.x, -bounds_.y);
+  renderSelf(p);
+  return image;
+}
+
+// ---------------------------------------------------------------- ImageView
+
+void ImageView::setTintColor(std::optional<Colour> c) {
+  if (c == tint_) return;
+  tint_ = c;
+  tinted_ = QImage();
+  tintedKey_ = 0;
+}
+
+QRectF ImageView::imageRect() const {
+  const QRectF b = toQRect(bounds());
+  const double iw = image_.width(), ih = image_.height();
+  if (iw <= 0 || ih <= 0) return b;
+  double w = b.width(), h = b.height();
+  switch (mode_) {
+    case ContentMode::ScaleToFill:
+      return b;
+    case ContentMode::ScaleAspectFit: {
+      const double s = std::min(b.width() / iw, b.height() / ih);
+      w = iw * s;
+      h = ih * s;
+      break;
+    }
+    case ContentMode::ScaleAspectFill: {
+      const double s = std::max(b.width() / iw, b.height() / ih);
+      w = iw * s;
+      h = ih * s;
+      break;
+    }
+    case ContentMode::Center:
+      w = iw;
+      h = ih;
+      break;
+  }
+  return QRectF(b.center().x() - w * 0.5, b.center().y() - h * 0.5, w, h);
+}
+
+Rect ImageView::contentExtent() const {
+  const QRectF r = imageRect();
+  return Rect(r.x(), r.y(), r.width(), r.height());
+}
+
+void ImageView::drawContent(QPainter &p) const {
+  if (image_.isNull()) return;
+  const QImage *picture = &image_;
+  const qint64 key = image_.cacheKey();
+  if (tint_) {
+    if (tinted_.isNull() || tintedKey_ != key) {
+      tinted_ = image_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      QPainter tp(&tinted_);
+      tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      tp.fillRect(tinted_.rect(), toQColor(*tint_));
+      tp.end();
+      tintedKey_ = key;
+    }
+    picture = &tinted_;
+  } else if (image_.format() != QImage::Format_ARGB32_Premultiplied &&
+             image_.format() != QImage::Format_RGB32) {
+    // Converted once, not on every draw.
+    if (tinted_.isNull() || tintedKey_ != key) {
+      tinted_ = image_.convertToFormat(image_.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                : QImage::Format_RGB32);
+      tintedKey_ = key;
+    }
+    picture = &tinted_;
+  }
+  p.drawImage(imageRect(), *picture, QRectF(picture->rect()));
+}
+
+// ---------------------------------------------------------------- Label
+
+namespace {
+
+struct TextBlock {
+  QTextLayout layout;
+  int lines = 0;
+  double width = 0;
+  double height = 0;
+};
+
+// Lays the text out in lines of the given width (no wrapping when width <= 0),
+// keeping at most maxLines lines (0: all).
+void layoutText(TextBlock &block, const QString &text, const QFont &font, const QPaintDevice *device,
+                double width, int maxLines, int alignment) {
+  QString t = text;
+  const bool single = maxLines == 1;
+  if (single) {
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  } else {
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  }
+  if (single && width > 0) {
+    const QFontMetricsF fm(font, device);
+    if (fm.horizontalAdvance(t) > width) t = fm.elidedText(t, Qt::ElideRight, width);
+  }
+  block.layout.setText(t);
+  block.layout.setFont(font);
+  QTextOption opt;
+  opt.setWrapMode(single || width <= 0 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+  opt.setAlignment(alignment == TextAlignmentCenter  ? Qt::AlignHCenter
+                   : alignment == TextAlignmentRight ? Qt::AlignRight
+                                                     : Qt::AlignLeft);
+  block.layout.setTextOption(opt);
+  block.layout.beginLayout();
+  double y = 0;
+  int n = 0;
+  for (;;) {
+    QTextLine line = block.layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width > 0 ? width : 1e7);
+    line.setPosition(QPointF(0, y));
+    if (maxLines <= 0 || n < maxLines) {
+      block.width = std::max(block.width, line.naturalTextWidth());
+      block.height = y + line.height();
+      ++n;
+    }
+    y += line.height();
+  }
+  block.layout.endLayout();
+  block.lines = n;
+}
+
+}  // namespace
+
+bool Label::hasContent() const {
+  return text_ && !text_->isEmpty() && fontPixelSize(font_) > 0;
+}
+
+Rect Label::contentExtent() const {
+  const Rect b = bounds();
+  if (!hasContent()) return b;
+  const double px = fontPixelSize(font_);
+  const Size s =
+      lines_ == 1 ? Size{b.width, QFontMetricsF(font_).height()} : measureText(*text_, font_, b.width);
+  // Glyphs may overhang their advance (italics) and a tall block spills out
+  // of short bounds, centred.
+  const double overY = std::max(0.0, (s.height - b.height) * 0.5) + px * 0.25;
+  const double overX = px * 0.5 + std::max(0.0, s.width - b.width);
+  return Rect(b.x - overX, b.y - overY, b.width + 2 * overX, b.height + 2 * overY);
+}
+
+void Label::drawContent(QPainter &p) const {
+  if (!hasContent() || colour_.a <= 0) return;
+  const Rect b = bounds();
+  if (b.width <= 0) return;
+  const QFont font = fontForDevice(font_, p.device());
+  TextBlock block;
+  layoutText(block, *text_, font, p.device(), b.width, lines_, alignment_);
+  if (block.lines == 0) return;
+  // Centred vertically, like a phone label.
+  const double top = b.y + (b.height - block.height) * 0.5;
+  p.save();
+  p.setPen(toQColor(colour_));
+  for (int i = 0; i < block.lines; ++i) block.layout.lineAt(i).draw(&p, QPointF(b.x, top));
+  p.restore();
+}
+
+Size Label::measureText(const QString &text, const QFont &font, double maxWidth) {
+  if (text.isEmpty() || !(fontPixelSize(font) > 0)) return {0, 0};
+  TextBlock block;
+  layoutText(block, text, font, nullptr, maxWidth > 0 ? maxWidth : 0, 0, TextAlignmentLeft);
+  return {block.width, block.height};
+}
+
+}  // namespace scene
