@@ -95,6 +95,9 @@ QString Globals::getOutputVideoFilePath() {
 }
 
 bool Globals::deleteFileInWritablePathIfExist(const QString &name) {
+  // Never the writable folder itself ("", ".", "a/..").
+  const QString cleaned = QDir::cleanPath(name);
+  if (cleaned.isEmpty() || cleaned == ".") return false;
   const QString path = getPathToFileInWritablePath(name);
   if (path.isEmpty()) return false;
   const QFileInfo info(path);

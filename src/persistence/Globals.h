@@ -33,7 +33,8 @@ class Globals {
   // getWritablePath() + "output.mp4".
   static QString getOutputVideoFilePath();
   // When the file (or folder) exists in the writable folder: removes it (a
-  // failing removal is not reported) and returns true; else false.
+  // failing removal is not reported) and returns true; else false. A name
+  // that means the writable folder itself ("", ".") removes nothing.
   static bool deleteFileInWritablePathIfExist(const QString &name);
   // Whether a file or folder exists at this full path.
   static bool fileExistAtPath(const QString &path);

@@ -181,6 +181,10 @@ TEST(Globals, NamesLeavingTheFolderAreRefused) {
     EXPECT_FALSE(Globals::deleteFileInWritablePathIfExist(name)) << name.toStdString();
   }
   EXPECT_TRUE(QFile::exists(victim));
+  // The folder itself is never removed through a file name.
+  for (const QString &name : {QString(""), QString("."), QString("a/..")})
+    EXPECT_FALSE(Globals::deleteFileInWritablePathIfExist(name)) << name.toStdString();
+  EXPECT_TRUE(QDir(home.path()).exists());
 
   for (const QString &name : {QString("a/../b"), QString("projects/p1/state.dict"), QString("..hidden")})
     EXPECT_EQ(Globals::getPathToFileInWritablePath(name), home.path() + name) << name.toStdString();
