@@ -1,0 +1,125 @@
+#include "themes/framework/ImageStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+#include "persistence/Globals.h"
+#include "scene/ImageUtils.h"
+
+QString imageFileName(int paramIndex, int slot, bool quad) {
+  QString name = slot < 0 ? QString::asprintf("image%i.png", paramIndex)
+                          : QString::asprintf("image%i_%i.png", paramIndex, slot);
+  if (quad) name += QStringLiteral(".quad");
+  return name;
+}
+
+ImageSaveGeometry imageSaveGeometry(Size picture, float r) {
+  double w = picture.width, h = picture.height;
+  ImageSaveGeometry g;
+  if (!(w > 0) || !(h > 0)) return g;
+  const float d = static_cast<float>(h / w);
+  // A ratio of 0 would crop to nothing: it keeps the picture's ratio like a
+  // negative one.
+  if (!(r > 0)) {
+    if (h != 1080) {
+      w = std::round(w * 1080.0 / h);
+      h = 1080;
+    }
+    r = d;
+  }
+  // Fit into 1920 x 1080, the factors narrowed to float.
+  if (w > 1920) {
+    h = h * static_cast<float>(1920.0 / w);
+    w = 1920;
+  }
+  if (h > 1080) {
+    w = w * static_cast<float>(1080.0 / h);
+    h = 1080;
+  }
+  g.scaled = {w, h};
+  double cw = w, ch = h;
+  if (d > r) {
+    ch = static_cast<double>(r) * w;
+  } else if (d < r) {
+    cw = h / static_cast<double>(r);
+  }
+  g.crop = Rect(w / 2 - cw / 2, h / 2 - ch / 2, cw, ch);
+  g.quad = r == 1.0f;
+  return g;
+}
+
+QString saveImageWithAR(const QImage &picture, float r, int paramIndex, int slot) {
+  if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
+    qWarning("No picture to save for parameter %d", paramIndex);
+    return {};
+  }
+  const ImageSaveGeometry g = imageSaveGeometry(Size{double(picture.width()), double(picture.height())}, r);
+  QImage img = picture;
+  const int sw = static_cast<int>(std::lround(g.scaled.width));
+  const int sh = static_cast<int>(std::lround(g.scaled.height));
+  if (sw != img.width() || sh != img.height())
+    img = scene::scaledHighQuality(img, Size{double(sw), double(sh)});
+  const Rect full(0, 0, sw, sh);
+  if (!(g.crop == full)) img = scene::cropped(img, g.crop);
+  if (img.isNull()) {
+    qWarning("Picture for parameter %d cropped to nothing", paramIndex);
+    return {};
+  }
+  const QString name = imageFileName(paramIndex, slot, g.quad);
+  const QString path = Globals::getPathToFileInWritablePath(name);
+  if (path.isEmpty() || !scene::writePngAtomically(img, path)) return {};
+  return name;
+}
+
+bool removeImageListSlot(ThemeParameter &parameter, int k, const std::function<void()> &afterMove) {
+  if (!parameter.valueList || k < 0 || k >= static_cast<int>(parameter.valueList->size())) return false;
+  auto &list = *parameter.valueList;
+  list.erase(list.begin() + k);
+  const bool quad = parameter.min && *parameter.min == 1.0f;
+  for (int i = k; i < static_cast<int>(list.size()); ++i) {
+    const QString oldName = list[i].toString();
+    const QString newName = imageFileName(parameter.index, i, quad);
+    const QString oldPath = Globals::getPathToFileInWritablePath(oldName);
+    // Moving a file onto itself would delete it; a name without a file in the
+    // writable folder (a default picture) still names its picture as it is.
+    if (oldName != newName && !oldName.isEmpty() && !oldPath.isEmpty() && QFileInfo(oldPath).isFile()) {
+      const QString newPath = Globals::getPathToFileInWritablePath(newName);
+      Globals::deleteFileInWritablePathIfExist(newName);
+      QFile::rename(oldPath, newPath);  // errors ignored, as with every picture move
+      list[i] = Value::fromString(newName);
+    }
+    if (afterMove) afterMove();
+  }
+  return true;
+}
+
+QString cachedFilename(const QString &name) {
+  return QStringLiteral("blr_") + name;
+}
+
+QImage blurredImageWithImage(const QImage &picture, double radius) {
+  if (picture.isNull() || !(radius > 1)) return picture;
+  return scene::gaussianBlur(picture, radius);
+}
+
+bool writeBlurredCopy(const QImage &picture, double radius, const QString &name) {
+  if (picture.isNull() || name.isEmpty()) return false;
+  const QString path = Globals::getPathToFileInWritablePath(cachedFilename(name));
+  if (path.isEmpty()) return false;
+  return scene::writePngAtomically(blurredImageWithImage(picture, radius), path);
+}
+
+int writeBlurredCopies(const ThemeParameter &parameter, double radius,
+                       const std::function<QImage(const QString &)> &load) {
+  if (!parameter.valueString || !load) return 0;
+  QStringList names{*parameter.valueString};
+  if (parameter.valueList)
+    for (const Value &v : *parameter.valueList) names << v.toString();
+  int written = 0;
+  for (const QString &name : names) {
+    if (name.isEmpty()) continue;
+    if (writeBlurredCopy(load(name), radius, name)) ++written;
+  }
+  return written;
+}
