@@ -1,0 +1,241 @@
+#pragma once
+// Shared fixtures of the Electro Flare, Slideshow and Cover theme tests:
+// generated songs (silence, tones, constant levels), a loaded engine, a theme
+// made through the registry's factory path, and a checker of a parameter
+// table.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "audio/AudioEngine.h"
+#include "parameters/ThemeParameter.h"
+#include "persistence/Globals.h"
+#include "support/TempDir.h"
+#include "themes/framework/ThemeBase.h"
+
+namespace themes2 {
+
+// A 16-bit stereo 44100 Hz WAV file; sample(frame, channel) in -1 ... 1.
+inline bool writeSong(const QString &path, int frames, const std::function<double(int, int)> &sample) {
+  QByteArray data;
+  data.reserve(frames * 4);
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < 2; ++c) {
+      const double v = std::clamp(sample(i, c), -1.0, 1.0);
+      const int16_t s = static_cast<int16_t>(std::lround(v * 32767));
+      data.append(static_cast<char>(s & 0xff));
+      data.append(static_cast<char>((s >> 8) & 0xff));
+    }
+  auto u32 = [](QByteArray &b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.append(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  auto u16 = [](QByteArray &b, uint16_t v) {
+    b.append(static_cast<char>(v & 0xff));
+    b.append(static_cast<char>(v >> 8));
+  };
+  QByteArray out("RIFF");
+  u32(out, 36 + data.size());
+  out.append("WAVEfmt ");
+  u32(out, 16);
+  u16(out, 1);
+  u16(out, 2);
+  u32(out, 44100);
+  u32(out, 44100 * 4);
+  u16(out, 4);
+  u16(out, 16);
+  out.append("data");
+  u32(out, data.size());
+  out.append(data);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  return f.write(out) == out.size();
+}
+
+// Loads a song and pumps the event loop until the engine has reported.
+inline std::shared_ptr<AudioEngine> loadSong(const QString &path) {
+  auto engine = std::make_shared<AudioEngine>(path, nullptr);
+  engine->waitUntilLoaded(20000);
+  QElapsedTimer timer;
+  timer.start();
+  while (!engine->isLoaded() && timer.elapsed() < 20000) QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  return engine->isLoaded() ? engine : nullptr;
+}
+
+// Songs of a few seconds; "loud" parts are full-scale tones.
+struct Songs {
+  // Loud stereo tones for `loudSeconds`, then silence up to `seconds`.
+  static bool loudThenSilent(const QString &path, double seconds, double loudSeconds) {
+    const int loud = static_cast<int>(loudSeconds * 44100);
+    return writeSong(path, static_cast<int>(seconds * 44100), [loud](int i, int c) {
+      if (i >= loud) return 0.0;
+      const double ph = 2 * M_PI * i / 44100.0;
+      return c == 0 ? 0.9 * std::sin(ph * 440) : 0.9 * std::sin(ph * 660 + 1);
+    });
+  }
+  static bool silence(const QString &path, double seconds) {
+    return writeSong(path, static_cast<int>(seconds * 44100), [](int, int) { return 0.0; });
+  }
+  // Constant (DC) values per channel: makes the probe's filter easy to follow.
+  static bool constant(const QString &path, double seconds, double left, double right) {
+    return writeSong(path, static_cast<int>(seconds * 44100),
+                     [left, right](int, int c) { return c == 0 ? left : right; });
+  }
+};
+
+// One expected row of a theme's parameter table.
+struct Row {
+  const char *name = "";
+  int type = 0;
+  // The own value: number/switch as a double, texts/file/font names as text,
+  // colours as colour.
+  double number = 0;
+  const char *text = nullptr;
+  std::optional<Colour> colour;
+  std::optional<float> min, max;
+  bool isList = false;
+  bool canEditTimeline = false;
+  bool callbackOnRelease = false;
+  float nextSpace = 0;
+  bool canBeNil = false;
+  int maxListItems = 0;
+};
+
+inline void expectTable(ThemeBase &theme, const std::vector<Row> &rows) {
+  ASSERT_EQ(theme.getNumParameters(), static_cast<int>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row &r = rows[i];
+    ThemeParameterPtr p = theme.getParameterWithIndex(static_cast<int>(i));
+    ASSERT_TRUE(p) << i;
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(p->parameterName, QString(r.name));
+    EXPECT_EQ(p->index, static_cast<int>(i));
+    EXPECT_EQ(p->type, r.type);
+    switch (r.type) {
+      case ParameterTypeFloat:
+        ASSERT_TRUE(p->valueNumber);
+        EXPECT_FLOAT_EQ(p->valueNumber->toFloat(), static_cast<float>(r.number));
+        break;
+      case ParameterTypeSwitch:
+        ASSERT_TRUE(p->valueNumber);
+        EXPECT_EQ(p->valueNumber->kind(), Value::Kind::Boolean);
+        EXPECT_EQ(p->valueNumber->toBool(), r.number != 0);
+        break;
+      case ParameterTypeColour:
+        ASSERT_TRUE(p->colour);
+        ASSERT_TRUE(r.colour);
+        EXPECT_FLOAT_EQ(p->colour->r, r.colour->r);
+        EXPECT_FLOAT_EQ(p->colour->g, r.colour->g);
+        EXPECT_FLOAT_EQ(p->colour->b, r.colour->b);
+        EXPECT_FLOAT_EQ(p->colour->a, r.colour->a);
+        break;
+      default:
+        ASSERT_TRUE(p->valueString);
+        EXPECT_EQ(*p->valueString, QString(r.text));
+    }
+    if (r.min) {
+      ASSERT_TRUE(p->min);
+      EXPECT_FLOAT_EQ(*p->min, *r.min);
+    }
+    if (r.max) {
+      ASSERT_TRUE(p->max);
+      EXPECT_FLOAT_EQ(*p->max, *r.max);
+    }
+    EXPECT_EQ(p->isList, r.isList);
+    EXPECT_EQ(p->canEditTimeline, r.canEditTimeline);
+    EXPECT_EQ(p->callbackOnRelease, r.callbackOnRelease);
+    EXPECT_FLOAT_EQ(p->nextSpaceMultiplier, r.nextSpace);
+    EXPECT_EQ(p->canBeNil, r.canBeNil);
+    EXPECT_EQ(p->maxListItems, r.maxListItems);
+    // A list parameter starts with an empty list and 64 seeded positions.
+    if (r.isList) {
+      ASSERT_TRUE(p->valueList);
+      EXPECT_TRUE(p->valueList->empty());
+      ASSERT_TRUE(p->timeline);
+      EXPECT_EQ(p->timeline->size(), 64u);
+    }
+  }
+}
+
+// Row helpers for the common constructors.
+inline Row row(const char *name, int type) {
+  Row r;
+  r.name = name;
+  r.type = type;
+  return r;
+}
+inline Row number(const char *name, double def, float min, float max, bool list = false) {
+  Row r = row(name, ParameterTypeFloat);
+  r.number = def;
+  r.min = min;
+  r.max = max;
+  r.isList = r.canEditTimeline = list;
+  r.maxListItems = list ? 64 : 0;
+  return r;
+}
+inline Row toggle(const char *name, bool on) {
+  Row r = row(name, ParameterTypeSwitch);
+  r.number = on ? 1 : 0;
+  return r;
+}
+inline Row colour(const char *name, Colour c, bool list = false) {
+  Row r = row(name, ParameterTypeColour);
+  r.colour = c;
+  r.isList = r.canEditTimeline = list;
+  r.maxListItems = 64;
+  return r;
+}
+inline Row text(const char *name, const char *value, bool list = false) {
+  Row r = row(name, ParameterTypeString);
+  r.text = value;
+  r.isList = r.canEditTimeline = list;
+  r.maxListItems = list ? 64 : 0;
+  return r;
+}
+inline Row font(const char *name, const char *value) {
+  Row r = row(name, ParameterTypeFont);
+  r.text = value;
+  return r;
+}
+inline Row image(const char *name, const char *file, float max, bool list, bool optional = false) {
+  Row r = row(name, ParameterTypeImage);
+  r.text = file;
+  r.min = 0.5625f;
+  r.max = max;
+  r.isList = r.canEditTimeline = list;
+  r.canBeNil = optional;
+  r.maxListItems = optional ? 0 : 5;
+  return r;
+}
+
+inline void setNumber(ThemeBase &theme, int index, float v) {
+  theme.getParameterWithIndex(index)->valueNumber = Value::fromFloat(v);
+}
+inline void setSwitch(ThemeBase &theme, int index, bool on) {
+  theme.getParameterWithIndex(index)->valueNumber = Value::fromBool(on);
+}
+
+// Sum of the alpha channel of a premultiplied picture (how much is drawn).
+inline double alphaSum(const QImage &image, const QRect &area = QRect()) {
+  if (image.isNull()) return 0;
+  const QImage img = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QRect r = area.isNull() ? img.rect() : area.intersected(img.rect());
+  double sum = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+    for (int x = r.left(); x <= r.right(); ++x) sum += qAlpha(line[x]);
+  }
+  return sum;
+}
+
+}  // namespace themes2
