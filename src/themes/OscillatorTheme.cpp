@@ -7,7 +7,7 @@
 
 #include "persistence/Globals.h"
 #include "scene/Fonts.h"
-#include "scene/ImageUtils.h"
+#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeManager.h"
 
 void registerTheme_OscillatorTheme() {
@@ -143,8 +143,7 @@ void OscillatorTheme::reloadPictures() {
 }
 
 QImage OscillatorTheme::blurredImageWithImage(const QImage &image, float radius) {
-  if (!(radius > 1.0f)) return image;
-  return scene::gaussianBlur(image, radius);
+  return ::blurredImageWithImage(image, radius);
 }
 
 void OscillatorTheme::updateImageCache() {
@@ -152,16 +151,7 @@ void OscillatorTheme::updateImageCache() {
   if (!p || !p->valueString) return;
   ThemeParameterPtr blur = getParameterWithIndex(2);
   const float radius = (blur && blur->valueNumber ? blur->valueNumber->toFloat() : 1.0f) * multiplier_m;
-  QStringList names{*p->valueString};
-  if (p->valueList)
-    for (const Value &v : *p->valueList) names << v.toString();
-  for (const QString &name : names) {
-    const QImage picture = getImageWithFilename(name);
-    if (picture.isNull()) continue;
-    const QString path = Globals::getPathToFileInWritablePath(cachedFilename(name));
-    if (path.isEmpty()) continue;  // a name that would leave the writable folder
-    scene::writePngAtomically(blurredImageWithImage(picture, radius), path);
-  }
+  writeBlurredCopies(*p, radius, [this](const QString &name) { return getImageWithFilename(name); });
 }
 
 Colour OscillatorTheme::colorForParam(int index, float t) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <optional>
 
+#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeBase.h"
 #include "themes/framework/UILabelEx.h"
 
@@ -27,7 +28,7 @@ class OscillatorTheme : public ThemeBase {
   // The picture itself for a radius of 1 or less, else a Gaussian blur of
   // that radius with the picture's size.
   static QImage blurredImageWithImage(const QImage &image, float radius);
-  static QString cachedFilename(const QString &name) { return "blr_" + name; }
+  static QString cachedFilename(const QString &name) { return ::cachedFilename(name); }
   // The timeline colour of a parameter: current, or previous blended into it.
   Colour colorForParam(int index, float t);
 
