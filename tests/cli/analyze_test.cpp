@@ -1,0 +1,78 @@
+// `quorrel analyze` on a generated song.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <cmath>
+
+#include "support/TempDir.h"
+#include "support/Wav.h"
+
+namespace {
+
+QProcess *runAnalyze(QProcess &p, const QStringList &args) {
+  p.start(QUORREL_BINARY, QStringList{"analyze"} + args);
+  p.waitForFinished(60000);
+  return &p;
+}
+
+TEST(AnalyzeCommand, PrintsTheAnalysisAsJson) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav");
+  // Left: a 0.5 level, right: silent.
+  ASSERT_TRUE(qtest::writeStereoWav(song, 44100, [](int, int c) { return c == 0 ? 0.5 : 0.0; }));
+  QProcess p;
+  runAnalyze(p, {song, "--at", "0.5", "--at", "-1", "--frames", "16"});
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+  QJsonParseError error;
+  const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput(), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << qPrintable(error.errorString());
+
+  EXPECT_EQ(o["path"].toString(), song);
+  EXPECT_EQ(o["totalTime"].toDouble(), 1.0);
+  EXPECT_EQ(o["frames"].toInt(), 44100);
+  const QJsonArray env = o["peakEnvelope"].toArray();
+  ASSERT_EQ(env.size(), 500);
+  EXPECT_NEAR(env[0].toDouble(), 0.5, 0.005);  // runs of 88.2 frames hold 88
+
+  const QJsonArray times = o["times"].toArray();
+  ASSERT_EQ(times.size(), 2);
+  const QJsonObject at = times[0].toObject();
+  EXPECT_EQ(at["time"].toDouble(), 0.5);
+  const float mono = float(double(16384 / 32767.0f) * 0.707);
+  EXPECT_NEAR(at["rms"].toDouble(), mono, 1e-5);
+  EXPECT_NEAR(at["rmsLeft"].toDouble(), 0.5, 1e-4);
+  EXPECT_EQ(at["rmsRight"].toDouble(), 0.0);
+  EXPECT_EQ(float(at["peak"].toDouble()), mono);  // printed so floats round-trip
+  EXPECT_EQ(at["fft"].toArray().size(), 509);
+  EXPECT_EQ(at["unnormalisedFft"].toArray().size(), 509);
+  for (const char *key : {"audioData", "audioDataLeft", "audioDataRight"})
+    EXPECT_EQ(at[key].toArray().size(), 16) << key;
+  EXPECT_EQ(float(at["audioData"].toArray()[3].toDouble()), mono);
+  EXPECT_NEAR(at["audioDataLeft"].toArray()[3].toDouble(), 0.5, 1e-4);
+  EXPECT_EQ(at["audioDataRight"].toArray()[3].toDouble(), 0.0);
+
+  const QJsonObject before = times[1].toObject();
+  EXPECT_EQ(before["time"].toDouble(), -1.0);
+  EXPECT_EQ(before["rms"].toDouble(), 0.0);
+}
+
+TEST(AnalyzeCommand, FailsOnSongsThatDoNotLoad) {
+  qtest::TempHome home;
+  QFile text(home.file("notes.txt"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a song");
+  text.close();
+  for (const QStringList &args : {QStringList{home.file("notes.txt")}, QStringList{home.file("missing.wav")},
+                                  QStringList{}, QStringList{home.file("notes.txt"), "--at"}}) {
+    QProcess p;
+    runAnalyze(p, args);
+    EXPECT_NE(p.exitCode(), 0) << qPrintable(args.join(' '));
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    EXPECT_FALSE(p.readAllStandardError().isEmpty());
+  }
+}
+
+}  // namespace
