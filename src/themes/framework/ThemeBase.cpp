@@ -91,7 +91,12 @@ QString ThemeBase::pathForAudioFile() {
 }
 
 QImage ThemeBase::getUIImage() {
-  return renderToImage(true);
+  // Everything is composited over black, so the bitmap is opaque: mark it as
+  // such (same layout, no copy; a premultiplied pixel read as RGB32 is its
+  // colour over black).
+  QImage image = renderToImage(true);
+  if (image.format() == QImage::Format_ARGB32_Premultiplied) image.reinterpretAsFormat(QImage::Format_RGB32);
+  return image;
 }
 
 bool ThemeBase::mayDoForegroundWork() const {

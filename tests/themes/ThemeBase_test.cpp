@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <cmath>
+
+#include "persistence/Globals.h"
+#include "support/TempDir.h"
+#include "themes/FrameworkTestSupport.h"
+#include "themes/framework/ThemeBase.h"
+#include "themes/framework/UILabelEx.h"
+#include "themes/framework/UISubtitle.h"
+
+using fwtest::RecordingTheme;
+
+namespace {
+std::shared_ptr<RecordingTheme> makeTheme(const std::shared_ptr<AudioEngine> &engine = nullptr,
+                                          const QByteArray *state = nullptr,
+                                          Rect frame = Rect(0, 20, 800, 450)) {
+  return ThemeBase::create<RecordingTheme>(engine, frame, state);
+}
+}  // namespace
+
+TEST(ThemeBaseFade, AlphaTable) {
+  struct Row {
+    float t, fadeTime, total, alpha;
+  };
+  const Row rows[] = {
+      // F = 0.5 on a 10-second song: in over the first half second, out over the last.
+      {0.0f, 0.5f, 10, 1.0f},
+      {0.25f, 0.5f, 10, 0.5f},
+      {0.5f, 0.5f, 10, 0.0f},
+      {5.0f, 0.5f, 10, 0.0f},
+      {9.5f, 0.5f, 10, 0.0f},
+      {9.75f, 0.5f, 10, 0.5f},
+      {10.0f, 0.5f, 10, 1.0f},
+      // A song shorter than two fade times: the fade-out rule wins.
+      {0.2f, 0.5f, 0.6f, 0.2f},
+      // No fade time: nothing is covered, even at the very ends.
+      {0.0f, 0.0f, 10, 0.0f},
+      {10.0f, 0.0f, 10, 0.0f},
+      // Times outside the song stay within 0...1.
+      {-1.0f, 0.5f, 10, 1.0f},
+      {11.0f, 0.5f, 10, 1.0f},
+  };
+  for (const Row &r : rows)
+    EXPECT_NEAR(ThemeBase::fadeAlpha(r.t, r.fadeTime, r.total), r.alpha, 1e-5)
+        << "t=" << r.t << " F=" << r.fadeTime << " T=" << r.total;
+}
+
+TEST(ThemeBaseFade, OverlayFollowsTheSettings) {
+  qtest::TempHome home;
+  auto engine = fwtest::makeSong(home.file("one.wav"), 1.0, [](double) { return 0.0; });
+  ASSERT_TRUE(engine && engine->isLoaded());
+  auto theme = makeTheme(engine);
+
+  // Off by default: the overlay disappears on the first frame.
+  EXPECT_EQ(theme->fadeView->alpha(), 1.0);
+  theme->drawForTime(0);
+  EXPECT_EQ(theme->fadeView->alpha(), 0.0);
+
+  Globals::setFadeState(true);
+  Globals::setFadeTime(0.5f);
+  Globals::setFadeColour(Colour{0, 0, 1, 1});
+  theme->drawForTime(0.25f);
+  EXPECT_NEAR(theme->fadeView->alpha(), 0.5, 1e-5);
+  EXPECT_EQ(theme->fadeView->backgroundColor(), (Colour{0, 0, 1, 1}));
+  theme->drawForTime(0.75f);  // 1 - (1 - 0.75) / 0.5
+  EXPECT_NEAR(theme->fadeView->alpha(), 0.5, 1e-5);
+
+  // The overlay always covers the current bounds.
+  theme->setFrame(Rect(0, 0, 320, 180));
+  theme->drawForTime(0.5f);
+  EXPECT_EQ(theme->fadeView->frame(), Rect(0, 0, 320, 180));
+}
+
+TEST(ThemeBase, ConstructionRestoresTheStateBeforeTheSceneIsBuilt) {
+  qtest::TempHome home;
+  auto first = makeTheme();
+  first->setParameterValue(Value::fromFloat(7.5f), 0);
+  const QByteArray state = first->serialize();
+
+  auto theme = makeTheme(nullptr, &state, Rect(0, 20, 1280, 720));
+  const std::vector<std::string> expected{"setFrame", "populateParameters", "initScene"};
+  EXPECT_EQ(theme->steps, expected);
+  EXPECT_FLOAT_EQ(theme->scaleRatioAtFirstFrame, 3.2f);
+  EXPECT_FLOAT_EQ(theme->numberSeenBySceneSetup, 7.5f);
+  EXPECT_TRUE(theme->clipsToBounds());
+  EXPECT_TRUE(theme->isOpaque());
+
+  // The fade overlay comes last, over everything the scene made: opaque red.
+  ASSERT_EQ(theme->subviews().size(), theme->childrenAfterScene + 1);
+  EXPECT_EQ(theme->subviews().back(), theme->fadeView);
+  EXPECT_EQ(theme->fadeView->backgroundColor(), (Colour{1, 0, 0, 1}));
+  EXPECT_EQ(theme->fadeView->alpha(), 1.0);
+  EXPECT_EQ(theme->fadeView->frame(), Rect(0, 0, 1280, 720));
+
+  // Without a state the defaults stand; a malformed state is ignored.
+  EXPECT_FLOAT_EQ(makeTheme()->numberSeenBySceneSetup, 1.0f);
+  const QByteArray junk("not a property list");
+  EXPECT_FLOAT_EQ(makeTheme(nullptr, &junk)->numberSeenBySceneSetup, 1.0f);
+}
+
+TEST(ThemeBase, SerializedValuesComeBackInAFreshTheme) {
+  qtest::TempHome home;
+  auto theme = makeTheme();
+  theme->setParameterValue(Value::fromFloat(3.25f), 0);
+  theme->setParameterValue(Value::fromString("changed"), 1);
+  theme->parameters[1]->valueList = std::vector<Value>{Value::fromString("later")};
+  theme->parameters[1]->timeline = std::vector<double>{0.5};
+
+  auto fresh = makeTheme();
+  ASSERT_TRUE(fresh->unserialize(theme->serialize()));
+  EXPECT_EQ(fresh->parameters[0]->valueNumber, Value::fromFloat(3.25f));
+  EXPECT_EQ(fresh->parameters[1]->valueString, QString("changed"));
+  ASSERT_TRUE(fresh->parameters[1]->valueList.has_value());
+  EXPECT_EQ(fresh->parameters[1]->valueList->at(0), Value::fromString("later"));
+  EXPECT_EQ(fresh->serialize(), theme->serialize());
+
+  QString error;
+  EXPECT_FALSE(fresh->unserialize(QByteArray("junk"), &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(fresh->parameters[0]->valueNumber, Value::fromFloat(3.25f));
+}
+
+TEST(ThemeBase, StoresEditedValuesByType) {
+  qtest::TempHome home;
+
+  struct AllKinds : RecordingTheme {
+    std::vector<int> imageChanges;
+    void populateParameters() override {
+      RecordingTheme::populateParameters();  // 0 number, 1 text
+      parameters.push_back(makeSwitchParameter("Switch", 2, false));
+      parameters.push_back(makeImageParameter("Image", 3, "a.png", false, false, 0.5625f));
+      parameters.push_back(makeColourParameter("Colour", 4, {1, 1, 1, 1}, false, false));
+      parameters.push_back(makeFontParameter("Font", 5, "Futura-Medium"));
+    }
+    void imageChangedAtParamIndex(int index) override { imageChanges.push_back(index); }
+  };
+  auto theme = ThemeBase::create<AllKinds>(nullptr, Rect(0, 0, 400, 225), nullptr);
+
+  theme->setParameterValue(Value::fromFloat(2), 0);
+  theme->setParameterValue(Value::fromString("text"), 1);
+  theme->setParameterValue(Value::fromBool(true), 2);
+  theme->setParameterValue(Value::fromString("image3.png"), 3);
+  theme->setParameterValue(Value::fromColour({0.1f, 0.2f, 0.3f, 0.4f}), 4);
+  theme->setParameterValue(Value::fromString("Other-Font"), 5);
+
+  EXPECT_EQ(theme->parameters[0]->valueNumber, Value::fromFloat(2));
+  EXPECT_EQ(theme->parameters[1]->valueString, QString("text"));
+  EXPECT_TRUE(theme->parameters[2]->valueNumber->toBool());
+  EXPECT_EQ(theme->parameters[3]->valueString, QString("image3.png"));
+  EXPECT_EQ(theme->imageChanges, std::vector<int>{3});
+  EXPECT_EQ(theme->parameters[4]->colour, (Colour{0.1f, 0.2f, 0.3f, 0.4f}));
+  EXPECT_EQ(theme->parameters[5]->valueString, QString("Futura-Medium"));  // the font editor stores it
+
+  // Out of range: nothing happens, and lookups give empty answers.
+  theme->setParameterValue(Value::fromFloat(1), 6);
+  theme->setParameterValue(Value::fromFloat(1), -1);
+  EXPECT_EQ(theme->getParameterWithIndex(6), nullptr);
+  EXPECT_EQ(theme->getParameterWithIndex(-1), nullptr);
+  EXPECT_EQ(theme->getNumParameters(), 6);
+  const TransitionInfo none = theme->getTimelinePositionInfoForParameter(17, 0, 0.2f);
+  EXPECT_FALSE(none.current.has_value());
+  EXPECT_FALSE(none.previous.has_value());
+  EXPECT_EQ(theme->getTimelineFloatValueForParameter(17, 0, 0.2f, 1), 0.0f);
+  EXPECT_FALSE(theme->getTransitionInfoForParameter(-3, 0, 0.2f).current.has_value());
+  EXPECT_EQ(theme->colourAt(99, 0), Colour{});
+}
+
+TEST(ThemeBase, ImagesAreLookedUpInTheResourcesFirstThenTheWritableFolder) {
+  qtest::TempHome home;
+  auto theme = makeTheme();
+
+  // A picked picture lives in the writable folder only.
+  QImage picked(8, 4, QImage::Format_RGB32);
+  picked.fill(Qt::green);
+  ASSERT_TRUE(picked.save(Globals::getPathToFileInWritablePath("image0.png")));
+  EXPECT_EQ(theme->getImageWithFilename(QString("image0.png")).size(), QSize(8, 4));
+
+  // A file in the writable folder with a resource's name does not hide the resource.
+  QImage impostor(3, 3, QImage::Format_RGB32);
+  ASSERT_TRUE(impostor.save(Globals::getPathToFileInWritablePath("Horizon.png")));
+  EXPECT_EQ(theme->getImageWithFilename(QString("Horizon.png")).size(), QSize(1920, 1080));
+
+  EXPECT_TRUE(theme->getImageWithFilename(std::nullopt).isNull());
+  EXPECT_TRUE(theme->getImageWithFilename(QString("")).isNull());
+  EXPECT_TRUE(theme->getImageWithFilename(QString("missing.png")).isNull());
+  EXPECT_TRUE(theme->getImageWithFilename(QString("../escape.png")).isNull());
+}
+
+TEST(ThemeBase, ImageListNamesEveryPictureInUseInOrder) {
+  qtest::TempHome home;
+  struct Pictures : RecordingTheme {
+    void populateParameters() override {
+      RecordingTheme::populateParameters();
+      parameters.push_back(makeImageParameter("List", 2, "a.png", true, true, 0.5625f));
+      parameters.push_back(makeOptionalImageParameter("Optional", 3, QString(), 1.0f));
+      parameters.push_back(makeImageParameter("Single", 4, "b.png", false, false, -1.0f));
+    }
+  };
+  auto theme = ThemeBase::create<Pictures>(nullptr, Rect(0, 0, 400, 225), nullptr);
+  theme->parameters[2]->valueList =
+      std::vector<Value>{Value::fromString("image2_0.png"), Value::fromString("a.png")};
+  EXPECT_EQ(theme->getImageList(), (QStringList{"a.png", "image2_0.png", "a.png", "b.png"}));
+}
+
+TEST(ThemeBase, FramesHaveTheThemesOwnSize) {
+  qtest::TempHome home;
+  auto theme = makeTheme(nullptr, nullptr, Rect(0, 0, 1280, 720));
+  const QImage image = theme->frameForTime(0, Size{640, 360});
+  EXPECT_EQ(image.size(), QSize(1280, 720));
+  EXPECT_FALSE(image.hasAlphaChannel());
+  EXPECT_EQ(theme->drawn, std::vector<float>{0.0f});
+  // No engine: no length, no audio file.
+  EXPECT_EQ(theme->getTotalTime(), 0.0f);
+  EXPECT_TRUE(theme->pathForAudioFile().isEmpty());
+}
+
+TEST(ThemeBase, UpdatePlayerAtFactorDrawsOnlyWhileStopped) {
+  qtest::TempHome home;
+  const QString path = home.file("two.wav");
+  auto engine = fwtest::makeSong(path, 2.0, [](double t) { return 0.3 * std::sin(2 * M_PI * 220 * t); });
+  ASSERT_TRUE(engine && engine->isLoaded());
+  auto theme = makeTheme(engine);
+  EXPECT_FLOAT_EQ(theme->getTotalTime(), engine->getTotalTime());
+  EXPECT_EQ(theme->pathForAudioFile(), engine->getAudioPath());
+
+  theme->updatePlayerAtFactor(0.5f);
+  ASSERT_EQ(theme->drawn.size(), 1u);
+  EXPECT_FLOAT_EQ(theme->drawn[0], engine->getTotalTime() * 0.5f);
+
+  engine->play();
+  if (engine->isPlaying()) {
+    theme->updatePlayerAtFactor(0.25f);
+    EXPECT_EQ(theme->drawn.size(), 1u);
+    engine->stop();
+  }
+}
+
+TEST(ThemeBase, TimelineReachesTextAndSubtitleLayers) {
+  qtest::TempHome home;
+  auto engine = fwtest::makeSong(home.file("ten.wav"), 10.0, [](double) { return 0.0; });
+  ASSERT_TRUE(engine && engine->isLoaded());
+  auto theme = makeTheme(engine);
+  ThemeParameter &text = *theme->parameters[1];
+  text.valueList = std::vector<Value>{Value::fromString("second")};
+  text.timeline = std::vector<double>{0.5};
+  const float T = engine->getTotalTime();
+
+  UILabelEx label(Rect(0, 0, 200, 40));
+  UISubtitle subtitle(Rect(0, 0, 200, 100));
+
+  // Halfway through the blend into the marker: both texts, half each.
+  theme->applyTimelineToText(&label, 1, 0.45f * T, 0.2f);
+  EXPECT_EQ(label.text1(), QString("second"));
+  EXPECT_EQ(label.text2(), QString("own"));
+  EXPECT_NEAR(label.transition(), 0.5f, 1e-4);
+  EXPECT_NEAR(label.label1->alpha(), 0.5, 1e-4);
+  // The subtitle switches without a blend: the value being left until the marker.
+  theme->applyTimelineToSubtitle(&subtitle, 1, 0.45f * T, 0.2f);
+  EXPECT_EQ(subtitle.text(), QString("own"));
+
+  // After the last marker: nothing to blend from, so text2 repeats text1.
+  theme->applyTimelineToText(&label, 1, 0.8f * T, 0.2f);
+  EXPECT_EQ(label.text1(), QString("second"));
+  EXPECT_EQ(label.text2(), QString("second"));
+  EXPECT_EQ(label.transition(), 1.0f);
+  theme->applyTimelineToSubtitle(&subtitle, 1, 0.8f * T, 0.2f);
+  EXPECT_EQ(subtitle.text(), QString("second"));
+
+  // An empty list shows the own value fully.
+  text.valueList.reset();
+  theme->applyTimelineToText(&label, 1, 0.45f * T, 0.2f);
+  EXPECT_EQ(label.text1(), QString("own"));
+  EXPECT_EQ(label.text2(), QString("own"));
+  EXPECT_EQ(label.label1->alpha(), 1.0);
+
+  // Unknown parameter or no layer: nothing changes.
+  theme->applyTimelineToText(&label, 9, 0, 0.2f);
+  theme->applyTimelineToText(nullptr, 1, 0, 0.2f);
+  theme->applyTimelineToSubtitle(&subtitle, -1, 0, 0.2f);
+  EXPECT_EQ(label.text1(), QString("own"));
+  EXPECT_EQ(subtitle.text(), QString("second"));
+}
