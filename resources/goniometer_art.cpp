@@ -1,7 +1,7 @@
 // "Goniometer.png": the default background of the Goniometer theme, a dim
 // studio backdrop (a lit wall fading into the dark, a scope graticule, warm
-// out-of-focus lights); "softball.png", the soft round bumper whose alpha
-// channel gives the shape; and the chooser icon "ti_goniometer.png".
+// out-of-focus lights), and the chooser icon "ti_goniometer.png". (The bumper
+// picture "softball.png" is made with the cover artwork.)
 #include <QColor>
 #include <QImage>
 #include <QLinearGradient>
@@ -178,9 +178,6 @@ QImage icon() {
 
 resgen::Register goniometerPicture("Goniometer.png", [](const QString &folder) {
   return resgen::savePng(studio(1920, 1080), folder + "Goniometer.png");
-});
-resgen::Register softballPicture("softball.png", [](const QString &folder) {
-  return resgen::savePng(softball(256), folder + "softball.png");
 });
 resgen::Register goniometerIcon("ti_goniometer.png", [](const QString &folder) {
   return resgen::savePng(icon(), folder + "ti_goniometer.png");

@@ -1,0 +1,280 @@
+#include "themes/TheRingTheme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "persistence/Globals.h"
+#include "scene/Fonts.h"
+#include "scene/ImageUtils.h"
+#include "themes/framework/ThemeManager.h"
+
+void registerTheme_TheRingTheme() {
+  ThemeManager::registerTheme(5, [](auto engine, auto frame, auto state) {
+    return ThemeBase::create<TheRingTheme>(engine, frame, state);
+  });
+}
+
+namespace {
+constexpr Colour kWhite{1, 1, 1, 1};
+constexpr Colour kCyan{0.2f, 0.72f, 0.93f, 1};
+
+QColor toQColor(const Colour &c) {
+  return QColor::fromRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
+                          std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f));
+}
+}  // namespace
+
+void TheRingTheme::populateParameters() {
+  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
+  add(makeImageParameter("Images", 0, "TheRing.png", true, true, 0.5625f));
+  add(makeColourParameter("Background Colours", 1, kWhite, true, true));
+  add(makeNumberParameter("Image Blur", 2, 1, 1, 60));
+  parameters.back()->callbackOnRelease = true;
+  add(makeListNumberParameter("Image Transparency", 3, 1, 0, 1));
+  add(makeColourParameter("Wave Colours", 4, kCyan, true, true));
+  add(makeColourParameter("Text Colours", 5, kCyan, true, true));
+  add(makeListNumberParameter("Wave Size", 6, 140, 100, 190));
+  add(makeListNumberParameter("Wave Sensitivity", 7, 60, 0, 160));
+  add(makeListNumberParameter("Wave Thickness", 8, 3, 1, 10));
+  add(makeSwitchParameter("Wave Doubler", 9, true));
+  add(makeSwitchParameter("Wave Smoothing", 10, false));
+  add(makeListTextParameter("Text 1", 11, "The Ring"));
+  add(makeListNumberParameter("Text 1 Size", 12, 0.75f, 0, 1));
+  add(makeListTextParameter("Text 2", 13, "Brannholt"));
+  add(makeListNumberParameter("Text 2 Size", 14, 0.4f, 0, 1));
+  add(makeListTextParameter("Text 3", 15, "Anno 2017"));
+  add(makeListNumberParameter("Text 3 Size", 16, 0.37f, 0, 1));
+  add(makeFontParameter("Title Font", 17, "Futura-Medium"));
+}
+
+void TheRingTheme::initScene() {
+  currentImageName.reset();
+  lastImageName.reset();
+  fft_values.fill(0);
+  multiplier_m = static_cast<float>(bounds().width / 768.0);
+
+  const Rect b = bounds();
+  lastImageView = std::make_shared<scene::ImageView>(b);
+  currentImageView = std::make_shared<scene::ImageView>(b);
+  background = std::make_shared<scene::View>(b);
+  graphicsContainer = std::make_shared<scene::ImageView>(b);
+  addSubview(lastImageView);
+  addSubview(currentImageView);
+  addSubview(background);
+  addSubview(graphicsContainer);
+  for (UILabelExPtr *text : {&text1, &text2, &text3}) {
+    *text = std::make_shared<UILabelEx>(Rect(0, 0, b.width, b.height));
+    (*text)->setTextAlignment(scene::TextAlignmentCenter);
+    addSubview(*text);
+  }
+
+  updateImageCache();
+  updateTexts();
+  placeStuff();
+}
+
+void TheRingTheme::setFrame(const Rect &f) {
+  ThemeBase::setFrame(f);
+  updateTexts();
+  placeStuff();
+}
+
+void TheRingTheme::placeStuff() {
+  const Rect b = bounds();
+  for (const scene::ViewPtr &v : {background, scene::ViewPtr(lastImageView), scene::ViewPtr(currentImageView),
+                                  scene::ViewPtr(graphicsContainer)})
+    if (v) v->setFrame(b);
+}
+
+void TheRingTheme::updateTexts() {
+  if (!text1) return;  // the initial frame arrives before the scene exists
+  const float c = Globals::getDefaultTransitionFactor();
+  const int curve = Globals::getTransitionCurveType();
+  const float m = multiplier_m;
+  // The texts grow and shrink with the ring.
+  const float k = getTimelineFloatValueForParameter(6, last_time_m, c, curve) * 0.3f * m;
+  const float f1 = getTimelineFloatValueForParameter(12, last_time_m, c, curve) * k;
+  const float f2 = getTimelineFloatValueForParameter(14, last_time_m, c, curve) * k;
+  const float f3 = getTimelineFloatValueForParameter(16, last_time_m, c, curve) * k;
+  const Rect fr = frame();
+  const float top = static_cast<float>(fr.height * 0.5) - (f1 + f2 + f3 + 20 * m) * 0.5f;
+  text1->setFrame(Rect(0, top, fr.width, 1.4 * f1));
+  text2->setFrame(Rect(0, top + f1 + 10 * m, fr.width, 1.4 * f2));
+  text3->setFrame(Rect(0, top + f1 + f2 + 20 * m, fr.width, 1.4 * f3));
+
+  applyTimelineToText(text1.get(), 11, last_time_m, c);
+  applyTimelineToText(text2.get(), 13, last_time_m, c);
+  applyTimelineToText(text3.get(), 15, last_time_m, c);
+
+  ThemeParameterPtr fontParam = getParameterWithIndex(17);
+  const QString fontName = fontParam && fontParam->valueString ? *fontParam->valueString : QString();
+  text1->setFont(scene::fontWithName(fontName, f1));
+  text2->setFont(scene::fontWithName(fontName, f2));
+  text3->setFont(scene::fontWithName(fontName, f3));
+}
+
+QImage TheRingTheme::blurredImageWithImage(const QImage &image, float radius) {
+  if (radius <= 1) return image;
+  return scene::gaussianBlur(image, radius);
+}
+
+void TheRingTheme::updateImageCache() {
+  ThemeParameterPtr pictures = getParameterWithIndex(0);
+  if (!pictures || !pictures->valueString) return;
+  ThemeParameterPtr blur = getParameterWithIndex(2);
+  const float radius = (blur && blur->valueNumber ? blur->valueNumber->toFloat() : 1.0f) * multiplier_m;
+  QStringList names{*pictures->valueString};
+  if (pictures->valueList)
+    for (const Value &v : *pictures->valueList) names << v.toString();
+  for (const QString &name : names) {
+    const QImage picture = getImageWithFilename(name);
+    if (picture.isNull()) continue;  // a missing picture writes nothing
+    const QString path = Globals::getPathToFileInWritablePath(cachedFilename(name));
+    if (path.isEmpty()) continue;
+    scene::writePngAtomically(blurredImageWithImage(picture, radius), path);
+  }
+}
+
+void TheRingTheme::reloadPictures() {
+  currentImage = currentImageName ? getImageWithFilename(cachedFilename(*currentImageName)) : QImage();
+  currentImageView->setImage(currentImage);
+  if (lastImageName) {
+    lastImage = getImageWithFilename(cachedFilename(*lastImageName));
+    lastImageView->setImage(lastImage);
+  }
+}
+
+void TheRingTheme::setParameterValue(const std::optional<Value> &value, int index) {
+  ThemeBase::setParameterValue(value, index);
+  updateTexts();
+  if (index == 0 || index == 2) {
+    updateImageCache();
+    reloadPictures();
+  }
+  auto e = engine();
+  drawForTime(e ? e->getPosition() : 0.0f);
+}
+
+void TheRingTheme::imageChangedAtParamIndex(int) {
+  lastImageName.reset();
+  currentImageName.reset();
+  updateImageCache();
+}
+
+Colour TheRingTheme::timelineColour(int index, float c) {
+  const TransitionInfo info = getTimelinePositionInfoForParameter(index, last_time_m, c);
+  const Colour current = info.current ? info.current->toColour() : Colour{};
+  if (info.previous) return interpolateColour(info.previous->toColour(), current, info.factor);
+  return current;
+}
+
+void TheRingTheme::drawForTime(float t) {
+  const int curve = Globals::getTransitionCurveType();
+  last_time_m = t;
+  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  updateTexts();
+  if (!background) return;
+  const float c = Globals::getDefaultTransitionFactor();
+
+  background->setOpaque(true);
+  background->setBackgroundColor(timelineColour(1, c));
+  background->setAlpha(1 - getTimelineFloatValueForParameter(3, last_time_m, c, curve));
+
+  auto e = engine();
+  if (!e) return;
+
+  // Pictures: loaded only when the name for a view changes.
+  const TransitionInfo info = getTimelinePositionInfoForParameter(0, t, c);
+  if (info.current) {
+    const QString name = info.current->toString();
+    if (name != currentImageName) {
+      currentImageName = name;
+      currentImage = getImageWithFilename(cachedFilename(name));
+      currentImageView->setImage(currentImage);
+    }
+  }
+  if (info.previous) {
+    const QString name = info.previous->toString();
+    if (name != lastImageName) {
+      lastImageName = name;
+      lastImage = getImageWithFilename(cachedFilename(name));
+      lastImageView->setImage(lastImage);
+    }
+  }
+  currentImageView->setAlpha(info.factor);
+
+  const Colour textColour = timelineColour(5, c);
+  for (const auto &text : {text1, text2, text3}) text->setTextColor(textColour);
+  Colour ringColour = timelineColour(4, c);
+  ringColour.a = 0.8f;
+
+  const Rect b = bounds();
+  const float z =
+      Globals::getDefaultZoomFlag() ? (std::sin(static_cast<float>(t * 0.1)) + 1) * 0.2f + 1 : 1.0f;
+  currentImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
+  lastImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
+
+  const float size = getTimelineFloatValueForParameter(6, last_time_m, c, curve);
+  const float sens = getTimelineFloatValueForParameter(7, last_time_m, c, 0);
+
+  // One bitmap per frame; the view lets go of the previous one first so the
+  // buffer is reused in place.
+  const Rect fr = frame();
+  const QSize bitmapSize(std::max(1, static_cast<int>(std::lround(fr.width))),
+                         std::max(1, static_cast<int>(std::lround(fr.height))));
+  graphicsContainer->setImage(QImage());
+  if (graphics.size() != bitmapSize || graphics.format() != QImage::Format_ARGB32_Premultiplied)
+    graphics = QImage(bitmapSize, QImage::Format_ARGB32_Premultiplied);
+  graphics.fill(Qt::transparent);
+
+  const std::vector<float> spectrum = e->getFFTForTime(t);
+  const int n = static_cast<int>(std::min<size_t>(spectrum.size(), fft_values.size()));
+  const float rms = e->getRMSForTime(t);
+  if (n > 0) {
+    QPainterPath outer, inner;
+    const float W = static_cast<float>(b.width), H = static_cast<float>(b.height);
+    const float m = multiplier_m;
+    float B = fft_values[n - 1];
+    // A random start each frame walks the bins around the ring from a new
+    // place, so the outline shimmers.
+    const int o = std::rand() % 512;
+    ThemeParameterPtr smoothing = getParameterWithIndex(10);
+    const float decay = smoothing && smoothing->valueNumber && smoothing->valueNumber->toBool() ? 0.9f : 0.7f;
+    const float R = size * m;
+    for (int i = 0; i < n; ++i) {
+      const int k = ((o + i) % 490) + 3;
+      const float v = k < static_cast<int>(spectrum.size()) ? std::max(spectrum[k], 0.0f) : 0.0f;
+      const float level = rms * 2 * (1 + k / 490.0f) * std::sqrt(v);
+      fft_values[i] = std::max(2 * level, decay * fft_values[i]);
+      B += (fft_values[i] - B) * 0.5f;
+      const float d = m * sens * B;
+      const float a = 2 * static_cast<float>(M_PI) * i / n;
+      const float sa = std::sin(a), ca = std::cos(a);
+      const QPointF po(W / 2 + sa * (R + d), H / 2 + ca * (R + d));
+      const QPointF pi(W / 2 + sa * (R - d), H / 2 + ca * (R - d));
+      if (i == 0) {
+        outer.moveTo(po);
+        inner.moveTo(pi);
+      } else {
+        outer.lineTo(po);
+        inner.lineTo(pi);
+      }
+    }
+    outer.closeSubpath();
+    inner.closeSubpath();
+    const float lineWidth = std::max(getTimelineFloatValueForParameter(8, last_time_m, c, curve) * m, 1.0f);
+    QPainter painter(&graphics);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(toQColor(ringColour), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outer);
+    ThemeParameterPtr doubler = getParameterWithIndex(9);
+    if (doubler && doubler->valueNumber && doubler->valueNumber->toBool()) painter.drawPath(inner);
+  }
+  graphicsContainer->setImage(graphics);
+
+  ThemeBase::drawForTime(t);
+}

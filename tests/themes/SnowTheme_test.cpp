@@ -1,0 +1,243 @@
+#include "themes/SnowTheme.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <cmath>
+#include <set>
+
+#include "persistence/Globals.h"
+#include "support/TempDir.h"
+#include "themes/Themes1Support.h"
+#include "themes/framework/ThemeManager.h"
+
+using namespace themes1;
+
+namespace {
+
+enum { kImage = 0, kTransparency = 3, kSensitivity = 4, kSize = 5, kSmoothness = 6, kOpacity = 7 };
+
+// 2 s of a loud square tone, then 2 s of silence.
+double loudThenSilent(double t, int c) {
+  return t < 2.0 ? square(0.8)(t, c) : 0.0;
+}
+
+class Snow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine = makeSong(home.file("song.wav"), 4.0, loudThenSilent);
+    ASSERT_TRUE(engine);
+    ThemePtr made = ThemeManager::createThemeByIndex(3, engine, Rect(0, 0, 768, 432), nullptr);
+    theme = std::dynamic_pointer_cast<SnowTheme>(made);
+    ASSERT_TRUE(theme) << "index 3 must create a SnowTheme";
+  }
+  void setNumber(int index, float v) { theme->parameters[index]->valueNumber = Value::fromFloat(v); }
+  std::vector<Point> positions() const {
+    std::vector<Point> out;
+    for (const auto &p : theme->emitterItems) out.push_back(p->position);
+    return out;
+  }
+
+  qtest::TempHome home;
+  std::shared_ptr<AudioEngine> engine;
+  std::shared_ptr<SnowTheme> theme;
+};
+
+}  // namespace
+
+TEST_F(Snow, ParameterTable) {
+  const Colour white{1, 1, 1, 1};
+  std::vector<Row> rows = {
+      image("Image", "Snow.png"),
+      colour("Background Colour", white),
+      number("Image Blur", 1, 1, 60, false),
+      number("Image Transparency", 0.7f, 0, 1, true),
+      number("Snow Sensitivity", 1.3f, 0, 3, true),
+      number("Snow Size", 2.25f, 0.5f, 4, false),
+      number("Snow Smoothness", 0, 0, 0.9f, true),
+      number("Snow Opacity", 1, 0, 1, true),
+      colour("Snow Colour", white),
+      colour("Text Colour", white),
+      text("Text 1", "Snow"),
+      number("Text 1 Size", 1, 0, 1, true),
+      text("Text 2", "Brannholt"),
+      number("Text 2 Size", 0.43f, 0, 1, true),
+      text("Text 3", "Quorrel"),
+      number("Text 3 Size", 0.55f, 0, 1, true),
+      text("Text 4", "Anno 2017"),
+      number("Text 4 Size", 0.43f, 0, 1, true),
+      font("Text Font", "Menlo-Bold"),
+  };
+  rows[2].callbackOnRelease = true;
+  expectTable(*theme, rows);
+}
+
+TEST_F(Snow, SceneHoldsTheViewsInOrderAnd150Particles) {
+  const auto &views = theme->subviews();
+  ASSERT_EQ(views.size(), 9u);
+  EXPECT_EQ(views[0], theme->lastImageView);
+  EXPECT_EQ(views[1], theme->currentImageView);
+  EXPECT_EQ(views[2], theme->background);
+  EXPECT_EQ(views[3], theme->graphicsContainer);
+  EXPECT_EQ(views[4], theme->text1);
+  EXPECT_EQ(views[7], theme->text4);
+  EXPECT_EQ(views[8], theme->fadeView);
+  ASSERT_EQ(theme->emitterItems.size(), 150u);
+  for (size_t i = 0; i < 150; ++i) {
+    EXPECT_EQ(theme->emitterItems[i]->index, static_cast<int64_t>(i));
+    EXPECT_EQ(theme->emitterItems[i]->delegate_m, theme.get());
+    EXPECT_FLOAT_EQ(theme->emitterItems[i]->scaleFactor_m, theme->scaleRatio);
+  }
+  // The blurred copy of the default picture is in the writable folder.
+  EXPECT_TRUE(QFileInfo::exists(home.file("blr_Snow.png")));
+}
+
+// Smoothness s keeps s of the old level each frame; 0 follows the peak.
+TEST_F(Snow, LevelSmoothingFollowsThePeakAtTheSmoothingRate) {
+  const float peak = engine->getPeakForTime(0.5f + 0.033333335f, 100);
+  ASSERT_GT(peak, 0.5f);
+  setNumber(kSmoothness, 0.9f);
+  float expected = 0;
+  for (int n = 0; n < 10; ++n) {
+    theme->drawForTime(0.5f);
+    expected += 0.1f * (peak - expected);
+    EXPECT_NEAR(theme->last_rms_m, expected, 1e-4) << n;
+  }
+  // Silence: the level decays by 0.9 per frame, never below 0.
+  for (int n = 0; n < 5; ++n) {
+    theme->drawForTime(3.0f);
+    expected *= 0.9f;
+    EXPECT_NEAR(theme->last_rms_m, expected, 1e-4);
+  }
+  setNumber(kSmoothness, 0);
+  theme->drawForTime(0.5f);
+  EXPECT_FLOAT_EQ(theme->last_rms_m, peak);
+  theme->drawForTime(3.0f);
+  EXPECT_FLOAT_EQ(theme->last_rms_m, 0);
+}
+
+// Silence, sensitivity 0 and the end of the song all stop the flakes: no
+// motion, no ageing, but they keep turning and stay visible.
+TEST_F(Snow, QuietFramesFreezeTheFlakes) {
+  struct Case {
+    const char *what;
+    float t;
+    float sensitivity;
+  };
+  for (const Case &c : {Case{"silence", 3.0f, 1.3f}, Case{"sensitivity 0", 0.5f, 0.0f},
+                        Case{"end of song", engine->getTotalTime(), 1.3f}}) {
+    SCOPED_TRACE(c.what);
+    theme->reset();
+    setNumber(kSensitivity, c.sensitivity);
+    theme->drawForTime(c.t);  // the level reaches 0 at once with smoothness 0
+    const std::vector<Point> before = positions();
+    std::vector<float> angles, lives;
+    for (const auto &p : theme->emitterItems) {
+      angles.push_back(p->angle);
+      lives.push_back(p->life);
+    }
+    theme->drawForTime(c.t);
+    EXPECT_EQ(positions(), before);
+    for (size_t i = 0; i < 150; ++i) {
+      EXPECT_FLOAT_EQ(theme->emitterItems[i]->life, lives[i]);
+      EXPECT_FLOAT_EQ(theme->emitterItems[i]->angle, angles[i] + theme->emitterItems[i]->angleSpeed_m);
+    }
+  }
+  setNumber(kSensitivity, 1.3f);
+}
+
+// Loud frames move and age the flakes; a death is answered at once by a new
+// particle at the same index.
+TEST_F(Snow, LoudFramesMoveFlakesAndDeathsAreReplacedInPlace) {
+  const std::vector<Point> before = positions();
+  theme->drawForTime(0.5f);
+  int moved = 0;
+  for (size_t i = 0; i < 150; ++i) moved += !(theme->emitterItems[i]->position == before[i]);
+  EXPECT_GT(moved, 140);
+
+  EmitterItem *old = theme->emitterItems[17].get();
+  theme->emitterItems[17]->life = theme->emitterItems[17]->lifeTime;  // the next step kills it
+  theme->drawForTime(0.6f);
+  ASSERT_EQ(theme->emitterItems.size(), 150u);
+  EXPECT_NE(theme->emitterItems[17].get(), old);
+  EXPECT_EQ(theme->emitterItems[17]->index, 17);
+  EXPECT_FLOAT_EQ(theme->emitterItems[17]->life, 0);  // not stepped before the next frame
+  EXPECT_EQ(theme->emitterItems[17]->delegate_m, theme.get());
+
+  // Something is actually drawn, and only while the opacity allows it.
+  EXPECT_GT(countCovered(theme->graphics), 200);
+  setNumber(kOpacity, 0);
+  theme->drawForTime(0.7f);
+  EXPECT_EQ(countCovered(theme->graphics), 0);
+}
+
+TEST_F(Snow, ResetMakesAFreshSetOfParticles) {
+  std::set<EmitterItem *> old;
+  for (const auto &p : theme->emitterItems) old.insert(p.get());
+  const auto keep = theme->emitterItems;  // so addresses are not reused
+  theme->drawForTime(1.0f);
+  theme->reset();
+  ASSERT_EQ(theme->emitterItems.size(), 150u);
+  for (size_t i = 0; i < 150; ++i) {
+    EXPECT_EQ(old.count(theme->emitterItems[i].get()), 0u);
+    EXPECT_EQ(theme->emitterItems[i]->index, static_cast<int64_t>(i));
+  }
+}
+
+TEST_F(Snow, SnowSizeChangesEveryFlakeAtItsNextStep) {
+  theme->setParameterValue(Value::fromFloat(4), kSize);
+  for (const auto &p : theme->emitterItems) EXPECT_EQ(p->origSize, (Size{4, 4}));
+  theme->drawForTime(0.5f);
+  for (const auto &p : theme->emitterItems) {
+    if (p->life > 0) EXPECT_NEAR(p->frame().width, theme->scaleRatio * 4 * (p->life + 1), 1e-3);
+  }
+  // Born later: the new size too.
+  theme->emitterItems[3]->life = 100;
+  theme->drawForTime(0.6f);
+  EXPECT_EQ(theme->emitterItems[3]->origSize, (Size{4, 4}));
+}
+
+TEST_F(Snow, VeilZoomAndTextBlock) {
+  setNumber(kTransparency, 1);
+  theme->drawForTime(1.0f);
+  EXPECT_FLOAT_EQ(theme->background->alpha(), 0);
+  setNumber(kTransparency, 0);
+  theme->drawForTime(1.0f);
+  EXPECT_FLOAT_EQ(theme->background->alpha(), 1);
+
+  Globals::setDefaultZoomFlag(false);
+  theme->drawForTime(20.0f);
+  EXPECT_EQ(theme->currentImageView->bounds(), theme->bounds());
+  EXPECT_EQ(theme->lastImageView->frame(), theme->bounds());
+  Globals::setDefaultZoomFlag(true);
+  theme->drawForTime(0.0f);
+  EXPECT_NEAR(theme->currentImageView->bounds().width, 768 * 1.2, 1e-3);
+
+  // All four sizes 0: zero-height lines, the (gap-only) block centred.
+  for (int i : {11, 13, 15, 17}) setNumber(i, 0);
+  theme->drawForTime(1.0f);
+  theme->drawForTime(1.0f);  // texts are laid out for the previous frame's time
+  const float g = 10;        // m = 1 at 768 wide
+  EXPECT_NEAR(theme->text1->frame().y, 216 - 1.5 * g, 1e-4);
+  EXPECT_EQ(theme->text1->frame().height, 0);
+  EXPECT_NEAR(theme->text4->frame().y, 216 + 1.5 * g, 1e-4);
+}
+
+TEST_F(Snow, MissingPictureLeavesTheViewEmpty) {
+  theme->setParameterValue(Value::fromString("missing.png"), kImage);
+  EXPECT_FALSE(QFileInfo::exists(home.file("blr_missing.png")));
+  theme->drawForTime(1.0f);
+  EXPECT_TRUE(theme->currentImageView->image().isNull());
+  EXPECT_EQ(theme->currentImageName, QString("missing.png"));
+  const QImage frame = theme->frameForTime(1.5f, Size{});
+  EXPECT_EQ(frame.size(), QSize(768, 432));
+}
+
+TEST(SnowNoEngine, ShowsColoursAndTextsButNoSnow) {
+  qtest::TempHome home;
+  auto theme = ThemeBase::create<SnowTheme>(nullptr, Rect(0, 0, 400, 225), nullptr);
+  theme->drawForTime(1.0f);
+  EXPECT_TRUE(theme->graphics.isNull());
+  for (const auto &p : theme->emitterItems) EXPECT_FLOAT_EQ(p->life, 0);
+  EXPECT_NEAR(theme->background->alpha(), 0.3, 1e-6);
+}

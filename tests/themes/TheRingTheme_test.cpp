@@ -1,0 +1,163 @@
+#include "themes/TheRingTheme.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "persistence/Globals.h"
+#include "support/TempDir.h"
+#include "themes/Themes1Support.h"
+#include "themes/framework/ThemeManager.h"
+
+using namespace themes1;
+
+namespace {
+
+enum { kTransparency = 3, kSize = 6, kSensitivity = 7, kThickness = 8, kSmoothing = 10 };
+
+// 1 s of loud noise-like chords (many bins lit), then silence.
+double loudThenSilent(double t, int) {
+  if (t >= 1.0) return 0.0;
+  return 0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 1870 * t) +
+         0.2 * std::sin(2 * M_PI * 5230 * t);
+}
+
+class Ring : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine = makeSong(home.file("song.wav"), 3.0, loudThenSilent);
+    ASSERT_TRUE(engine);
+    ThemePtr made = ThemeManager::createThemeByIndex(5, engine, Rect(0, 0, 768, 432), nullptr);
+    theme = std::dynamic_pointer_cast<TheRingTheme>(made);
+    ASSERT_TRUE(theme) << "index 5 must create a TheRingTheme";
+  }
+  void setNumber(int index, float v) { theme->parameters[index]->valueNumber = Value::fromFloat(v); }
+  // Smallest and largest distance from the centre of the drawn pixels.
+  static std::pair<double, double> radii(const QImage &image) {
+    double lo = 1e9, hi = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 64) {
+          const double d = std::hypot(x + 0.5 - image.width() / 2.0, y + 0.5 - image.height() / 2.0);
+          lo = std::min(lo, d);
+          hi = std::max(hi, d);
+        }
+    return {lo, hi};
+  }
+
+  qtest::TempHome home;
+  std::shared_ptr<AudioEngine> engine;
+  std::shared_ptr<TheRingTheme> theme;
+};
+
+}  // namespace
+
+TEST_F(Ring, ParameterTable) {
+  const Colour white{1, 1, 1, 1}, cyan{0.2f, 0.72f, 0.93f, 1};
+  std::vector<Row> rows = {
+      image("Images", "TheRing.png"),
+      colour("Background Colours", white),
+      number("Image Blur", 1, 1, 60, false),
+      number("Image Transparency", 1, 0, 1, true),
+      colour("Wave Colours", cyan),
+      colour("Text Colours", cyan),
+      number("Wave Size", 140, 100, 190, true),
+      number("Wave Sensitivity", 60, 0, 160, true),
+      number("Wave Thickness", 3, 1, 10, true),
+      toggle("Wave Doubler", true),
+      toggle("Wave Smoothing", false),
+      text("Text 1", "The Ring"),
+      number("Text 1 Size", 0.75f, 0, 1, true),
+      text("Text 2", "Brannholt"),
+      number("Text 2 Size", 0.4f, 0, 1, true),
+      text("Text 3", "Anno 2017"),
+      number("Text 3 Size", 0.37f, 0, 1, true),
+      font("Title Font", "Futura-Medium"),
+  };
+  rows[2].callbackOnRelease = true;
+  expectTable(*theme, rows);
+  ASSERT_EQ(theme->subviews().size(), 8u);
+  EXPECT_EQ(theme->subviews()[3], theme->graphicsContainer);
+  EXPECT_EQ(theme->subviews()[7], theme->fadeView);
+}
+
+// The peak hold falls by 0.7 per frame in silence (0.9 with smoothing), and
+// neither reset nor a frame change clears it.
+TEST_F(Ring, PeakHoldDecaysPerFrameAndSurvivesResetAndResize) {
+  for (const bool smoothing : {false, true}) {
+    SCOPED_TRACE(smoothing);
+    theme->parameters[kSmoothing]->valueNumber = Value::fromBool(smoothing);
+    const float decay = smoothing ? 0.9f : 0.7f;
+    theme->drawForTime(0.5f);
+    const auto loud = theme->fft_values;
+    float total = 0;
+    for (int i = 0; i < AudioEngine::kSpectrumSize; ++i) total += loud[i];
+    ASSERT_GT(total, 1.0f);
+    theme->reset();
+    theme->setFrame(Rect(0, 0, 768, 432));
+    EXPECT_EQ(theme->fft_values, loud);
+    auto expected = loud;
+    for (int n = 0; n < 3; ++n) {
+      theme->drawForTime(2.0f);
+      for (int i = 0; i < AudioEngine::kSpectrumSize; ++i) expected[i] *= decay;
+      for (int i = 0; i < AudioEngine::kSpectrumSize; ++i)
+        ASSERT_FLOAT_EQ(theme->fft_values[i], expected[i]) << i;
+    }
+    // Relaxed to a circle within a couple of seconds of frames.
+    for (int n = 0; n < 150; ++n) theme->drawForTime(2.0f);
+    const auto [lo, hi] = radii(theme->graphics);
+    EXPECT_NEAR(lo, 140 - 1.5, 1.5);
+    EXPECT_NEAR(hi, 140 + 1.5, 1.5);
+  }
+}
+
+// Sensitivity 0: a plain circle of radius size * m however loud the music;
+// loud frames with sensitivity bulge the outline both ways (doubler on).
+TEST_F(Ring, OutlineFollowsSizeAndSensitivity) {
+  setNumber(kSensitivity, 0);
+  setNumber(kSize, 100);
+  theme->drawForTime(0.5f);
+  auto [lo, hi] = radii(theme->graphics);
+  EXPECT_NEAR(lo, 100 - 1.5, 1.5);
+  EXPECT_NEAR(hi, 100 + 1.5, 1.5);
+
+  setNumber(kSensitivity, 160);
+  for (int n = 0; n < 3; ++n) theme->drawForTime(0.5f);
+  std::tie(lo, hi) = radii(theme->graphics);
+  EXPECT_LT(lo, 95);
+  EXPECT_GT(hi, 105);
+
+  // Without the doubler only the outer outline remains.
+  theme->parameters[9]->valueNumber = Value::fromBool(false);
+  theme->drawForTime(0.5f);
+  std::tie(lo, hi) = radii(theme->graphics);
+  EXPECT_GT(lo, 97);
+}
+
+TEST_F(Ring, TextsScaleWithTheRing) {
+  setNumber(12, 1);
+  setNumber(kSize, 190);
+  theme->drawForTime(0.2f);
+  EXPECT_NEAR(theme->text1->frame().height, 1.4 * 57, 1e-3);  // m = 1
+  // The veil: at its default transparency 1 it is fully transparent.
+  EXPECT_FLOAT_EQ(theme->background->alpha(), 0);
+  setNumber(kTransparency, 0.25f);
+  theme->drawForTime(0.2f);
+  EXPECT_FLOAT_EQ(theme->background->alpha(), 0.75f);
+}
+
+TEST(RingNoSong, EmptySpectrumDrawsNoRing) {
+  qtest::TempHome home;
+  // An engine whose song failed to load answers with an empty spectrum.
+  auto engine = std::make_shared<AudioEngine>(home.file("not-a-song.wav"), nullptr);
+  engine->waitUntilLoaded(20000);
+  ASSERT_FALSE(engine->isLoaded());
+  auto theme = ThemeBase::create<TheRingTheme>(engine, Rect(0, 0, 400, 225), nullptr);
+  theme->drawForTime(1.0f);
+  ASSERT_FALSE(theme->graphics.isNull());
+  EXPECT_EQ(countCovered(theme->graphics), 0);
+  // No engine at all: the frame ends after the veil, nothing is drawn.
+  auto lonely = ThemeBase::create<TheRingTheme>(nullptr, Rect(0, 0, 300, 169), nullptr);
+  lonely->drawForTime(0.0f);
+  EXPECT_TRUE(lonely->graphics.isNull());
+}
