@@ -8,7 +8,7 @@
 
 #include "persistence/Globals.h"
 #include "scene/Fonts.h"
-#include "scene/ImageUtils.h"
+#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeManager.h"
 
 namespace {
@@ -172,24 +172,13 @@ void HorisontalWaveTheme::updateTexts() {
 }
 
 QImage HorisontalWaveTheme::blurredImageWithImage(const QImage &image, float r) {
-  if (r <= 1) return image;
-  return scene::gaussianBlur(image, r);
+  return ::blurredImageWithImage(image, r);
 }
 
 void HorisontalWaveTheme::updateImageCache() {
-  const ThemeParameter &p = *parameters[kImages];
-  if (!p.valueString) return;
-  QStringList names{*p.valueString};
-  if (p.valueList)
-    for (const Value &v : *p.valueList) names << v.toString();
   const float radius = parameters[kImageBlur]->valueNumber.value_or(Value()).toFloat() * multiplier_m;
-  for (const QString &name : names) {
-    const QImage source = getImageWithFilename(name);
-    if (source.isNull()) continue;
-    const QString path = Globals::getPathToFileInWritablePath(cachedFilename(name));
-    if (path.isEmpty() || !scene::writePngAtomically(blurredImageWithImage(source, radius), path))
-      qWarning().noquote() << "Could not write the blurred copy of" << name;
-  }
+  writeBlurredCopies(*parameters[kImages], radius,
+                     [this](const QString &name) { return getImageWithFilename(name); });
 }
 
 void HorisontalWaveTheme::showImage(const std::optional<QString> &name, QImage &image,

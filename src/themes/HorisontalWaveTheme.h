@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "scene/View.h"
+#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeBase.h"
 #include "themes/framework/UILabelEx.h"
 
@@ -31,7 +32,7 @@ class HorisontalWaveTheme : public ThemeBase {
   // Writes the blurred copies of the picture parameter's own picture and of
   // every picture of its list.
   void updateImageCache();
-  static QString cachedFilename(const QString &name) { return "blr_" + name; }
+  static QString cachedFilename(const QString &name) { return ::cachedFilename(name); }
   // The picture itself for r <= 1, else a Gaussian blur of radius r cut back
   // to the picture's extent.
   static QImage blurredImageWithImage(const QImage &image, float r);
