@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "scene/Fonts.h"
+#include "scene/View.h"
+
+using namespace scene;
+
+namespace {
+
+// Rows and columns of the picture that hold any non-black pixel.
+QRect inkBox(const QImage &img) {
+  QRect r;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qRed(img.pixel(x, y)) > 60) r |= QRect(x, y, 1, 1);
+  return r;
+}
+
+QImage renderLabel(const std::optional<QString> &text, double size, int alignment, int lines, Rect frame) {
+  View root(Rect(0, 0, 200, 100));
+  auto label = std::make_shared<Label>(frame);
+  label->setFont(fontWithName("DejaVuSans", size));
+  label->setTextColor(Colour{1, 1, 1, 1});
+  label->setText(text);
+  label->setTextAlignment(alignment);
+  label->setNumberOfLines(lines);
+  root.addSubview(label);
+  return root.renderToImage();
+}
+
+}  // namespace
+
+TEST(Label, TextIsCentredVerticallyAndAlignedHorizontally) {
+  const Rect frame(0, 0, 200, 100);
+  const QRect left = inkBox(renderLabel(QString("Wave"), 20, TextAlignmentLeft, 1, frame));
+  const QRect centre = inkBox(renderLabel(QString("Wave"), 20, TextAlignmentCenter, 1, frame));
+  const QRect right = inkBox(renderLabel(QString("Wave"), 20, TextAlignmentRight, 1, frame));
+  ASSERT_FALSE(left.isEmpty());
+  EXPECT_LT(left.left(), 4);
+  EXPECT_GT(right.right(), 195);
+  EXPECT_NEAR(centre.center().x(), 100, 3);
+  // The line's box is centred, so the ink sits near the middle.
+  EXPECT_NEAR(centre.center().y(), 50, 6);
+  EXPECT_GT(centre.height(), 10);  // 20-pixel font: capitals about 14 tall
+  EXPECT_LT(centre.height(), 22);
+}
+
+TEST(Label, NoTextEmptyTextAndSizeZeroDrawNothing) {
+  const Rect frame(0, 0, 200, 100);
+  EXPECT_TRUE(inkBox(renderLabel(std::nullopt, 20, 1, 1, frame)).isEmpty());
+  EXPECT_TRUE(inkBox(renderLabel(QString(""), 20, 1, 1, frame)).isEmpty());
+  EXPECT_TRUE(inkBox(renderLabel(QString("Wave"), 0, 1, 1, frame)).isEmpty());
+  EXPECT_TRUE(inkBox(renderLabel(QString("Wave"), 20, 1, 1, Rect(0, 0, 0, 0))).isEmpty());
+  EXPECT_EQ(Label::measureText("Wave", fontWithName("DejaVuSans", 0), 100).height, 0);
+}
+
+TEST(Label, WrapsWordsOnlyWhenAskedTo) {
+  const QString text = "one two three four five six";
+  const Rect frame(0, 0, 80, 100);
+  const QRect single = inkBox(renderLabel(text, 14, 0, 1, frame));
+  const QRect wrapped = inkBox(renderLabel(text, 14, 0, 0, frame));
+  const QRect two = inkBox(renderLabel(text, 14, 0, 2, frame));
+  EXPECT_LE(single.right(), 80);  // cut to the width
+  EXPECT_LT(single.height(), 20);
+  EXPECT_GT(wrapped.height(), 38);  // several lines
+  EXPECT_LE(wrapped.right(), 80);
+  EXPECT_GT(two.height(), 20);
+  EXPECT_LT(two.height(), wrapped.height());
+}
+
+TEST(Label, MeasureTextWrapsAtWordsAndGrowsDownwards) {
+  const QFont font = fontWithName("DejaVuSans", 20);
+  const Size oneLine = Label::measureText("Hello", font, 1000);
+  EXPECT_GT(oneLine.width, 40);
+  EXPECT_LT(oneLine.width, 70);
+  EXPECT_NEAR(oneLine.height, 23.3, 2.5);  // one line of a 20-pixel font
+
+  const Size wrapped = Label::measureText("Hello Hello Hello", font, oneLine.width * 1.5);
+  EXPECT_NEAR(wrapped.height, 3 * oneLine.height, 0.5);
+  EXPECT_LE(wrapped.width, oneLine.width * 1.5);
+  EXPECT_EQ(Label::measureText("", font, 100).width, 0);
+  EXPECT_EQ(Label::measureText("", font, 100).height, 0);
+  // Twice the font size, about twice the size.
+  const Size big = Label::measureText("Hello", fontWithName("DejaVuSans", 40), 1000);
+  EXPECT_NEAR(big.width / oneLine.width, 2.0, 0.1);
+}

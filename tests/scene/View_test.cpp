@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "scene/View.h"
+
+using namespace scene;
+
+namespace {
+
+// The colour at a pixel, not premultiplied.
+QColor at(const QImage &img, int x, int y) {
+  return QColor::fromRgba(qUnpremultiply(img.pixel(x, y)));
+}
+
+std::shared_ptr<View> box(const Rect &frame, const Colour &c) {
+  auto v = std::make_shared<View>(frame);
+  v->setBackgroundColor(c);
+  return v;
+}
+
+QImage solid(int w, int h, QColor c) {
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(c);
+  return img;
+}
+
+}  // namespace
+
+TEST(View, FrameBoundsAndCentre) {
+  View v(Rect(10, 20, 100, 50));
+  EXPECT_EQ(v.frame(), Rect(10, 20, 100, 50));
+  EXPECT_EQ(v.center(), (Point{60, 45}));
+  EXPECT_EQ(v.bounds(), Rect(0, 0, 100, 50));
+
+  // Growing the bounds keeps the centre: the frame grows about it.
+  v.setBounds(Rect(0, 0, 120, 60));
+  EXPECT_EQ(v.center(), (Point{60, 45}));
+  EXPECT_EQ(v.frame(), Rect(0, 15, 120, 60));
+
+  v.setCenter({0, 0});
+  EXPECT_EQ(v.frame(), Rect(-60, -30, 120, 60));
+
+  // A quarter turn swaps the frame's sides.
+  v.setRotation(M_PI / 2);
+  EXPECT_NEAR(v.frame().width, 60, 1e-9);
+  EXPECT_NEAR(v.frame().height, 120, 1e-9);
+}
+
+TEST(View, TreeOrderAndReparenting) {
+  auto root = std::make_shared<View>(Rect(0, 0, 10, 10));
+  auto a = std::make_shared<View>(), b = std::make_shared<View>(), c = std::make_shared<View>();
+  root->addSubview(a);
+  root->addSubview(b);
+  root->insertSubview(c, 1);
+  ASSERT_EQ(root->subviews().size(), 3u);
+  EXPECT_EQ(root->subviews()[1], c);
+  EXPECT_EQ(c->superview(), root.get());
+
+  // Adding to another parent moves it; adding an ancestor below is refused.
+  auto other = std::make_shared<View>();
+  other->addSubview(c);
+  EXPECT_EQ(root->subviews().size(), 2u);
+  EXPECT_EQ(c->superview(), other.get());
+  c->addSubview(other);
+  EXPECT_EQ(c->subviews().size(), 0u);
+
+  b->removeFromSuperview();
+  EXPECT_EQ(b->superview(), nullptr);
+  ASSERT_EQ(root->subviews().size(), 1u);
+  EXPECT_EQ(root->subviews()[0], a);
+}
+
+TEST(View, RendersChildrenInOrderWithPlacementHiddenAndClipping) {
+  View root(Rect(0, 0, 40, 20));
+  root.setBackgroundColor(Colour{0, 0, 1, 1});
+  auto red = box(Rect(0, 0, 20, 20), {1, 0, 0, 1});
+  auto green = box(Rect(10, 0, 20, 20), {0, 1, 0, 1});
+  auto hidden = box(Rect(0, 0, 40, 20), {1, 1, 1, 1});
+  hidden->setHidden(true);
+  root.addSubview(red);
+  root.addSubview(green);
+  root.addSubview(hidden);
+
+  QImage img = root.renderToImage();
+  ASSERT_EQ(img.size(), QSize(40, 20));
+  EXPECT_EQ(at(img, 5, 10), QColor(255, 0, 0));
+  EXPECT_EQ(at(img, 15, 10), QColor(0, 255, 0));  // later child on top
+  EXPECT_EQ(at(img, 35, 10), QColor(0, 0, 255));
+
+  // A child sticking out of a clipping parent is cut at the parent's bounds.
+  auto clip = std::make_shared<View>(Rect(0, 0, 20, 10));
+  clip->setClipsToBounds(true);
+  clip->addSubview(box(Rect(0, 0, 40, 20), {1, 1, 0, 1}));
+  root.addSubview(clip);
+  img = root.renderToImage();
+  EXPECT_EQ(at(img, 5, 5), QColor(255, 255, 0));
+  EXPECT_EQ(at(img, 35, 15), QColor(0, 0, 255));
+  EXPECT_EQ(at(img, 5, 15), QColor(255, 0, 0));
+
+  // The same without clipping paints everywhere.
+  clip->setClipsToBounds(false);
+  img = root.renderToImage();
+  EXPECT_EQ(at(img, 35, 15), QColor(255, 255, 0));
+}
+
+TEST(View, RenderToImageStartsBlackOrTransparent) {
+  View empty(Rect(0, 0, 4, 4));
+  EXPECT_EQ(empty.renderToImage(true).pixel(1, 1), qRgba(0, 0, 0, 255));
+  EXPECT_EQ(empty.renderToImage(false).pixel(1, 1), qRgba(0, 0, 0, 0));
+  EXPECT_TRUE(View(Rect(0, 0, 0, 5)).renderToImage().isNull());
+}
+
+TEST(View, AlphaOfAGroupIsAppliedOnceToTheComposedChildren) {
+  View root(Rect(0, 0, 10, 10));
+  auto group = std::make_shared<View>(Rect(0, 0, 10, 10));
+  group->setAlpha(0.5);
+  group->addSubview(box(Rect(0, 0, 10, 10), {1, 0, 0, 1}));
+  group->addSubview(box(Rect(0, 0, 10, 10), {0, 0, 1, 1}));
+  root.addSubview(group);
+  const QColor c = at(root.renderToImage(false), 5, 5);
+  // Only the top child shows, at half opacity; drawing each child at half
+  // opacity would let the red show through.
+  EXPECT_EQ(c.red(), 0);
+  EXPECT_NEAR(c.blue(), 255, 2);
+  EXPECT_NEAR(c.alpha(), 128, 2);
+
+  // A single view's alpha over black.
+  View root2(Rect(0, 0, 10, 10));
+  auto v = box(Rect(0, 0, 10, 10), {1, 1, 1, 1});
+  v->setAlpha(0.25);
+  root2.addSubview(v);
+  EXPECT_NEAR(at(root2.renderToImage(), 5, 5).red(), 64, 2);
+  v->setAlpha(0);
+  EXPECT_EQ(at(root2.renderToImage(), 5, 5).red(), 0);
+}
+
+TEST(View, CornerRadiusBorderAndRotation) {
+  View root(Rect(0, 0, 40, 40));
+  auto v = box(Rect(0, 0, 40, 40), {1, 1, 1, 1});
+  v->setCornerRadius(15);
+  v->setBorder(3, Colour{1, 0, 0, 1});
+  root.addSubview(v);
+  QImage img = root.renderToImage();
+  EXPECT_EQ(at(img, 0, 0), QColor(0, 0, 0));          // cut-off corner
+  EXPECT_EQ(at(img, 20, 20), QColor(255, 255, 255));  // inside
+  EXPECT_EQ(at(img, 20, 1), QColor(255, 0, 0));       // border along the top edge
+
+  // A thin horizontal bar turned a quarter about its centre stands upright.
+  View root2(Rect(0, 0, 40, 40));
+  auto bar = box(Rect(0, 16, 40, 8), {1, 1, 1, 1});
+  bar->setRotation(M_PI / 2);
+  root2.addSubview(bar);
+  img = root2.renderToImage();
+  EXPECT_EQ(at(img, 20, 2).red(), 255);
+  EXPECT_EQ(at(img, 2, 20).red(), 0);
+}
+
+TEST(View, MaskCutsContentAndChildrenByTheMaskAlpha) {
+  View root(Rect(0, 0, 20, 10));
+  auto v = box(Rect(0, 0, 20, 10), {1, 1, 1, 1});
+  v->addSubview(box(Rect(0, 0, 20, 5), {0, 1, 0, 1}));
+  // Left half opaque, right half transparent, stretched over the 20 x 10 view.
+  QImage mask(2, 1, QImage::Format_ARGB32_Premultiplied);
+  mask.setPixel(0, 0, qRgba(0, 0, 0, 255));
+  mask.setPixel(1, 0, qRgba(0, 0, 0, 0));
+  v->setMask(mask);
+  root.addSubview(v);
+  QImage img = root.renderToImage();
+  EXPECT_EQ(at(img, 2, 2), QColor(0, 255, 0));
+  EXPECT_EQ(at(img, 2, 8), QColor(255, 255, 255));
+  EXPECT_EQ(at(img, 18, 2), QColor(0, 0, 0));
+  EXPECT_EQ(at(img, 18, 8), QColor(0, 0, 0));
+  v->setMask(QImage());
+  EXPECT_EQ(at(root.renderToImage(), 18, 8), QColor(255, 255, 255));
+}
+
+TEST(View, ShadowFallsBelowAndOutsideTheView) {
+  View root(Rect(0, 0, 100, 100));
+  root.setBackgroundColor(Colour{1, 1, 1, 1});
+  auto v = box(Rect(30, 30, 40, 40), {0, 0, 1, 1});
+  root.addSubview(v);
+  const QImage plain = root.renderToImage();
+  Shadow s;
+  s.colour = {0, 0, 0, 1};
+  s.offset = {0, 10};
+  s.radius = 4;
+  s.opacity = 0.7f;
+  v->setShadow(s);
+  const QImage shaded = root.renderToImage();
+  EXPECT_EQ(at(plain, 50, 75), QColor(255, 255, 255));
+  // Below the view (positive y is down) the white is darkened...
+  EXPECT_LT(at(shaded, 50, 75).red(), 200);
+  // ...above it hardly, and the view itself is unchanged.
+  EXPECT_GT(at(shaded, 50, 26).red(), at(shaded, 50, 75).red() + 50);
+  EXPECT_EQ(at(shaded, 50, 50), QColor(0, 0, 255));
+  // The shadow is soft: lighter further out.
+  EXPECT_LT(at(shaded, 50, 76).red(), at(shaded, 50, 84).red());
+}
+
+TEST(View, BlendModesCompositeOntoWhatIsBelow) {
+  struct Case {
+    BlendMode mode;
+    QColor expected;
+  };
+  // (0.5, 0.25, 1) over (1, 0.5, 0.5); allow rounding.
+  const Case cases[] = {
+      {BlendMode::Normal, QColor(128, 64, 255)},     {BlendMode::Multiply, QColor(128, 32, 128)},
+      {BlendMode::Screen, QColor(255, 160, 255)},    {BlendMode::Plus, QColor(255, 191, 255)},
+      {BlendMode::Difference, QColor(127, 64, 127)},
+  };
+  for (const Case &c : cases) {
+    View root(Rect(0, 0, 4, 4));
+    root.setBackgroundColor(Colour{1, 0.5f, 0.5f, 1});
+    auto top = box(Rect(0, 0, 4, 4), {0.5f, 0.25f, 1, 1});
+    top->setBlendMode(c.mode);
+    // A child too, so the grouped path is checked as well.
+    top->addSubview(std::make_shared<View>(Rect(0, 0, 1, 1)));
+    top->subviews()[0]->setBackgroundColor(Colour{0.5f, 0.25f, 1, 1});
+    root.addSubview(top);
+    const QColor got = at(root.renderToImage(), 2, 2);
+    EXPECT_NEAR(got.red(), c.expected.red(), 3) << int(c.mode);
+    EXPECT_NEAR(got.green(), c.expected.green(), 3) << int(c.mode);
+    EXPECT_NEAR(got.blue(), c.expected.blue(), 3) << int(c.mode);
+  }
+}
+
+TEST(ImageView, ContentModesPlaceThePicture) {
+  // A 20 x 10 red picture in a 40 x 40 view.
+  struct Case {
+    ContentMode mode;
+    QPoint red, black;
+  };
+  const Case cases[] = {
+      {ContentMode::ScaleToFill, {1, 1}, {-1, -1}},
+      {ContentMode::ScaleAspectFit, {20, 20}, {20, 5}},   // 40 x 20, centred
+      {ContentMode::ScaleAspectFill, {1, 20}, {-1, -1}},  // 80 x 40: covers
+      {ContentMode::Center, {20, 20}, {5, 20}},           // 20 x 10 at (10, 15)
+  };
+  for (const Case &c : cases) {
+    View root(Rect(0, 0, 40, 40));
+    auto iv = std::make_shared<ImageView>(Rect(0, 0, 40, 40));
+    iv->setImage(solid(20, 10, Qt::red));
+    iv->setContentMode(c.mode);
+    root.addSubview(iv);
+    const QImage img = root.renderToImage();
+    EXPECT_EQ(at(img, c.red.x(), c.red.y()), QColor(255, 0, 0)) << int(c.mode);
+    if (c.black.x() >= 0) {
+      EXPECT_EQ(at(img, c.black.x(), c.black.y()), QColor(0, 0, 0)) << int(c.mode);
+    }
+  }
+}
+
+TEST(ImageView, AspectFillIsCutByAClippingView) {
+  View root(Rect(0, 0, 40, 40));
+  auto iv = std::make_shared<ImageView>(Rect(10, 10, 20, 20));
+  iv->setImage(solid(20, 10, Qt::red));
+  iv->setContentMode(ContentMode::ScaleAspectFill);
+  root.addSubview(iv);
+  EXPECT_EQ(at(root.renderToImage(), 2, 20), QColor(255, 0, 0));  // overflows sideways
+  iv->setClipsToBounds(true);
+  EXPECT_EQ(at(root.renderToImage(), 2, 20), QColor(0, 0, 0));
+}
+
+TEST(ImageView, TintFillsThePictureAlphaWithTheColour) {
+  QImage shape(10, 10, QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  {
+    QPainter p(&shape);
+    p.fillRect(0, 0, 5, 10, QColor(10, 200, 30));
+  }
+  View root(Rect(0, 0, 10, 10));
+  auto iv = std::make_shared<ImageView>(Rect(0, 0, 10, 10));
+  iv->setImage(shape);
+  iv->setTintColor(Colour{0, 0, 1, 1});
+  root.addSubview(iv);
+  QImage img = root.renderToImage();
+  EXPECT_EQ(at(img, 2, 5), QColor(0, 0, 255));
+  EXPECT_EQ(at(img, 7, 5), QColor(0, 0, 0));
+
+  // A new colour and a new picture both take effect (the cache is rebuilt).
+  iv->setTintColor(Colour{1, 0, 0, 1});
+  EXPECT_EQ(at(root.renderToImage(), 2, 5), QColor(255, 0, 0));
+  QImage other(10, 10, QImage::Format_ARGB32_Premultiplied);
+  other.fill(Qt::white);
+  iv->setImage(other);
+  EXPECT_EQ(at(root.renderToImage(), 7, 5), QColor(255, 0, 0));
+  iv->setTintColor(std::nullopt);
+  EXPECT_EQ(at(root.renderToImage(), 7, 5), QColor(255, 255, 255));
+}
