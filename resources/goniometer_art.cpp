@@ -31,7 +31,7 @@ QImage grainTile(uint32_t seed) {
   for (int y = 0; y < tile.height(); ++y) {
     auto *line = reinterpret_cast<QRgb *>(tile.scanLine(y));
     for (int x = 0; x < tile.width(); ++x) {
-      const int v = static_cast<int>(rng.unit() * 255), a = 12;
+      const int v = static_cast<int>(rng.unit() * 255), a = 6;
       line[x] = qRgba(v * a / 255, v * a / 255, v * a / 255, a);
     }
   }
