@@ -198,7 +198,9 @@ void HorisontalWaveTheme::setParameterValue(const std::optional<Value> &value, i
   ThemeBase::setParameterValue(value, index);
   updateTexts();
   if (index == kImages || index == kImageBlur) {
-    updateImageCache();
+    // A new picture has already rebuilt the copies through
+    // imageChangedAtParamIndex (the base class reports every image edit).
+    if (index == kImageBlur) updateImageCache();
     if (currentImageView) showImage(currentImageName, currentImage, *currentImageView);
     if (lastImageName && lastImageView) showImage(lastImageName, lastImage, *lastImageView);
   }
@@ -265,8 +267,8 @@ void HorisontalWaveTheme::drawForTime(float t) {
 
   // The wave bitmap is reused from frame to frame; the view lets go of it
   // while it is repainted so no copy is made.
-  const int W = static_cast<int>(std::lround(frame().width));
-  const int H = static_cast<int>(std::lround(frame().height));
+  const int W = static_cast<int>(std::ceil(b.width - 1e-9));
+  const int H = static_cast<int>(std::ceil(b.height - 1e-9));
   graphicsContainer->setImage(QImage());
   if (graphics.width() != W || graphics.height() != H)
     graphics = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
@@ -274,7 +276,7 @@ void HorisontalWaveTheme::drawForTime(float t) {
 
   const std::vector<float> samples = e->getAudioDataForTime(t, kSamples);
   const float d = parameters[kWaveSmoothing]->valueNumber.value_or(Value()).toBool() ? 0.9f : 0.7f;
-  const float halfH = static_cast<float>(H / 2.0);
+  const float halfH = static_cast<float>(b.height / 2.0);
   for (int i = 0; i < kColumns; ++i) {
     const size_t k = static_cast<size_t>(3 * i);
     // A song that failed to load answers an empty window: read silence.
@@ -282,7 +284,7 @@ void HorisontalWaveTheme::drawForTime(float t) {
     float v = std::pow(std::fabs(sample), 1.7f);
     v = std::max(v, d * fft_values[i]);
     fft_values[i] = v;
-    const float x = static_cast<float>(static_cast<double>(static_cast<float>(i * 0.001953125)) * W);
+    const float x = static_cast<float>(static_cast<double>(static_cast<float>(i * 0.001953125)) * b.width);
     const float a = std::max(m * (s * v) * 70, 1.0f);
     upperPositions[i] = {x, halfH - a};
     lowerPositions[i] = {x, halfH + a};

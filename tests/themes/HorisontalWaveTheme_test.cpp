@@ -212,3 +212,15 @@ TEST_F(Horizon, ABlurChangeRewritesTheCopy) {
   EXPECT_NE(copy.convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(theme->currentImage.size(), source.size());
 }
+
+TEST_F(Horizon, APickedPictureIsBlurredAndShown) {
+  theme->drawForTime(0.2f);
+  QImage picked(320, 180, QImage::Format_RGB32);
+  picked.fill(QColor(0, 200, 0));
+  ASSERT_TRUE(picked.save(Globals::getPathToFileInWritablePath("image0.png")));
+  theme->setParameterValue(Value::fromString("image0.png"), kImages);
+  ASSERT_TRUE(QFileInfo(Globals::getPathToFileInWritablePath("blr_image0.png")).isFile());
+  EXPECT_EQ(theme->currentImageName, QString("image0.png"));
+  ASSERT_EQ(theme->currentImage.size(), QSize(320, 180));
+  EXPECT_EQ(QColor(theme->currentImage.pixel(160, 90)).green(), 200);
+}
