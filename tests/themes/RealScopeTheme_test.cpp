@@ -1,0 +1,200 @@
+#include "themes/RealScopeTheme.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Themes3Support.h"
+#include "themes/framework/ThemeManager.h"
+
+using namespace themes3;
+
+namespace {
+
+class RealScopeThemeTest : public ::testing::Test {
+ protected:
+  qtest::TempHome home;
+  std::shared_ptr<AudioEngine> engine;
+  std::shared_ptr<RealScopeTheme> theme;
+
+  void make(const std::function<bool(const QString &)> &song, Rect frame = Rect(0, 0, 384, 216)) {
+    const QString path = home.file("song.wav");
+    ASSERT_TRUE(song(path));
+    engine = loadSong(path);
+    ASSERT_TRUE(engine);
+    theme = ThemeBase::create<RealScopeTheme>(engine, frame, nullptr);
+  }
+  float param(int index) { return theme->getParameterWithIndex(index)->valueNumber->toFloat(); }
+};
+
+TEST_F(RealScopeThemeTest, ParameterTable) {
+  make([](const QString &p) { return Songs::silence(p, 1); });
+  Row background = colour("Background Colours", {0.898572f, 0.704865f, 0.971212f, 1}, true);
+  background.nextSpace = 1;
+  expectTable(*theme, {image("Image", "kaleidoscope_real.png", 1, true),
+                       background,
+                       number("Splits", 6, 1, 20, true),
+                       number("Global Speed", -0.247525, -5, 5, true),
+                       number("Global Speed RMS Sens", 0.042904, 0, 1, true),
+                       number("Local Speed", 0.478548, -5, 5, true),
+                       number("Local Speed RMS Sens", 0.219472, 0, 1, true),
+                       number("Skew", 0.073571, 0.001f, 2, true),
+                       number("Skew RMS Sens", 0.389439, 0, 1, true),
+                       number("Zoom", 1.329043, 0.1f, 5, true),
+                       number("Zoom RMS Sens", 1.881188, 0, 5, true),
+                       number("Vignette Size", 1.381188, 0.5f, 2, true),
+                       number("Vignette Curve", 0.874422, 0.1f, 2, true),
+                       colour("Text 1 Colours", {0.338627f, 0.258893f, 0.342424f, 1}, true),
+                       colour("Text 2 Colours", {0.308192f, 0.276253f, 0.330303f, 1}, true),
+                       text("Text 1", "Kaleidoscope", true),
+                       number("Text 1 size", 0.3, 0, 1, true),
+                       text("Text 2", "BRANNH", true),
+                       number("Text 2 size", 0.143564, 0, 1, true),
+                       number("Text 1 Offset", 0.325083, 0, 1, true),
+                       number("Text 2 Offset", 0.374587, 0, 1, true),
+                       font("Font", "Futura-Medium")});
+  ThemePtr made = ThemeManager::createThemeByIndex(10, engine, Rect(0, 0, 384, 216), nullptr);
+  EXPECT_TRUE(std::dynamic_pointer_cast<RealScopeTheme>(made));
+}
+
+// The slow level (0.05 per frame) and the fast one (0.5 per frame) follow the
+// level read 1/15 s after the previous frame's time; the global rotation
+// grows by the time step times "Global Speed" plus "Global Speed RMS Sens"
+// times the fast level, and the filter gets it as globRotSpeed. Reset turns
+// the kaleidoscope back and lets the levels start from silence.
+TEST_F(RealScopeThemeTest, LevelsAndRotationFollowTheFrames) {
+  make(steppedSong);
+  setNumber(*theme, RealScopeTheme::kGlobalSpeedSens, 0.8f);  // make the push visible
+  float slow = 0, fast = 0, angle = 0, last = 0;
+  for (float t : {0.2f, 0.9f, 1.2f, 1.2333f, 1.2667f, 1.3f, 2.9f, 2.4f, 3.5f, 4.8f, 7.0f}) {
+    SCOPED_TRACE(t);
+    theme->drawForTime(t);
+    const float level = engine->getRMSForTime(last + 0.06666667f);
+    slow = std::max(0.0f, slow + (level - slow) * 0.05f);
+    fast = std::max(0.0f, fast + (level - fast) * 0.5f);
+    angle += (t - last) * param(3) + param(4) * fast;
+    last = t;
+    EXPECT_FLOAT_EQ(theme->last_rms_m, slow);
+    EXPECT_FLOAT_EQ(theme->speed_rms_m, fast);
+    EXPECT_NEAR(theme->current_time_m, angle, 1e-5);
+    EXPECT_NEAR(theme->shader->globRotSpeed(), angle, 1e-5);
+  }
+  theme->drawForTime(1.5f);
+  theme->drawForTime(1.5333f);
+  EXPECT_GT(theme->speed_rms_m, 0.2f);
+  EXPECT_GT(theme->last_rms_m, 0);
+  theme->reset();
+  EXPECT_EQ(theme->current_time_m, 0);
+  EXPECT_EQ(theme->last_rms_m, 0);
+  EXPECT_EQ(theme->speed_rms_m, 0);
+}
+
+// The filter's settings from the parameters and the slow level.
+TEST_F(RealScopeThemeTest, FilterSettings) {
+  make(steppedSong);
+  struct Case {
+    float splits, vignetteSize;
+    double expectSplits, expectVignette;
+  };
+  for (const Case c : {Case{6.9f, 2, 6, 0.5}, Case{1, 0.5f, 1, 2}, Case{20, 1.381188f, 20, 2.5 - 1.381188}}) {
+    SCOPED_TRACE(c.splits);
+    setNumber(*theme, RealScopeTheme::kSplits, c.splits);
+    setNumber(*theme, RealScopeTheme::kVignetteSize, c.vignetteSize);
+    for (float t : {1.5f, 1.5333f, 1.5667f}) theme->drawForTime(t);
+    const float h = theme->last_rms_m;
+    ASSERT_GT(h, 0.01f);
+    const scene::GPUScopeReal &k = *theme->shader;
+    EXPECT_DOUBLE_EQ(k.time(), 1.5667f);
+    EXPECT_DOUBLE_EQ(k.splits(), c.expectSplits);
+    EXPECT_FLOAT_EQ(k.skew(), param(7) + h * param(8));
+    EXPECT_FLOAT_EQ(k.zoom(), param(9) * (h * param(10) + 1));
+    EXPECT_FLOAT_EQ(k.locRotSpeed(), param(5) * (h * param(6) + 1));
+    EXPECT_NEAR(k.vignetteSize(), c.expectVignette, 1e-6);
+    EXPECT_FLOAT_EQ(k.vignetteCurve(), param(12));
+  }
+}
+
+// The vignette lets the background colour show at the corners and the
+// picture at the centre; without a picture the background colour shows
+// alone.
+TEST_F(RealScopeThemeTest, VignetteShowsTheBackgroundColour) {
+  make([](const QString &p) { return Songs::silence(p, 4); }, Rect(0, 0, 192, 108));
+  const QColor lavender = QColor::fromRgbF(0.898572f, 0.704865f, 0.971212f);
+  ASSERT_TRUE(writeSolidPicture("green.png", QColor(0, 200, 0)));
+  theme->setParameterValue(Value::fromString("green.png"), 0);
+  theme->drawForTime(1.0f);
+  QImage frame = theme->getUIImage();
+  auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+           std::abs(a.blue() - b.blue()) <= 1;
+  };
+  for (QPoint corner : {QPoint(0, 0), QPoint(191, 0), QPoint(0, 107), QPoint(191, 107)})
+    EXPECT_TRUE(near(QColor(frame.pixel(corner)), lavender)) << corner.x() << "," << corner.y();
+  const QColor centre(frame.pixel(96, 80));
+  EXPECT_LT(centre.red(), 120);
+  EXPECT_GT(centre.green(), 120);
+
+  // Vignette size 2 (setting 0.5): the factor stays above 0 everywhere.
+  setNumber(*theme, RealScopeTheme::kVignetteSize, 2);
+  theme->drawForTime(1.0f);
+  EXPECT_GT(qAlpha(theme->graphics.convertToFormat(QImage::Format_ARGB32).pixel(0, 0)), 0);
+
+  // A background colour on the timeline blends in.
+  addListValue(*theme, RealScopeTheme::kBackgroundColours, Value::fromColour({0, 0, 0, 1}), 0.5);
+  theme->drawForTime(1.8f);  // half-way through the transition
+  EXPECT_NEAR(theme->background->backgroundColor()->r, 0.898572f / 2, 1e-4);
+
+  theme->getParameterWithIndex(0)->valueString = "missing.png";
+  theme->imageChangedAtParamIndex(0);
+  theme->drawForTime(3.0f);
+  EXPECT_TRUE(theme->graphics.isNull());
+  frame = theme->getUIImage();
+  EXPECT_EQ(QColor(frame.pixel(96, 10)), QColor(0, 0, 0));
+}
+
+// During a picture transition on the timeline the previous picture stays
+// until the transition factor reaches 0.999.
+TEST_F(RealScopeThemeTest, PreviousPictureStaysThroughATransition) {
+  make([](const QString &p) { return Songs::silence(p, 4); }, Rect(0, 0, 192, 108));
+  ASSERT_TRUE(writeSolidPicture("red.png", QColor(255, 0, 0)));
+  ASSERT_TRUE(writeSolidPicture("blue.png", QColor(0, 0, 255)));
+  theme->getParameterWithIndex(0)->valueString = "red.png";
+  addListValue(*theme, RealScopeTheme::kImage, Value::fromString("blue.png"), 0.5);
+  theme->imageChangedAtParamIndex(0);
+  struct Case {
+    float t;
+    bool red;
+  };
+  for (const Case c : {Case{0.5f, true}, Case{1.8f, true}, Case{1.99f, true}, Case{2.1f, false}}) {
+    SCOPED_TRACE(c.t);
+    theme->drawForTime(c.t);
+    const QColor centre(theme->graphics.convertToFormat(QImage::Format_ARGB32).pixel(96, 54));
+    EXPECT_EQ(centre.red() > 200, c.red);
+    EXPECT_EQ(centre.blue() > 200, !c.red);
+  }
+}
+
+// In the background the preview changes nothing; a movie frame is drawn all
+// the same. Without an engine only the background colour follows the time
+// (and the levels fall).
+TEST_F(RealScopeThemeTest, BackgroundAndNoEngine) {
+  make(steppedSong);
+  {
+    InBackground background;
+    theme->drawForTime(1.5f);
+    EXPECT_EQ(theme->last_time_m, 0);
+    EXPECT_TRUE(theme->graphics.isNull());
+    theme->frameForTime(1.5f, Size{384, 216});
+    EXPECT_EQ(theme->last_time_m, 1.5f);
+    EXPECT_FALSE(theme->graphics.isNull());
+  }
+  auto lone = ThemeBase::create<RealScopeTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
+  lone->background->setBackgroundColor(std::nullopt);
+  lone->drawForTime(1.0f);
+  ASSERT_TRUE(lone->background->backgroundColor());
+  EXPECT_FLOAT_EQ(lone->background->backgroundColor()->b, 0.971212f);
+  EXPECT_EQ(lone->current_time_m, 0);
+  EXPECT_TRUE(lone->graphics.isNull());
+}
+
+}  // namespace
