@@ -1,0 +1,286 @@
+#include "themes/Album2Theme.h"
+
+#include <QBrush>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+#include "parameters/Timeline.h"
+#include "persistence/Globals.h"
+#include "scene/Fonts.h"
+#include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeManager.h"
+
+void registerTheme_Album2Theme() {
+  ThemeManager::registerTheme(2, [](auto engine, auto frame, auto state) {
+    return ThemeBase::create<Album2Theme>(engine, frame, state);
+  });
+}
+
+namespace {
+QColor toQColor(const Colour &c) {
+  return QColor::fromRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
+                          std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f));
+}
+// The glow mask: a soft square used as a template tinted with the shadow
+// colour (the resource carries its extension).
+const char *const kQuadShadow = "quadshadow.png";
+}  // namespace
+
+void Album2Theme::populateParameters() {
+  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
+  add(makeImageParameter("Album Image", 0, "Cover2.png", false, false, 0.5625f));
+  // Centre crop without the crop editor; the square companion is saved too.
+  parameters.back()->max = -1.0f;
+  add(makeColourParameter("Background Colour", 1, Colour{1, 1, 1, 1}, false, false));
+  add(makeNumberParameter("Background image Blur", 2, 55, 1, 60));
+  parameters.back()->callbackOnRelease = true;
+  add(makeNumberParameter("Background image Transparency", 3, 0.7f, 0, 1));
+  add(makeNumberParameter("Front image Size", 4, 0.7f, 0, 1));
+  add(makeNumberParameter("Wave Sensitivity", 5, 0.2f, 0, 0.6f));
+  add(makeColourParameter("Wave Colour 1", 6, Colour{0.94f, 0.4f, 0.35f, 1}, false, false));
+  add(makeColourParameter("Wave Colour 2", 7, Colour{1.0f, 0.98f, 0.43f, 1}, false, false));
+  add(makeColourParameter("Wave Colour 3", 8, Colour{0.72f, 1.0f, 0.48f, 1}, false, false));
+  add(makeSwitchParameter("Wave Smoothing", 9, false));
+  add(makeNumberParameter("Shadow Sensitivity", 10, 0.45f, 0, 1));
+  add(makeSwitchParameter("Shadow Smoothing", 11, true));
+  add(makeColourParameter("Shadow Colour", 12, Colour{1, 1, 1, 1}, false, false));
+  add(makeSwitchParameter("Text Divider", 13, false));
+  add(makeColourParameter("Text Colour", 14, Colour{1, 1, 1, 1}, false, false));
+  add(makeNumberParameter("Title Offset", 15, 0.1f, 0, 1));
+  add(makeNumberParameter("Composer Offset", 16, 0, 0, 1));
+  add(makeTextParameter("Title Text", 17, "Cover 2"));
+  add(makeNumberParameter("Title Textsize", 18, 0.6f, 0, 1));
+  add(makeTextParameter("Composer Text", 19, "Brannholt"));
+  add(makeNumberParameter("Composer Textsize", 20, 0.35f, 0, 1));
+  add(makeFontParameter("Title Font", 21, "AvenirNext-Bold"));
+  add(makeFontParameter("Composer Font", 22, "AvenirNext-Bold"));
+}
+
+float Album2Theme::number(int index) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  return p && p->valueNumber ? p->valueNumber->toFloat() : 0.0f;
+}
+
+bool Album2Theme::switchOn(int index) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  return p && p->valueNumber && p->valueNumber->toBool();
+}
+
+Colour Album2Theme::colour(int index) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  return p && p->colour ? *p->colour : Colour{};
+}
+
+std::optional<QString> Album2Theme::string(int index) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  return p ? p->valueString : std::nullopt;
+}
+
+QImage Album2Theme::blurredImageWithImage(const QImage &image, float radius) {
+  return ::blurredImageWithImage(image, radius);
+}
+
+void Album2Theme::reblur() {
+  currentImage = blurredImageWithImage(originalBgImage, number(2) * multiplier_m);
+  if (imageView) imageView->setImage(currentImage);
+}
+
+void Album2Theme::loadPictures() {
+  const std::optional<QString> name = string(0);
+  albumImage = name ? getImageWithFilename(*name + ".quad") : QImage();
+  if (albumImageView) albumImageView->setImage(albumImage);
+  originalBgImage = getImageWithFilename(name);
+  reblur();
+}
+
+void Album2Theme::initScene() {
+  fft_values.fill(0);
+  current_rms_m = 0;
+  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  const Rect b = bounds();
+  background = std::make_shared<scene::View>(b);
+  addSubview(background);
+  loadPictures();
+  imageView = std::make_shared<scene::ImageView>(b);
+  imageView->setImage(currentImage);
+  graphicsContainer = std::make_shared<scene::ImageView>(b);
+  quadShadow = getImageWithFilename(QString(kQuadShadow));
+  quadShadowView = std::make_shared<scene::ImageView>(b);
+  quadShadowView->setImage(quadShadow);
+  quadShadowView->setTintColor(colour(12));
+  albumImageView = std::make_shared<scene::ImageView>(b);
+  albumImageView->setImage(albumImage);
+  divider = std::make_shared<scene::View>();
+  text1 = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
+  text2 = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
+  text1->setTextAlignment(scene::TextAlignmentCenter);
+  text2->setTextAlignment(scene::TextAlignmentCenter);
+  for (const scene::ViewPtr &v :
+       {scene::ViewPtr(imageView), scene::ViewPtr(graphicsContainer), scene::ViewPtr(quadShadowView),
+        scene::ViewPtr(albumImageView), divider, scene::ViewPtr(text1), scene::ViewPtr(text2)})
+    addSubview(v);
+  updateTexts();
+  placeStuff();
+}
+
+void Album2Theme::setFrame(const Rect &frame) {
+  fft_values.fill(0);
+  current_rms_m = 0;
+  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  ThemeBase::setFrame(frame);
+  placeStuff();
+}
+
+void Album2Theme::placeStuff() {
+  const Rect b = bounds();
+  for (const scene::ViewPtr &v : {background, scene::ViewPtr(imageView), scene::ViewPtr(albumImageView),
+                                  scene::ViewPtr(quadShadowView)})
+    if (v) v->setFrame(b);
+  // Only once the scene exists (the first frame arrives before it).
+  if (!background) return;
+  createGradient();
+  graphicsContainer->setFrame(b);
+}
+
+void Album2Theme::createGradient() {
+  const int w = static_cast<int>(std::lround(bounds().width)),
+            h = static_cast<int>(std::lround(bounds().height));
+  if (w <= 0 || h <= 0) {
+    gradient = QImage();
+    return;
+  }
+  const float s = number(5) / 0.6f;
+  QLinearGradient g(0, 0, 0, h);
+  // Handed over bottom first; positions outside 0...1 (a stored sensitivity
+  // beyond its range) are held at the ends.
+  g.setColorAt(1.0, toQColor(colour(8)));
+  g.setColorAt(std::clamp(1 - 0.45 * s, 0.0, 1.0), toQColor(colour(7)));
+  g.setColorAt(std::clamp(1.0 - s, 0.0, 1.0), toQColor(colour(6)));
+  gradient = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+  gradient.fill(Qt::transparent);
+  QPainter painter(&gradient);
+  painter.fillRect(gradient.rect(), g);
+}
+
+void Album2Theme::updateTexts() {
+  if (!text1) return;
+  const float m = multiplier_m;
+  const double width = frame().width;
+  const float c = static_cast<float>(frame().height * 0.5);
+  const float a = number(18) * m * 40, b = number(20) * m * 40;
+  text1->setFrame(Rect(0, c - number(15) * 180 * m - a, width, 1.4 * a));
+  text1->setText(string(17));
+  text1->setFont(scene::fontWithName(string(21).value_or(QString()), a));
+  text2->setFrame(Rect(0, c + number(16) * 180 * m, width, 1.4 * b));
+  text2->setText(string(19));
+  text2->setFont(scene::fontWithName(string(22).value_or(QString()), b));
+  text1->setTextColor(colour(14));
+  text2->setTextColor(colour(14));
+}
+
+void Album2Theme::imageChangedAtParamIndex(int index) {
+  if (index == 0) loadPictures();
+}
+
+void Album2Theme::setParameterValue(const std::optional<Value> &value, int index) {
+  ThemeBase::setParameterValue(value, index);
+  if (index == 2) {
+    const std::optional<QString> name = string(0);
+    albumImage = name ? getImageWithFilename(*name + ".quad") : QImage();
+    if (albumImageView) albumImageView->setImage(albumImage);
+    reblur();
+  }
+  if (index >= 5 && index <= 8) createGradient();
+  if (index == 12 && quadShadowView) quadShadowView->setTintColor(colour(12));
+  std::shared_ptr<AudioEngine> audio = engine();
+  drawForTime(audio ? audio->getPosition() : last_time_m);
+}
+
+void Album2Theme::drawForTime(float t) {
+  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  if (!background) return;
+  const float m = multiplier_m;
+  const double W = bounds().width, H = bounds().height;
+
+  background->setOpaque(true);
+  background->setBackgroundColor(colour(1));
+  imageView->setAlpha(number(3));
+
+  std::shared_ptr<AudioEngine> audio = engine();
+  if (!audio) return;
+  last_time_m = t;
+  updateTexts();
+
+  float z = 1;
+  if (Globals::getDefaultZoomFlag()) z = (std::sin(static_cast<float>(t * 0.1)) + 1) * 0.2f + 1;
+  imageView->setBounds(Rect(0, 0, z * W, z * H));
+
+  // The square, centred.
+  const float f = number(4);
+  const double side = f * m * 400;
+  const Rect square(W / 2 - side / 2, H / 2 - side / 2, side, side);
+  albumImageView->setFrame(square);
+
+  // The glow swells at once with the loudness and falls by a fixed step per
+  // frame.
+  const float r = audio->getRMSForTime(t);
+  const float k = switchOn(11) ? -0.01f : -0.05f;
+  current_rms_m = std::max(r, current_rms_m + k);
+  const float e = number(10) * current_rms_m;
+  quadShadowView->setAlpha(std::pow(std::max(e, 0.0f), 0.8f));
+  const double glow = (e + 1) * f * m * 400 * 1.15;
+  quadShadowView->setFrame(Rect(W / 2 - glow / 2, H / 2 - glow / 2, glow, glow));
+
+  divider->setAlpha(switchOn(13) ? 1 : 0);
+  divider->setFrame(Rect(square.x, H / 2 - 0.5, square.width, m));
+  divider->setBackgroundColor(colour(14));
+
+  // Spectrum bars.
+  const float g = number(5);
+  const std::vector<float> spectrum = audio->getUnnormalisedFFTForTime(t);
+  const int N = static_cast<int>(std::min<size_t>(spectrum.size(), fft_values.size()));
+  const float decay = switchOn(9) ? 0.95f : 0.8f;
+  for (int i = 0; i < N; ++i) {
+    const float p = static_cast<float>(N - 1 - i) / static_cast<float>(N);
+    const float v = sampleSpectrum(spectrum, p);
+    // A negative (or NaN) reading never wins over the held level.
+    const float root = v >= 0 ? std::sqrt(v) * 10 : -1.0f;
+    const float level = std::max(root, decay * fft_values[i]);
+    fft_values[i] = level;
+    wavePositions[i] = Point{std::pow(p, 0.35f) * (g * (level * 50) * m), p};
+  }
+
+  const int iw = static_cast<int>(std::lround(frame().width)),
+            ih = static_cast<int>(std::lround(frame().height));
+  QImage bitmap;
+  if (iw > 0 && ih > 0) {
+    bitmap = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(Qt::transparent);
+    QPainter painter(&bitmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const float Hf = static_cast<float>(frame().height), C = static_cast<float>(W / 2);
+    auto height = [&](int band) { return band < N ? wavePositions[band].x : 0.0; };
+    QPainterPath path;
+    for (int col = 0; 4 * col < N; ++col) {
+      const double dx = C * (col * 0.0078125);
+      path.moveTo(C - dx, Hf - height(4 * col + 1));
+      path.lineTo(C - dx, Hf);
+      if (col >= 1) {
+        path.moveTo(C + dx, Hf);
+        path.lineTo(C + dx, Hf - height(4 * col + 2));
+      }
+    }
+    // The gradient picture lies over the frame with its top at the top, so
+    // each point of a bar takes the gradient's colour there.
+    QPen pen(gradient.isNull() ? QBrush(Qt::white) : QBrush(gradient), m, Qt::SolidLine, Qt::FlatCap);
+    painter.strokePath(path, pen);
+  }
+  graphics = bitmap;
+  graphicsContainer->setImage(graphics);
+
+  ThemeBase::drawForTime(t);
+}
