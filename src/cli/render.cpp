@@ -1,4 +1,5 @@
-// quorrel render [--song FILE] [--theme N] [--state FILE] [--quality 0|1|2] [-o FILE]
+// quorrel render [--song FILE] [--theme N] [--state FILE] [--quality 0|1|2] [--preset NAME]
+//                [-o FILE]
 // Renders the movie of a song and a theme without a window, as the export of
 // the application does, with a progress line on stderr. Ctrl-C cancels.
 #include <unistd.h>
@@ -131,14 +132,14 @@ class CliDelegate : public VideoRendererDelegate {
 };
 
 int run(const QStringList &args) {
-  QString songPath, statePath, outPath;
+  QString songPath, statePath, outPath, preset;
   std::optional<int> themeArg;
   std::optional<int> quality;
 
   for (int i = 0; i < args.size(); ++i) {
     const QString &a = args[i];
-    const bool takesValue =
-        a == "--song" || a == "--theme" || a == "--state" || a == "--quality" || a == "-o" || a == "--output";
+    const bool takesValue = a == "--song" || a == "--theme" || a == "--state" || a == "--quality" ||
+                            a == "--preset" || a == "-o" || a == "--output";
     if (!takesValue) return cli::fail(kName, "unknown option '" + a + "' (see quorrel render --help)", 2);
     if (i + 1 >= args.size()) return cli::fail(kName, a + " needs a value", 2);
     const QString v = args[++i];
@@ -149,6 +150,12 @@ int run(const QStringList &args) {
       statePath = v;
     } else if (a == "-o" || a == "--output") {
       outPath = v;
+    } else if (a == "--preset") {
+      static const QStringList presets = {"ultrafast", "superfast", "veryfast", "faster",  "fast",
+                                          "medium",    "slow",      "slower",   "veryslow"};
+      if (!presets.contains(v))
+        return cli::fail(kName, "--preset needs one of " + presets.join(", ") + ", got '" + v + "'", 2);
+      preset = v;
     } else if (a == "--theme") {
       const int n = v.toInt(&ok);
       if (!ok || n < 0 || n >= ThemeManager::getNumThemes())
@@ -218,6 +225,8 @@ int run(const QStringList &args) {
   int frames = 0;
   while (float(frames) / 30.0f < total) ++frames;
 
+  interrupted = 0;
+  auto previous = std::signal(SIGINT, onInterrupt);
   // libx264 and the muxer report only real problems.
   av_log_set_level(AV_LOG_ERROR);
   std::fprintf(stderr, "rendering theme %d \"%s\", %.0fx%.0f at %.1f Mbit/s, %.2f s of %s to %s\n", themeId,
@@ -230,9 +239,8 @@ int run(const QStringList &args) {
   VideoRenderer renderer;
   renderer.setOutputPath(outPath);
   renderer.setBitrate(bitrate);
+  if (!preset.isEmpty()) renderer.setPreset(preset);
 
-  interrupted = 0;
-  auto previous = std::signal(SIGINT, onInterrupt);
   QTimer watch;
   bool cancelling = false;
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -268,7 +276,7 @@ int run(const QStringList &args) {
 cli::Command::Register reg(
     {kName, "render the movie of a song and a theme",
      "usage: quorrel render [--song FILE] [--theme N] [--state FILE] [--quality 0|1|2]\n"
-     "                      [-o FILE]\n\n"
+     "                      [--preset NAME] [-o FILE]\n\n"
      "Renders the movie the application's export makes: H.264 video at 30 frames per\n"
      "second and the song as 16-bit stereo PCM, in a QuickTime file. Progress goes to\n"
      "stderr; Ctrl-C cancels (exit status 130).\n\n"

@@ -33,7 +33,7 @@ struct MovieSettings {
   // The song; empty for a movie without sound.
   QString audioPath;
   // libx264's speed/quality preset.
-  QString preset = "veryfast";
+  QString preset = "superfast";
 };
 
 class MovieWriter {

@@ -1,0 +1,125 @@
+// `quorrel render` on generated songs.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <cmath>
+#include <csignal>
+
+#include "support/TempDir.h"
+#include "support/Wav.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  QString out;
+  QString err;
+};
+
+Outcome runRender(const QStringList &args) {
+  QProcess p;
+  p.start(QUORREL_BINARY, QStringList{"render"} + args);
+  p.waitForFinished(300000);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromLocal8Bit(p.readAllStandardOutput()),
+          QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+bool writeSong(const QString &path, double seconds) {
+  return qtest::writeStereoWav(path, int(seconds * 44100), [](int frame, int) {
+    return 0.5 * std::sin(2 * M_PI * 220 * frame / 44100.0) * (frame % 22050 < 8000 ? 1.0 : 0.2);
+  });
+}
+
+// Width, height and frame count of the movie's video, or zeros.
+struct Video {
+  int width = 0, height = 0, frames = 0;
+};
+Video probe(const QString &path) {
+  Video v;
+  AVFormatContext *fc = nullptr;
+  if (avformat_open_input(&fc, path.toUtf8().constData(), nullptr, nullptr) < 0) return v;
+  if (avformat_find_stream_info(fc, nullptr) >= 0) {
+    const int index = av_find_best_stream(fc, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index >= 0) {
+      v.width = fc->streams[index]->codecpar->width;
+      v.height = fc->streams[index]->codecpar->height;
+      AVPacket *packet = av_packet_alloc();
+      while (av_read_frame(fc, packet) >= 0) {
+        if (packet->stream_index == index) ++v.frames;
+        av_packet_unref(packet);
+      }
+      av_packet_free(&packet);
+    }
+  }
+  avformat_close_input(&fc);
+  return v;
+}
+
+}  // namespace
+
+TEST(RenderCommand, RendersTheSongWithTheThemeAtTheQualitysSize) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav"), out = home.file("movie.mp4");
+  ASSERT_TRUE(writeSong(song, 1.0));
+  const Outcome r = runRender({"--song", song, "--theme", "0", "--quality", "0", "-o", out});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("30 frames")) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains("100%")) << r.err.toStdString();
+  const Video v = probe(out);
+  EXPECT_EQ(v.width, 848);
+  EXPECT_EQ(v.height, 478);
+  EXPECT_EQ(v.frames, 30);
+}
+
+TEST(RenderCommand, EveryFailureIsAMessageAndANonZeroExit) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav");
+  ASSERT_TRUE(writeSong(song, 0.2));
+  ASSERT_TRUE(QFile(home.file("notasong.wav")).open(QIODevice::WriteOnly));
+  const QStringList cases[] = {
+      {"--bogus"},
+      {"--quality", "5"},
+      {"--quality"},
+      {"--theme", "99"},
+      {"--preset", "instant"},
+      {"--song", home.file("missing.wav")},
+      {"--song", home.file("notasong.wav")},
+      {"--song", song, "-o", home.file("no/such/folder/movie.mp4")},
+      {"--song", song, "-o", home.path()},
+      {"--song", song, "--state", home.file("missing.dict")},
+  };
+  for (const QStringList &args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const Outcome r = runRender(args);
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains("quorrel render: ")) << r.err.toStdString();
+  }
+}
+
+TEST(RenderCommand, InterruptCancelsTheRender) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav"), out = home.file("movie.mp4");
+  ASSERT_TRUE(writeSong(song, 30.0));
+  QProcess p;
+  p.start(QUORREL_BINARY, {"render", "--song", song, "--theme", "0", "--quality", "0", "-o", out});
+  ASSERT_TRUE(p.waitForStarted());
+  // Not a terminal: a progress line every tenth; interrupt after the first.
+  QByteArray err;
+  while (!err.contains(" fps") && p.state() == QProcess::Running) {
+    p.waitForReadyRead(1000);
+    err += p.readAllStandardError();
+  }
+  ASSERT_TRUE(err.contains(" fps")) << err.toStdString();
+  ::kill(pid_t(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(300000));
+  err += p.readAllStandardError();
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 130) << err.toStdString();
+  EXPECT_TRUE(err.contains("cancelled")) << err.toStdString();
+  EXPECT_FALSE(err.contains("100%")) << err.toStdString();
+}
