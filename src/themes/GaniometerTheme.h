@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 
+#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeBase.h"
 #include "themes/framework/UILabelEx.h"
 
@@ -41,7 +42,7 @@ class GaniometerTheme : public ThemeBase {
   void updateTexts();
   void updateImageCache();
   QImage blurredImageWithImage(const QImage &image, float radius);
-  static QString cachedFilename(const QString &name) { return "blr_" + name; }
+  static QString cachedFilename(const QString &name) { return ::cachedFilename(name); }
   // The colour of a colour parameter at a time: previous blended into current
   // during a transition.
   Colour colorForParam(int index, float time);

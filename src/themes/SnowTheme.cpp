@@ -6,7 +6,7 @@
 
 #include "persistence/Globals.h"
 #include "scene/Fonts.h"
-#include "scene/ImageUtils.h"
+#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeManager.h"
 
 void registerTheme_SnowTheme() {
@@ -140,8 +140,7 @@ void SnowTheme::updateTexts() {
 }
 
 QImage SnowTheme::blurredImageWithImage(const QImage &image, float radius) {
-  if (radius <= 1) return image;
-  return scene::gaussianBlur(image, radius);
+  return ::blurredImageWithImage(image, radius);
 }
 
 void SnowTheme::updateImageCache() {
@@ -149,16 +148,9 @@ void SnowTheme::updateImageCache() {
   if (!pictures || !pictures->valueString) return;
   ThemeParameterPtr blur = getParameterWithIndex(2);
   const float radius = (blur && blur->valueNumber ? blur->valueNumber->toFloat() : 1.0f) * multiplier_m;
-  QStringList names{*pictures->valueString};
-  if (pictures->valueList)
-    for (const Value &v : *pictures->valueList) names << v.toString();
-  for (const QString &name : names) {
-    const QImage picture = getImageWithFilename(name);
-    if (picture.isNull()) continue;  // a missing picture writes nothing
-    const QString path = Globals::getPathToFileInWritablePath(cachedFilename(name));
-    if (path.isEmpty()) continue;
-    scene::writePngAtomically(blurredImageWithImage(picture, radius), path);
-  }
+  // "blr_" + name in the writable folder for the own picture and each list
+  // entry; a picture that can't be loaded writes nothing.
+  writeBlurredCopies(*pictures, radius, [this](const QString &name) { return getImageWithFilename(name); });
 }
 
 void SnowTheme::reloadPictures() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "themes/framework/EmitterItem.h"
+#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeBase.h"
 #include "themes/framework/UILabelEx.h"
 
@@ -49,7 +50,7 @@ class SnowTheme : public ThemeBase, public EmitterItemDelegate {
   void updateTexts();
   void updateImageCache();
   QImage blurredImageWithImage(const QImage &image, float radius);
-  static QString cachedFilename(const QString &name) { return "blr_" + name; }
+  static QString cachedFilename(const QString &name) { return ::cachedFilename(name); }
 
  private:
   // The colour of a colour parameter at last_time_m (previous blended into

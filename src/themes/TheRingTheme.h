@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 
+#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeBase.h"
 #include "themes/framework/UILabelEx.h"
 
@@ -41,7 +42,7 @@ class TheRingTheme : public ThemeBase {
   void updateTexts();
   void updateImageCache();
   QImage blurredImageWithImage(const QImage &image, float radius);
-  static QString cachedFilename(const QString &name) { return "blr_" + name; }
+  static QString cachedFilename(const QString &name) { return ::cachedFilename(name); }
 
  private:
   Colour timelineColour(int index, float c);
