@@ -28,17 +28,17 @@ const Layer kLayers[] = {
     {0.00f, rgb(176, 28, 74), 0.15f},    // raspberry jam
     {0.07f, rgb(246, 228, 204), 0.0f},   // cream
     {0.12f, rgb(152, 192, 108), 0.5f},   // pistachio sponge
-    {0.20f, rgb(112, 64, 42), 0.8f},     // chocolate sponge
-    {0.29f, rgb(246, 228, 204), 0.0f},   // cream
-    {0.33f, rgb(232, 104, 128), 0.45f},  // strawberry sponge
-    {0.41f, rgb(246, 208, 86), 0.3f},    // lemon curd
+    {0.20f, rgb(246, 208, 86), 0.3f},    // lemon curd
+    {0.27f, rgb(246, 228, 204), 0.0f},   // cream
+    {0.31f, rgb(232, 104, 128), 0.45f},  // strawberry sponge
+    {0.39f, rgb(84, 70, 160), 0.3f},     // blueberry mousse
     {0.46f, rgb(48, 24, 20), 0.05f},     // dark ganache
-    {0.53f, rgb(84, 70, 160), 0.3f},     // blueberry mousse
-    {0.60f, rgb(246, 228, 204), 0.0f},   // cream
-    {0.65f, rgb(176, 28, 74), 0.15f},    // raspberry jam
-    {0.71f, rgb(152, 192, 108), 0.5f},   // pistachio sponge
-    {0.79f, rgb(246, 208, 86), 0.3f},    // lemon curd
-    {0.85f, rgb(112, 64, 42), 0.8f},     // chocolate sponge
+    {0.54f, rgb(112, 64, 42), 0.8f},     // chocolate sponge
+    {0.61f, rgb(246, 228, 204), 0.0f},   // cream
+    {0.66f, rgb(176, 28, 74), 0.15f},    // raspberry jam
+    {0.72f, rgb(152, 192, 108), 0.5f},   // pistachio sponge
+    {0.80f, rgb(246, 208, 86), 0.3f},    // lemon curd
+    {0.86f, rgb(232, 104, 128), 0.45f},  // strawberry sponge
     {0.93f, rgb(96, 52, 34), 0.7f},      // chocolate base
 };
 

@@ -55,7 +55,7 @@ Rgb glassAt(float x, float y, float w, float h, float cell) {
 }
 
 QImage glassPicture(int w, int h) {
-  const float cell = 64.0f * w / 1920.0f;
+  const float cell = 112.0f * w / 1920.0f;
   QImage image(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y) {
     QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
