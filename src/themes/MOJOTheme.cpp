@@ -193,7 +193,7 @@ void MOJOTheme::initScene() {
   addSubview(background);
   graphicsContainer = std::make_shared<scene::ImageView>(b);
   addSubview(graphicsContainer);
-  fgImageView = std::make_shared<scene::ImageView>(b);
+  fgImageView = std::make_shared<ForegroundView>(b);
   fgImageView->setContentMode(scene::ContentMode::ScaleToFill);
   fgImageView->setClipsToBounds(false);
   addSubview(fgImageView);
@@ -303,7 +303,7 @@ void MOJOTheme::syncFGImage() {
     fgImageView->setImage(fgImage);
     const float s = number(kFgShadow);
     if (s > 0) {
-      scene::Shadow &shadow = fgImageView->shadow();
+      scene::Shadow &shadow = fgImageView->dropShadow();
       shadow.colour = Colour{0, 0, 0, 1};
       shadow.offset = Size{0, 1};
       shadow.opacity = 0.7f;
@@ -327,7 +327,7 @@ void MOJOTheme::setFGImageParams() {
   fgImage = name.isEmpty() ? QImage() : foregroundPicture(name);
 
   const float s = number(kFgShadow);
-  scene::Shadow &shadow = fgImageView->shadow();
+  scene::Shadow &shadow = fgImageView->dropShadow();
   shadow.colour = Colour{0, 0, 0, 1};
   if (s > 0) {
     shadow.offset = Size{0, 1};
@@ -368,6 +368,66 @@ QImage MOJOTheme::displayCopy(double w, double h) {
     fgShownKey_ = fgImage.cacheKey();
   }
   return fgShown_;
+}
+
+// --- the foreground's view
+
+bool MOJOTheme::ForegroundView::hasDropShadow() const {
+  return dropShadow_.opacity > 0 && dropShadow_.colour.a > 0 && !image().isNull();
+}
+
+int MOJOTheme::ForegroundView::shadowMargin() const {
+  const double r = dropShadow_.radius;
+  return r > 1 && std::isfinite(r) ? static_cast<int>(std::ceil(r * 3)) + 1 : 0;
+}
+
+Rect MOJOTheme::ForegroundView::contentExtent() const {
+  const Rect b = bounds();
+  if (!hasDropShadow()) return b;
+  const double mx = shadowMargin() + std::fabs(dropShadow_.offset.width);
+  const double my = shadowMargin() + std::fabs(dropShadow_.offset.height);
+  return Rect(b.x - mx, b.y - my, b.width + 2 * mx, b.height + 2 * my);
+}
+
+const QImage &MOJOTheme::ForegroundView::shade() const {
+  const Rect b = bounds();
+  const ShadeKey key{image().cacheKey(), static_cast<int>(std::lround(b.width)),
+                     static_cast<int>(std::lround(b.height)), dropShadow_.radius, dropShadow_.colour};
+  if (key == shadeKey_) return shade_;
+  shadeKey_ = key;
+  shade_ = QImage();
+  if (key.width <= 0 || key.height <= 0) return shade_;
+  const int margin = shadowMargin();
+  QImage shape(key.width + 2 * margin, key.height + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+  if (shape.isNull()) return shade_;
+  shape.fill(Qt::transparent);
+  {
+    QPainter sp(&shape);
+    sp.setRenderHint(QPainter::SmoothPixmapTransform);
+    sp.drawImage(QRectF(margin, margin, key.width, key.height), image());
+    sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    sp.fillRect(shape.rect(), toQColor(dropShadow_.colour));
+  }
+  shade_ = scene::gaussianBlur(shape, std::max(0.0, dropShadow_.radius));
+  return shade_;
+}
+
+void MOJOTheme::ForegroundView::drawContent(QPainter &painter) const {
+  if (hasDropShadow()) {
+    const QImage &s = shade();
+    if (!s.isNull()) {
+      const Rect b = bounds();
+      const int margin = shadowMargin();
+      painter.save();
+      painter.setOpacity(painter.opacity() * std::clamp(static_cast<double>(dropShadow_.opacity), 0.0, 1.0));
+      painter.drawImage(
+          QRectF(b.x - margin + dropShadow_.offset.width, b.y - margin + dropShadow_.offset.height,
+                 b.width + 2 * margin, b.height + 2 * margin),
+          s);
+      painter.restore();
+    }
+  }
+  scene::ImageView::drawContent(painter);
 }
 
 // --- texts

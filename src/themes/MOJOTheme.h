@@ -22,6 +22,40 @@
 
 class MOJOTheme : public ThemeBase {
  public:
+  // The foreground's image view. Its drop shadow (the picture's shape in the
+  // shadow colour, blurred by the radius, moved by the offset and drawn at the
+  // opacity below the picture) is made once per picture, size and shadow
+  // setting and reused from frame to frame, instead of being blurred again at
+  // every frame as a general view's shadow is.
+  class ForegroundView : public scene::ImageView {
+   public:
+    using scene::ImageView::ImageView;
+    // Opacity 0 (a new view's value) means no shadow.
+    scene::Shadow &dropShadow() { return dropShadow_; }
+    const scene::Shadow &dropShadow() const { return dropShadow_; }
+
+   protected:
+    void drawContent(QPainter &painter) const override;
+    Rect contentExtent() const override;
+
+   private:
+    bool hasDropShadow() const;
+    int shadowMargin() const;
+    // The blurred shape at the view's size plus the margin on each side.
+    const QImage &shade() const;
+
+    scene::Shadow dropShadow_;
+    mutable QImage shade_;
+    struct ShadeKey {
+      qint64 image = 0;
+      int width = 0, height = 0;
+      double radius = -1;
+      Colour colour;
+      bool operator==(const ShadeKey &) const = default;
+    };
+    mutable ShadeKey shadeKey_;
+  };
+
   static constexpr int kBars = 512;
   static constexpr int kSamples = 1536;  // three samples per bar, the first one read
 
@@ -73,7 +107,7 @@ class MOJOTheme : public ThemeBase {
   std::shared_ptr<scene::ImageView> currentImageView;
   scene::ViewPtr background;
   std::shared_ptr<scene::ImageView> graphicsContainer;
-  std::shared_ptr<scene::ImageView> fgImageView;
+  std::shared_ptr<ForegroundView> fgImageView;
   UILabelExPtr text1, text2;
   UISubtitlePtr subtitle;
 

@@ -376,19 +376,19 @@ TEST_F(MOJOThemeTest, ShadowSettingsAndZeroShadow) {
     auto bare = ThemeBase::create<MOJOTheme>(nullptr, Rect(0, 0, 1536, 864), nullptr);
     bare->getParameterWithIndex(kFgImage)->valueString = QString("missing.png");
     bare->syncFGImage();
-    EXPECT_FLOAT_EQ(bare->fgImageView->shadow().radius, s * 2);
-    EXPECT_FLOAT_EQ(bare->fgImageView->shadow().opacity, 0.7f);
+    EXPECT_FLOAT_EQ(bare->fgImageView->dropShadow().radius, s * 2);
+    EXPECT_FLOAT_EQ(bare->fgImageView->dropShadow().opacity, 0.7f);
   }
   // ... and each frame with a picture sets s itself.
   theme->drawForTime(0.5f);
-  scene::Shadow sh = theme->fgImageView->shadow();
+  scene::Shadow sh = theme->fgImageView->dropShadow();
   EXPECT_FLOAT_EQ(sh.radius, s);
   EXPECT_FLOAT_EQ(sh.opacity, 0.7f);
   EXPECT_EQ(sh.offset, (Size{0, 1}));
   EXPECT_EQ(sh.colour, (Colour{0, 0, 0, 1}));
 
   theme->setParameterValue(Value::fromFloat(0), kFgShadow);
-  sh = theme->fgImageView->shadow();
+  sh = theme->fgImageView->dropShadow();
   EXPECT_EQ(sh.radius, 0);
   EXPECT_FLOAT_EQ(sh.opacity, 0.7f);
   EXPECT_EQ(sh.offset, (Size{0, 1}));
@@ -397,8 +397,42 @@ TEST_F(MOJOThemeTest, ShadowSettingsAndZeroShadow) {
   const QByteArray state = theme->serialize();
   auto restored = ThemeBase::create<MOJOTheme>(engine, Rect(0, 0, 768, 432), &state);
   restored->drawForTime(0.5f);
-  EXPECT_EQ(restored->fgImageView->shadow().radius, 0);
-  EXPECT_EQ(restored->fgImageView->shadow().opacity, 0);
+  EXPECT_EQ(restored->fgImageView->dropShadow().radius, 0);
+  EXPECT_EQ(restored->fgImageView->dropShadow().opacity, 0);
+}
+
+// The shadow darkens the frame around the picture, as far as its blur
+// reaches; at radius 0 it is a hard copy one point below the picture.
+TEST_F(MOJOThemeTest, ShadowIsDrawnAroundThePicture) {
+  make([](const QString &p) { return Songs::silence(p, 2); });
+  QImage square(100, 100, QImage::Format_ARGB32_Premultiplied);
+  square.fill(Qt::white);
+  ASSERT_TRUE(scene::writePngAtomically(square, home.file("square.png")));
+  theme->getParameterWithIndex(kFgImage)->valueString = QString("square.png");
+  theme->imageChangedAtParamIndex(kFgImage);
+  setNumber(*theme, kFgSize, 1);
+  setNumber(*theme, kFgX, 0);
+  setNumber(*theme, kFgY, 0);
+  auto luminance = [](const QImage &img, const QRect &r) {
+    double sum = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) sum += qGray(img.pixel(x, y));
+    return sum;
+  };
+  // The square covers (334, 166) ... (433, 265).
+  const QRect leftBand(314, 180, 16, 70), below(340, 266, 80, 1), far(20, 20, 60, 60);
+  theme->drawForTime(0.5f);
+  const QImage soft = theme->getUIImage();
+  setNumber(*theme, kFgShadow, 0);
+  theme->drawForTime(0.5f);
+  const QImage hard = theme->getUIImage();
+  EXPECT_LT(luminance(soft, leftBand), 0.9 * luminance(hard, leftBand));
+  EXPECT_EQ(luminance(soft, far), luminance(hard, far));
+  // The hard shadow: the row just below the square is darkened by it.
+  setNumber(*theme, kFgVisible, 0);
+  theme->drawForTime(0.5f);
+  const QImage none = theme->getUIImage();
+  EXPECT_LT(luminance(hard, below), luminance(none, below));
 }
 
 // Texts: full-width boxes moved by their offsets from the centre, sizes
