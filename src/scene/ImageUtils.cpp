@@ -1,5 +1,7 @@
 #include "scene/ImageUtils.h"
 
+#include "scene/filters/RowPool.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QSaveFile>
@@ -13,25 +15,15 @@ namespace scene {
 
 namespace {
 
-// Runs fn(begin, end) over [0, count) split into contiguous chunks, one per
-// hardware thread (at most 8, at least one row per chunk).
+// Runs fn(begin, end) over bands covering [0, count) on the shared row pool
+// (no threads are started per call: blurs also run while drawing frames).
 template <typename Fn>
 void parallelRows(int count, Fn fn) {
-  const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-  const int chunks = std::max(1, std::min<int>(static_cast<int>(hw), count / 16));
-  if (chunks <= 1) {
+  if (count < 32) {
     fn(0, count);
     return;
   }
-  std::vector<std::thread> threads;
-  threads.reserve(chunks - 1);
-  const int step = (count + chunks - 1) / chunks;
-  for (int c = 1; c < chunks; ++c) {
-    const int b = c * step, e = std::min(count, b + step);
-    if (b < e) threads.emplace_back([=] { fn(b, e); });
-  }
-  fn(0, std::min(count, step));
-  for (auto &t : threads) t.join();
+  RowPool::shared().run(count, 0, [&](int begin, int end) { fn(begin, end); });
 }
 
 // Widths of three box filters whose succession approximates a Gaussian of
