@@ -275,9 +275,16 @@ void Album2Theme::drawForTime(float t) {
       }
     }
     // The gradient picture lies over the frame with its top at the top, so
-    // each point of a bar takes the gradient's colour there.
-    QPen pen(gradient.isNull() ? QBrush(Qt::white) : QBrush(gradient), m, Qt::SolidLine, Qt::FlatCap);
-    painter.strokePath(path, pen);
+    // each point of a bar takes the gradient's colour there: the bars are
+    // stroked as a mask, then the gradient is laid into the mask (only over
+    // the strip the bars reach, which is usually a small part of the frame).
+    painter.strokePath(path, QPen(Qt::white, m, Qt::SolidLine, Qt::FlatCap));
+    if (!gradient.isNull()) {
+      const QRect strip =
+          path.controlPointRect().adjusted(-m - 1, -1, m + 1, 1).toAlignedRect().intersected(bitmap.rect());
+      painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      painter.drawImage(strip, gradient, strip);
+    }
   }
   graphics = bitmap;
   graphicsContainer->setImage(graphics);

@@ -1,0 +1,102 @@
+// Per-frame cost of the Cover 1 (1), Cover 2 (2), Electro Flare (6) and
+// Slideshow Lite (7) themes: drawForTime plus the snapshot (getUIImage) at
+// the two larger export sizes, on the demo song.
+//
+// Frames come in runs of 30 consecutive video frames (one second at 30 fps)
+// whose starts are spread over the whole song, so the themes that load a
+// picture when the shown one changes (Slideshow, the picture lists) pay for
+// it as often as a real export does, and the smoothing memories and the
+// afterglow see ordinary frame-to-frame motion.
+//
+//   bench_themes2 [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "audio/AudioEngine.h"
+#include "scene/Resources.h"
+#include "themes/framework/ThemeManager.h"
+
+namespace {
+
+std::shared_ptr<AudioEngine> demoSong() {
+  static std::shared_ptr<AudioEngine> engine = [] {
+    const QString path = scene::resourcePath("quo.aif");
+    if (path.isEmpty()) return std::shared_ptr<AudioEngine>();
+    auto e = std::make_shared<AudioEngine>(path, nullptr);
+    if (!e->waitUntilLoaded(120000)) return std::shared_ptr<AudioEngine>();
+    QCoreApplication::processEvents();
+    return e;
+  }();
+  return engine;
+}
+
+// snapshot: 1 measures drawForTime + getUIImage (a movie frame), 0 only
+// drawForTime (the theme's own work, without compositing the view tree).
+void themeFrames(benchmark::State &state, bool snapshot) {
+  const int index = static_cast<int>(state.range(0));
+  const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+  auto engine = demoSong();
+  if (!engine) {
+    state.SkipWithError("demo song quo.aif not found or not loadable");
+    return;
+  }
+  ThemePtr theme = ThemeManager::createThemeByIndex(index, engine, Rect(0, 0, width, height), nullptr);
+  if (!theme) {
+    state.SkipWithError("theme not available");
+    return;
+  }
+  state.SetLabel(ThemeManager::getNameForTheme(index).value_or("?").toStdString() + " " +
+                 std::to_string(width) + "x" + std::to_string(height));
+  const float total = engine->getTotalTime();
+  for (int k = 0; k < 10; ++k) theme->drawForTime(k / 30.0f);
+  int k = 0;
+  for (auto _ : state) {
+    // 13 runs of 30 frames, each run starting at another part of the song.
+    const int run = (k / 30) % 13, frame = k % 30;
+    ++k;
+    const float t = std::fmod(run * total / 13.0f + frame / 30.0f, total);
+    theme->drawForTime(t);
+    if (snapshot) {
+      QImage image = theme->getUIImage();
+      benchmark::DoNotOptimize(image.constBits());
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Themes2Frame(benchmark::State &state) {
+  themeFrames(state, true);
+}
+void BM_Themes2DrawOnly(benchmark::State &state) {
+  themeFrames(state, false);
+}
+
+void sizes(benchmark::internal::Benchmark *b) {
+  for (int index : {6, 7, 1, 2}) {
+    b->Args({index, 1280, 720});
+    b->Args({index, 1920, 1080});
+  }
+}
+
+BENCHMARK(BM_Themes2Frame)->Apply(sizes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Themes2DrawOnly)->Apply(sizes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Settings and blurred picture copies go to a throwaway folder.
+  QTemporaryDir home;
+  if (!std::getenv("QUORREL_HOME")) setenv("QUORREL_HOME", home.path().toLocal8Bit().constData(), 1);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
