@@ -38,7 +38,10 @@ bool qtKnowsFamily(const QString &family) {
   static QSet<QString> known;
   std::lock_guard lock(m);
   if (known.isEmpty()) {
-    for (const QString &f : QFontDatabase::families()) known.insert(f.toLower());
+    // Qt names a family found at several foundries "Family [foundry]"; the
+    // plain family name selects it as well.
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    for (QString f : QFontDatabase::families()) known.insert(f.remove(foundry).toLower());
   }
   return known.contains(family.toLower());
 }
@@ -150,9 +153,11 @@ FontMatch fallbackMatch(const QString &name) {
   const bool condensed = containsAny(name.toLower(), {"condensed", "narrow", "compressed", "compact"});
   if (condensed) m.stretch = QFont::Condensed;
 
-  const QStringList sans = m.weight <= 300
-                               ? QStringList{"DejaVu Sans", "Liberation Sans", "Nimbus Sans", "FreeSans"}
-                               : QStringList{"Nimbus Sans", "Liberation Sans", "DejaVu Sans", "FreeSans"};
+  // Lato has the hairline, thin and light cuts (with italics) that the
+  // light faces of the phone's fonts need.
+  const QStringList sans =
+      m.weight <= 300 ? QStringList{"Lato", "DejaVu Sans", "Liberation Sans", "Nimbus Sans", "FreeSans"}
+                      : QStringList{"Nimbus Sans", "Liberation Sans", "DejaVu Sans", "FreeSans"};
   const QStringList serif{"Nimbus Roman", "Liberation Serif", "DejaVu Serif", "FreeSerif"};
   QStringList candidates;
   if (containsAny(fam, {"courier", "typewriter"})) {
@@ -167,6 +172,9 @@ FontMatch fallbackMatch(const QString &name) {
     if (!qtKnowsFamily("Z003")) m.italic = true;  // the nearest thing to a hand on a serif
   } else if (containsAny(fam, {"sans", "grotesk", "grotesque"})) {
     candidates = condensed ? QStringList{"Nimbus Sans Narrow"} + sans : sans;
+  } else if (containsAny(fam, {"avenir"})) {
+    // A geometric-humanist sans with every weight from hairline to black.
+    candidates = condensed ? QStringList{"Nimbus Sans Narrow"} + sans : QStringList{"Lato"} + sans;
   } else if (containsAny(fam, {"futura", "avantgarde", "centurygothic", "urwgothic", "twcen"})) {
     candidates = QStringList{"URW Gothic"} + sans;
   } else if (containsAny(fam, {"palatino", "antiqua", "palladio", "zapfcalligraphic"})) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -76,6 +78,32 @@ TEST(Fonts, UnknownNamesFallBackToTheirKindWeightAndSlant) {
     const bool serif = fam.contains("roman") || (fam.contains("serif") && !fam.contains("sans")) ||
                        fam == "c059" || fam == "p052";
     EXPECT_EQ(serif, c.kind == QFont::Serif) << c.name << " " << m.family.toStdString();
+  }
+}
+
+TEST(Fonts, LookAlikesComeFromTheIntendedFamilies) {
+  // Qt lists families installed from several foundries as "Family [foundry]";
+  // the look-alikes must still be found under their plain names.
+  const struct {
+    const char *name;
+    const char *family;
+  } cases[] = {
+      {"Futura-Medium", "URW Gothic"},
+      {"Palatino-Roman", "P052"},
+      {"Georgia-Bold", "C059"},
+      {"AvenirNext-UltraLightItalic", "Lato"},
+      {"AvenirNextCondensed-Bold", "Nimbus Sans Narrow"},
+      {"Helvetica-Bold", "Nimbus Sans"},
+  };
+  for (const auto &c : cases) {
+    if (!QFontDatabase::families().filter(QString::fromLatin1(c.family)).size()) continue;
+    EXPECT_EQ(resolveFontName(c.name).family, QString::fromLatin1(c.family)) << c.name;
+  }
+  // The ultralight italic title face really is light and slanted.
+  const QFontInfo info(fontWithName("AvenirNext-UltraLightItalic", 40));
+  if (info.family().startsWith("Lato")) {
+    EXPECT_LE(info.weight(), 300);
+    EXPECT_TRUE(info.italic());
   }
 }
 
