@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
+#include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -128,15 +132,55 @@ bool Globals::isAppInForeground() {
 
 // --- Raw store -------------------------------------------------------------------
 
+namespace {
+
+// Themes read several settings for every frame they draw, so the file's
+// contents are kept in memory and read again only when the file changes on
+// disk (another store or process wrote it) or this process writes it.
+struct StoreSnapshot {
+  QString path;
+  qint64 modifiedNs = -1;
+  qint64 size = -1;
+  bool valid = false;
+  QHash<QString, QVariant> values;
+};
+
+std::mutex g_snapshotMutex;
+StoreSnapshot g_snapshot;
+
+void invalidateSnapshot() {
+  std::lock_guard lock(g_snapshotMutex);
+  g_snapshot.valid = false;
+}
+
+}  // namespace
+
 QVariant Globals::getStoredValue(const QString &key, const QVariant &defaultValue) {
-  QSettings store(getSettingsFilePath(), QSettings::IniFormat);
-  return store.value(key, defaultValue);
+  const QString path = getSettingsFilePath();
+  // Nanosecond modification times: two writes within a millisecond still differ.
+  struct stat st {};
+  const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+  const qint64 modifiedNs = exists ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -1;
+  const qint64 size = exists ? qint64(st.st_size) : -1;
+  std::lock_guard lock(g_snapshotMutex);
+  if (!g_snapshot.valid || g_snapshot.path != path || g_snapshot.modifiedNs != modifiedNs ||
+      g_snapshot.size != size) {
+    QSettings store(path, QSettings::IniFormat);
+    g_snapshot.values.clear();
+    for (const QString &k : store.allKeys()) g_snapshot.values.insert(k, store.value(k));
+    g_snapshot.path = path;
+    g_snapshot.modifiedNs = modifiedNs;
+    g_snapshot.size = size;
+    g_snapshot.valid = true;
+  }
+  return g_snapshot.values.value(key, defaultValue);
 }
 
 bool Globals::setStoredValue(const QString &key, const QVariant &value) {
   QSettings store(getSettingsFilePath(), QSettings::IniFormat);
   store.setValue(key, value);
   store.sync();
+  invalidateSnapshot();
   if (store.status() != QSettings::NoError) {
     qWarning("Could not write the setting %s to %s", qPrintable(key), qPrintable(store.fileName()));
     return false;
@@ -148,6 +192,7 @@ bool Globals::removeStoredValue(const QString &key) {
   QSettings store(getSettingsFilePath(), QSettings::IniFormat);
   store.remove(key);
   store.sync();
+  invalidateSnapshot();
   if (store.status() != QSettings::NoError) {
     qWarning("Could not remove the setting %s from %s", qPrintable(key), qPrintable(store.fileName()));
     return false;

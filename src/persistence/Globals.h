@@ -3,8 +3,9 @@
 //
 // The settings live in an INI file, "settings.ini", inside the writable folder;
 // every setter writes its key and syncs the file at once, and every getter
-// reads the file afresh (nothing is cached in memory), so a second process or
-// a new store over the same file sees every change.
+// sees the file's current contents (an in-memory copy is re-read whenever the
+// file changes on disk), so a second process or a new store over the same file
+// sees every change.
 //
 // The writable folder is the folder named by $QUORREL_HOME when that is set and
 // not empty (re-read on every call), otherwise the per-user application data

@@ -47,6 +47,23 @@ TEST(Globals, QualityTable) {
   }
 }
 
+TEST(Globals, ChangesWrittenByAnotherStoreAreSeenAtOnce) {
+  // Getters keep the file's contents in memory; a write by another store (or
+  // process) right after a read must still be seen, even within the same
+  // millisecond and with a value of the same length.
+  qtest::TempHome home;
+  Globals::setDefaultTransitionFactor(0.3f);
+  EXPECT_EQ(Globals::getDefaultTransitionFactor(), 0.3f);
+  for (const char *value : {"0.4", "0.5", "0.6"}) {
+    QSettings other(Globals::getSettingsFilePath(), QSettings::IniFormat);
+    other.setValue("transitionFactor", value);
+    other.sync();
+    EXPECT_EQ(Globals::getDefaultTransitionFactor(), QString(value).toFloat()) << value;
+  }
+  Globals::setDefaultTransitionFactor(0.7f);
+  EXPECT_EQ(Globals::getDefaultTransitionFactor(), 0.7f);
+}
+
 TEST(Globals, SettingsSurviveANewStoreOverTheSameFile) {
   qtest::TempHome home;
   Globals::setFadeState(true);
