@@ -78,7 +78,19 @@ QString Globals::getWritablePath() {
   if (folder.isEmpty())
     folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quorrel");
-  if (!QDir().mkpath(folder)) qWarning("Could not create the writable folder %s", qPrintable(folder));
+  // Created on first use; the check is skipped while the folder stays the
+  // same (this runs for every settings read).
+  static std::mutex ensuredMutex;
+  static QString ensured;
+  {
+    std::lock_guard lock(ensuredMutex);
+    if (folder != ensured) {
+      if (QDir().mkpath(folder))
+        ensured = folder;
+      else
+        qWarning("Could not create the writable folder %s", qPrintable(folder));
+    }
+  }
   if (!folder.endsWith('/')) folder += '/';
   return folder;
 }
