@@ -189,7 +189,9 @@ TEST_F(Snow, SnowSizeChangesEveryFlakeAtItsNextStep) {
   for (const auto &p : theme->emitterItems) EXPECT_EQ(p->origSize, (Size{4, 4}));
   theme->drawForTime(0.5f);
   for (const auto &p : theme->emitterItems) {
-    if (p->life > 0) EXPECT_NEAR(p->frame().width, theme->scaleRatio * 4 * (p->life + 1), 1e-3);
+    if (p->life > 0) {
+      EXPECT_NEAR(p->frame().width, theme->scaleRatio * 4 * (p->life + 1), 1e-3);
+    }
   }
   // Born later: the new size too.
   theme->emitterItems[3]->life = 100;
