@@ -11,10 +11,9 @@
 #include <memory>
 #include <optional>
 
-#include <plist/plist.h>
-
 #include "audio/AudioEngine.h"
 #include "cli/Command.h"
+#include "cli/StateFile.h"
 #include "persistence/WorkingState.h"
 #include "scene/Resources.h"
 #include "themes/framework/ThemeManager.h"
@@ -24,56 +23,6 @@ namespace {
 const char *kName = "frame";
 constexpr int kMaxSide = 8192;
 constexpr float kFrameRate = 30;
-
-struct StateFile {
-  std::optional<int> themeId;
-  QByteArray parameters;
-};
-
-// A project's "state.dict" (a property-list dictionary with "parameters" and
-// "themeId") or bare parameter array data (a property list whose root is an
-// array).
-bool readStateFile(const QString &path, StateFile *out, QString *error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    *error = "cannot read the state file '" + path + "': " + file.errorString();
-    return false;
-  }
-  const QByteArray data = file.readAll();
-  plist_t root = nullptr;
-  if (!data.isEmpty()) plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &root);
-  if (!root) {
-    *error = "the state file '" + path + "' is not a property list";
-    return false;
-  }
-  bool ok = true;
-  if (plist_get_node_type(root) == PLIST_ARRAY) {
-    out->parameters = data;
-  } else if (plist_get_node_type(root) == PLIST_DICT) {
-    plist_t params = plist_dict_get_item(root, "parameters");
-    if (!params || plist_get_node_type(params) != PLIST_DATA) {
-      *error = "the state file '" + path + "' has no \"parameters\" data";
-      ok = false;
-    } else {
-      char *bytes = nullptr;
-      uint64_t length = 0;
-      plist_get_data_val(params, &bytes, &length);
-      out->parameters = QByteArray(bytes, static_cast<qsizetype>(length));
-      std::free(bytes);
-    }
-    plist_t id = plist_dict_get_item(root, "themeId");
-    if (ok && id && plist_get_node_type(id) == PLIST_UINT) {
-      uint64_t v = 0;
-      plist_get_uint_val(id, &v);
-      out->themeId = static_cast<int>(static_cast<int64_t>(v));
-    }
-  } else {
-    *error = "the state file '" + path + "' holds neither a state dictionary nor parameter data";
-    ok = false;
-  }
-  plist_free(root);
-  return ok;
-}
 
 int run(const QStringList &args) {
   QString songPath, statePath, outPath;
@@ -129,9 +78,9 @@ int run(const QStringList &args) {
   std::optional<QByteArray> parameters;
   int themeId = 0;
   if (!statePath.isEmpty()) {
-    StateFile state;
+    cli::StateFile state;
     QString error;
-    if (!readStateFile(statePath, &state, &error)) return cli::fail(kName, error);
+    if (!cli::readStateFile(statePath, &state, &error)) return cli::fail(kName, error);
     themeId = themeArg.value_or(state.themeId.value_or(0));
     if (state.themeId && *state.themeId != themeId)
       std::fprintf(stderr, "quorrel frame: the state file is for theme %d; theme %d keeps its defaults\n",
