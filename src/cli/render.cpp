@@ -21,11 +21,9 @@ extern "C" {
 
 #include "audio/AudioEngine.h"
 #include "cli/Command.h"
-#include "cli/StateFile.h"
+#include "cli/ThemeSetup.h"
 #include "export/VideoRenderer.h"
 #include "persistence/Globals.h"
-#include "persistence/WorkingState.h"
-#include "scene/Resources.h"
 #include "themes/framework/ThemeManager.h"
 
 namespace {
@@ -132,72 +130,35 @@ class CliDelegate : public VideoRendererDelegate {
 };
 
 int run(const QStringList &args) {
-  QString songPath, statePath, outPath, preset;
-  std::optional<int> themeArg;
+  cli::SongThemeOptions options;
+  QString preset;
   std::optional<int> quality;
 
-  for (int i = 0; i < args.size(); ++i) {
-    const QString &a = args[i];
-    const bool takesValue = a == "--song" || a == "--theme" || a == "--state" || a == "--quality" ||
-                            a == "--preset" || a == "-o" || a == "--output";
-    if (!takesValue) return cli::fail(kName, "unknown option '" + a + "' (see quorrel render --help)", 2);
-    if (i + 1 >= args.size()) return cli::fail(kName, a + " needs a value", 2);
-    const QString v = args[++i];
+  auto renderOption = [&](const QString &a, const QString &v) -> QString {
     bool ok = false;
-    if (a == "--song") {
-      songPath = v;
-    } else if (a == "--state") {
-      statePath = v;
-    } else if (a == "-o" || a == "--output") {
-      outPath = v;
-    } else if (a == "--preset") {
+    if (a == "--preset") {
       static const QStringList presets = {"ultrafast", "superfast", "veryfast", "faster",  "fast",
                                           "medium",    "slow",      "slower",   "veryslow"};
-      if (!presets.contains(v))
-        return cli::fail(kName, "--preset needs one of " + presets.join(", ") + ", got '" + v + "'", 2);
+      if (!presets.contains(v)) return "--preset needs one of " + presets.join(", ") + ", got '" + v + "'";
       preset = v;
-    } else if (a == "--theme") {
-      const int n = v.toInt(&ok);
-      if (!ok || n < 0 || n >= ThemeManager::getNumThemes())
-        return cli::fail(kName,
-                         QString("--theme needs a theme number from 0 to %1, got '%2'")
-                             .arg(ThemeManager::getNumThemes() - 1)
-                             .arg(v),
-                         2);
-      themeArg = n;
     } else if (a == "--quality") {
       const int q = v.toInt(&ok);
-      if (!ok || q < 0 || q > 2) return cli::fail(kName, "--quality needs 0, 1 or 2, got '" + v + "'", 2);
+      if (!ok || q < 0 || q > 2) return "--quality needs 0, 1 or 2, got '" + v + "'";
       quality = q;
     }
-  }
+    return {};
+  };
+  QString error;
+  if (!cli::parseOptions(kName, args, {"--quality", "--preset"}, renderOption, &options, &error))
+    return cli::fail(kName, error, 2);
 
-  // Which theme with which parameter values: --theme, else the state file's
-  // theme, else the saved working state's, else Horizon (0). Stored parameters
-  // apply only to the theme they were saved for.
-  std::optional<QByteArray> parameters;
-  int themeId = 0;
-  if (!statePath.isEmpty()) {
-    cli::StateFile state;
-    QString error;
-    if (!cli::readStateFile(statePath, &state, &error)) return cli::fail(kName, error);
-    parameters = state.parameters;
-    themeId = themeArg.value_or(state.themeId.value_or(0));
-  } else if (auto saved = WorkingState::getState()) {
-    const int savedId = WorkingState::themeIdOf(*saved);
-    themeId = themeArg.value_or(savedId);
-    if (themeId == savedId) parameters = WorkingState::parametersOf(*saved);
-  } else {
-    themeId = themeArg.value_or(0);
-  }
+  // Values from a state file are used even when --theme names another theme.
+  cli::ThemeChoice choice;
+  if (!cli::chooseTheme(options, &choice, &error)) return cli::fail(kName, error);
+  const int themeId = choice.themeId;
 
-  if (songPath.isEmpty()) {
-    songPath = scene::resourcePath("quo.aif");
-    if (songPath.isEmpty())
-      return cli::fail(kName, "the demo song \"quo.aif\" was not found among the resources");
-  } else if (!QFileInfo(songPath).isFile()) {
-    return cli::fail(kName, "no such song file '" + songPath + "'");
-  }
+  QString songPath = options.songPath, outPath = options.outPath;
+  if (!cli::resolveSong(&songPath, &error)) return cli::fail(kName, error);
   if (outPath.isEmpty()) outPath = Globals::getOutputVideoFilePath();
   const QFileInfo outInfo(outPath);
   if (!outInfo.absoluteDir().exists())
@@ -207,13 +168,12 @@ int run(const QStringList &args) {
   const Size size = quality ? qualityFor(*quality).size : Globals::getVideoOutputSize();
   const int64_t bitrate = quality ? qualityFor(*quality).bitrate : Globals::getCurrentBitrate();
 
-  auto engine = std::make_shared<AudioEngine>(songPath, nullptr);
-  if (!engine->waitUntilLoaded()) return cli::fail(kName, "could not load the song '" + songPath + "'");
+  auto engine = cli::loadSong(songPath, &error);
+  if (!engine) return cli::fail(kName, error);
 
-  QString error;
   const Rect frame(0, 0, size.width, size.height);
-  ThemePtr theme =
-      ThemeManager::createThemeByIndex(themeId, engine, frame, parameters ? &*parameters : nullptr, &error);
+  ThemePtr theme = ThemeManager::createThemeByIndex(
+      themeId, engine, frame, choice.parameters ? &*choice.parameters : nullptr, &error);
   if (!theme) return cli::fail(kName, error.isEmpty() ? QString("no theme %1").arg(themeId) : error);
   // As the application starts an export: the output frame, the first frame
   // drawn once, then a clean start.

@@ -1,0 +1,55 @@
+#pragma once
+// What `frame` and `render` share: their common options, the song to play and
+// the theme with its stored parameter values.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AudioEngine;
+
+namespace cli {
+
+// --song, --theme, --state and -o/--output.
+struct SongThemeOptions {
+  QString songPath;   // empty: the demo song
+  QString statePath;  // empty: the saved working state, if there is one
+  QString outPath;
+  std::optional<int> themeArg;
+};
+
+// Checks and takes the value of one command-specific option; returns the
+// message for a bad value, or an empty text when the value is taken.
+using OptionHandler = std::function<QString(const QString &name, const QString &value)>;
+
+// Reads "NAME VALUE" pairs: the common options go into *options, the names in
+// extraOptions to `extra`. On an unknown option, a missing value or a bad
+// value returns false with the message in *error (a usage error, exit
+// status 2).
+bool parseOptions(const char *command, const QStringList &args, const QStringList &extraOptions,
+                  const OptionHandler &extra, SongThemeOptions *options, QString *error);
+
+struct ThemeChoice {
+  int themeId = 0;
+  std::optional<QByteArray> parameters;  // stored values, if there are any
+  // The theme a --state file was saved for, when that is not themeId; its
+  // values are still in `parameters` and the command decides what to do.
+  std::optional<int> stateThemeId;
+};
+
+// Which theme with which parameter values: --theme, else the state file's
+// theme, else the saved working state's, else Horizon (0). The working
+// state's values are taken only for the theme they were saved for. False
+// with *error when the state file cannot be read.
+bool chooseTheme(const SongThemeOptions &options, ThemeChoice *choice, QString *error);
+
+// The song to play: *songPath as given, or the demo song "quo.aif" when it is
+// empty. False with *error when there is no such file.
+bool resolveSong(QString *songPath, QString *error);
+
+// Loads and analyses the song; null with *error when it cannot be loaded.
+std::shared_ptr<AudioEngine> loadSong(const QString &songPath, QString *error);
+
+}  // namespace cli
