@@ -412,10 +412,8 @@ Rect Label::contentExtent() const {
   return Rect(b.x - overX, b.y - overY, b.width + 2 * overX, b.height + 2 * overY);
 }
 
-void Label::drawContent(QPainter &p) const {
-  if (!hasContent() || colour_.a <= 0) return;
+void Label::drawText(QPainter &p) const {
   const Rect b = bounds();
-  if (b.width <= 0) return;
   const QFont font = fontForDevice(font_, p.device());
   TextBlock block;
   layoutText(block, *text_, font, p.device(), b.width, lines_, alignment_);
@@ -425,6 +423,66 @@ void Label::drawContent(QPainter &p) const {
   p.save();
   p.setPen(toQColor(colour_));
   for (int i = 0; i < block.lines; ++i) block.layout.lineAt(i).draw(&p, QPointF(b.x, top));
+  p.restore();
+}
+
+void Label::drawContent(QPainter &p) const {
+  if (!hasContent() || colour_.a <= 0) return;
+  const Rect b = bounds();
+  if (b.width <= 0) return;
+  QPaintDevice *device = p.device();
+  const QTransform toDevice = p.deviceTransform();
+  if (!device || device->devType() != QInternal::Image || toDevice.type() > QTransform::TxTranslate) {
+    drawText(p);
+    return;
+  }
+  // Render the text once into a picture aligned to the device's pixel grid
+  // (keeping the sub-pixel offset, so it is the same picture a direct draw
+  // gives) and blit it while nothing that shapes it changes.
+  const Rect ext = contentExtent();
+  const QPointF origin = toDevice.map(QPointF(ext.x, ext.y));
+  const QPoint whole(static_cast<int>(std::floor(origin.x())), static_cast<int>(std::floor(origin.y())));
+  const QPointF phase(std::round((origin.x() - whole.x()) * 64) / 64,
+                      std::round((origin.y() - whole.y()) * 64) / 64);
+  const int w = static_cast<int>(std::ceil(ext.width + phase.x())) + 1;
+  const int h = static_cast<int>(std::ceil(ext.height + phase.y())) + 1;
+  if (w <= 0 || h <= 0 || static_cast<qint64>(w) * h > 64LL * 1024 * 1024) {
+    drawText(p);
+    return;
+  }
+  const auto *target = static_cast<const QImage *>(device);
+  const QString key = QStringLiteral("%1|%2|%3 %4 %5 %6|%7|%8|%9 %10 %11 %12|%13 %14|%15 %16")
+                          .arg(*text_, font_.toString())
+                          .arg(colour_.r)
+                          .arg(colour_.g)
+                          .arg(colour_.b)
+                          .arg(colour_.a)
+                          .arg(alignment_)
+                          .arg(lines_)
+                          .arg(b.x)
+                          .arg(b.y)
+                          .arg(b.width)
+                          .arg(b.height)
+                          .arg(phase.x())
+                          .arg(phase.y())
+                          .arg(target->dotsPerMeterX())
+                          .arg(target->dotsPerMeterY());
+  if (rendered_.key != key || rendered_.image.isNull()) {
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(target->dotsPerMeterX());
+    image.setDotsPerMeterY(target->dotsPerMeterY());
+    image.fill(Qt::transparent);
+    {
+      QPainter cp(&image);
+      cp.setRenderHints(p.renderHints());
+      cp.translate(phase.x() - ext.x, phase.y() - ext.y);
+      drawText(cp);
+    }
+    rendered_ = {key, std::move(image)};
+  }
+  p.save();
+  p.resetTransform();
+  p.drawImage(whole, rendered_.image);
   p.restore();
 }
 

@@ -209,11 +209,22 @@ class Label : public View {
   Rect contentExtent() const override;
 
  private:
+  // Draws the text block straight onto the painter (bounds coordinates).
+  void drawText(QPainter &painter) const;
+
   std::optional<QString> text_;
   QFont font_;
   Colour colour_{0, 0, 0, 1};
   int alignment_ = TextAlignmentLeft;
   int lines_ = 1;
+  // The rendered text of the last draw, reused while nothing that shapes it
+  // changes (text, font, colour, layout, size, sub-pixel position): labels are
+  // drawn for every frame but change rarely.
+  struct Rendered {
+    QString key;
+    QImage image;
+  };
+  mutable Rendered rendered_;
 };
 
 }  // namespace scene

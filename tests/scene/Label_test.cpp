@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "scene/Fonts.h"
 #include "scene/View.h"
 
@@ -83,4 +86,51 @@ TEST(Label, MeasureTextWrapsAtWordsAndGrowsDownwards) {
   // Twice the font size, about twice the size.
   const Size big = Label::measureText("Hello", fontWithName("DejaVuSans", 40), 1000);
   EXPECT_NEAR(big.width / oneLine.width, 2.0, 0.1);
+}
+
+TEST(Label, RedrawsShowEveryChangeAsAFreshLabelWould) {
+  // A label keeps its rendered text between frames; each change that shapes
+  // the text must still show up exactly as a newly made label draws it.
+  View root(Rect(0, 0, 200, 100));
+  auto label = std::make_shared<Label>(Rect(10, 10, 180, 60));
+  label->setFont(fontWithName("DejaVuSans", 20));
+  label->setTextColor(Colour{1, 1, 1, 1});
+  label->setText(QString("Wave"));
+  root.addSubview(label);
+  (void)root.renderToImage();
+
+  struct Step {
+    const char *what;
+    std::function<void(Label &)> change;
+  } steps[] = {
+      {"text", [](Label &l) { l.setText(QString("Tide")); }},
+      {"colour",
+       [](Label &l) {
+         l.setTextColor(Colour{1, 0.5f, 0.25f, 1});
+       }},
+      {"font", [](Label &l) { l.setFont(fontWithName("DejaVuSans-Bold", 24)); }},
+      {"alignment", [](Label &l) { l.setTextAlignment(TextAlignmentRight); }},
+      {"half a pixel", [](Label &l) { l.setFrame(Rect(10.5, 10.25, 180, 60)); }},
+      {"size", [](Label &l) { l.setFrame(Rect(10.5, 10.25, 120, 80)); }},
+  };
+  for (const Step &s : steps) {
+    s.change(*label);
+    const QImage cached = root.renderToImage();
+    View fresh(Rect(0, 0, 200, 100));
+    auto copy = std::make_shared<Label>(label->frame());
+    copy->setFont(label->font());
+    copy->setTextColor(label->textColor());
+    copy->setText(label->text());
+    copy->setTextAlignment(label->textAlignment());
+    fresh.addSubview(copy);
+    const QImage expected = fresh.renderToImage();
+    int worst = 0;
+    for (int y = 0; y < expected.height(); ++y)
+      for (int x = 0; x < expected.width(); ++x) {
+        const QRgb a = cached.pixel(x, y), b = expected.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+      }
+    EXPECT_LE(worst, 2) << s.what;
+  }
 }
