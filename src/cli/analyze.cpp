@@ -94,38 +94,40 @@ int run(const QStringList &args) {
   if (!engine.waitUntilLoaded()) return cli::fail(kName, "cannot load " + song + " (Audio convert Error)");
 
   std::string out;
+  // Appends ,"key":value to the object being written.
+  auto number = [&out](const char *key, double v) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    printNumber(out, v);
+  };
+  auto list = [&out](const char *key, const std::vector<float> &values) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    printList(out, values);
+  };
   out += "{\"path\":";
   printString(out, engine.getAudioPath());
-  out += ",\"totalTime\":";
-  printNumber(out, engine.getTotalTime());
+  number("totalTime", engine.getTotalTime());
   out += ",\"frames\":";
   out += std::to_string(engine.getAudioDataFrames());
-  out += ",\"peakEnvelope\":";
-  printList(out, engine.getPeakData());
+  list("peakEnvelope", engine.getPeakData());
   out += ",\"times\":[";
   for (size_t i = 0; i < times.size(); ++i) {
     const float t = times[i];
     if (i) out += ',';
     out += "{\"time\":";
     printNumber(out, t);
-    out += ",\"rms\":";
-    printNumber(out, engine.getRMSForTime(t));
-    out += ",\"rmsLeft\":";
-    printNumber(out, engine.getRMSLeftForTime(t));
-    out += ",\"rmsRight\":";
-    printNumber(out, engine.getRMSRightFortime(t));
-    out += ",\"peak\":";
-    printNumber(out, engine.getPeakForTime(t, frames));
-    out += ",\"fft\":";
-    printList(out, engine.getFFTForTime(t));
-    out += ",\"unnormalisedFft\":";
-    printList(out, engine.getUnnormalisedFFTForTime(t));
-    out += ",\"audioData\":";
-    printList(out, engine.getAudioDataForTime(t, frames));
-    out += ",\"audioDataLeft\":";
-    printList(out, engine.getAudioDataForTime(t, frames, 0));
-    out += ",\"audioDataRight\":";
-    printList(out, engine.getAudioDataForTime(t, frames, 1));
+    number("rms", engine.getRMSForTime(t));
+    number("rmsLeft", engine.getRMSLeftForTime(t));
+    number("rmsRight", engine.getRMSRightFortime(t));
+    number("peak", engine.getPeakForTime(t, frames));
+    list("fft", engine.getFFTForTime(t));
+    list("unnormalisedFft", engine.getUnnormalisedFFTForTime(t));
+    list("audioData", engine.getAudioDataForTime(t, frames));
+    list("audioDataLeft", engine.getAudioDataForTime(t, frames, 0));
+    list("audioDataRight", engine.getAudioDataForTime(t, frames, 1));
     out += '}';
   }
   out += "]}\n";
