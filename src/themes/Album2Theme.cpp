@@ -215,8 +215,7 @@ void Album2Theme::drawForTime(float t) {
   last_time_m = t;
   updateTexts();
 
-  float z = 1;
-  if (Globals::getDefaultZoomFlag()) z = (std::sin(static_cast<float>(t * 0.1)) + 1) * 0.2f + 1;
+  const float z = pictureZoom(t);
   imageView->setBounds(Rect(0, 0, z * W, z * H));
 
   // The square, centred.

@@ -129,8 +129,7 @@ void AlbumTheme::drawForTime(float t) {
   Colour bar = colour(6);
   bar.a = 0.7f;
 
-  float z = 1;
-  if (Globals::getDefaultZoomFlag()) z = (std::sin(static_cast<float>(t * 0.1)) + 1) * 0.2f + 1;
+  const float z = pictureZoom(t);
   imageView->setBounds(Rect(0, 0, z * W, z * H));
 
   // The square keeps its centre at the frame's centre.

@@ -176,15 +176,8 @@ QImage HorisontalWaveTheme::blurredImageWithImage(const QImage &image, float r) 
 }
 
 void HorisontalWaveTheme::updateImageCache() {
-  const float radius = parameters[kImageBlur]->valueNumber.value_or(Value()).toFloat() * multiplier_m;
-  writeBlurredCopies(*parameters[kImages], radius,
-                     [this](const QString &name) { return getImageWithFilename(name); });
-}
-
-void HorisontalWaveTheme::showImage(const std::optional<QString> &name, QImage &image,
-                                    scene::ImageView &view) {
-  image = name ? getImageWithFilename(cachedFilename(*name)) : QImage();
-  view.setImage(image);
+  writeBlurredPictures(kImages,
+                       parameters[kImageBlur]->valueNumber.value_or(Value()).toFloat() * multiplier_m);
 }
 
 void HorisontalWaveTheme::imageChangedAtParamIndex(int) {
@@ -201,8 +194,8 @@ void HorisontalWaveTheme::setParameterValue(const std::optional<Value> &value, i
     // A new picture has already rebuilt the copies through
     // imageChangedAtParamIndex (the base class reports every image edit).
     if (index == kImageBlur) updateImageCache();
-    if (currentImageView) showImage(currentImageName, currentImage, *currentImageView);
-    if (lastImageName && lastImageView) showImage(lastImageName, lastImage, *lastImageView);
+    reloadBlurredPictures({currentImageName, currentImage, currentImageView},
+                          {lastImageName, lastImage, lastImageView});
   }
   auto e = engine();
   drawForTime(e ? e->getPosition() : 0.0f);
@@ -230,22 +223,8 @@ void HorisontalWaveTheme::drawForTime(float t) {
 
   // Pictures: the one being reached fades in over the one being left.
   const float c = Globals::getDefaultTransitionFactor();
-  const TransitionInfo pictures = getTimelinePositionInfoForParameter(kImages, t, c);
-  if (pictures.current) {
-    const QString name = pictures.current->toString();
-    if (name != currentImageName) {
-      currentImageName = name;
-      showImage(currentImageName, currentImage, *currentImageView);
-    }
-  }
-  if (pictures.previous) {
-    const QString name = pictures.previous->toString();
-    if (name != lastImageName) {
-      lastImageName = name;
-      showImage(lastImageName, lastImage, *lastImageView);
-    }
-  }
-  currentImageView->setAlpha(pictures.factor);
+  crossFadeBlurredPictures(kImages, t, c, {currentImageName, currentImage, currentImageView},
+                           {lastImageName, lastImage, lastImageView});
 
   applyTimelineToText(text1.get(), kText1, t, c);
   applyTimelineToText(text2.get(), kText2, t, c);
@@ -257,8 +236,7 @@ void HorisontalWaveTheme::drawForTime(float t) {
   waveColour.a = linearValue(kWaveAlpha, t);
 
   // The pictures breathe about the frame's centre between 1.0 and 1.4.
-  float z = 1;
-  if (Globals::getDefaultZoomFlag()) z = (std::sin(static_cast<float>(t * 0.1)) + 1) * 0.2f + 1;
+  const float z = pictureZoom(t);
   const Rect zoomed(0, 0, z * b.width, z * b.height);
   currentImageView->setBounds(zoomed);
   lastImageView->setBounds(zoomed);

@@ -56,7 +56,6 @@ class HorisontalWaveTheme : public ThemeBase {
   scene::ViewPtr background;
 
  private:
-  void showImage(const std::optional<QString> &name, QImage &image, scene::ImageView &view);
   void setLabelFont(const UILabelExPtr &label, int slot, const QString &name, float size);
 
   // The font each text layer was given last, so fonts are only looked up

@@ -246,15 +246,7 @@ QImage MOJOTheme::blurredImageWithImage(const QImage &image, float radius) {
 }
 
 void MOJOTheme::updateImageCache() {
-  ThemeParameterPtr p = getParameterWithIndex(kBkgImage);
-  if (!p || !p->valueString) return;
-  const double radius = number(kBkgImageBlur) * multiplier_m;
-  writeBlurredCopies(*p, radius, [this](const QString &name) { return getImageWithFilename(name); });
-}
-
-void MOJOTheme::showBackground(const std::optional<QString> &name, QImage &image, scene::ImageView &view) {
-  image = name ? getImageWithFilename(cachedFilename(*name)) : QImage();
-  view.setImage(image);
+  writeBlurredPictures(kBkgImage, number(kBkgImageBlur) * multiplier_m);
 }
 
 QImage MOJOTheme::foregroundPicture(const QString &name) {
@@ -287,10 +279,9 @@ void MOJOTheme::setParameterValue(const std::optional<Value> &value, int index) 
   // A new picture has already rebuilt the copies (imageChangedAtParamIndex);
   // a new blur radius needs them rebuilt here.
   if (index == kBkgImageBlur) updateImageCache();
-  if ((index == kBkgImage || index == kBkgImageBlur) && currentImageView) {
-    showBackground(currentImageName, currentImage, *currentImageView);
-    if (lastImageName) showBackground(lastImageName, lastImage, *lastImageView);
-  }
+  if (index == kBkgImage || index == kBkgImageBlur)
+    reloadBlurredPictures({currentImageName, currentImage, currentImageView},
+                          {lastImageName, lastImage, lastImageView});
   auto e = engine();
   drawForTime(e ? e->getPosition() : 0.0f);
 }
@@ -513,26 +504,12 @@ void MOJOTheme::drawForTime(float t) {
 
   // Background pictures: the blurred copies are read only when the name
   // shown changes; the one reached fades in over the one left.
-  const TransitionInfo pictures = getTimelinePositionInfoForParameter(kBkgImage, t, transitionFactor_);
-  if (pictures.current) {
-    const QString name = pictures.current->toString();
-    if (name != currentImageName) {
-      currentImageName = name;
-      showBackground(currentImageName, currentImage, *currentImageView);
-    }
-  }
-  if (pictures.previous) {
-    const QString name = pictures.previous->toString();
-    if (name != lastImageName) {
-      lastImageName = name;
-      showBackground(lastImageName, lastImage, *lastImageView);
-    }
-  }
-  currentImageView->setAlpha(pictures.factor);
+  crossFadeBlurredPictures(kBkgImage, t, transitionFactor_,
+                           {currentImageName, currentImage, currentImageView},
+                           {lastImageName, lastImage, lastImageView});
 
   // The pictures breathe about the frame's centre between 1.0 and 1.4.
-  float z = 1;
-  if (Globals::getDefaultZoomFlag()) z = 1 + 0.2f * (1 + std::sin(static_cast<float>(t * 0.1)));
+  const float z = pictureZoom(t);
   const Rect zoomed(0, 0, z * b.width, z * b.height);
   currentImageView->setBounds(zoomed);
   lastImageView->setBounds(zoomed);

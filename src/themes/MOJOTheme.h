@@ -127,7 +127,6 @@ class MOJOTheme : public ThemeBase {
   // The foreground picture of a name, decoded once and kept until the
   // picture parameter changes.
   QImage foregroundPicture(const QString &name);
-  void showBackground(const std::optional<QString> &name, QImage &image, scene::ImageView &view);
   void layoutText(UILabelEx &label, int colourParam, int opacityParam, int xParam, int yParam, int textParam,
                   int sizeParam, int fontParam, size_t fontSlot);
   void drawWaveform(float t, const std::vector<float> &samples);

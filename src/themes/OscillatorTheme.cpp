@@ -133,13 +133,8 @@ void OscillatorTheme::imageChangedAtParamIndex(int) {
 }
 
 void OscillatorTheme::reloadPictures() {
-  if (!currentImageView) return;
-  currentImage = currentImageName ? getImageWithFilename(cachedFilename(*currentImageName)) : QImage();
-  currentImageView->setImage(currentImage);
-  if (lastImageName) {
-    lastImage = getImageWithFilename(cachedFilename(*lastImageName));
-    lastImageView->setImage(lastImage);
-  }
+  reloadBlurredPictures({currentImageName, currentImage, currentImageView},
+                        {lastImageName, lastImage, lastImageView});
 }
 
 QImage OscillatorTheme::blurredImageWithImage(const QImage &image, float radius) {
@@ -147,11 +142,7 @@ QImage OscillatorTheme::blurredImageWithImage(const QImage &image, float radius)
 }
 
 void OscillatorTheme::updateImageCache() {
-  ThemeParameterPtr p = getParameterWithIndex(0);
-  if (!p || !p->valueString) return;
-  ThemeParameterPtr blur = getParameterWithIndex(2);
-  const float radius = (blur && blur->valueNumber ? blur->valueNumber->toFloat() : 1.0f) * multiplier_m;
-  writeBlurredCopies(*p, radius, [this](const QString &name) { return getImageWithFilename(name); });
+  writeBlurredPictures(0, numberOr(2, 1.0f) * multiplier_m);
 }
 
 Colour OscillatorTheme::colorForParam(int index, float t) {
@@ -197,26 +188,9 @@ void OscillatorTheme::drawForTime(float t) {
   background->setAlpha(1 - timelineValue(3, 0));
 
   // Pictures: the copies are loaded only when the name shown changes.
-  const TransitionInfo info = getTimelinePositionInfoForParameter(0, t, transitionFactor_);
-  if (info.current) {
-    const QString name = info.current->toString();
-    if (name != currentImageName) {
-      currentImageName = name;
-      currentImage = getImageWithFilename(cachedFilename(name));
-      currentImageView->setImage(currentImage);
-    }
-  }
-  if (info.previous) {
-    const QString name = info.previous->toString();
-    if (name != lastImageName) {
-      lastImageName = name;
-      lastImage = getImageWithFilename(cachedFilename(name));
-      lastImageView->setImage(lastImage);
-    }
-  }
-  currentImageView->setAlpha(info.factor);
-  float z = 1;
-  if (Globals::getDefaultZoomFlag()) z = (std::sin(static_cast<float>(t * 0.1)) + 1) * 0.2f + 1;
+  crossFadeBlurredPictures(0, t, transitionFactor_, {currentImageName, currentImage, currentImageView},
+                           {lastImageName, lastImage, lastImageView});
+  const float z = pictureZoom(t);
   currentImageView->setBounds(Rect(0, 0, z * W, z * H));
   lastImageView->setBounds(Rect(0, 0, z * W, z * H));
 

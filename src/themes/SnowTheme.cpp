@@ -144,22 +144,12 @@ QImage SnowTheme::blurredImageWithImage(const QImage &image, float radius) {
 }
 
 void SnowTheme::updateImageCache() {
-  ThemeParameterPtr pictures = getParameterWithIndex(0);
-  if (!pictures || !pictures->valueString) return;
-  ThemeParameterPtr blur = getParameterWithIndex(2);
-  const float radius = (blur && blur->valueNumber ? blur->valueNumber->toFloat() : 1.0f) * multiplier_m;
-  // "blr_" + name in the writable folder for the own picture and each list
-  // entry; a picture that can't be loaded writes nothing.
-  writeBlurredCopies(*pictures, radius, [this](const QString &name) { return getImageWithFilename(name); });
+  writeBlurredPictures(0, numberOr(2, 1.0f) * multiplier_m);
 }
 
 void SnowTheme::reloadPictures() {
-  currentImage = currentImageName ? getImageWithFilename(cachedFilename(*currentImageName)) : QImage();
-  currentImageView->setImage(currentImage);
-  if (lastImageName) {
-    lastImage = getImageWithFilename(cachedFilename(*lastImageName));
-    lastImageView->setImage(lastImage);
-  }
+  reloadBlurredPictures({currentImageName, currentImage, currentImageView},
+                        {lastImageName, lastImage, lastImageView});
 }
 
 void SnowTheme::setParameterValue(const std::optional<Value> &value, int index) {
@@ -224,29 +214,12 @@ void SnowTheme::drawForTime(float t) {
   const float sens = getTimelineFloatValueForParameter(4, last_time_m, c, 0);
 
   // Pictures: loaded only when the name for a view changes.
-  const TransitionInfo info = getTimelinePositionInfoForParameter(0, t, c);
-  if (info.current) {
-    const QString name = info.current->toString();
-    if (name != currentImageName) {
-      currentImageName = name;
-      currentImage = getImageWithFilename(cachedFilename(name));
-      currentImageView->setImage(currentImage);
-    }
-  }
-  if (info.previous) {
-    const QString name = info.previous->toString();
-    if (name != lastImageName) {
-      lastImageName = name;
-      lastImage = getImageWithFilename(cachedFilename(name));
-      lastImageView->setImage(lastImage);
-    }
-  }
-  currentImageView->setAlpha(info.factor);
+  crossFadeBlurredPictures(0, t, c, {currentImageName, currentImage, currentImageView},
+                           {lastImageName, lastImage, lastImageView});
 
   // The pictures breathe between 1 and 1.4 times the frame about its centre.
   const Rect b = bounds();
-  const float z =
-      Globals::getDefaultZoomFlag() ? 1 + 0.2f * (1 + std::sin(static_cast<float>(t * 0.1))) : 1.0f;
+  const float z = pictureZoom(t);
   currentImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
   lastImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
 

@@ -8,6 +8,7 @@
 
 #include "persistence/Globals.h"
 #include "scene/Resources.h"
+#include "themes/framework/ImageStore.h"
 #include "themes/framework/UILabelEx.h"
 #include "themes/framework/UISubtitle.h"
 
@@ -243,4 +244,49 @@ Colour ThemeBase::colourAt(int index, float t) {
   ThemeParameterPtr p = getParameterWithIndex(index);
   if (!p) return {};
   return getTimelineColour(*p, t, getTotalTime(), Globals::getDefaultTransitionFactor());
+}
+
+void ThemeBase::writeBlurredPictures(int index, double radius) {
+  ThemeParameterPtr pictures = getParameterWithIndex(index);
+  if (!pictures) return;
+  writeBlurredCopies(*pictures, radius, [this](const QString &name) { return getImageWithFilename(name); });
+}
+
+float ThemeBase::numberOr(int index, float fallback) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  return p && p->valueNumber ? p->valueNumber->toFloat() : fallback;
+}
+
+void ThemeBase::showBlurredPicture(PictureSlot slot) {
+  if (!slot.view) return;
+  slot.image = slot.name ? getImageWithFilename(cachedFilename(*slot.name)) : QImage();
+  slot.view->setImage(slot.image);
+}
+
+void ThemeBase::reloadBlurredPictures(PictureSlot current, PictureSlot last) {
+  showBlurredPicture(current);
+  if (last.name) showBlurredPicture(last);
+}
+
+void ThemeBase::crossFadeBlurredPictures(int index, float t, float c, PictureSlot current, PictureSlot last) {
+  const TransitionInfo info = getTimelinePositionInfoForParameter(index, t, c);
+  if (info.current) {
+    const QString name = info.current->toString();
+    if (name != current.name) {
+      current.name = name;
+      showBlurredPicture(current);
+    }
+  }
+  if (info.previous) {
+    const QString name = info.previous->toString();
+    if (name != last.name) {
+      last.name = name;
+      showBlurredPicture(last);
+    }
+  }
+  if (current.view) current.view->setAlpha(info.factor);
+}
+
+float ThemeBase::pictureZoom(float t) {
+  return Globals::getDefaultZoomFlag() ? (std::sin(static_cast<float>(t * 0.1)) + 1) * 0.2f + 1 : 1.0f;
 }

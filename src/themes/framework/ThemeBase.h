@@ -116,6 +116,35 @@ class ThemeBase : public scene::View, public VideoFrameProviderDelegate, public 
   // went to the background).
   bool mayDoForegroundWork() const;
 
+ protected:
+  // --- the blurred, cross-fading picture list several themes show behind
+  // their graphics. A theme keeps its own fields (name shown, picture, view)
+  // for the picture being reached and the one being left, and hands them in.
+  struct PictureSlot {
+    std::optional<QString> &name;
+    QImage &image;
+    std::shared_ptr<scene::ImageView> &view;
+  };
+  // Writes the blurred copies ("blr_" + name) of image parameter `index`'s
+  // own picture and of each list entry, blurred by `radius`; a picture that
+  // can't be loaded writes nothing.
+  void writeBlurredPictures(int index, double radius);
+  // A number parameter's value, or `fallback` when there is none.
+  float numberOr(int index, float fallback);
+  // Loads the blurred copy of the slot's picture into its field and view (no
+  // picture when no name). A slot without a view is left alone.
+  void showBlurredPicture(PictureSlot slot);
+  // After the copies were rewritten: both slots again (the picture being left
+  // only when it has a name).
+  void reloadBlurredPictures(PictureSlot current, PictureSlot last);
+  // Per frame: the pictures parameter `index` names at time t (transition
+  // factor c) are loaded only when the name for a slot changes, and the
+  // picture being reached fades in over the one being left.
+  void crossFadeBlurredPictures(int index, float t, float c, PictureSlot current, PictureSlot last);
+  // The pictures' zoom at song time t: breathing between 1 and 1.4 when the
+  // zoom setting is on, else 1.
+  static float pictureZoom(float t);
+
  private:
   bool renderingFrame_ = false;
 };
