@@ -48,124 +48,14 @@ void KaleidoscopeTheme::populateParameters() {
 }
 
 void KaleidoscopeTheme::initScene() {
-  current_time_m = last_rms_m = speed_rms_m = 0;
-  const Rect b = bounds();
-  multiplier_m = static_cast<float>(b.width / 768.0);
-
-  background = std::make_shared<scene::View>(b);
-  background->setOpaque(true);
-  addSubview(background);
-
-  currentImageName = parameters[kImage]->valueString;
-  currentImage = currentImageName ? loadPicture(*currentImageName) : QImage();
-  lastImageName.reset();
-
   shader = std::make_unique<scene::GPUKaleidoscope>();
-
-  graphicsContainer = std::make_shared<scene::ImageView>(b);
-  graphicsContainer->setContentMode(scene::ContentMode::ScaleToFill);
-  addSubview(graphicsContainer);
-  drawingLabel1 = std::make_shared<UILabelEx>(Rect(0, 0, b.width, b.height));
-  drawingLabel1->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(drawingLabel1);
-  drawingLabel2 = std::make_shared<UILabelEx>(Rect(0, 0, b.width, b.height));
-  drawingLabel2->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(drawingLabel2);
-
-  placeStuff();
-  resolveImagery(getTimelinePositionInfoForParameter(kImage, 0, Globals::getDefaultTransitionFactor()));
-}
-
-void KaleidoscopeTheme::setFrame(const Rect &frame) {
-  ThemeBase::setFrame(frame);
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
-  updateTexts();
-  placeStuff();
-}
-
-void KaleidoscopeTheme::placeStuff() {
-  const Rect b = bounds();
-  if (background) background->setFrame(b);
-  if (graphicsContainer) graphicsContainer->setFrame(b);
-}
-
-void KaleidoscopeTheme::reset() {
-  current_time_m = 0;
-  last_rms_m = speed_rms_m = 0;
-  ThemeBase::reset();
-}
-
-void KaleidoscopeTheme::setParameterValue(const std::optional<Value> &value, int index) {
-  ThemeBase::setParameterValue(value, index);
-  auto e = engine();
-  drawForTime(e ? e->getPosition() : 0.0f);
-}
-
-void KaleidoscopeTheme::imageChangedAtParamIndex(int) {
-  // The next frame loads both pictures afresh.
-  lastImageName.reset();
-  currentImageName.reset();
-  auto e = engine();
-  drawForTime(e ? e->getPosition() : 0.0f);
-}
-
-Colour KaleidoscopeTheme::colorForParam(int index, float t) {
-  const TransitionInfo info =
-      getTimelinePositionInfoForParameter(index, t, Globals::getDefaultTransitionFactor());
-  const Colour current = info.current && info.current->isColour() ? info.current->toColour() : Colour{};
-  if (info.previous && info.previous->isColour())
-    return interpolateColour(info.previous->toColour(), current, info.factor);
-  return current;
-}
-
-float KaleidoscopeTheme::getTLFloat(int index) {
-  return getTimelineFloatValueForParameter(index, last_time_m, Globals::getDefaultTransitionFactor(),
-                                           Globals::getTransitionCurveType());
+  buildScene();
+  background->setOpaque(true);
 }
 
 bool KaleidoscopeTheme::switchOn(int index) {
   const auto &v = parameters[index]->valueNumber;
   return v && v->toBool();
-}
-
-QImage KaleidoscopeTheme::loadPicture(const QString &name) {
-  // Kept in the filter's own format so no frame converts it again.
-  return scene::toFilterFormat(getImageWithFilename(name));
-}
-
-void KaleidoscopeTheme::resolveImagery(const TransitionInfo &info) {
-  if (info.current) {
-    const QString name = info.current->toString();
-    if (name != currentImageName) {
-      currentImageName = name;
-      currentImage = loadPicture(name);
-    }
-  }
-  if (info.previous) {
-    const QString name = info.previous->toString();
-    if (name != lastImageName) {
-      lastImageName = name;
-      lastImage = loadPicture(name);
-    }
-  }
-}
-
-void KaleidoscopeTheme::layoutText(UILabelEx &label, int slot, int sizeParam, int offsetParam, int textParam,
-                                   int colourParam, int curve, float t) {
-  const float c = Globals::getDefaultTransitionFactor();
-  const float m = multiplier_m;
-  const float size = getTimelineFloatValueForParameter(sizeParam, t, c, curve) * 60 * m;
-  const float offset = getTimelineFloatValueForParameter(offsetParam, t, c, curve) * 2 - 1;
-  const QString font = parameters[kFont]->valueString.value_or(QString());
-  if (font != fontNames_[slot] || size != fontSizes_[slot]) {
-    fontNames_[slot] = font;
-    fontSizes_[slot] = size;
-    label.setFont(scene::fontWithName(font, size));
-  }
-  const Rect b = bounds();
-  label.setFrame(Rect(0, b.height / 2 + offset * 220 * m, b.width, size * 1.6));
-  applyTimelineToText(&label, textParam, t, c);
-  label.setTextColor(colorForParam(colourParam, t));
 }
 
 void KaleidoscopeTheme::drawForTime(float t) {
@@ -195,10 +85,7 @@ void KaleidoscopeTheme::drawForTime(float t) {
 
   // The picture is chosen before this frame's update: the previous one
   // stays for the whole of a timeline transition (no cross-fade).
-  const TransitionInfo info =
-      getTimelinePositionInfoForParameter(kImage, t, Globals::getDefaultTransitionFactor());
-  const QImage picture = (!lastImage.isNull() && info.factor < 0.999f) ? lastImage : currentImage;
-  resolveImagery(info);
+  const QImage picture = pictureForFrame(t);
 
   const float D = std::floor(getTLFloat(kDivisions)), S = getTLFloat(kSkew), Z = getTLFloat(kDistance);
   const float OX = getTLFloat(kOffsetX), OY = getTLFloat(kOffsetY);
@@ -232,18 +119,5 @@ void KaleidoscopeTheme::drawForTime(float t) {
 
   // The filter shades straight at the frame's size: its coordinates run
   // over the output from (0, 0) to (1, 1) whatever the picture's size.
-  const int W = static_cast<int>(std::lround(frame().width));
-  const int H = static_cast<int>(std::lround(frame().height));
-  graphicsContainer->setImage(QImage());
-  graphics = QImage();
-  if (!picture.isNull() && W > 0 && H > 0) {
-    k.setOutputSize(QSize(W, H));
-    graphics = k.process(picture);
-  }
-
-  layoutText(*drawingLabel1, 0, kText1Size, kText1Offset, kText1, kText1Colours, curve, t);
-  layoutText(*drawingLabel2, 1, kText2Size, kText2Offset, kText2, kText2Colours, curve, t);
-
-  graphicsContainer->setImage(graphics);
-  ThemeBase::drawForTime(t);
+  presentFrame(k, picture, curve, t);
 }

@@ -14,10 +14,9 @@
 #include "parameters/Timeline.h"
 #include "scene/View.h"
 #include "scene/filters/GPUKaleidoscope.h"
-#include "themes/framework/ThemeBase.h"
-#include "themes/framework/UILabelEx.h"
+#include "themes/framework/ScopeThemeBase.h"
 
-class KaleidoscopeTheme : public ThemeBase {
+class KaleidoscopeTheme : public ScopeThemeBase {
  public:
   enum Param {
     kImage = 0,
@@ -50,51 +49,21 @@ class KaleidoscopeTheme : public ThemeBase {
     kFont = 27,
   };
 
+  KaleidoscopeTheme() : ScopeThemeBase(kImage, kText1Colours) {}
+  static_assert(kText2Colours == kText1Colours + 1 && kText1 == kText1Colours + 2 &&
+                    kText1Size == kText1Colours + 3 && kText2 == kText1Colours + 4 &&
+                    kText2Size == kText1Colours + 5 && kText1Offset == kText1Colours + 6 &&
+                    kText2Offset == kText1Colours + 7 && kFont == kText1Colours + 8,
+                "the text parameters in the order ScopeThemeBase reads them");
+
   void populateParameters() override;
   void initScene() override;
-  void setFrame(const Rect &frame) override;
-  void placeStuff() override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
-  void imageChangedAtParamIndex(int index) override;
-  // Turns the fan back to its start and lets the levels start from silence,
-  // so an export begins the same whatever the preview did before.
-  void reset() override;
   void drawForTime(float t) override;
   // The texts are laid out by drawForTime; nothing to do here.
   void updateTexts() {}
 
-  // The timeline colour of a parameter at a time: current, or previous
-  // blended into current during a transition.
-  Colour colorForParam(int index, float t);
-  // The timeline value of a parameter at last_time_m with the user's
-  // transition factor and curve.
-  float getTLFloat(int index);
-  // Loads the pictures a lookup of parameter 0 names, when they changed.
-  void resolveImagery(const TransitionInfo &info);
-
-  // --- state
-  float last_time_m = 0;
-  float multiplier_m = 0;    // bounds width / 768
-  float last_rms_m = 0;      // smoothed level (0.1 or 0.5 per frame)
-  float speed_rms_m = 0;     // fast level (0.5 per frame)
-  float current_time_m = 0;  // the fan's angle in radians
-  std::optional<QString> currentImageName;
-  QImage currentImage;
-  std::optional<QString> lastImageName;
-  QImage lastImage;
   std::unique_ptr<scene::GPUKaleidoscope> shader;
-  QImage graphics;
-
-  scene::ViewPtr background;
-  std::shared_ptr<scene::ImageView> graphicsContainer;
-  UILabelExPtr drawingLabel1;
-  UILabelExPtr drawingLabel2;
 
  private:
   bool switchOn(int index);
-  QImage loadPicture(const QString &name);
-  void layoutText(UILabelEx &label, int slot, int sizeParam, int offsetParam, int textParam, int colourParam,
-                  int curve, float t);
-  QString fontNames_[2];
-  float fontSizes_[2] = {-1, -1};
 };

@@ -1,0 +1,132 @@
+#include "themes/framework/ScopeThemeBase.h"
+
+#include "persistence/Globals.h"
+#include "scene/Fonts.h"
+#include "scene/filters/Filter.h"
+
+void ScopeThemeBase::buildScene() {
+  current_time_m = last_rms_m = speed_rms_m = 0;
+  const Rect b = bounds();
+  multiplier_m = static_cast<float>(b.width / 768.0);
+
+  background = std::make_shared<scene::View>(b);
+  addSubview(background);
+
+  currentImageName = parameters[imageParam_]->valueString;
+  currentImage = currentImageName ? loadPicture(*currentImageName) : QImage();
+  lastImageName.reset();
+
+  graphicsContainer = std::make_shared<scene::ImageView>(b);
+  graphicsContainer->setContentMode(scene::ContentMode::ScaleToFill);
+  addSubview(graphicsContainer);
+  drawingLabel1 = std::make_shared<UILabelEx>(Rect(0, 0, b.width, b.height));
+  drawingLabel1->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(drawingLabel1);
+  drawingLabel2 = std::make_shared<UILabelEx>(Rect(0, 0, b.width, b.height));
+  drawingLabel2->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(drawingLabel2);
+
+  placeStuff();
+  resolveImagery(getTimelinePositionInfoForParameter(imageParam_, 0, Globals::getDefaultTransitionFactor()));
+}
+
+void ScopeThemeBase::setFrame(const Rect &frame) {
+  ThemeBase::setFrame(frame);
+  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  placeStuff();
+}
+
+void ScopeThemeBase::placeStuff() {
+  const Rect b = bounds();
+  if (background) background->setFrame(b);
+  if (graphicsContainer) graphicsContainer->setFrame(b);
+}
+
+void ScopeThemeBase::reset() {
+  current_time_m = 0;
+  last_rms_m = speed_rms_m = 0;
+  ThemeBase::reset();
+}
+
+void ScopeThemeBase::setParameterValue(const std::optional<Value> &value, int index) {
+  ThemeBase::setParameterValue(value, index);
+  auto e = engine();
+  drawForTime(e ? e->getPosition() : 0.0f);
+}
+
+void ScopeThemeBase::imageChangedAtParamIndex(int) {
+  // The next frame loads both pictures afresh.
+  lastImageName.reset();
+  currentImageName.reset();
+  auto e = engine();
+  drawForTime(e ? e->getPosition() : 0.0f);
+}
+
+Colour ScopeThemeBase::colorForParam(int index, float t) {
+  const TransitionInfo info =
+      getTimelinePositionInfoForParameter(index, t, Globals::getDefaultTransitionFactor());
+  const Colour current = info.current && info.current->isColour() ? info.current->toColour() : Colour{};
+  if (info.previous && info.previous->isColour())
+    return interpolateColour(info.previous->toColour(), current, info.factor);
+  return current;
+}
+
+float ScopeThemeBase::getTLFloat(int index) {
+  return getTimelineFloatValueForParameter(index, last_time_m, Globals::getDefaultTransitionFactor(),
+                                           Globals::getTransitionCurveType());
+}
+
+QImage ScopeThemeBase::loadPicture(const QString &name) {
+  // Kept in the filter's own format so no frame converts it again.
+  return scene::toFilterFormat(getImageWithFilename(name));
+}
+
+void ScopeThemeBase::resolveImagery(const TransitionInfo &info) {
+  if (info.current) {
+    const QString name = info.current->toString();
+    if (name != currentImageName) {
+      currentImageName = name;
+      currentImage = loadPicture(name);
+    }
+  }
+  if (info.previous) {
+    const QString name = info.previous->toString();
+    if (name != lastImageName) {
+      lastImageName = name;
+      lastImage = loadPicture(name);
+    }
+  }
+}
+
+QImage ScopeThemeBase::pictureForFrame(float t) {
+  const TransitionInfo info =
+      getTimelinePositionInfoForParameter(imageParam_, t, Globals::getDefaultTransitionFactor());
+  const QImage picture = (!lastImage.isNull() && info.factor < 0.999f) ? lastImage : currentImage;
+  resolveImagery(info);
+  return picture;
+}
+
+void ScopeThemeBase::layoutTexts(int curve, float t) {
+  const int p = textParam_;
+  // colours 1, 2; text 1, size 1; text 2, size 2; offsets 1, 2
+  layoutText(*drawingLabel1, 0, p + 3, p + 6, p + 2, p, curve, t);
+  layoutText(*drawingLabel2, 1, p + 5, p + 7, p + 4, p + 1, curve, t);
+}
+
+void ScopeThemeBase::layoutText(UILabelEx &label, int slot, int sizeParam, int offsetParam, int textParam,
+                                int colourParam, int curve, float t) {
+  const float c = Globals::getDefaultTransitionFactor();
+  const float m = multiplier_m;
+  const float size = getTimelineFloatValueForParameter(sizeParam, t, c, curve) * 60 * m;
+  const float offset = getTimelineFloatValueForParameter(offsetParam, t, c, curve) * 2 - 1;
+  const QString font = parameters[textParam_ + 8]->valueString.value_or(QString());
+  if (font != fontNames_[slot] || size != fontSizes_[slot]) {
+    fontNames_[slot] = font;
+    fontSizes_[slot] = size;
+    label.setFont(scene::fontWithName(font, size));
+  }
+  const Rect b = bounds();
+  label.setFrame(Rect(0, b.height / 2 + offset * 220 * m, b.width, size * 1.6));
+  applyTimelineToText(&label, textParam, t, c);
+  label.setTextColor(colorForParam(colourParam, t));
+}
