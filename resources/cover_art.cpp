@@ -14,19 +14,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "art_common.h"
 #include "resgen.h"
 
 namespace {
 
-struct Lcg {
-  uint32_t s;
-  explicit Lcg(uint32_t seed) : s(seed) {}
-  uint32_t next() {
-    s = s * 1664525u + 1013904223u;
-    return s;
-  }
-  double unit() { return (next() >> 8) * (1.0 / 16777216.0); }
-};
+using artcommon::Lcg;
 
 // Film grain over an opaque picture (keeps gradients from banding).
 void addGrain(QImage &img, int amount, uint32_t seed) {

@@ -11,31 +11,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include "art_common.h"
 #include "resgen.h"
 
 namespace {
 
-struct Lcg {
-  uint32_t s;
-  explicit Lcg(uint32_t seed) : s(seed) {}
-  uint32_t next() {
-    s = s * 1664525u + 1013904223u;
-    return s;
-  }
-  double unit() { return (next() >> 8) * (1.0 / 16777216.0); }
-};
+using artcommon::Lcg;
 
 QImage grainTile(uint32_t seed) {
-  QImage tile(128, 128, QImage::Format_ARGB32_Premultiplied);
-  Lcg rng(seed);
-  for (int y = 0; y < tile.height(); ++y) {
-    auto *line = reinterpret_cast<QRgb *>(tile.scanLine(y));
-    for (int x = 0; x < tile.width(); ++x) {
-      const int v = static_cast<int>(rng.unit() * 255), a = 6;
-      line[x] = qRgba(v * a / 255, v * a / 255, v * a / 255, a);
-    }
-  }
-  return tile;
+  return artcommon::grainTile(seed, 6);
 }
 
 QImage studio(int width, int height) {

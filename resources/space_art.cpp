@@ -15,51 +15,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include "art_common.h"
 #include "resgen.h"
 
 namespace {
 
-// Small deterministic generator: the art must be the same on every build.
-struct Lcg {
-  uint32_t s;
-  explicit Lcg(uint32_t seed) : s(seed) {}
-  uint32_t next() {
-    s = s * 1664525u + 1013904223u;
-    return s;
-  }
-  double unit() { return (next() >> 8) * (1.0 / 16777216.0); }
-};
-
-double hash2(int x, int y, uint32_t seed) {
-  uint32_t h =
-      static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  h ^= h >> 16;
-  return (h & 0xffffff) / 16777215.0;
-}
-
-double smooth(double t) {
-  return t * t * (3 - 2 * t);
-}
-
-double valueNoise(double x, double y, uint32_t seed) {
-  const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
-  const double fx = smooth(x - xi), fy = smooth(y - yi);
-  const double a = hash2(xi, yi, seed), b = hash2(xi + 1, yi, seed);
-  const double c = hash2(xi, yi + 1, seed), d = hash2(xi + 1, yi + 1, seed);
-  return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
-}
+using artcommon::Lcg;
 
 double fbm(double x, double y, uint32_t seed, int octaves = 5) {
-  double sum = 0, amp = 0.5, norm = 0;
-  for (int o = 0; o < octaves; ++o) {
-    sum += amp * valueNoise(x, y, seed + o * 101);
-    norm += amp;
-    x *= 2.03;
-    y *= 2.03;
-    amp *= 0.5;
-  }
-  return sum / norm;
+  return artcommon::fbm(x, y, seed, octaves, 2.03, 101);
 }
 
 QColor mix(const QColor &a, const QColor &b, double t) {

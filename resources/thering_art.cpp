@@ -14,48 +14,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include "art_common.h"
 #include "resgen.h"
 
 namespace {
 
-struct Lcg {
-  uint32_t s;
-  explicit Lcg(uint32_t seed) : s(seed) {}
-  uint32_t next() {
-    s = s * 1664525u + 1013904223u;
-    return s;
-  }
-  double unit() { return (next() >> 8) * (1.0 / 16777216.0); }
-};
-
-double hash2(int x, int y, uint32_t seed) {
-  uint32_t h =
-      static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  h ^= h >> 16;
-  return (h & 0xffffff) / 16777215.0;
-}
-
-double noise(double x, double y, uint32_t seed) {
-  const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
-  auto s = [](double t) { return t * t * (3 - 2 * t); };
-  const double fx = s(x - xi), fy = s(y - yi);
-  const double a = hash2(xi, yi, seed), b = hash2(xi + 1, yi, seed);
-  const double c = hash2(xi, yi + 1, seed), d = hash2(xi + 1, yi + 1, seed);
-  const double top = a + (b - a) * fx, bottom = c + (d - c) * fx;
-  return top + (bottom - top) * fy;
-}
+using artcommon::Lcg;
 
 double fbm(double x, double y, uint32_t seed) {
-  double sum = 0, amp = 0.5, norm = 0;
-  for (int o = 0; o < 4; ++o) {
-    sum += amp * noise(x, y, seed + o * 31);
-    norm += amp;
-    x *= 2.07;
-    y *= 2.07;
-    amp *= 0.5;
-  }
-  return sum / norm;
+  return artcommon::fbm(x, y, seed, 4, 2.07, 31);
 }
 
 // The coloured cloud field at a small size: deep blue-black, with teal and
