@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "Themes2Support.h"
 #include "audio/AudioEngine.h"
 #include "parameters/ThemeParameter.h"
 #include "support/Wav.h"
@@ -30,13 +30,7 @@ inline std::shared_ptr<AudioEngine> makeSong(const QString &path, double seconds
   const int frames = static_cast<int>(std::lround(seconds * 44100));
   if (!qtest::writeStereoWav(path, frames, [&](int f, int c) { return signal(f / 44100.0, c); }))
     return nullptr;
-  auto engine = std::make_shared<AudioEngine>(path, nullptr);
-  engine->waitUntilLoaded(60000);
-  QElapsedTimer timer;
-  timer.start();
-  while (!engine->isLoaded() && timer.elapsed() < 20000) QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  return engine->isLoaded() ? engine : nullptr;
+  return themes2::loadSong(path, 60000);
 }
 
 // A 441 Hz square wave of amplitude `a` in both channels.

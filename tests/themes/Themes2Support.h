@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QString>
 #include <cmath>
@@ -21,50 +20,22 @@
 #include "parameters/ThemeParameter.h"
 #include "persistence/Globals.h"
 #include "support/TempDir.h"
+#include "support/Wav.h"
 #include "themes/framework/ThemeBase.h"
 
 namespace themes2 {
 
 // A 16-bit stereo 44100 Hz WAV file; sample(frame, channel) in -1 ... 1.
 inline bool writeSong(const QString &path, int frames, const std::function<double(int, int)> &sample) {
-  QByteArray data;
-  data.reserve(frames * 4);
-  for (int i = 0; i < frames; ++i)
-    for (int c = 0; c < 2; ++c) {
-      const double v = std::clamp(sample(i, c), -1.0, 1.0);
-      const int16_t s = static_cast<int16_t>(std::lround(v * 32767));
-      data.append(static_cast<char>(s & 0xff));
-      data.append(static_cast<char>((s >> 8) & 0xff));
-    }
-  auto u32 = [](QByteArray &b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.append(static_cast<char>((v >> (8 * i)) & 0xff));
-  };
-  auto u16 = [](QByteArray &b, uint16_t v) {
-    b.append(static_cast<char>(v & 0xff));
-    b.append(static_cast<char>(v >> 8));
-  };
-  QByteArray out("RIFF");
-  u32(out, 36 + data.size());
-  out.append("WAVEfmt ");
-  u32(out, 16);
-  u16(out, 1);
-  u16(out, 2);
-  u32(out, 44100);
-  u32(out, 44100 * 4);
-  u16(out, 4);
-  u16(out, 16);
-  out.append("data");
-  u32(out, data.size());
-  out.append(data);
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  return f.write(out) == out.size();
+  return qtest::writeStereoWav(path, frames, sample);
 }
 
-// Loads a song and pumps the event loop until the engine has reported.
-inline std::shared_ptr<AudioEngine> loadSong(const QString &path) {
+// Loads a song and pumps the event loop until the engine has reported (at
+// most `waitMs` for the decoding, then up to 20 s for the report). Null when
+// loading failed.
+inline std::shared_ptr<AudioEngine> loadSong(const QString &path, int waitMs = 20000) {
   auto engine = std::make_shared<AudioEngine>(path, nullptr);
-  engine->waitUntilLoaded(20000);
+  engine->waitUntilLoaded(waitMs);
   QElapsedTimer timer;
   timer.start();
   while (!engine->isLoaded() && timer.elapsed() < 20000) QCoreApplication::processEvents();
