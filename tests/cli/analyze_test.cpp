@@ -1,21 +1,20 @@
 // `quorrel analyze` on a generated song.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <cmath>
 
+#include "cli/RunQuorrel.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 
 namespace {
 
-QProcess *runAnalyze(QProcess &p, const QStringList &args) {
-  p.start(QUORREL_BINARY, QStringList{"analyze"} + args);
-  p.waitForFinished(60000);
-  return &p;
+clitest::Outcome runAnalyze(const QStringList &args) {
+  return clitest::runQuorrel(QStringList{"analyze"} + args, 60000);
 }
 
 TEST(AnalyzeCommand, PrintsTheAnalysisAsJson) {
@@ -23,11 +22,10 @@ TEST(AnalyzeCommand, PrintsTheAnalysisAsJson) {
   const QString song = home.file("song.wav");
   // Left: a 0.5 level, right: silent.
   ASSERT_TRUE(qtest::writeStereoWav(song, 44100, [](int, int c) { return c == 0 ? 0.5 : 0.0; }));
-  QProcess p;
-  runAnalyze(p, {song, "--at", "0.5", "--at", "-1", "--frames", "16"});
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+  const clitest::Outcome r = runAnalyze({song, "--at", "0.5", "--at", "-1", "--frames", "16"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
   QJsonParseError error;
-  const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput(), &error).object();
+  const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
   ASSERT_EQ(error.error, QJsonParseError::NoError) << qPrintable(error.errorString());
 
   EXPECT_EQ(o["path"].toString(), song);
@@ -67,11 +65,10 @@ TEST(AnalyzeCommand, FailsOnSongsThatDoNotLoad) {
   text.close();
   for (const QStringList &args : {QStringList{home.file("notes.txt")}, QStringList{home.file("missing.wav")},
                                   QStringList{}, QStringList{home.file("notes.txt"), "--at"}}) {
-    QProcess p;
-    runAnalyze(p, args);
-    EXPECT_NE(p.exitCode(), 0) << qPrintable(args.join(' '));
-    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
-    EXPECT_FALSE(p.readAllStandardError().isEmpty());
+    const clitest::Outcome r = runAnalyze(args);
+    EXPECT_NE(r.code, 0) << qPrintable(args.join(' '));
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_FALSE(r.err.isEmpty());
   }
 }
 

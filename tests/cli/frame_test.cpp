@@ -3,27 +3,20 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <cmath>
 
 #include "audio/AudioEngine.h"
+#include "cli/RunQuorrel.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 #include "themes/HorisontalWaveTheme.h"
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  QString err;
-};
+using clitest::Outcome;
 
 Outcome runFrame(const QStringList &args) {
-  QProcess p;
-  p.start(QUORREL_BINARY, QStringList{"frame"} + args);
-  p.waitForFinished(120000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromLocal8Bit(p.readAllStandardError())};
+  return clitest::runQuorrel(QStringList{"frame"} + args, 120000);
 }
 
 // 1 s of a loud tone, then 1 s of silence.

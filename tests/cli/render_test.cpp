@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csignal>
 
+#include "cli/RunQuorrel.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 
@@ -14,19 +15,10 @@ extern "C" {
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  QString out;
-  QString err;
-};
+using clitest::Outcome;
 
 Outcome runRender(const QStringList &args) {
-  QProcess p;
-  p.start(QUORREL_BINARY, QStringList{"render"} + args);
-  p.waitForFinished(300000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromLocal8Bit(p.readAllStandardOutput()),
-          QString::fromLocal8Bit(p.readAllStandardError())};
+  return clitest::runQuorrel(QStringList{"render"} + args, 300000);
 }
 
 bool writeSong(const QString &path, double seconds) {
