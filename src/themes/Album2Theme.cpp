@@ -60,21 +60,6 @@ void Album2Theme::populateParameters() {
   add(makeFontParameter("Composer Font", 22, "AvenirNext-Bold"));
 }
 
-float Album2Theme::number(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->valueNumber ? p->valueNumber->toFloat() : 0.0f;
-}
-
-bool Album2Theme::switchOn(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->valueNumber && p->valueNumber->toBool();
-}
-
-Colour Album2Theme::colour(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->colour ? *p->colour : Colour{};
-}
-
 std::optional<QString> Album2Theme::string(int index) {
   ThemeParameterPtr p = getParameterWithIndex(index);
   return p ? p->valueString : std::nullopt;

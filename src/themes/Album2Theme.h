@@ -52,8 +52,5 @@ class Album2Theme : public ThemeBase {
  private:
   void loadPictures();
   void reblur();
-  float number(int index);
-  bool switchOn(int index);
-  Colour colour(int index);
   std::optional<QString> string(int index);
 };

@@ -41,21 +41,6 @@ void AlbumTheme::populateParameters() {
   add(makeSwitchParameter("Wave Smoothing", 8, false));
 }
 
-float AlbumTheme::number(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->valueNumber ? p->valueNumber->toFloat() : 0.0f;
-}
-
-bool AlbumTheme::switchOn(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->valueNumber && p->valueNumber->toBool();
-}
-
-Colour AlbumTheme::colour(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->colour ? *p->colour : Colour{};
-}
-
 QImage AlbumTheme::blurredImageWithImage(const QImage &image, float radius) {
   return ::blurredImageWithImage(image, radius);
 }

@@ -41,7 +41,4 @@ class AlbumTheme : public ThemeBase {
 
  private:
   void loadPictures();
-  float number(int index);
-  bool switchOn(int index);
-  Colour colour(int index);
 };

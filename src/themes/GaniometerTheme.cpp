@@ -146,11 +146,7 @@ void GaniometerTheme::imageChangedAtParamIndex(int) {
 }
 
 Colour GaniometerTheme::colorForParam(int index, float time) {
-  const TransitionInfo info =
-      getTimelinePositionInfoForParameter(index, time, Globals::getDefaultTransitionFactor());
-  const Colour current = info.current ? info.current->toColour() : Colour{};
-  if (info.previous) return interpolateColour(info.previous->toColour(), current, info.factor);
-  return current;
+  return transitionColour(index, time, Globals::getDefaultTransitionFactor());
 }
 
 const QImage &GaniometerTheme::tintedBumper(const Colour &colour) {

@@ -53,11 +53,6 @@ void KaleidoscopeTheme::initScene() {
   background->setOpaque(true);
 }
 
-bool KaleidoscopeTheme::switchOn(int index) {
-  const auto &v = parameters[index]->valueNumber;
-  return v && v->toBool();
-}
-
 void KaleidoscopeTheme::drawForTime(float t) {
   if (!background) return;
   // The preview pauses in the background (no state changes at all); a movie

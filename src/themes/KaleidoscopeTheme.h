@@ -63,7 +63,4 @@ class KaleidoscopeTheme : public ScopeThemeBase {
   void updateTexts() {}
 
   std::unique_ptr<scene::GPUKaleidoscope> shader;
-
- private:
-  bool switchOn(int index);
 };

@@ -153,21 +153,6 @@ Colour MOJOTheme::timelineColour(int index, float t) {
   return getTimelineColour(*p, t, getTotalTime(), transitionFactor_);
 }
 
-float MOJOTheme::number(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->valueNumber ? p->valueNumber->toFloat() : 0.0f;
-}
-
-bool MOJOTheme::switchOn(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->valueNumber && p->valueNumber->toBool();
-}
-
-Colour MOJOTheme::colour(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->colour ? *p->colour : Colour{};
-}
-
 QString MOJOTheme::text(int index) {
   ThemeParameterPtr p = getParameterWithIndex(index);
   return p && p->valueString ? *p->valueString : QString();

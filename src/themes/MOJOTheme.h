@@ -117,9 +117,6 @@ class MOJOTheme : public ThemeBase {
   float tl(int index);
   float tlc(int index);
   Colour timelineColour(int index, float t);
-  float number(int index);
-  bool switchOn(int index);
-  Colour colour(int index);
   QString text(int index);
   // Reads the user's transition factor and curve (the settings store reads
   // its file on every query, so this happens once per frame or edit).

@@ -155,11 +155,6 @@ float OscillatorTheme::timelineValue(int index, int curve) {
   return getTimelineFloatValueForParameter(index, last_time_m, transitionFactor_, curve);
 }
 
-bool OscillatorTheme::switchOn(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->valueNumber && p->valueNumber->toBool();
-}
-
 void OscillatorTheme::layoutText(UILabelEx &label, int sizeParam, int offsetParam, int textParam,
                                  int colourParam, int curve, float cy) {
   const float m = multiplier_m;

@@ -54,7 +54,6 @@ class OscillatorTheme : public ThemeBase {
   // Timeline value of parameter n at last_time_m with this frame's transition
   // factor and the given curve.
   float timelineValue(int index, int curve);
-  bool switchOn(int index);
   void reloadPictures();
   void layoutText(UILabelEx &label, int sizeParam, int offsetParam, int textParam, int colourParam, int curve,
                   float cy);

@@ -54,21 +54,6 @@ void SlideshowTheme::populateParameters() {
   add(makeNumberParameter("Text Offset Y", 29, 190, -216, 216));
 }
 
-float SlideshowTheme::number(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->valueNumber ? p->valueNumber->toFloat() : 0.0f;
-}
-
-bool SlideshowTheme::switchOn(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->valueNumber && p->valueNumber->toBool();
-}
-
-Colour SlideshowTheme::colour(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->colour ? *p->colour : Colour{};
-}
-
 void SlideshowTheme::initScene() {
   last_rms_l_m = last_rms_r_m = 0;
   currentImageIndex_m = -1;

@@ -44,9 +44,4 @@ class SlideshowTheme : public ThemeBase {
   std::shared_ptr<scene::Label> textLabel;
   scene::ViewPtr rms_l;
   scene::ViewPtr rms_r;
-
- private:
-  float number(int index);
-  bool switchOn(int index);
-  Colour colour(int index);
 };

@@ -147,10 +147,7 @@ void TheRingTheme::imageChangedAtParamIndex(int) {
 }
 
 Colour TheRingTheme::timelineColour(int index, float c) {
-  const TransitionInfo info = getTimelinePositionInfoForParameter(index, last_time_m, c);
-  const Colour current = info.current ? info.current->toColour() : Colour{};
-  if (info.previous) return interpolateColour(info.previous->toColour(), current, info.factor);
-  return current;
+  return transitionColour(index, last_time_m, c);
 }
 
 void TheRingTheme::drawForTime(float t) {

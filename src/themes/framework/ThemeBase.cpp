@@ -257,6 +257,23 @@ float ThemeBase::numberOr(int index, float fallback) {
   return p && p->valueNumber ? p->valueNumber->toFloat() : fallback;
 }
 
+bool ThemeBase::switchOn(int index) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  return p && p->valueNumber && p->valueNumber->toBool();
+}
+
+Colour ThemeBase::colour(int index) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  return p && p->colour ? *p->colour : Colour{};
+}
+
+Colour ThemeBase::transitionColour(int index, float t, float c) {
+  const TransitionInfo info = getTimelinePositionInfoForParameter(index, t, c);
+  const Colour current = info.current ? info.current->toColour() : Colour{};
+  if (info.previous) return interpolateColour(info.previous->toColour(), current, info.factor);
+  return current;
+}
+
 void ThemeBase::showBlurredPicture(PictureSlot slot) {
   if (!slot.view) return;
   slot.image = slot.name ? getImageWithFilename(cachedFilename(*slot.name)) : QImage();

@@ -131,6 +131,14 @@ class ThemeBase : public scene::View, public VideoFrameProviderDelegate, public 
   void writeBlurredPictures(int index, double radius);
   // A number parameter's value, or `fallback` when there is none.
   float numberOr(int index, float fallback);
+  // The own values of a parameter: its number (0 when none), whether a
+  // switch is on, its colour (all zero when none).
+  float number(int index) { return numberOr(index, 0.0f); }
+  bool switchOn(int index);
+  Colour colour(int index);
+  // A colour parameter's timeline colour at time t for transition factor c:
+  // the current value, blended from the previous one during a transition.
+  Colour transitionColour(int index, float t, float c);
   // Loads the blurred copy of the slot's picture into its field and view (no
   // picture when no name). A slot without a view is left alone.
   void showBlurredPicture(PictureSlot slot);
