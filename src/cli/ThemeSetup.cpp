@@ -53,8 +53,12 @@ bool chooseTheme(const SongThemeOptions &options, ThemeChoice *choice, QString *
     StateFile state;
     if (!readStateFile(options.statePath, &state, error)) return false;
     choice->themeId = options.themeArg.value_or(state.themeId.value_or(0));
-    choice->parameters = state.parameters;
-    if (state.themeId && *state.themeId != choice->themeId) choice->stateThemeId = state.themeId;
+    // Stored values belong to the theme they were saved for: laid over
+    // another theme's list they would set unrelated parameters.
+    if (state.themeId && *state.themeId != choice->themeId)
+      choice->stateThemeId = state.themeId;
+    else
+      choice->parameters = state.parameters;
   } else if (auto saved = WorkingState::getState()) {
     const int savedId = WorkingState::themeIdOf(*saved);
     choice->themeId = options.themeArg.value_or(savedId);

@@ -35,7 +35,7 @@ struct ThemeChoice {
   int themeId = 0;
   std::optional<QByteArray> parameters;  // stored values, if there are any
   // The theme a --state file was saved for, when that is not themeId; its
-  // values are still in `parameters` and the command decides what to do.
+  // values are then not used (parameters stays empty).
   std::optional<int> stateThemeId;
 };
 

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/AudioEngine.h"
 #include "cli/Command.h"
+#include "persistence/Globals.h"
 
 #ifdef QUORREL_HAVE_UI
 int runDesktopApp(int argc, char **argv);
@@ -26,16 +28,15 @@ int fail(const std::string &command, const QString &message, int code) {
 }  // namespace cli
 
 static void printHelp(FILE *out) {
-  std::fprintf(out,
-               "Quorrel " QUORREL_VERSION_STRING " - turn a song into an audio-reactive music video.\n\n"
-               "Usage:\n"
-               "  quorrel                  start the desktop application\n"
-               "  quorrel COMMAND [ARGS]   run a headless command\n"
-               "  quorrel COMMAND --help   show a command's options\n\n"
-               "Commands:\n");
+  std::fprintf(out, "Quorrel " QUORREL_VERSION_STRING
+                    " - turn a song into an audio-reactive music video.\n\n"
+                    "Usage:\n"
+                    "  quorrel                  start the desktop application\n"
+                    "  quorrel COMMAND [ARGS]   run a headless command\n"
+                    "  quorrel COMMAND --help   show a command's options\n\n"
+                    "Commands:\n");
   auto commands = cli::Command::all();
-  std::sort(commands.begin(), commands.end(),
-            [](const auto &a, const auto &b) { return a.name < b.name; });
+  std::sort(commands.begin(), commands.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
   for (const auto &c : commands) std::fprintf(out, "  %-10s %s\n", c.name.c_str(), c.summary.c_str());
   if (commands.empty()) std::fprintf(out, "  (none)\n");
 }
@@ -64,6 +65,8 @@ int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    // The longest song the user lets the engine decode into memory.
+    AudioEngine::setMaxSongSeconds(Globals::getMaxSongSeconds());
     QStringList args;
     for (int i = 2; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     if (args.contains("--help") || args.contains("-h")) {

@@ -152,9 +152,12 @@ int run(const QStringList &args) {
   if (!cli::parseOptions(kName, args, {"--quality", "--preset"}, renderOption, &options, &error))
     return cli::fail(kName, error, 2);
 
-  // Values from a state file are used even when --theme names another theme.
+  // Parameters stored for another theme are not applied to this one.
   cli::ThemeChoice choice;
   if (!cli::chooseTheme(options, &choice, &error)) return cli::fail(kName, error);
+  if (choice.stateThemeId)
+    std::fprintf(stderr, "quorrel render: the state file is for theme %d; theme %d keeps its defaults\n",
+                 *choice.stateThemeId, choice.themeId);
   const int themeId = choice.themeId;
 
   QString songPath = options.songPath, outPath = options.outPath;

@@ -8,10 +8,13 @@
 #include "cli/RunQuorrel.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
+#include "themes/framework/ThemeManager.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
+
+#include <plist/plist.h>
 
 namespace {
 
@@ -114,4 +117,33 @@ TEST(RenderCommand, InterruptCancelsTheRender) {
   EXPECT_EQ(p.exitCode(), 130) << err.toStdString();
   EXPECT_TRUE(err.contains("cancelled")) << err.toStdString();
   EXPECT_FALSE(err.contains("100%")) << err.toStdString();
+}
+
+TEST(RenderCommand, StoredValuesOfAnotherThemeAreNotApplied) {
+  // A project's state saved for Cover 1 must not be laid over Horizon's list.
+  qtest::TempHome home;
+  const QString song = home.file("song.wav"), out = home.file("movie.mp4"), state = home.file("state.dict");
+  ASSERT_TRUE(writeSong(song, 0.2));
+  auto cover = ThemeManager::createThemeByIndex(1, nullptr, Rect(0, 0, 64, 36), nullptr);
+  ASSERT_TRUE(cover);
+  const QByteArray parameters = cover->serialize();
+  plist_t root = plist_new_dict();
+  plist_dict_set_item(root, "themeId", plist_new_uint(1));
+  plist_dict_set_item(root, "parameters", plist_new_data(parameters.constData(), parameters.size()));
+  char *bin = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(root, &bin, &length);
+  plist_free(root);
+  QFile f(state);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bin, length);
+  f.close();
+  plist_to_bin_free(bin);
+
+  const Outcome r =
+      runRender({"--song", song, "--state", state, "--theme", "0", "--quality", "0", "-o", out});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("the state file is for theme 1; theme 0 keeps its defaults"))
+      << r.err.toStdString();
+  EXPECT_EQ(probe(out).frames, 6);
 }
