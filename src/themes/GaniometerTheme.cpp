@@ -110,8 +110,7 @@ void GaniometerTheme::updateTexts() {
   applyTimelineToText(text1.get(), 14, last_time_m, c);
   applyTimelineToText(text2.get(), 16, last_time_m, c);
 
-  ThemeParameterPtr fontParam = getParameterWithIndex(18);
-  const QString fontName = fontParam && fontParam->valueString ? *fontParam->valueString : QString();
+  const QString fontName = stringValue(18);
   text1->setFont(scene::fontWithName(fontName, f1));
   text2->setFont(scene::fontWithName(fontName, f2));
 }
@@ -189,15 +188,8 @@ void GaniometerTheme::drawForTime(float t) {
   currentImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
   lastImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
 
-  // One bitmap for bumpers and trace; the view lets go of the previous one
-  // first so the buffer is reused in place.
-  const Rect fr = frame();
-  const QSize size(std::max(1, static_cast<int>(std::lround(fr.width))),
-                   std::max(1, static_cast<int>(std::lround(fr.height))));
-  graphicsContainer->setImage(QImage());
-  if (graphics.size() != size || graphics.format() != QImage::Format_ARGB32_Premultiplied)
-    graphics = QImage(size, QImage::Format_ARGB32_Premultiplied);
-  graphics.fill(Qt::transparent);
+  // One bitmap for bumpers and trace.
+  clearFrameBitmap(graphics, *graphicsContainer);
   QPainter painter(&graphics);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -163,8 +163,7 @@ void OscillatorTheme::layoutText(UILabelEx &label, int sizeParam, int offsetPara
   label.setFrame(Rect(0, cy + (2 * offset - 1) * 220 * m, bounds().width, 1.6 * size));
   applyTimelineToText(&label, textParam, last_time_m, transitionFactor_);
   label.setTextColor(colorForParam(colourParam, last_time_m));
-  ThemeParameterPtr font = getParameterWithIndex(18);
-  label.setFont(scene::fontWithName(font && font->valueString ? *font->valueString : QString(), size));
+  label.setFont(scene::fontWithName(stringValue(18), size));
 }
 
 void OscillatorTheme::drawForTime(float t) {

@@ -131,8 +131,7 @@ void SnowTheme::updateTexts() {
   applyTimelineToText(text3.get(), 14, last_time_m, c);
   applyTimelineToText(text4.get(), 16, last_time_m, c);
 
-  ThemeParameterPtr fontParam = getParameterWithIndex(18);
-  const QString fontName = fontParam && fontParam->valueString ? *fontParam->valueString : QString();
+  const QString fontName = stringValue(18);
   text1->setFont(scene::fontWithName(fontName, f1));
   text2->setFont(scene::fontWithName(fontName, f2));
   text3->setFont(scene::fontWithName(fontName, f3));
@@ -220,15 +219,8 @@ void SnowTheme::drawForTime(float t) {
   currentImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
   lastImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
 
-  // Snow, stamped into one bitmap. The view lets go of the previous bitmap
-  // first so the buffer is reused in place instead of copied.
-  const Rect fr = frame();
-  const QSize size(std::max(1, static_cast<int>(std::lround(fr.width))),
-                   std::max(1, static_cast<int>(std::lround(fr.height))));
-  graphicsContainer->setImage(QImage());
-  if (graphics.size() != size || graphics.format() != QImage::Format_ARGB32_Premultiplied)
-    graphics = QImage(size, QImage::Format_ARGB32_Premultiplied);
-  graphics.fill(Qt::transparent);
+  // Snow, stamped into one bitmap.
+  clearFrameBitmap(graphics, *graphicsContainer);
   {
     QPainter painter(&graphics);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -109,8 +109,7 @@ void TheRingTheme::updateTexts() {
   applyTimelineToText(text2.get(), 13, last_time_m, c);
   applyTimelineToText(text3.get(), 15, last_time_m, c);
 
-  ThemeParameterPtr fontParam = getParameterWithIndex(17);
-  const QString fontName = fontParam && fontParam->valueString ? *fontParam->valueString : QString();
+  const QString fontName = stringValue(17);
   text1->setFont(scene::fontWithName(fontName, f1));
   text2->setFont(scene::fontWithName(fontName, f2));
   text3->setFont(scene::fontWithName(fontName, f3));
@@ -182,15 +181,8 @@ void TheRingTheme::drawForTime(float t) {
   const float size = getTimelineFloatValueForParameter(6, last_time_m, c, curve);
   const float sens = getTimelineFloatValueForParameter(7, last_time_m, c, 0);
 
-  // One bitmap per frame; the view lets go of the previous one first so the
-  // buffer is reused in place.
-  const Rect fr = frame();
-  const QSize bitmapSize(std::max(1, static_cast<int>(std::lround(fr.width))),
-                         std::max(1, static_cast<int>(std::lround(fr.height))));
-  graphicsContainer->setImage(QImage());
-  if (graphics.size() != bitmapSize || graphics.format() != QImage::Format_ARGB32_Premultiplied)
-    graphics = QImage(bitmapSize, QImage::Format_ARGB32_Premultiplied);
-  graphics.fill(Qt::transparent);
+  // One bitmap per frame.
+  clearFrameBitmap(graphics, *graphicsContainer);
 
   const std::vector<float> spectrum = e->getFFTForTime(t);
   const int n = static_cast<int>(std::min<size_t>(spectrum.size(), fft_values.size()));

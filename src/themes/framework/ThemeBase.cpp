@@ -274,6 +274,21 @@ Colour ThemeBase::transitionColour(int index, float t, float c) {
   return current;
 }
 
+QString ThemeBase::stringValue(int index) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  return p && p->valueString ? *p->valueString : QString();
+}
+
+void ThemeBase::clearFrameBitmap(QImage &bitmap, scene::ImageView &view) {
+  const Rect fr = frame();
+  const QSize size(std::max(1, static_cast<int>(std::lround(fr.width))),
+                   std::max(1, static_cast<int>(std::lround(fr.height))));
+  view.setImage(QImage());
+  if (bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32_Premultiplied)
+    bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  bitmap.fill(Qt::transparent);
+}
+
 void ThemeBase::showBlurredPicture(PictureSlot slot) {
   if (!slot.view) return;
   slot.image = slot.name ? getImageWithFilename(cachedFilename(*slot.name)) : QImage();

@@ -139,6 +139,13 @@ class ThemeBase : public scene::View, public VideoFrameProviderDelegate, public 
   // A colour parameter's timeline colour at time t for transition factor c:
   // the current value, blended from the previous one during a transition.
   Colour transitionColour(int index, float t, float c);
+  // A text or font parameter's own value; empty when there is none.
+  QString stringValue(int index);
+  // Readies the bitmap a theme paints its graphics into for this frame: the
+  // frame's size (at least 1 x 1), premultiplied ARGB, all transparent. The
+  // view showing it lets go of it first, so the buffer is reused in place
+  // instead of copied.
+  void clearFrameBitmap(QImage &bitmap, scene::ImageView &view);
   // Loads the blurred copy of the slot's picture into its field and view (no
   // picture when no name). A slot without a view is left alone.
   void showBlurredPicture(PictureSlot slot);
