@@ -12,6 +12,7 @@
 #include "persistence/Globals.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
 void registerTheme_Album2Theme() {
@@ -21,10 +22,6 @@ void registerTheme_Album2Theme() {
 }
 
 namespace {
-QColor toQColor(const Colour &c) {
-  return QColor::fromRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
-                          std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f));
-}
 // The glow mask: a soft square used as a template tinted with the shadow
 // colour (the resource carries its extension).
 const char *const kQuadShadow = "quadshadow.png";

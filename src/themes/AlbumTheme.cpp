@@ -9,6 +9,7 @@
 #include "parameters/Timeline.h"
 #include "persistence/Globals.h"
 #include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
 void registerTheme_AlbumTheme() {
@@ -16,13 +17,6 @@ void registerTheme_AlbumTheme() {
     return ThemeBase::create<AlbumTheme>(engine, frame, state);
   });
 }
-
-namespace {
-QColor toQColor(const Colour &c) {
-  return QColor::fromRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
-                          std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f));
-}
-}  // namespace
 
 void AlbumTheme::populateParameters() {
   auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };

@@ -7,6 +7,7 @@
 #include "persistence/Globals.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
 void registerTheme_GaniometerTheme() {
@@ -18,11 +19,6 @@ void registerTheme_GaniometerTheme() {
 namespace {
 constexpr Colour kWhite{1, 1, 1, 1};
 constexpr Colour kYellow{0.98f, 0.91f, 0, 1};
-
-QColor toQColor(const Colour &c) {
-  return QColor::fromRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
-                          std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f));
-}
 }  // namespace
 
 void GaniometerTheme::populateParameters() {

@@ -9,6 +9,7 @@
 #include "persistence/Globals.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
 namespace {
@@ -38,11 +39,6 @@ enum Param {
   kFont12 = 21,
   kFont34 = 22,
 };
-
-QColor toQColor(const Colour &c) {
-  return QColor::fromRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
-                          std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f));
-}
 
 }  // namespace
 

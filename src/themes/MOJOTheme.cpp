@@ -10,6 +10,7 @@
 #include "scene/Fonts.h"
 #include "scene/ImageUtils.h"
 #include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
 void registerTheme_MOJOTheme() {
@@ -66,11 +67,6 @@ enum Param {
   kWaveY = 42,
   kWaveWidth = 43,
 };
-
-QColor toQColor(const Colour &c) {
-  return QColor::fromRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
-                          std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f));
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "persistence/Globals.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
 void registerTheme_OscillatorTheme() {
@@ -24,11 +25,6 @@ constexpr int kMaxTailLength = 1 << 16;
 Colour withAlpha(Colour c, float a) {
   c.a = a;
   return c;
-}
-
-QColor toQColor(const Colour &c) {
-  return QColor::fromRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
-                          std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f));
 }
 
 // sign(v) * |v|^e (0 stays 0).

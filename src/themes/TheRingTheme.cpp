@@ -9,6 +9,7 @@
 #include "persistence/Globals.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
 void registerTheme_TheRingTheme() {
@@ -20,11 +21,6 @@ void registerTheme_TheRingTheme() {
 namespace {
 constexpr Colour kWhite{1, 1, 1, 1};
 constexpr Colour kCyan{0.2f, 0.72f, 0.93f, 1};
-
-QColor toQColor(const Colour &c) {
-  return QColor::fromRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
-                          std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f));
-}
 }  // namespace
 
 void TheRingTheme::populateParameters() {
