@@ -62,10 +62,6 @@ std::optional<QString> Album2Theme::string(int index) {
   return p ? p->valueString : std::nullopt;
 }
 
-QImage Album2Theme::blurredImageWithImage(const QImage &image, float radius) {
-  return ::blurredImageWithImage(image, radius);
-}
-
 void Album2Theme::reblur() {
   currentImage = blurredImageWithImage(originalBgImage, number(2) * multiplier_m);
   if (imageView) imageView->setImage(currentImage);
@@ -73,7 +69,7 @@ void Album2Theme::reblur() {
 
 void Album2Theme::loadPictures() {
   const std::optional<QString> name = string(0);
-  albumImage = name ? getImageWithFilename(*name + ".quad") : QImage();
+  albumImage = squarePicture(name);
   if (albumImageView) albumImageView->setImage(albumImage);
   originalBgImage = getImageWithFilename(name);
   reblur();
@@ -110,11 +106,8 @@ void Album2Theme::initScene() {
 }
 
 void Album2Theme::setFrame(const Rect &frame) {
-  fft_values.fill(0);
   current_rms_m = 0;
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
-  ThemeBase::setFrame(frame);
-  placeStuff();
+  CoverThemeBase::setFrame(frame);
 }
 
 void Album2Theme::placeStuff() {
@@ -164,15 +157,11 @@ void Album2Theme::updateTexts() {
   text2->setTextColor(colour(14));
 }
 
-void Album2Theme::imageChangedAtParamIndex(int index) {
-  if (index == 0) loadPictures();
-}
-
 void Album2Theme::setParameterValue(const std::optional<Value> &value, int index) {
   ThemeBase::setParameterValue(value, index);
   if (index == 2) {
     const std::optional<QString> name = string(0);
-    albumImage = name ? getImageWithFilename(*name + ".quad") : QImage();
+    albumImage = squarePicture(name);
     if (albumImageView) albumImageView->setImage(albumImage);
     reblur();
   }
@@ -183,28 +172,15 @@ void Album2Theme::setParameterValue(const std::optional<Value> &value, int index
 }
 
 void Album2Theme::drawForTime(float t) {
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
-  if (!background) return;
+  std::shared_ptr<AudioEngine> audio = beginFrame(t);
+  if (!audio) return;
   const float m = multiplier_m;
   const double W = bounds().width, H = bounds().height;
-
-  background->setOpaque(true);
-  background->setBackgroundColor(colour(1));
-  imageView->setAlpha(number(3));
-
-  std::shared_ptr<AudioEngine> audio = engine();
-  if (!audio) return;
-  last_time_m = t;
   updateTexts();
-
-  const float z = pictureZoom(t);
-  imageView->setBounds(Rect(0, 0, z * W, z * H));
 
   // The square, centred.
   const float f = number(4);
-  const double side = f * m * 400;
-  const Rect square(W / 2 - side / 2, H / 2 - side / 2, side, side);
-  albumImageView->setFrame(square);
+  const Rect square = placePictures(t);
 
   // The glow swells at once with the loudness and falls by a fixed step per
   // frame.

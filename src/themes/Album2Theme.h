@@ -9,15 +9,14 @@
 #include <array>
 #include <optional>
 
-#include "themes/framework/ThemeBase.h"
+#include "themes/framework/CoverThemeBase.h"
 
-class Album2Theme : public ThemeBase {
+class Album2Theme : public CoverThemeBase {
  public:
   void populateParameters() override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
   void placeStuff() override;
-  void imageChangedAtParamIndex(int index) override;
   void setParameterValue(const std::optional<Value> &value, int index) override;
   void drawForTime(float t) override;
 
@@ -25,32 +24,20 @@ class Album2Theme : public ThemeBase {
   void createGradient();
   // Sizes, frames, texts, fonts and colour of the title and composer lines.
   void updateTexts();
-  static QImage blurredImageWithImage(const QImage &image, float radius);
 
   // --- state (read by tests)
-  float last_time_m = 0;
-  float multiplier_m = 1;
   float current_rms_m = 0;
-  std::array<float, 1024> fft_values{};
-  std::array<Point, 1024> wavePositions{};
 
   QImage originalBgImage;
-  QImage currentImage;
-  std::shared_ptr<scene::ImageView> imageView;
-  QImage albumImage;
-  std::shared_ptr<scene::ImageView> albumImageView;
   QImage quadShadow;
   std::shared_ptr<scene::ImageView> quadShadowView;
-  QImage graphics;
-  std::shared_ptr<scene::ImageView> graphicsContainer;
   QImage gradient;
-  scene::ViewPtr background;
   scene::ViewPtr divider;
   std::shared_ptr<scene::Label> text1;
   std::shared_ptr<scene::Label> text2;
 
  private:
-  void loadPictures();
+  void loadPictures() override;
   void reblur();
   std::optional<QString> string(int index);
 };

@@ -35,14 +35,10 @@ void AlbumTheme::populateParameters() {
   add(makeSwitchParameter("Wave Smoothing", 8, false));
 }
 
-QImage AlbumTheme::blurredImageWithImage(const QImage &image, float radius) {
-  return ::blurredImageWithImage(image, radius);
-}
-
 void AlbumTheme::loadPictures() {
   ThemeParameterPtr p = getParameterWithIndex(0);
   const std::optional<QString> name = p ? p->valueString : std::nullopt;
-  albumImage = name ? getImageWithFilename(*name + ".quad") : QImage();
+  albumImage = squarePicture(name);
   currentImage = blurredImageWithImage(getImageWithFilename(name), number(2) * multiplier_m);
   if (imageView) imageView->setImage(currentImage);
   if (albumImageView) albumImageView->setImage(albumImage);
@@ -66,22 +62,11 @@ void AlbumTheme::initScene() {
   placeStuff();
 }
 
-void AlbumTheme::setFrame(const Rect &frame) {
-  fft_values.fill(0);
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
-  ThemeBase::setFrame(frame);
-  placeStuff();
-}
-
 void AlbumTheme::placeStuff() {
   const Rect b = bounds();
   for (const scene::ViewPtr &v : {background, scene::ViewPtr(imageView), scene::ViewPtr(albumImageView),
                                   scene::ViewPtr(graphicsContainer)})
     if (v) v->setFrame(b);
-}
-
-void AlbumTheme::imageChangedAtParamIndex(int index) {
-  if (index == 0) loadPictures();
 }
 
 void AlbumTheme::setParameterValue(const std::optional<Value> &value, int index) {
@@ -92,28 +77,16 @@ void AlbumTheme::setParameterValue(const std::optional<Value> &value, int index)
 }
 
 void AlbumTheme::drawForTime(float t) {
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
-  if (!background) return;
-  const float m = multiplier_m;
-  const double W = bounds().width, H = bounds().height;
-
-  background->setOpaque(true);
-  background->setBackgroundColor(colour(1));
-  imageView->setAlpha(number(3));
-
-  std::shared_ptr<AudioEngine> audio = engine();
+  std::shared_ptr<AudioEngine> audio = beginFrame(t);
   if (!audio) return;
-  last_time_m = t;
+  const float m = multiplier_m;
+  const double H = bounds().height;
 
   Colour bar = colour(6);
   bar.a = 0.7f;
 
-  const float z = pictureZoom(t);
-  imageView->setBounds(Rect(0, 0, z * W, z * H));
-
   // The square keeps its centre at the frame's centre.
-  const double side = number(4) * m * 400;
-  albumImageView->setFrame(Rect(W / 2 - side / 2, H / 2 - side / 2, side, side));
+  placePictures(t);
 
   const float gain = number(5);
   const std::vector<float> spectrum = audio->getUnnormalisedFFTForTime(t);

@@ -7,38 +7,18 @@
 #include <array>
 #include <optional>
 
-#include "themes/framework/ThemeBase.h"
+#include "themes/framework/CoverThemeBase.h"
 
-class AlbumTheme : public ThemeBase {
+class AlbumTheme : public CoverThemeBase {
  public:
   static constexpr int kBands = 28;
 
   void populateParameters() override;
   void initScene() override;
-  void setFrame(const Rect &frame) override;
   void placeStuff() override;
-  void imageChangedAtParamIndex(int index) override;
   void setParameterValue(const std::optional<Value> &value, int index) override;
   void drawForTime(float t) override;
 
-  // The picture itself for a radius of 1 or less, else its Gaussian blur
-  // (kept in memory only).
-  static QImage blurredImageWithImage(const QImage &image, float radius);
-
-  // --- state (read by tests)
-  float last_time_m = 0;
-  float multiplier_m = 1;
-  std::array<float, 1024> fft_values{};
-  std::array<Point, 1024> wavePositions{};
-
-  QImage currentImage;
-  std::shared_ptr<scene::ImageView> imageView;
-  QImage albumImage;
-  std::shared_ptr<scene::ImageView> albumImageView;
-  QImage graphics;
-  std::shared_ptr<scene::ImageView> graphicsContainer;
-  scene::ViewPtr background;
-
  private:
-  void loadPictures();
+  void loadPictures() override;
 };

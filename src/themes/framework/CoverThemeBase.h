@@ -1,0 +1,51 @@
+#pragma once
+// The common part of the two record-cover themes: a blurred, slowly zooming
+// copy of the picture over a background colour (parameter 1) with the copy's
+// opacity from parameter 3, a sharp square version ("<name>.quad") in the
+// centre sized by parameter 4, and a spectrum painted into one bitmap.
+#include <QImage>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "themes/framework/ThemeBase.h"
+
+class CoverThemeBase : public ThemeBase {
+ public:
+  // Clears the spectrum memory and takes the multiplier from the bounds
+  // before the change (as the cover themes always have), then lays the
+  // views out again.
+  void setFrame(const Rect &frame) override;
+  void imageChangedAtParamIndex(int index) override;
+
+  // The picture itself for a radius of 1 or less, else its Gaussian blur
+  // (kept in memory only).
+  static QImage blurredImageWithImage(const QImage &image, float radius);
+
+  // --- state (read by tests)
+  float last_time_m = 0;
+  float multiplier_m = 1;
+  std::array<float, 1024> fft_values{};
+  std::array<Point, 1024> wavePositions{};
+
+  QImage currentImage;
+  std::shared_ptr<scene::ImageView> imageView;
+  QImage albumImage;
+  std::shared_ptr<scene::ImageView> albumImageView;
+  QImage graphics;
+  std::shared_ptr<scene::ImageView> graphicsContainer;
+  scene::ViewPtr background;
+
+ protected:
+  // (Re)loads the theme's pictures from parameter 0.
+  virtual void loadPictures() = 0;
+  // The square companion of a picked picture; none without a name.
+  QImage squarePicture(const std::optional<QString> &name);
+  // The start of every frame: the multiplier, the background colour and the
+  // blurred copy's opacity, then the song time. Null (and nothing more to
+  // draw) before the scene exists or without an engine.
+  std::shared_ptr<AudioEngine> beginFrame(float t);
+  // The blurred copy zoomed for time t and the square centred; returns the
+  // square's frame.
+  Rect placePictures(float t);
+};
