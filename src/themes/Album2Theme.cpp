@@ -10,6 +10,7 @@
 
 #include "parameters/Timeline.h"
 #include "persistence/Globals.h"
+#include "scene/Bars.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeColour.h"
@@ -217,28 +218,25 @@ void Album2Theme::drawForTime(float t) {
   if (iw > 0 && ih > 0) {
     bitmap = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(Qt::transparent);
-    QPainter painter(&bitmap);
-    painter.setRenderHint(QPainter::Antialiasing);
     const float Hf = static_cast<float>(frame().height), C = static_cast<float>(W / 2);
     auto height = [&](int band) { return band < N ? wavePositions[band].x : 0.0; };
-    QPainterPath path;
+    // Vertical strokes with flat ends: exactly the rectangles they cover.
+    std::vector<Rect> strokes;
     for (int col = 0; 4 * col < N; ++col) {
       const double dx = C * (col * 0.0078125);
-      path.moveTo(C - dx, Hf - height(4 * col + 1));
-      path.lineTo(C - dx, Hf);
-      if (col >= 1) {
-        path.moveTo(C + dx, Hf);
-        path.lineTo(C + dx, Hf - height(4 * col + 2));
-      }
+      strokes.push_back(scene::verticalStroke(C - dx, Hf - height(4 * col + 1), Hf, m));
+      if (col >= 1) strokes.push_back(scene::verticalStroke(C + dx, Hf, Hf - height(4 * col + 2), m));
     }
     // The gradient picture lies over the frame with its top at the top, so
     // each point of a bar takes the gradient's colour there: the bars are
-    // stroked as a mask, then the gradient is laid into the mask (only over
+    // painted as a mask, then the gradient is laid into the mask (only over
     // the strip the bars reach, which is usually a small part of the frame).
-    painter.strokePath(path, QPen(Qt::white, m, Qt::SolidLine, Qt::FlatCap));
-    if (!gradient.isNull()) {
-      const QRect strip =
-          path.controlPointRect().adjusted(-m - 1, -1, m + 1, 1).toAlignedRect().intersected(bitmap.rect());
+    scene::fillRects(bitmap, strokes, Qt::white);
+    if (!gradient.isNull() && !strokes.empty()) {
+      QRectF reach;
+      for (const Rect &r : strokes) reach |= QRectF(r.x, r.y, r.width, std::max(r.height, 1e-3));
+      const QRect strip = reach.adjusted(-1, -1, 1, 1).toAlignedRect().intersected(bitmap.rect());
+      QPainter painter(&bitmap);
       painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
       painter.drawImage(strip, gradient, strip);
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "persistence/Globals.h"
+#include "scene/Bars.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeColour.h"
@@ -265,23 +266,25 @@ void HorisontalWaveTheme::drawForTime(float t) {
   }
 
   {
-    QPainter painter(&graphics);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor colour = toQColor(waveColour);
-    QPainterPath path;
     if (parameters[kWaveFill]->valueNumber.value_or(Value()).toBool()) {
+      QPainter painter(&graphics);
+      painter.setRenderHint(QPainter::Antialiasing);
+      QPainterPath path;
       path.moveTo(upperPositions[0].x, upperPositions[0].y);
       for (int i = 1; i < kColumns; ++i) path.lineTo(upperPositions[i].x, upperPositions[i].y);
       for (int i = kColumns - 1; i >= 0; --i) path.lineTo(lowerPositions[i].x, lowerPositions[i].y);
       path.closeSubpath();
       painter.fillPath(path, colour);
     } else {
-      for (int i = 0; i < kColumns; i += 4) {
-        path.moveTo(upperPositions[i].x, upperPositions[i].y);
-        path.lineTo(lowerPositions[i].x, lowerPositions[i].y);
-      }
+      // Vertical strokes with flat ends: exactly the rectangles they cover.
       const double width = std::max(value(kWaveLineThickness, t) * m, 1.0f);
-      painter.strokePath(path, QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+      std::vector<Rect> strokes;
+      strokes.reserve(kColumns / 4);
+      for (int i = 0; i < kColumns; i += 4)
+        strokes.push_back(
+            scene::verticalStroke(upperPositions[i].x, upperPositions[i].y, lowerPositions[i].y, width));
+      scene::fillRects(graphics, strokes, colour);
     }
   }
   graphicsContainer->setImage(graphics);

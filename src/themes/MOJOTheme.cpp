@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "persistence/Globals.h"
+#include "scene/Bars.h"
 #include "scene/Fonts.h"
 #include "scene/ImageUtils.h"
 #include "themes/framework/ImageStore.h"
@@ -544,29 +545,22 @@ void MOJOTheme::drawWaveform(float t, const std::vector<float> &samples) {
   // Every fourth bar up to the first one at or past the row's width (a
   // width of 0 draws bar 0 alone, 1 all 128).
   const float limit = WW * kBars;
-  QPainterPath path;
+  const double width = std::max(tlc(kWaveLineThickness) * m, 1.0f);
+  // Vertical strokes with flat ends: exactly the rectangles they cover.
+  std::vector<Rect> strokes;
   int bars = 0;
   for (int i = 0; i < kBars; i += 4) {
     const Point &up = upperPositions[i], &down = lowerPositions[i];
-    if (ups && downs) {
-      path.moveTo(up.x, up.y);
-      path.lineTo(down.x, down.y);
-    } else if (ups) {
-      path.moveTo(up.x, up.y);
-      path.lineTo(up.x, centre);
-    } else if (downs) {
-      path.moveTo(down.x, down.y);
-      path.lineTo(down.x, centre);
-    }
+    if (ups && downs)
+      strokes.push_back(scene::verticalStroke(up.x, up.y, down.y, width));
+    else if (ups)
+      strokes.push_back(scene::verticalStroke(up.x, up.y, centre, width));
+    else if (downs)
+      strokes.push_back(scene::verticalStroke(down.x, down.y, centre, width));
     if (ups || downs) ++bars;
     if (!(i < limit)) break;
   }
   drawnBars_m = bars;
-  if (bars > 0 && stroke.a > 0) {
-    QPainter painter(&graphics);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double width = std::max(tlc(kWaveLineThickness) * m, 1.0f);
-    painter.strokePath(path, QPen(toQColor(stroke), width, Qt::SolidLine, Qt::FlatCap));
-  }
+  if (bars > 0 && stroke.a > 0) scene::fillRects(graphics, strokes, toQColor(stroke));
   graphicsContainer->setImage(graphics);
 }

@@ -1,0 +1,64 @@
+#include "scene/Bars.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace scene {
+
+namespace {
+
+// Share of the pixel span [i, i + 1) inside [a, b).
+inline float overlap(int i, double a, double b) {
+  return static_cast<float>(std::clamp(std::min(b, i + 1.0) - std::max(a, double(i)), 0.0, 1.0));
+}
+
+}  // namespace
+
+void fillRects(QImage &image, const std::vector<Rect> &rects, const QColor &colour) {
+  if (image.format() != QImage::Format_ARGB32_Premultiplied || colour.alpha() == 0) return;
+  const int W = image.width(), H = image.height();
+  // The pixels any rectangle touches, clipped to the picture.
+  int x0 = W, y0 = H, x1 = 0, y1 = 0;
+  for (const Rect &r : rects) {
+    if (!(r.width > 0) || !(r.height > 0)) continue;
+    x0 = std::min(x0, static_cast<int>(std::floor(std::max(r.x, 0.0))));
+    y0 = std::min(y0, static_cast<int>(std::floor(std::max(r.y, 0.0))));
+    x1 = std::max(x1, static_cast<int>(std::ceil(std::min(r.maxX(), double(W)))));
+    y1 = std::max(y1, static_cast<int>(std::ceil(std::min(r.maxY(), double(H)))));
+  }
+  if (x0 >= x1 || y0 >= y1) return;
+  const int bw = x1 - x0, bh = y1 - y0;
+  std::vector<float> cover(static_cast<size_t>(bw) * bh, 0.0f);
+  for (const Rect &r : rects) {
+    if (!(r.width > 0) || !(r.height > 0)) continue;
+    const int cx0 = std::max(x0, static_cast<int>(std::floor(r.x)));
+    const int cx1 = std::min(x1, static_cast<int>(std::ceil(r.maxX())));
+    const int cy0 = std::max(y0, static_cast<int>(std::floor(r.y)));
+    const int cy1 = std::min(y1, static_cast<int>(std::ceil(r.maxY())));
+    for (int y = cy0; y < cy1; ++y) {
+      const float fy = overlap(y, r.y, r.maxY());
+      float *row = &cover[static_cast<size_t>(y - y0) * bw - x0];
+      for (int x = cx0; x < cx1; ++x) row[x] += fy * overlap(x, r.x, r.maxX());
+    }
+  }
+  // Source over, premultiplied.
+  const float a = colour.alphaF();
+  const float sr = colour.redF() * a * 255, sg = colour.greenF() * a * 255, sb = colour.blueF() * a * 255,
+              sa = a * 255;
+  for (int y = y0; y < y1; ++y) {
+    auto *px = reinterpret_cast<QRgb *>(image.scanLine(y));
+    const float *row = &cover[static_cast<size_t>(y - y0) * bw];
+    for (int x = x0; x < x1; ++x) {
+      const float c = std::min(row[x - x0], 1.0f);
+      if (c <= 0) continue;
+      const QRgb d = px[x];
+      const float keep = 1 - c * a;
+      const auto mix = [&](float s, int dv) {
+        return static_cast<int>(std::lround(std::clamp(s * c + dv * keep, 0.0f, 255.0f)));
+      };
+      px[x] = qRgba(mix(sr, qRed(d)), mix(sg, qGreen(d)), mix(sb, qBlue(d)), mix(sa, qAlpha(d)));
+    }
+  }
+}
+
+}  // namespace scene
