@@ -1,4 +1,4 @@
-// Per-frame cost of the Snow (3), Goniometer (4) and The Ring (5) themes:
+// Per-frame cost of the Horizon (0), Snow (3), Goniometer (4) and The Ring (5) themes:
 // drawForTime plus the snapshot (getUIImage) at the two larger export sizes,
 // on the demo song, with frames spread over the whole song.
 //
@@ -61,7 +61,7 @@ void BM_ThemeFrame(benchmark::State &state) {
 }
 
 void sizes(benchmark::internal::Benchmark *b) {
-  for (int index : {3, 4, 5}) {
+  for (int index : {0, 3, 4, 5}) {
     b->Args({index, 1280, 720});
     b->Args({index, 1920, 1080});
   }
