@@ -4,8 +4,12 @@
 //   quorrel COMMAND ...     headless subcommands (render, frame, analyze, ...)
 #include <QGuiApplication>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "audio/AudioEngine.h"
 #include "cli/Command.h"
@@ -63,6 +67,17 @@ int main(int argc, char **argv) {
     if (c.name != first) continue;
     // Headless: never needs a display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Outside a desktop session (a server, a container, cron) there is no
+    // runtime folder; give Qt the private one it would fall back to, so the
+    // command's output is not preceded by a warning about it.
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+      const QByteArray runtime = "/tmp/runtime-" + QByteArray::number(static_cast<qulonglong>(getuid()));
+      struct stat st {};
+      if ((::mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST) &&
+          ::lstat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+          (st.st_mode & 0777) == 0700)
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     // The longest song the user lets the engine decode into memory.
