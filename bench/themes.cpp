@@ -1,6 +1,6 @@
-// Per-frame cost of the Cover 1 (1), Cover 2 (2), Electro Flare (6) and
-// Slideshow Lite (7) themes: drawForTime plus the snapshot (getUIImage) at
-// the two larger export sizes, on the demo song.
+// Per-frame cost of every theme: drawForTime plus the snapshot (getUIImage)
+// at the two larger export sizes, on the demo song, measured in one run so the
+// themes can be compared with each other.
 //
 // Frames come in runs of 30 consecutive video frames (one second at 30 fps)
 // whose starts are spread over the whole song, so the themes that load a
@@ -8,7 +8,7 @@
 // it as often as a real export does, and the smoothing memories and the
 // afterglow see ordinary frame-to-frame motion.
 //
-//   bench_themes2 [--benchmark_filter=...]
+//   bench_themes [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -69,22 +69,23 @@ void themeFrames(benchmark::State &state, bool snapshot) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Themes2Frame(benchmark::State &state) {
+void BM_ThemeFrame(benchmark::State &state) {
   themeFrames(state, true);
 }
-void BM_Themes2DrawOnly(benchmark::State &state) {
+void BM_ThemeDrawOnly(benchmark::State &state) {
   themeFrames(state, false);
 }
 
 void sizes(benchmark::internal::Benchmark *b) {
-  for (int index : {6, 7, 1, 2}) {
+  for (int index = 0; index < ThemeManager::getNumThemes(); ++index) {
     b->Args({index, 1280, 720});
     b->Args({index, 1920, 1080});
   }
 }
 
-BENCHMARK(BM_Themes2Frame)->Apply(sizes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Themes2DrawOnly)->Apply(sizes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Wall time: the filter themes and Qt spread a frame over several threads.
+BENCHMARK(BM_ThemeFrame)->Apply(sizes)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_ThemeDrawOnly)->Apply(sizes)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 }  // namespace
 
