@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Guards refactors and speed work against visible changes.
+#   bench/frames-check.sh snapshot BUILD_DIR OUT_DIR
+#     draws every theme on the demo song at 1, 12 and 30 s (1280x720) with
+#     `quorrel frame`, and the first 90 frames of a 720p export of Horizon and
+#     Kaleidoscope (decoded back to PNG with ffmpeg), into OUT_DIR.
+#   bench/frames-check.sh compare BUILD_DIR DIR_A DIR_B
+#     compares every PNG of DIR_A with the one of the same name in DIR_B and
+#     prints, per picture, the share of pixels whose channels all lie within
+#     1/255; exits non-zero when any picture has under 99.9 %.
+set -euo pipefail
+mode=${1:?usage: frames-check.sh snapshot|compare BUILD_DIR ...}
+build=$(cd "${2:?build dir}" && pwd)
+export QT_QPA_PLATFORM=offscreen QUORREL_RESOURCES="$build/resources"
+case "$mode" in
+snapshot)
+  out=$(mkdir -p "${3:?out dir}" && cd "$3" && pwd)
+  home=$(mktemp -d); trap 'rm -rf "$home"' EXIT
+  export QUORREL_HOME="$home"
+  for theme in $(seq 0 11); do
+    for at in 1 12 30; do
+      "$build/quorrel" frame --theme "$theme" --size 1280x720 --at "$at" \
+        -o "$out/theme${theme}_${at}s.png" >/dev/null &
+    done
+    wait
+  done
+  for theme in 0 10; do
+    "$build/quorrel" render --theme "$theme" --quality 1 -o "$home/movie$theme.mov" 2>/dev/null
+    ffmpeg -v error -i "$home/movie$theme.mov" -frames:v 90 "$out/export${theme}_%03d.png"
+  done
+  echo "frames-check: $(ls "$out" | wc -l) pictures in $out"
+  ;;
+compare)
+  "$build/bench/frames_compare" "${3:?dir a}" "${4:?dir b}"
+  ;;
+*) echo "frames-check.sh: unknown mode $mode" >&2; exit 2 ;;
+esac
