@@ -92,7 +92,7 @@ void BM_RMSLeftAndRight(benchmark::State &state) {
   int64_t i = 0;
   for (auto _ : state) {
     const float t = timeAt(i++);
-    benchmark::DoNotOptimize(e->getRMSLeftForTime(t) + e->getRMSRightFortime(t));
+    benchmark::DoNotOptimize(e->getRMSLeftForTime(t) + e->getRMSRightForTime(t));
   }
 }
 BENCHMARK(BM_RMSLeftAndRight);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "scene/filters/GPUKaleidoscope.h"
-#include "scene/filters/GPUScopeReal.h"
+#include "scene/filters/WedgeKaleidoscopeFilter.h"
+#include "scene/filters/MirrorKaleidoscopeFilter.h"
 #include "scene/filters/RowPool.h"
 #include "scene/filters/StockFilters.h"
 
@@ -82,10 +82,10 @@ void BM_BulgeLarge(benchmark::State &state) {
   });
 }
 
-void BM_GPUKaleidoscope(benchmark::State &state) {
-  scene::GPUKaleidoscope f;
+void BM_WedgeKaleidoscopeFilter(benchmark::State &state) {
+  scene::WedgeKaleidoscopeFilter f;
   runFilter(state, f, [](scene::Filter &x) {
-    auto &k = static_cast<scene::GPUKaleidoscope &>(x);
+    auto &k = static_cast<scene::WedgeKaleidoscopeFilter &>(x);
     k.setSides(5);
     k.setSkew(1.712871);
     k.setOutZoom(0.685215);
@@ -97,10 +97,10 @@ void BM_GPUKaleidoscope(benchmark::State &state) {
   });
 }
 
-void BM_GPUScopeReal(benchmark::State &state) {
-  scene::GPUScopeReal f;
+void BM_MirrorKaleidoscopeFilter(benchmark::State &state) {
+  scene::MirrorKaleidoscopeFilter f;
   runFilter(state, f, [](scene::Filter &x) {
-    auto &k = static_cast<scene::GPUScopeReal &>(x);
+    auto &k = static_cast<scene::MirrorKaleidoscopeFilter &>(x);
     k.setTime(12.5);
     k.setSplits(6);
     k.setSkew(0.12);
@@ -122,8 +122,8 @@ BENCHMARK(BM_AlphaBlend)->Apply(sizes);
 BENCHMARK(BM_DifferenceBlend)->Apply(sizes);
 BENCHMARK(BM_BulgeTwoLenses)->Apply(sizes);
 BENCHMARK(BM_BulgeLarge)->Apply(sizes);
-BENCHMARK(BM_GPUKaleidoscope)->Apply(sizes);
-BENCHMARK(BM_GPUScopeReal)->Apply(sizes);
+BENCHMARK(BM_WedgeKaleidoscopeFilter)->Apply(sizes);
+BENCHMARK(BM_MirrorKaleidoscopeFilter)->Apply(sizes);
 
 }  // namespace
 

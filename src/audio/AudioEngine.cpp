@@ -282,7 +282,7 @@ float AudioEngine::getRMSLeftForTime(float time) const {
   return levelForTime(time, [](const StereoSample &s) { return std::fabs(s.left); });
 }
 
-float AudioEngine::getRMSRightFortime(float time) const {
+float AudioEngine::getRMSRightForTime(float time) const {
   return levelForTime(time, [](const StereoSample &s) { return std::fabs(s.right); });
 }
 

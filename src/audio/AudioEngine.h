@@ -91,7 +91,7 @@ class AudioEngine {
   float getPeakForFactor(float factor) const;
   float getRMSForTime(float time) const;
   float getRMSLeftForTime(float time) const;
-  float getRMSRightFortime(float time) const;
+  float getRMSRightForTime(float time) const;
   float getPeakForTime(float time, int frames) const;
   std::vector<float> getFFTForTime(float time);
   std::vector<float> getUnnormalisedFFTForTime(float time);

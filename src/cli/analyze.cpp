@@ -121,7 +121,7 @@ int run(const QStringList &args) {
     printNumber(out, t);
     number("rms", engine.getRMSForTime(t));
     number("rmsLeft", engine.getRMSLeftForTime(t));
-    number("rmsRight", engine.getRMSRightFortime(t));
+    number("rmsRight", engine.getRMSRightForTime(t));
     number("peak", engine.getPeakForTime(t, frames));
     list("fft", engine.getFFTForTime(t));
     list("unnormalisedFft", engine.getUnnormalisedFFTForTime(t));

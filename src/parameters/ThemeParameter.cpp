@@ -616,7 +616,7 @@ QByteArray ThemeParameter::serialize() const {
   return toBinary(d);
 }
 
-bool ThemeParameter::unserialize(const QByteArray &data, QString *error) {
+bool ThemeParameter::deserialize(const QByteArray &data, QString *error) {
   QString err;
   StoredParameter stored;
   if (!decodeParameter(data, &stored, &err)) {
@@ -631,7 +631,7 @@ std::shared_ptr<ThemeParameter> ThemeParameter::initWithData(const QByteArray *d
   auto p = std::make_shared<ThemeParameter>();
   if (data) {
     QString error;
-    if (!p->unserialize(*data, &error)) {
+    if (!p->deserialize(*data, &error)) {
       qWarning("%s", qPrintable(error));
       return nullptr;
     }
@@ -651,7 +651,7 @@ QByteArray serializeParameterList(const ParameterList &list) {
   return toBinary(root.node);
 }
 
-bool unserializeParameterList(const ParameterList &list, const QByteArray &data, QString *error) {
+bool deserializeParameterList(const ParameterList &list, const QByteArray &data, QString *error) {
   QString err;
   PlistHolder root(fromBinary(data, &err));
   if (root.node && plist_get_node_type(root.node) != PLIST_ARRAY)

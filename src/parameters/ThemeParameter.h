@@ -122,7 +122,7 @@ struct ThemeParameter {
   // present; valueList (and then timeline, when present) only when present.
   // Name, flags, list capacity and spacing keep their values. Returns false
   // and changes nothing for malformed data, with an error text.
-  bool unserialize(const QByteArray &data, QString *error = nullptr);
+  bool deserialize(const QByteArray &data, QString *error = nullptr);
   // A record with every field zero/none, with data laid over it when given;
   // nullptr when the data is malformed.
   static std::shared_ptr<ThemeParameter> initWithData(const QByteArray *data);
@@ -161,4 +161,4 @@ QByteArray serializeParameterList(const ParameterList &list);
 // stored array's surplus is ignored, a shorter one leaves the rest untouched).
 // Every element is checked before any is applied: on malformed data returns
 // false with an error text and changes nothing.
-bool unserializeParameterList(const ParameterList &list, const QByteArray &data, QString *error = nullptr);
+bool deserializeParameterList(const ParameterList &list, const QByteArray &data, QString *error = nullptr);

@@ -8,49 +8,44 @@
 #include "themes/framework/ThemeManager.h"
 
 void registerTheme_KaleidoscopeTheme() {
-  ThemeManager::registerTheme(9, [](auto engine, auto frame, auto state) {
+  ThemeManager::registerTheme(10, [](auto engine, auto frame, auto state) {
     return ThemeBase::create<KaleidoscopeTheme>(engine, frame, state);
   });
 }
 
 void KaleidoscopeTheme::populateParameters() {
   auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Image", kImage, "kaleidoscope.png", true, true, 0.5625f));
-  add(makeSwitchParameter("Smooth RMS", kSmoothRMS, true));
-  add(makeSwitchParameter("Invert RMS", kInvertRMS, true));
-  add(makeListNumberParameter("Divisions", kDivisions, 5, 1, 20));
-  add(makeListNumberParameter("Divisions RMS Sens", kDivisionsSens, 0, 0, 20));
-  add(makeListNumberParameter("Speed", kSpeed, -0.247525f, -5, 5));
-  add(makeListNumberParameter("Speed RMS Sens", kSpeedSens, 0.219472f, 0, 1));
-  add(makeListNumberParameter("Skew", kSkew, 1.712871f, 1, 10));
-  add(makeListNumberParameter("Skew RMS Sens", kSkewSens, 2.590759f, 0, 10));
-  add(makeListNumberParameter("Distance", kDistance, 0.685215f, 0.01f, 5));
-  add(makeListNumberParameter("Distance RMS Sens", kDistanceSens, 0.19802f, 0, 5));
-  add(makeListNumberParameter("Texture offset X", kOffsetX, -2.590759f, -5, 5));
-  add(makeListNumberParameter("Texture offset X RMS Sens", kOffsetXSens, 0.156766f, 0, 5));
-  add(makeListNumberParameter("Texture offset Y", kOffsetY, -0.462046f, -5, 5));
-  add(makeListNumberParameter("Texture offset Y RMS Sens", kOffsetYSens, 0, 0, 5));
-  add(makeListNumberParameter("Texture zoom X", kZoomX, 1.452145f, -10, 10));
-  add(makeListNumberParameter("Texture zoom X RMS Sens", kZoomXSens, 0, 0, 10));
-  add(makeListNumberParameter("Texture zoom Y", kZoomY, 2.475248f, -10, 10));
-  add(makeListNumberParameter("Texture zoom Y RMS Sens", kZoomYSens, 0, 0, 10));
-  add(makeColourParameter("Text 1 Colours", kText1Colours, Colour{0.812121f, 0.786393f, 0.755519f, 1}, true,
+  add(makeImageParameter("Image", kImage, "kaleidoscope_real.png", true, true, 0.5625f));
+  add(makeColourParameter("Background Colours", kBackgroundColours,
+                          Colour{0.898572f, 0.704865f, 0.971212f, 1}, true, true));
+  parameters.back()->nextSpaceMultiplier = 1;
+  add(makeListNumberParameter("Splits", kSplits, 6, 1, 20));
+  add(makeListNumberParameter("Global Speed", kGlobalSpeed, -0.247525f, -5, 5));
+  add(makeListNumberParameter("Global Speed RMS Sens", kGlobalSpeedSens, 0.042904f, 0, 1));
+  add(makeListNumberParameter("Local Speed", kLocalSpeed, 0.478548f, -5, 5));
+  add(makeListNumberParameter("Local Speed RMS Sens", kLocalSpeedSens, 0.219472f, 0, 1));
+  add(makeListNumberParameter("Skew", kSkew, 0.073571f, 0.001f, 2));
+  add(makeListNumberParameter("Skew RMS Sens", kSkewSens, 0.389439f, 0, 1));
+  add(makeListNumberParameter("Zoom", kZoom, 1.329043f, 0.1f, 5));
+  add(makeListNumberParameter("Zoom RMS Sens", kZoomSens, 1.881188f, 0, 5));
+  add(makeListNumberParameter("Vignette Size", kVignetteSize, 1.381188f, 0.5f, 2));
+  add(makeListNumberParameter("Vignette Curve", kVignetteCurve, 0.874422f, 0.1f, 2));
+  add(makeColourParameter("Text 1 Colours", kText1Colours, Colour{0.338627f, 0.258893f, 0.342424f, 1}, true,
                           true));
-  add(makeColourParameter("Text 2 Colours", kText2Colours, Colour{0.539394f, 0.535783f, 0.524683f, 1}, true,
+  add(makeColourParameter("Text 2 Colours", kText2Colours, Colour{0.308192f, 0.276253f, 0.330303f, 1}, true,
                           true));
-  add(makeListTextParameter("Text 1", kText1, "Manic Cake Slicer"));
+  add(makeListTextParameter("Text 1", kText1, "Kaleidoscope"));
   add(makeListNumberParameter("Text 1 size", kText1Size, 0.3f, 0, 1));
   add(makeListTextParameter("Text 2", kText2, "BRANNH"));
   add(makeListNumberParameter("Text 2 size", kText2Size, 0.143564f, 0, 1));
-  add(makeListNumberParameter("Text 1 Offset", kText1Offset, 0.450495f, 0, 1));
-  add(makeListNumberParameter("Text 2 Offset", kText2Offset, 0.513201f, 0, 1));
+  add(makeListNumberParameter("Text 1 Offset", kText1Offset, 0.325083f, 0, 1));
+  add(makeListNumberParameter("Text 2 Offset", kText2Offset, 0.374587f, 0, 1));
   add(makeFontParameter("Font", kFont, "Futura-Medium"));
 }
 
 void KaleidoscopeTheme::initScene() {
-  shader = std::make_unique<scene::GPUKaleidoscope>();
+  shader = std::make_unique<scene::MirrorKaleidoscopeFilter>();
   buildScene();
-  background->setOpaque(true);
 }
 
 void KaleidoscopeTheme::drawForTime(float t) {
@@ -61,20 +56,18 @@ void KaleidoscopeTheme::drawForTime(float t) {
   const int curve = Globals::getTransitionCurveType();
   const float m = static_cast<float>(bounds().width / 768.0);
   if (m != multiplier_m) multiplier_m = m;
-  background->setOpaque(true);
+  background->setBackgroundColor(colorForParam(kBackgroundColours, t));
 
-  // Levels, read ahead of the previous frame's time.
-  const bool smooth = switchOn(kSmoothRMS), invert = switchOn(kInvertRMS);
+  // Levels, read a fifteenth of a second ahead of the previous frame's time.
   auto e = engine();
-  const float ahead = smooth ? 0.06666667f : 0.033333335f;
-  const float level = e ? e->getRMSForTime(last_time_m + ahead) : 0.0f;
-  last_rms_m = std::max(0.0f, last_rms_m + (level - last_rms_m) * (smooth ? 0.1f : 0.5f));
+  const float level = e ? e->getRMSForTime(last_time_m + 0.06666667f) : 0.0f;
+  last_rms_m = std::max(0.0f, last_rms_m + (level - last_rms_m) * 0.05f);
   speed_rms_m = std::max(0.0f, speed_rms_m + (level - speed_rms_m) * 0.5f);
   const float h = last_rms_m;
   if (!e) return;
 
-  // Turning: the speeds are still read at the previous frame's time.
-  const float speed = getTLFloat(kSpeed), speedSens = getTLFloat(kSpeedSens);
+  // Global rotation: the speeds are still read at the previous frame's time.
+  const float speed = getTLFloat(kGlobalSpeed), speedSens = getTLFloat(kGlobalSpeedSens);
   current_time_m += (t - last_time_m) * speed + speedSens * speed_rms_m;
   last_time_m = t;
 
@@ -82,37 +75,19 @@ void KaleidoscopeTheme::drawForTime(float t) {
   // stays for the whole of a timeline transition (no cross-fade).
   const QImage picture = pictureForFrame(t);
 
-  const float D = std::floor(getTLFloat(kDivisions)), S = getTLFloat(kSkew), Z = getTLFloat(kDistance);
-  const float OX = getTLFloat(kOffsetX), OY = getTLFloat(kOffsetY);
-  const float ZX = getTLFloat(kZoomX), ZY = getTLFloat(kZoomY);
-  const float dD = h * getTLFloat(kDivisionsSens), dS = h * getTLFloat(kSkewSens),
-              dZ = h * getTLFloat(kDistanceSens);
-  const float dOX = h * getTLFloat(kOffsetXSens), dOY = h * getTLFloat(kOffsetYSens);
-  const float dZX = h * getTLFloat(kZoomXSens), dZY = h * getTLFloat(kZoomYSens);
-  scene::GPUKaleidoscope &k = *shader;
-  if (invert) {
-    // Louder music: fewer wedges (never below one), less skew, a smaller
-    // distance (never below 0.001), smaller offsets and zooms.
-    k.setSides(std::max(D - dD, 1.0f));
-    k.setTime(current_time_m);
-    k.setSkew(S - dS);
-    k.setOutZoom(std::max(Z - dZ, 0.001f));
-    k.setIntOffsX(OX - dOX);
-    k.setIntOffsY(OY - dOY);
-    k.setIntZoomX(ZX - dZX);
-    k.setIntZoomY(ZY - dZY);
-  } else {
-    k.setSides(D + dD);
-    k.setTime(current_time_m);
-    k.setSkew(S + dS);
-    k.setOutZoom(Z + dZ);
-    k.setIntOffsX(OX + dOX);
-    k.setIntOffsY(OY + dOY);
-    k.setIntZoomX(ZX + dZX);
-    k.setIntZoomY(ZY + dZY);
-  }
+  scene::MirrorKaleidoscopeFilter &k = *shader;
+  k.setTime(t);
+  k.setSplits(std::floor(getTLFloat(kSplits)));
+  k.setSkew(getTLFloat(kSkew) + h * getTLFloat(kSkewSens));
+  k.setZoom(getTLFloat(kZoom) * (h * getTLFloat(kZoomSens) + 1));
+  k.setGlobRotSpeed(current_time_m);
+  k.setLocRotSpeed(getTLFloat(kLocalSpeed) * (h * getTLFloat(kLocalSpeedSens) + 1));
+  k.setVignetteSize(2.5f - getTLFloat(kVignetteSize));
+  k.setVignetteCurve(getTLFloat(kVignetteCurve));
 
-  // The filter shades straight at the frame's size: its coordinates run
-  // over the output from (0, 0) to (1, 1) whatever the picture's size.
+  // The filter shades straight at the frame's size (its coordinates run over
+  // the output from (0, 0) to (1, 1) whatever the picture's size). Multiplied
+  // onto the empty frame bitmap it stays as it is, its vignette alpha
+  // included, so the background colour shows through towards the edges.
   presentFrame(k, picture, curve, t);
 }

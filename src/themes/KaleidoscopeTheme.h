@@ -1,8 +1,8 @@
 #pragma once
-// Manic Cake Slicer: a picture cut into a fan of mirrored wedges around the
-// centre of the frame by the wedge kaleidoscope filter, with two text lines.
-// The song's level adds to (or, inverted, takes from) every setting of the
-// filter and pushes the turning of the fan.
+// Kaleidoscope: a picture mapped through a mirrored, rotating kaleidoscope
+// filter whose vignette fades the result towards the edges so that a
+// background colour shows through, with two text lines. The song's level
+// pushes the turning, zooms in and changes the bending of the mirror sectors.
 //
 // The filtered picture is shown upright: texture coordinate (0, 0) is the
 // frame's top-left corner, nothing is mirrored on the way to the screen.
@@ -13,40 +13,34 @@
 
 #include "parameters/Timeline.h"
 #include "scene/View.h"
-#include "scene/filters/GPUKaleidoscope.h"
+#include "scene/filters/MirrorKaleidoscopeFilter.h"
 #include "themes/framework/ScopeThemeBase.h"
 
 class KaleidoscopeTheme : public ScopeThemeBase {
  public:
   enum Param {
     kImage = 0,
-    kSmoothRMS = 1,
-    kInvertRMS = 2,
-    kDivisions = 3,
-    kDivisionsSens = 4,
-    kSpeed = 5,
-    kSpeedSens = 6,
+    kBackgroundColours = 1,
+    kSplits = 2,
+    kGlobalSpeed = 3,
+    kGlobalSpeedSens = 4,
+    kLocalSpeed = 5,
+    kLocalSpeedSens = 6,
     kSkew = 7,
     kSkewSens = 8,
-    kDistance = 9,
-    kDistanceSens = 10,
-    kOffsetX = 11,
-    kOffsetXSens = 12,
-    kOffsetY = 13,
-    kOffsetYSens = 14,
-    kZoomX = 15,
-    kZoomXSens = 16,
-    kZoomY = 17,
-    kZoomYSens = 18,
-    kText1Colours = 19,
-    kText2Colours = 20,
-    kText1 = 21,
-    kText1Size = 22,
-    kText2 = 23,
-    kText2Size = 24,
-    kText1Offset = 25,
-    kText2Offset = 26,
-    kFont = 27,
+    kZoom = 9,
+    kZoomSens = 10,
+    kVignetteSize = 11,
+    kVignetteCurve = 12,
+    kText1Colours = 13,
+    kText2Colours = 14,
+    kText1 = 15,
+    kText1Size = 16,
+    kText2 = 17,
+    kText2Size = 18,
+    kText1Offset = 19,
+    kText2Offset = 20,
+    kFont = 21,
   };
 
   KaleidoscopeTheme() : ScopeThemeBase(kImage, kText1Colours) {}
@@ -59,8 +53,6 @@ class KaleidoscopeTheme : public ScopeThemeBase {
   void populateParameters() override;
   void initScene() override;
   void drawForTime(float t) override;
-  // The texts are laid out by drawForTime; nothing to do here.
-  void updateTexts() {}
 
-  std::unique_ptr<scene::GPUKaleidoscope> shader;
+  std::unique_ptr<scene::MirrorKaleidoscopeFilter> shader;
 };

@@ -58,8 +58,8 @@ void SnowTheme::initScene() {
   addSubview(currentImageView);
   addSubview(background);
   addSubview(graphicsContainer);
-  for (UILabelExPtr *text : {&text1, &text2, &text3, &text4}) {
-    *text = std::make_shared<UILabelEx>(Rect(0, 0, b.width, b.height));
+  for (CrossFadeLabelPtr *text : {&text1, &text2, &text3, &text4}) {
+    *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*text)->setTextAlignment(scene::TextAlignmentCenter);
     addSubview(*text);
   }
@@ -67,7 +67,7 @@ void SnowTheme::initScene() {
   updateImageCache();
   updateTexts();
   spawnAll();
-  placeStuff();
+  layoutScene();
 }
 
 float SnowTheme::snowSize() {
@@ -96,10 +96,10 @@ void SnowTheme::setFrame(const Rect &f) {
   multiplier_m = static_cast<float>(bounds().width / 768.0);
   ThemeBase::setFrame(f);
   updateTexts();
-  placeStuff();
+  layoutScene();
 }
 
-void SnowTheme::placeStuff() {
+void SnowTheme::layoutScene() {
   const Rect b = bounds();
   for (const scene::ViewPtr &v : {background, scene::ViewPtr(lastImageView), scene::ViewPtr(currentImageView),
                                   scene::ViewPtr(graphicsContainer)})

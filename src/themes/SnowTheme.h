@@ -11,7 +11,7 @@
 #include "themes/framework/EmitterItem.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeBase.h"
-#include "themes/framework/UILabelEx.h"
+#include "themes/framework/CrossFadeLabel.h"
 
 class SnowTheme : public ThemeBase, public EmitterItemDelegate {
  public:
@@ -34,13 +34,13 @@ class SnowTheme : public ThemeBase, public EmitterItemDelegate {
 
   std::shared_ptr<scene::ImageView> lastImageView, currentImageView, graphicsContainer;
   scene::ViewPtr background;
-  UILabelExPtr text1, text2, text3, text4;
+  CrossFadeLabelPtr text1, text2, text3, text4;
 
   void populateParameters() override;
   void initScene() override;
   void reset() override;
   void setFrame(const Rect &frame) override;
-  void placeStuff() override;
+  void layoutScene() override;
   void setParameterValue(const std::optional<Value> &value, int index) override;
   void imageChangedAtParamIndex(int index) override;
   void drawForTime(float t) override;

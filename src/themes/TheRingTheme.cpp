@@ -61,24 +61,24 @@ void TheRingTheme::initScene() {
   addSubview(currentImageView);
   addSubview(background);
   addSubview(graphicsContainer);
-  for (UILabelExPtr *text : {&text1, &text2, &text3}) {
-    *text = std::make_shared<UILabelEx>(Rect(0, 0, b.width, b.height));
+  for (CrossFadeLabelPtr *text : {&text1, &text2, &text3}) {
+    *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*text)->setTextAlignment(scene::TextAlignmentCenter);
     addSubview(*text);
   }
 
   updateImageCache();
   updateTexts();
-  placeStuff();
+  layoutScene();
 }
 
 void TheRingTheme::setFrame(const Rect &f) {
   ThemeBase::setFrame(f);
   updateTexts();
-  placeStuff();
+  layoutScene();
 }
 
-void TheRingTheme::placeStuff() {
+void TheRingTheme::layoutScene() {
   const Rect b = bounds();
   for (const scene::ViewPtr &v : {background, scene::ViewPtr(lastImageView), scene::ViewPtr(currentImageView),
                                   scene::ViewPtr(graphicsContainer)})

@@ -11,7 +11,7 @@
 
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeBase.h"
-#include "themes/framework/UILabelEx.h"
+#include "themes/framework/CrossFadeLabel.h"
 
 class TheRingTheme : public ThemeBase {
  public:
@@ -23,7 +23,7 @@ class TheRingTheme : public ThemeBase {
   // per drawn frame); zeroed by initScene only, so an export starts with the
   // levels the preview left.
   std::array<float, 1024> fft_values{};
-  UILabelExPtr text1, text2, text3;
+  CrossFadeLabelPtr text1, text2, text3;
   std::optional<QString> currentImageName, lastImageName;
   QImage currentImage, lastImage;
   // The last ring bitmap.
@@ -34,7 +34,7 @@ class TheRingTheme : public ThemeBase {
   void populateParameters() override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
-  void placeStuff() override;
+  void layoutScene() override;
   void setParameterValue(const std::optional<Value> &value, int index) override;
   void imageChangedAtParamIndex(int index) override;
   void drawForTime(float t) override;

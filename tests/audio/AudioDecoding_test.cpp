@@ -104,7 +104,7 @@ void expectMatchesReference(AudioEngine &e, bool lossless, const char *what) {
   // Mean |sin| × amplitude, measured on the widest level stride.
   for (float t : {0.5f, 1.0f, 1.5f}) {
     EXPECT_NEAR(e.getRMSLeftForTime(t), 0.6 * 2 / kPi, 0.06) << t;
-    EXPECT_NEAR(e.getRMSRightFortime(t), 0.3 * 2 / kPi, 0.04) << t;
+    EXPECT_NEAR(e.getRMSRightForTime(t), 0.3 * 2 / kPi, 0.04) << t;
   }
   // The tones sit in their own channels.
   const auto strongestBin = [&](int channel) {
@@ -176,7 +176,7 @@ TEST_F(DecodingTest, MonoAndSurroundBecomeStereoAt44100) {
     // Mono is duplicated at full level; 5.1 mixed down keeps the level.
     for (float t : {0.25f, 0.5f, 0.75f}) {
       EXPECT_NEAR(e->getRMSLeftForTime(t), 0.5 * 2 / kPi, 0.02) << t;
-      EXPECT_NEAR(e->getRMSRightFortime(t), e->getRMSLeftForTime(t), 0.002) << t;
+      EXPECT_NEAR(e->getRMSRightForTime(t), e->getRMSLeftForTime(t), 0.002) << t;
     }
     EXPECT_NEAR(e->getPeakForTime(0.5f, 441), 0.5 * 2 * 0.707, 0.02);
   }

@@ -98,7 +98,7 @@ double leftRamp(int frame, int channel) {
 TEST_F(AnalysisTest, ChannelSelectionAndLeftOnlyLevels) {
   auto e = song("left.wav", 44100, leftRamp);
   const float t = 0.25f;  // frame 11025
-  EXPECT_EQ(e->getRMSRightFortime(t), 0.0f);
+  EXPECT_EQ(e->getRMSRightForTime(t), 0.0f);
   EXPECT_GT(e->getRMSLeftForTime(t), 0.3f);
   EXPECT_NEAR(e->getRMSForTime(t), e->getRMSLeftForTime(t) * 0.707f, 0.002f);
 
@@ -183,7 +183,7 @@ TEST_F(AnalysisTest, FailedEngineAnswersEmpty) {
   EXPECT_EQ(e->getPeakForFactor(0.5f), 0.0f);
   EXPECT_EQ(e->getRMSForTime(0.0f), 0.0f);
   EXPECT_EQ(e->getRMSLeftForTime(0.0f), 0.0f);
-  EXPECT_EQ(e->getRMSRightFortime(0.0f), 0.0f);
+  EXPECT_EQ(e->getRMSRightForTime(0.0f), 0.0f);
   EXPECT_EQ(e->getPeakForTime(0.0f, 100), 0.0f);
   EXPECT_TRUE(e->getFFTForTime(0.0f).empty());
   EXPECT_TRUE(e->getUnnormalisedFFTForTime(0.0f).empty());

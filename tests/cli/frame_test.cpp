@@ -9,7 +9,7 @@
 #include "cli/RunQuorrel.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
-#include "themes/HorisontalWaveTheme.h"
+#include "themes/HorizonTheme.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(FrameCommand, DrawsTheFrameTheMovieShows) {
   // a reset, then every frame from 0 at 30 per second.
   auto engine = std::make_shared<AudioEngine>(song, nullptr);
   ASSERT_TRUE(engine->waitUntilLoaded(60000));
-  auto theme = ThemeBase::create<HorisontalWaveTheme>(engine, Rect(0, 0, 384, 216), nullptr);
+  auto theme = ThemeBase::create<HorizonTheme>(engine, Rect(0, 0, 384, 216), nullptr);
   theme->drawForTime(0);
   theme->reset();
   for (int k = 0; k < 15; ++k) theme->drawForTime(k / 30.0f);
@@ -55,7 +55,7 @@ TEST(FrameCommand, AppliesStoredParameters) {
                 state = home.file("params.plist");
   ASSERT_TRUE(qtest::writeStereoWav(song, 2 * 44100, [](int, int) { return 0.0; }));
   // An opaque white veil, an opaque black wave and no texts.
-  auto theme = ThemeBase::create<HorisontalWaveTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
+  auto theme = ThemeBase::create<HorizonTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
   theme->parameters[3]->valueNumber = Value::fromFloat(0);
   theme->parameters[6]->valueNumber = Value::fromFloat(1);
   for (int i : {13, 15, 17, 19}) theme->parameters[i]->valueString = QString("");

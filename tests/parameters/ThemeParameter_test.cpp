@@ -203,7 +203,7 @@ TEST(StoredForm, RoundTripOfAWholeTheme) {
   ParameterList restored = freshTheme();
   const ParameterList untouched = freshTheme();
   QString error;
-  ASSERT_TRUE(unserializeParameterList(restored, data, &error)) << error.toStdString();
+  ASSERT_TRUE(deserializeParameterList(restored, data, &error)) << error.toStdString();
   ASSERT_EQ(restored.size(), edited.size());
   for (size_t i = 0; i < restored.size(); ++i) {
     expectSameValues(*restored[i], *edited[i], qPrintable(edited[i]->parameterName));
@@ -249,7 +249,7 @@ TEST(RestoreRules, WhatIsReplacedKeptOrCleared) {
   target->valueList->push_back(Value::fromFloat(3));
   const auto listBefore = target->valueList;
   const auto timelineBefore = target->timeline;
-  ASSERT_TRUE(target->unserialize(data));
+  ASSERT_TRUE(target->deserialize(data));
   EXPECT_EQ(target->valueNumber, Value::fromFloat(7));
   EXPECT_FALSE(target->min);                        // missing "min" clears
   EXPECT_EQ(target->max, 9.f);                      // missing "max" keeps
@@ -263,7 +263,7 @@ TEST(RestoreRules, WhatIsReplacedKeptOrCleared) {
 TEST(RestoreRules, NumberWithoutValueListKeepsSeededPositions) {
   const QByteArray data = makeNumberParameter("Speed", 1, 0.4f, 0, 1)->serialize();
   auto fresh = makeListNumberParameter("Speed", 1, 0.3f, 0, 1);
-  ASSERT_TRUE(fresh->unserialize(data));
+  ASSERT_TRUE(fresh->deserialize(data));
   EXPECT_EQ(fresh->valueNumber, Value::fromFloat(0.4f));
   ASSERT_TRUE(fresh->valueList && fresh->timeline);
   EXPECT_TRUE(fresh->valueList->empty());
@@ -276,7 +276,7 @@ TEST(RestoreRules, ValueListWithoutTimelineKeepsPositions) {
   stored.timeline.reset();
   stored.valueList->push_back(Value::fromString("b"));
   auto target = makeListTextParameter("T", 0, "x");
-  ASSERT_TRUE(target->unserialize(stored.serialize()));
+  ASSERT_TRUE(target->deserialize(stored.serialize()));
   EXPECT_EQ(target->valueList->size(), 1u);
   ASSERT_TRUE(target->timeline);
   EXPECT_TRUE(target->timeline->empty());
@@ -294,7 +294,7 @@ TEST(RestoreRules, ValueListWithoutTimelineKeepsPositions) {
   plist_to_bin_free(bytes);
   plist_free(dict);
   auto other = makeListTextParameter("T", 0, "x");
-  ASSERT_TRUE(other->unserialize(data));
+  ASSERT_TRUE(other->deserialize(data));
   EXPECT_EQ(*other->valueList, std::vector<Value>{Value::fromString("c")});
   EXPECT_EQ(*other->timeline, steppedTimelinePositions());
 }
@@ -303,7 +303,7 @@ TEST(RestoreRules, NoColourWritesNoColourKeys) {
   ThemeParameter stored;
   stored.type = ParameterTypeColour;
   auto target = makeColourParameter("C", 0, Colour{0.2f, 0.3f, 0.4f, 0.5f}, false, false);
-  ASSERT_TRUE(target->unserialize(stored.serialize()));
+  ASSERT_TRUE(target->deserialize(stored.serialize()));
   EXPECT_EQ(target->colour, (Colour{0.2f, 0.3f, 0.4f, 0.5f}));
 }
 
@@ -311,27 +311,27 @@ TEST(RestoreRules, ArrayLengths) {
   const ParameterList edited = editedTheme();
   // Empty array: nothing changes.
   ParameterList list = freshTheme();
-  ASSERT_TRUE(unserializeParameterList(list, serializeParameterList({})));
+  ASSERT_TRUE(deserializeParameterList(list, serializeParameterList({})));
   const ParameterList fresh = freshTheme();
   for (size_t i = 0; i < list.size(); ++i) expectSameRecord(*list[i], *fresh[i], "empty array");
 
   // Shorter stored array: the rest keeps its constructor values.
   ParameterList shortList(edited.begin(), edited.begin() + 2);
-  ASSERT_TRUE(unserializeParameterList(list, serializeParameterList(shortList)));
+  ASSERT_TRUE(deserializeParameterList(list, serializeParameterList(shortList)));
   expectSameValues(*list[1], *edited[1], "stored");
   expectSameRecord(*list[2], *fresh[2], "beyond the stored count");
 
   // Longer stored array: the surplus is not applied anywhere.
   ParameterList two = freshTheme();
   two.resize(2);
-  ASSERT_TRUE(unserializeParameterList(two, serializeParameterList(edited)));
+  ASSERT_TRUE(deserializeParameterList(two, serializeParameterList(edited)));
   expectSameValues(*two[1], *edited[1], "first two");
 
   // A null entry is stored as an empty blob and restores nothing.
   ParameterList withHole = edited;
   withHole[1] = nullptr;
   ParameterList target = freshTheme();
-  ASSERT_TRUE(unserializeParameterList(target, serializeParameterList(withHole)));
+  ASSERT_TRUE(deserializeParameterList(target, serializeParameterList(withHole)));
   expectSameRecord(*target[1], *fresh[1], "hole");
   expectSameValues(*target[2], *edited[2], "after the hole");
 }
@@ -405,7 +405,7 @@ TEST(Malformed, SingleParameterRejectedAndUntouched) {
     auto p = makeColourParameter("C", 4, Colour{0.1f, 0.2f, 0.3f, 0.4f}, true, true);
     const ThemeParameter before = *p;
     QString error;
-    EXPECT_FALSE(p->unserialize(k.data, &error)) << k.what;
+    EXPECT_FALSE(p->deserialize(k.data, &error)) << k.what;
     EXPECT_FALSE(error.isEmpty()) << k.what;
     expectSameRecord(*p, before, k.what);
   }
@@ -434,7 +434,7 @@ TEST(Malformed, ParameterListRejectedAndUntouched) {
     ParameterList list = freshTheme();
     const ParameterList fresh = freshTheme();
     QString error;
-    EXPECT_FALSE(unserializeParameterList(list, k.data, &error)) << k.what;
+    EXPECT_FALSE(deserializeParameterList(list, k.data, &error)) << k.what;
     EXPECT_FALSE(error.isEmpty()) << k.what;
     for (size_t i = 0; i < list.size(); ++i) expectSameRecord(*list[i], *fresh[i], k.what);
   }
@@ -448,11 +448,11 @@ TEST(Malformed, TruncationsAndByteFlipsAreSafe) {
   const QByteArray all = serializeParameterList(editedTheme());
   for (qsizetype n = 0; n < one.size(); ++n) {
     auto p = makeColourParameter("C", 0, Colour{}, true, true);
-    EXPECT_FALSE(p->unserialize(one.left(n))) << n;
+    EXPECT_FALSE(p->deserialize(one.left(n))) << n;
   }
   for (qsizetype n = 0; n < all.size(); ++n) {
     ParameterList list = freshTheme();
-    EXPECT_FALSE(unserializeParameterList(list, all.left(n))) << n;
+    EXPECT_FALSE(deserializeParameterList(list, all.left(n))) << n;
   }
   for (const QByteArray &data : {one, all}) {
     for (qsizetype i = 0; i < data.size(); ++i) {
@@ -460,12 +460,12 @@ TEST(Malformed, TruncationsAndByteFlipsAreSafe) {
         QByteArray bad = data;
         bad[i] = static_cast<char>(static_cast<unsigned char>(bad[i]) ^ flip);
         auto p = makeColourParameter("C", 0, Colour{}, true, true);
-        if (p->unserialize(bad)) {
+        if (p->deserialize(bad)) {
           EXPECT_GE(p->type, 0);
           EXPECT_LE(p->type, 6);
         }
         ParameterList list = freshTheme();
-        unserializeParameterList(list, bad);
+        deserializeParameterList(list, bad);
       }
     }
   }

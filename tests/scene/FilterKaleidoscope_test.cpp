@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "FilterReference.h"
-#include "scene/filters/GPUKaleidoscope.h"
-#include "scene/filters/GPUScopeReal.h"
+#include "scene/filters/WedgeKaleidoscopeFilter.h"
+#include "scene/filters/MirrorKaleidoscopeFilter.h"
 
 using namespace scene;
 using filtertest::Colour4;
@@ -88,7 +88,7 @@ TEST(FilterKaleidoscope, WedgeProgramMatchesItsDefinition) {
       {1, 3, 2.5f, 0.3f, 4, -6, -1.5f, 100},  // one wedge, mirrored (negative zooms), large time
       {20, 10, 0.001f, 5, -5, 10, -10, -3.1416f},
   };
-  GPUKaleidoscope filter;
+  WedgeKaleidoscopeFilter filter;
   for (const QSize size : kSizes) {
     const QImage in = makePicture(size.width() + 5, size.height() + 2, size.width());
     for (const Wedges &k : cases) {
@@ -116,7 +116,7 @@ TEST(FilterKaleidoscope, ScopeProgramMatchesItsDefinition) {
       {1, 20, 1, 5, 3, 5, 2, 2},                 // vignette base negative at the corners
       {0.5f, 6.9f, 0.5f, 3, 0, 1, 0.5f, 1.5f},   // unfloored splits still defined
   };
-  GPUScopeReal filter;
+  MirrorKaleidoscopeFilter filter;
   for (const QSize size : kSizes) {
     const QImage in = makePicture(size.height() + 4, size.height() + 4, size.height(), size.width() % 2 == 0);
     for (const Scope &k : cases) {
@@ -141,7 +141,7 @@ TEST(FilterKaleidoscope, VignetteClearsTheCornersAndKeepsTheCentre) {
   // become fully transparent.
   QImage plain(16, 16, kFilterFormat);
   plain.fill(QColor(200, 100, 50));
-  GPUScopeReal filter;
+  MirrorKaleidoscopeFilter filter;
   filter.setVignetteSize(2.0);
   filter.setOutputSize(QSize(33, 19));
   const QImage out = filter.process(plain);

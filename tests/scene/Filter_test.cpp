@@ -7,8 +7,8 @@
 
 #include "FilterReference.h"
 #include "scene/filters/FilterChain.h"
-#include "scene/filters/GPUKaleidoscope.h"
-#include "scene/filters/GPUScopeReal.h"
+#include "scene/filters/WedgeKaleidoscopeFilter.h"
+#include "scene/filters/MirrorKaleidoscopeFilter.h"
 #include "scene/filters/StockFilters.h"
 
 using namespace scene;
@@ -86,14 +86,14 @@ TEST(FilterTexture, GlslModFollowsTheSignOfTheDivisor) {
 }
 
 TEST(FilterSettings, DefaultsTypedSettersAndRefusedNames) {
-  GPUKaleidoscope k;
+  WedgeKaleidoscopeFilter k;
   const std::pair<const char *, float> kDefaults[] = {{"sides", 3},    {"skew", 1},     {"outZoom", 0.5f},
                                                       {"intOffsX", 1}, {"intOffsY", 1}, {"intZoomX", 1},
                                                       {"intZoomY", 1}, {"time", 0}};
   for (auto [name, v] : kDefaults) EXPECT_EQ(k.floatValue(name), v) << name;
   EXPECT_EQ(k.sides(), 3.0);
 
-  GPUScopeReal r;
+  MirrorKaleidoscopeFilter r;
   const std::pair<const char *, float> rDefaults[] = {
       {"time", 0},         {"splits", 5},          {"skew", 0.001f},
       {"zoom", 1.4f},      {"globRotSpeed", 0.3f}, {"locRotSpeed", 0.6f},
@@ -143,7 +143,7 @@ TEST(FilterProcess, RefusesMissingInputsAndKeepsOutputSize) {
 
 TEST(FilterProcess, SameResultOnOneThreadAndOnAll) {
   const QImage pic = makePicture(201, 113, 7, true);
-  GPUScopeReal scope;
+  MirrorKaleidoscopeFilter scope;
   scope.setTime(1.3);
   scope.setSplits(4);
   scope.setSkew(0.4);

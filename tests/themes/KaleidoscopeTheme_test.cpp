@@ -29,149 +29,131 @@ class KaleidoscopeThemeTest : public ::testing::Test {
 
 TEST_F(KaleidoscopeThemeTest, ParameterTable) {
   make([](const QString &p) { return Songs::silence(p, 1); });
-  expectTable(*theme, {image("Image", "kaleidoscope.png", 1, true),
-                       toggle("Smooth RMS", true),
-                       toggle("Invert RMS", true),
-                       number("Divisions", 5, 1, 20, true),
-                       number("Divisions RMS Sens", 0, 0, 20, true),
-                       number("Speed", -0.247525, -5, 5, true),
-                       number("Speed RMS Sens", 0.219472, 0, 1, true),
-                       number("Skew", 1.712871, 1, 10, true),
-                       number("Skew RMS Sens", 2.590759, 0, 10, true),
-                       number("Distance", 0.685215, 0.01f, 5, true),
-                       number("Distance RMS Sens", 0.19802, 0, 5, true),
-                       number("Texture offset X", -2.590759, -5, 5, true),
-                       number("Texture offset X RMS Sens", 0.156766, 0, 5, true),
-                       number("Texture offset Y", -0.462046, -5, 5, true),
-                       number("Texture offset Y RMS Sens", 0, 0, 5, true),
-                       number("Texture zoom X", 1.452145, -10, 10, true),
-                       number("Texture zoom X RMS Sens", 0, 0, 10, true),
-                       number("Texture zoom Y", 2.475248, -10, 10, true),
-                       number("Texture zoom Y RMS Sens", 0, 0, 10, true),
-                       colour("Text 1 Colours", {0.812121f, 0.786393f, 0.755519f, 1}, true),
-                       colour("Text 2 Colours", {0.539394f, 0.535783f, 0.524683f, 1}, true),
-                       text("Text 1", "Manic Cake Slicer", true),
+  Row background = colour("Background Colours", {0.898572f, 0.704865f, 0.971212f, 1}, true);
+  background.nextSpace = 1;
+  expectTable(*theme, {image("Image", "kaleidoscope_real.png", 1, true),
+                       background,
+                       number("Splits", 6, 1, 20, true),
+                       number("Global Speed", -0.247525, -5, 5, true),
+                       number("Global Speed RMS Sens", 0.042904, 0, 1, true),
+                       number("Local Speed", 0.478548, -5, 5, true),
+                       number("Local Speed RMS Sens", 0.219472, 0, 1, true),
+                       number("Skew", 0.073571, 0.001f, 2, true),
+                       number("Skew RMS Sens", 0.389439, 0, 1, true),
+                       number("Zoom", 1.329043, 0.1f, 5, true),
+                       number("Zoom RMS Sens", 1.881188, 0, 5, true),
+                       number("Vignette Size", 1.381188, 0.5f, 2, true),
+                       number("Vignette Curve", 0.874422, 0.1f, 2, true),
+                       colour("Text 1 Colours", {0.338627f, 0.258893f, 0.342424f, 1}, true),
+                       colour("Text 2 Colours", {0.308192f, 0.276253f, 0.330303f, 1}, true),
+                       text("Text 1", "Kaleidoscope", true),
                        number("Text 1 size", 0.3, 0, 1, true),
                        text("Text 2", "BRANNH", true),
                        number("Text 2 size", 0.143564, 0, 1, true),
-                       number("Text 1 Offset", 0.450495, 0, 1, true),
-                       number("Text 2 Offset", 0.513201, 0, 1, true),
+                       number("Text 1 Offset", 0.325083, 0, 1, true),
+                       number("Text 2 Offset", 0.374587, 0, 1, true),
                        font("Font", "Futura-Medium")});
-  ThemePtr made = ThemeManager::createThemeByIndex(9, engine, Rect(0, 0, 384, 216), nullptr);
+  ThemePtr made = ThemeManager::createThemeByIndex(10, engine, Rect(0, 0, 384, 216), nullptr);
   EXPECT_TRUE(std::dynamic_pointer_cast<KaleidoscopeTheme>(made));
 }
 
-// The two levels and the fan's angle, replayed frame by frame from the
-// engine's levels: the slow level moves 0.1 (smooth) or 0.5 of the way to the
-// level read 1/15 s (smooth) or 1/30 s ahead of the previous frame's time,
-// the fast one 0.5 of the way; the angle grows by the time step times
-// "Speed" plus "Speed RMS Sens" times the fast level. Moving backwards turns
-// the fan back; reset returns it (and the levels) to 0.
-TEST_F(KaleidoscopeThemeTest, LevelsAndTurningFollowTheFrames) {
+// The slow level (0.05 per frame) and the fast one (0.5 per frame) follow the
+// level read 1/15 s after the previous frame's time; the global rotation
+// grows by the time step times "Global Speed" plus "Global Speed RMS Sens"
+// times the fast level, and the filter gets it as globRotSpeed. Reset turns
+// the kaleidoscope back and lets the levels start from silence.
+TEST_F(KaleidoscopeThemeTest, LevelsAndRotationFollowTheFrames) {
   make(steppedSong);
-  const std::vector<float> times = {0.2f, 0.8f, 1.1f, 1.1333f, 1.1667f, 2.5f, 2.0f, 3.4f, 4.0f, 6.0f};
-  for (bool smooth : {true, false}) {
-    SCOPED_TRACE(smooth);
-    theme->reset();
-    theme->last_time_m = 0;
-    setSwitch(*theme, KaleidoscopeTheme::kSmoothRMS, smooth);
-    float slow = 0, fast = 0, angle = 0, last = 0;
-    for (float t : times) {
-      SCOPED_TRACE(t);
-      theme->drawForTime(t);
-      const float level = engine->getRMSForTime(last + (smooth ? 0.06666667f : 0.033333335f));
-      slow = std::max(0.0f, slow + (level - slow) * (smooth ? 0.1f : 0.5f));
-      fast = std::max(0.0f, fast + (level - fast) * 0.5f);
-      angle += (t - last) * param(5) + param(6) * fast;
-      last = t;
-      EXPECT_FLOAT_EQ(theme->last_rms_m, slow);
-      EXPECT_FLOAT_EQ(theme->speed_rms_m, fast);
-      EXPECT_NEAR(theme->current_time_m, angle, 1e-5);
-      EXPECT_NEAR(theme->shader->time(), angle, 1e-5);
-      EXPECT_EQ(theme->last_time_m, t);
-    }
+  setNumber(*theme, KaleidoscopeTheme::kGlobalSpeedSens, 0.8f);  // make the push visible
+  float slow = 0, fast = 0, angle = 0, last = 0;
+  for (float t : {0.2f, 0.9f, 1.2f, 1.2333f, 1.2667f, 1.3f, 2.9f, 2.4f, 3.5f, 4.8f, 7.0f}) {
+    SCOPED_TRACE(t);
+    theme->drawForTime(t);
+    const float level = engine->getRMSForTime(last + 0.06666667f);
+    slow = std::max(0.0f, slow + (level - slow) * 0.05f);
+    fast = std::max(0.0f, fast + (level - fast) * 0.5f);
+    angle += (t - last) * param(3) + param(4) * fast;
+    last = t;
+    EXPECT_FLOAT_EQ(theme->last_rms_m, slow);
+    EXPECT_FLOAT_EQ(theme->speed_rms_m, fast);
+    EXPECT_NEAR(theme->current_time_m, angle, 1e-5);
+    EXPECT_NEAR(theme->shader->globRotSpeed(), angle, 1e-5);
   }
-  // Loud frames pushed the fast level up.
   theme->drawForTime(1.5f);
   theme->drawForTime(1.5333f);
   EXPECT_GT(theme->speed_rms_m, 0.2f);
-
-  // In silence only the plain speed turns the fan, forwards and backwards.
-  setNumber(*theme, KaleidoscopeTheme::kSpeedSens, 0);
-  setNumber(*theme, KaleidoscopeTheme::kSpeed, 1.5f);
-  theme->drawForTime(4.0f);
-  const float a0 = theme->current_time_m;
-  theme->drawForTime(4.5f);
-  EXPECT_NEAR(theme->current_time_m - a0, 0.75f, 1e-5);
-  theme->drawForTime(3.5f);
-  EXPECT_NEAR(theme->current_time_m - a0, -0.75f, 1e-5);
-
+  EXPECT_GT(theme->last_rms_m, 0);
   theme->reset();
   EXPECT_EQ(theme->current_time_m, 0);
   EXPECT_EQ(theme->last_rms_m, 0);
   EXPECT_EQ(theme->speed_rms_m, 0);
 }
 
-// The turning speeds are read at the previous frame's time: a speed that
-// switches at 2 s still applies to the step that crosses it.
-TEST_F(KaleidoscopeThemeTest, SpeedIsReadAtThePreviousFrame) {
-  make([](const QString &p) { return Songs::silence(p, 4); });
-  TransitionSettings settings(0, 0);
-  setNumber(*theme, KaleidoscopeTheme::kSpeedSens, 0);
-  setNumber(*theme, KaleidoscopeTheme::kSpeed, 1);
-  addListValue(*theme, KaleidoscopeTheme::kSpeed, Value::fromFloat(3), 0.5);
-  theme->drawForTime(1.9f);
-  const float a0 = theme->current_time_m;
-  EXPECT_NEAR(a0, 1.9f, 1e-5);
-  theme->drawForTime(2.1f);
-  EXPECT_NEAR(theme->current_time_m - a0, 0.2f * 1, 1e-5);
-  theme->drawForTime(2.3f);
-  EXPECT_NEAR(theme->current_time_m - a0, 0.2f + 0.2f * 3, 1e-5);
+// The filter's settings from the parameters and the slow level.
+TEST_F(KaleidoscopeThemeTest, FilterSettings) {
+  make(steppedSong);
+  struct Case {
+    float splits, vignetteSize;
+    double expectSplits, expectVignette;
+  };
+  for (const Case c : {Case{6.9f, 2, 6, 0.5}, Case{1, 0.5f, 1, 2}, Case{20, 1.381188f, 20, 2.5 - 1.381188}}) {
+    SCOPED_TRACE(c.splits);
+    setNumber(*theme, KaleidoscopeTheme::kSplits, c.splits);
+    setNumber(*theme, KaleidoscopeTheme::kVignetteSize, c.vignetteSize);
+    for (float t : {1.5f, 1.5333f, 1.5667f}) theme->drawForTime(t);
+    const float h = theme->last_rms_m;
+    ASSERT_GT(h, 0.01f);
+    const scene::MirrorKaleidoscopeFilter &k = *theme->shader;
+    EXPECT_DOUBLE_EQ(k.time(), 1.5667f);
+    EXPECT_DOUBLE_EQ(k.splits(), c.expectSplits);
+    EXPECT_FLOAT_EQ(k.skew(), param(7) + h * param(8));
+    EXPECT_FLOAT_EQ(k.zoom(), param(9) * (h * param(10) + 1));
+    EXPECT_FLOAT_EQ(k.locRotSpeed(), param(5) * (h * param(6) + 1));
+    EXPECT_NEAR(k.vignetteSize(), c.expectVignette, 1e-6);
+    EXPECT_FLOAT_EQ(k.vignetteCurve(), param(12));
+  }
 }
 
-// The filter settings from the plain values and the level term, inverted
-// (clamped below) or not.
-TEST_F(KaleidoscopeThemeTest, FilterSettingsFromLevelAndInversion) {
-  make(steppedSong);
-  setSwitch(*theme, KaleidoscopeTheme::kSmoothRMS, false);  // a level that follows fast
-  setNumber(*theme, KaleidoscopeTheme::kDivisions, 6.9f);
-  setNumber(*theme, KaleidoscopeTheme::kDivisionsSens, 20);
-  setNumber(*theme, KaleidoscopeTheme::kDistanceSens, 5);
-  setNumber(*theme, KaleidoscopeTheme::kOffsetYSens, 1.5f);
-  setNumber(*theme, KaleidoscopeTheme::kZoomXSens, 2);
-  setNumber(*theme, KaleidoscopeTheme::kZoomYSens, 3);
-  for (bool invert : {true, false}) {
-    SCOPED_TRACE(invert);
-    setSwitch(*theme, KaleidoscopeTheme::kInvertRMS, invert);
-    for (float t : {1.5f, 1.5333f, 1.5667f, 1.6f}) theme->drawForTime(t);
-    const float h = theme->last_rms_m;
-    ASSERT_GT(h, 0.3f);
-    const float sg = invert ? -1.0f : 1.0f;
-    const scene::GPUKaleidoscope &k = *theme->shader;
-    if (invert) {
-      EXPECT_FLOAT_EQ(k.sides(), 1);  // 6 - 20 h, never below one wedge
-      EXPECT_FLOAT_EQ(k.outZoom(), 0.001f);
-    } else {
-      EXPECT_FLOAT_EQ(k.sides(), 6 + 20 * h);
-      EXPECT_FLOAT_EQ(k.outZoom(), param(9) + 5 * h);
-    }
-    EXPECT_FLOAT_EQ(k.skew(), param(7) + sg * h * param(8));
-    EXPECT_FLOAT_EQ(k.intOffsX(), param(11) + sg * h * param(12));
-    EXPECT_FLOAT_EQ(k.intOffsY(), param(13) + sg * h * 1.5f);
-    EXPECT_FLOAT_EQ(k.intZoomX(), param(15) + sg * h * 2);
-    EXPECT_FLOAT_EQ(k.intZoomY(), param(17) + sg * h * 3);
-    EXPECT_FLOAT_EQ(k.time(), theme->current_time_m);
-  }
-  // Silence past the end: the level terms fade and the floor of "Divisions"
-  // remains.
-  for (int i = 0; i < 200; ++i) theme->drawForTime(6.0f + i / 30.0f);
-  EXPECT_NEAR(theme->shader->sides(), 6, 1e-3);
-  EXPECT_NEAR(theme->shader->outZoom(), param(9), 1e-3);
+// The vignette lets the background colour show at the corners and the
+// picture at the centre; without a picture the background colour shows
+// alone.
+TEST_F(KaleidoscopeThemeTest, VignetteShowsTheBackgroundColour) {
+  make([](const QString &p) { return Songs::silence(p, 4); }, Rect(0, 0, 192, 108));
+  const QColor lavender = QColor::fromRgbF(0.898572f, 0.704865f, 0.971212f);
+  ASSERT_TRUE(writeSolidPicture("green.png", QColor(0, 200, 0)));
+  theme->setParameterValue(Value::fromString("green.png"), 0);
+  theme->drawForTime(1.0f);
+  QImage frame = theme->getUIImage();
+  auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+           std::abs(a.blue() - b.blue()) <= 1;
+  };
+  for (QPoint corner : {QPoint(0, 0), QPoint(191, 0), QPoint(0, 107), QPoint(191, 107)})
+    EXPECT_TRUE(near(QColor(frame.pixel(corner)), lavender)) << corner.x() << "," << corner.y();
+  const QColor centre(frame.pixel(96, 80));
+  EXPECT_LT(centre.red(), 120);
+  EXPECT_GT(centre.green(), 120);
+
+  // Vignette size 2 (setting 0.5): the factor stays above 0 everywhere.
+  setNumber(*theme, KaleidoscopeTheme::kVignetteSize, 2);
+  theme->drawForTime(1.0f);
+  EXPECT_GT(qAlpha(theme->graphics.convertToFormat(QImage::Format_ARGB32).pixel(0, 0)), 0);
+
+  // A background colour on the timeline blends in.
+  addListValue(*theme, KaleidoscopeTheme::kBackgroundColours, Value::fromColour({0, 0, 0, 1}), 0.5);
+  theme->drawForTime(1.8f);  // half-way through the transition
+  EXPECT_NEAR(theme->background->backgroundColor()->r, 0.898572f / 2, 1e-4);
+
+  theme->getParameterWithIndex(0)->valueString = "missing.png";
+  theme->imageChangedAtParamIndex(0);
+  theme->drawForTime(3.0f);
+  EXPECT_TRUE(theme->graphics.isNull());
+  frame = theme->getUIImage();
+  EXPECT_EQ(QColor(frame.pixel(96, 10)), QColor(0, 0, 0));
 }
 
 // During a picture transition on the timeline the previous picture stays
-// until the transition is complete; no cross-fade. The frame is the filter's
-// output at the frame's size.
+// until the transition factor reaches 0.999.
 TEST_F(KaleidoscopeThemeTest, PreviousPictureStaysThroughATransition) {
   make([](const QString &p) { return Songs::silence(p, 4); }, Rect(0, 0, 192, 108));
   ASSERT_TRUE(writeSolidPicture("red.png", QColor(255, 0, 0)));
@@ -179,62 +161,39 @@ TEST_F(KaleidoscopeThemeTest, PreviousPictureStaysThroughATransition) {
   theme->getParameterWithIndex(0)->valueString = "red.png";
   addListValue(*theme, KaleidoscopeTheme::kImage, Value::fromString("blue.png"), 0.5);
   theme->imageChangedAtParamIndex(0);
-
   struct Case {
     float t;
-    QColor shown;
+    bool red;
   };
-  // Transition window 1.6 s ... 2 s (factor 0.2 of the segment).
-  for (const Case c : {Case{0.5f, Qt::red}, Case{1.8f, Qt::red}, Case{1.99f, Qt::red}, Case{2.1f, Qt::blue},
-                       Case{3.0f, Qt::blue}}) {
+  for (const Case c : {Case{0.5f, true}, Case{1.8f, true}, Case{1.99f, true}, Case{2.1f, false}}) {
     SCOPED_TRACE(c.t);
     theme->drawForTime(c.t);
-    ASSERT_EQ(theme->graphics.size(), QSize(192, 108));
-    const QImage frame = theme->getUIImage();
-    EXPECT_EQ(QColor(frame.pixel(10, 10)), c.shown);
-    EXPECT_EQ(QColor(frame.pixel(96, 30)), c.shown);
+    const QColor centre(theme->graphics.convertToFormat(QImage::Format_ARGB32).pixel(96, 54));
+    EXPECT_EQ(centre.red() > 200, c.red);
+    EXPECT_EQ(centre.blue() > 200, !c.red);
   }
-  EXPECT_EQ(theme->currentImageName, QString("blue.png"));
-  EXPECT_EQ(theme->lastImageName, QString("red.png"));
-}
-
-// Texts: size x 60 x width / 768, offset 0 puts the line 220 x width / 768
-// above the middle, 1 the same distance below.
-TEST_F(KaleidoscopeThemeTest, TextLines) {
-  make([](const QString &p) { return Songs::silence(p, 2); }, Rect(0, 0, 1536, 864));
-  setNumber(*theme, KaleidoscopeTheme::kText1Offset, 0);
-  setNumber(*theme, KaleidoscopeTheme::kText2Offset, 1);
-  theme->drawForTime(0.5f);
-  const Rect f1 = theme->drawingLabel1->frame(), f2 = theme->drawingLabel2->frame();
-  EXPECT_NEAR(f1.y, 432 - 440, 1e-3);
-  EXPECT_NEAR(f2.y, 432 + 440, 1e-3);
-  EXPECT_NEAR(f1.height, 0.3 * 60 * 2 * 1.6, 1e-3);
-  EXPECT_NEAR(f2.height, 0.143564 * 60 * 2 * 1.6, 1e-3);
-  EXPECT_EQ(theme->drawingLabel1->text1(), QString("Manic Cake Slicer"));
-  EXPECT_EQ(theme->drawingLabel2->text1(), QString("BRANNH"));
-  EXPECT_FLOAT_EQ(theme->drawingLabel2->textColor().r, 0.539394f);
 }
 
 // In the background the preview changes nothing; a movie frame is drawn all
-// the same. Without an engine the levels fall and nothing else happens.
+// the same. Without an engine only the background colour follows the time
+// (and the levels fall).
 TEST_F(KaleidoscopeThemeTest, BackgroundAndNoEngine) {
   make(steppedSong);
   {
     InBackground background;
     theme->drawForTime(1.5f);
     EXPECT_EQ(theme->last_time_m, 0);
-    EXPECT_EQ(theme->speed_rms_m, 0);
     EXPECT_TRUE(theme->graphics.isNull());
     theme->frameForTime(1.5f, Size{384, 216});
     EXPECT_EQ(theme->last_time_m, 1.5f);
     EXPECT_FALSE(theme->graphics.isNull());
   }
   auto lone = ThemeBase::create<KaleidoscopeTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
-  lone->speed_rms_m = 1;
+  lone->background->setBackgroundColor(std::nullopt);
   lone->drawForTime(1.0f);
-  EXPECT_FLOAT_EQ(lone->speed_rms_m, 0.5f);
+  ASSERT_TRUE(lone->background->backgroundColor());
+  EXPECT_FLOAT_EQ(lone->background->backgroundColor()->b, 0.971212f);
   EXPECT_EQ(lone->current_time_m, 0);
-  EXPECT_EQ(lone->last_time_m, 0);
   EXPECT_TRUE(lone->graphics.isNull());
 }
 

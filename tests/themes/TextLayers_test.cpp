@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "scene/Fonts.h"
-#include "themes/framework/UILabelEx.h"
-#include "themes/framework/UISubtitle.h"
+#include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/SubtitlePlate.h"
 
-TEST(UILabelEx, StartsWithTheInitQuirks) {
-  UILabelEx label(Rect(10, 20, 300, 50));
+TEST(CrossFadeLabel, StartsWithTheInitQuirks) {
+  CrossFadeLabel label(Rect(10, 20, 300, 50));
   EXPECT_EQ(label.text1(), QString(""));
   EXPECT_EQ(label.text2(), QString(""));
   // The stored transition reads 1 while the labels keep the alphas of 0.
@@ -26,8 +26,8 @@ TEST(UILabelEx, StartsWithTheInitQuirks) {
   EXPECT_EQ(label.label2->frame(), Rect(0, 0, 300, 50));
 }
 
-TEST(UILabelEx, CrossFadesAndKeepsBothLabelsOverItsBounds) {
-  UILabelEx label(Rect(0, 0, 100, 20));
+TEST(CrossFadeLabel, CrossFadesAndKeepsBothLabelsOverItsBounds) {
+  CrossFadeLabel label(Rect(0, 0, 100, 20));
   label.setTransition(0.25f);
   EXPECT_EQ(label.transition(), 0.25f);
   EXPECT_DOUBLE_EQ(label.label1->alpha(), 0.25);
@@ -60,7 +60,7 @@ namespace {
 struct Expected {
   Rect label, plate;
 };
-Expected layout(const UISubtitle &s, const QString &text) {
+Expected layout(const SubtitlePlate &s, const QString &text) {
   Size m;
   if (!text.isEmpty()) m = scene::Label::measureText(text, s.label->font(), s.width_m);
   const float w = static_cast<float>(m.width), h = static_cast<float>(m.height);
@@ -73,8 +73,8 @@ Expected layout(const UISubtitle &s, const QString &text) {
 }
 }  // namespace
 
-TEST(UISubtitle, StartsEmptyWithTheBlockAtTheCentre) {
-  UISubtitle s(Rect(0, 0, 640, 360));
+TEST(SubtitlePlate, StartsEmptyWithTheBlockAtTheCentre) {
+  SubtitlePlate s(Rect(0, 0, 640, 360));
   EXPECT_TRUE(s.autoresizePlate_m);
   EXPECT_EQ(s.width_m, 640.0f);
   EXPECT_EQ(s.x_m, 0.0f);
@@ -90,8 +90,8 @@ TEST(UISubtitle, StartsEmptyWithTheBlockAtTheCentre) {
   EXPECT_EQ(s.background->frame(), Rect(316, 175, 8, 5));
 }
 
-TEST(UISubtitle, LaysTheBlockOutFromItsBottomCentre) {
-  UISubtitle s(Rect(0, 0, 640, 360));
+TEST(SubtitlePlate, LaysTheBlockOutFromItsBottomCentre) {
+  SubtitlePlate s(Rect(0, 0, 640, 360));
   s.setFont(scene::fontWithName("Futura-Medium", 20));
   s.setWidth(300);
   s.setX(20, 100);

@@ -8,8 +8,8 @@
 #include "support/TempDir.h"
 #include "themes/FrameworkTestSupport.h"
 #include "themes/framework/ThemeBase.h"
-#include "themes/framework/UILabelEx.h"
-#include "themes/framework/UISubtitle.h"
+#include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/SubtitlePlate.h"
 
 using fwtest::RecordingTheme;
 
@@ -110,7 +110,7 @@ TEST(ThemeBase, SerializedValuesComeBackInAFreshTheme) {
   theme->parameters[1]->timeline = std::vector<double>{0.5};
 
   auto fresh = makeTheme();
-  ASSERT_TRUE(fresh->unserialize(theme->serialize()));
+  ASSERT_TRUE(fresh->deserialize(theme->serialize()));
   EXPECT_EQ(fresh->parameters[0]->valueNumber, Value::fromFloat(3.25f));
   EXPECT_EQ(fresh->parameters[1]->valueString, QString("changed"));
   ASSERT_TRUE(fresh->parameters[1]->valueList.has_value());
@@ -118,7 +118,7 @@ TEST(ThemeBase, SerializedValuesComeBackInAFreshTheme) {
   EXPECT_EQ(fresh->serialize(), theme->serialize());
 
   QString error;
-  EXPECT_FALSE(fresh->unserialize(QByteArray("junk"), &error));
+  EXPECT_FALSE(fresh->deserialize(QByteArray("junk"), &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(fresh->parameters[0]->valueNumber, Value::fromFloat(3.25f));
 }
@@ -248,8 +248,8 @@ TEST(ThemeBase, TimelineReachesTextAndSubtitleLayers) {
   text.timeline = std::vector<double>{0.5};
   const float T = engine->getTotalTime();
 
-  UILabelEx label(Rect(0, 0, 200, 40));
-  UISubtitle subtitle(Rect(0, 0, 200, 100));
+  CrossFadeLabel label(Rect(0, 0, 200, 40));
+  SubtitlePlate subtitle(Rect(0, 0, 200, 100));
 
   // Halfway through the blend into the marker: both texts, half each.
   theme->applyTimelineToText(&label, 1, 0.45f * T, 0.2f);

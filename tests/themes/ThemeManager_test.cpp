@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TempDir.h"
-#include "themes/HorisontalWaveTheme.h"
+#include "themes/HorizonTheme.h"
 #include "themes/framework/ThemeManager.h"
 
 TEST(ThemeManager, BeforeAnyThemeIsCreated) {
@@ -33,7 +33,7 @@ TEST(ThemeManager, CreatesAndHoldsTheLastTheme) {
   const Rect frame(0, 20, 400, 225);
   ThemePtr horizon = ThemeManager::createThemeByIndex(0, nullptr, frame, nullptr);
   ASSERT_TRUE(horizon);
-  EXPECT_TRUE(std::dynamic_pointer_cast<HorisontalWaveTheme>(horizon));
+  EXPECT_TRUE(std::dynamic_pointer_cast<HorizonTheme>(horizon));
   EXPECT_EQ(horizon->frame(), frame);
   EXPECT_EQ(ThemeManager::getCurrentThemeId(), 0);
   EXPECT_EQ(ThemeManager::getCurrentTheme(), horizon);

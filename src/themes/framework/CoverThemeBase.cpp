@@ -6,7 +6,7 @@ void CoverThemeBase::setFrame(const Rect &frame) {
   fft_values.fill(0);
   multiplier_m = static_cast<float>(bounds().width / 768.0);
   ThemeBase::setFrame(frame);
-  placeStuff();
+  layoutScene();
 }
 
 void CoverThemeBase::imageChangedAtParamIndex(int index) {

@@ -19,24 +19,24 @@ void ScopeThemeBase::buildScene() {
   graphicsContainer = std::make_shared<scene::ImageView>(b);
   graphicsContainer->setContentMode(scene::ContentMode::ScaleToFill);
   addSubview(graphicsContainer);
-  drawingLabel1 = std::make_shared<UILabelEx>(Rect(0, 0, b.width, b.height));
+  drawingLabel1 = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
   drawingLabel1->setTextAlignment(scene::TextAlignmentCenter);
   addSubview(drawingLabel1);
-  drawingLabel2 = std::make_shared<UILabelEx>(Rect(0, 0, b.width, b.height));
+  drawingLabel2 = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
   drawingLabel2->setTextAlignment(scene::TextAlignmentCenter);
   addSubview(drawingLabel2);
 
-  placeStuff();
+  layoutScene();
   resolveImagery(getTimelinePositionInfoForParameter(imageParam_, 0, Globals::getDefaultTransitionFactor()));
 }
 
 void ScopeThemeBase::setFrame(const Rect &frame) {
   ThemeBase::setFrame(frame);
   multiplier_m = static_cast<float>(bounds().width / 768.0);
-  placeStuff();
+  layoutScene();
 }
 
-void ScopeThemeBase::placeStuff() {
+void ScopeThemeBase::layoutScene() {
   const Rect b = bounds();
   if (background) background->setFrame(b);
   if (graphicsContainer) graphicsContainer->setFrame(b);
@@ -113,7 +113,7 @@ void ScopeThemeBase::layoutTexts(int curve, float t) {
   layoutText(*drawingLabel2, 1, p + 5, p + 7, p + 4, p + 1, curve, t);
 }
 
-void ScopeThemeBase::layoutText(UILabelEx &label, int slot, int sizeParam, int offsetParam, int textParam,
+void ScopeThemeBase::layoutText(CrossFadeLabel &label, int slot, int sizeParam, int offsetParam, int textParam,
                                 int colourParam, int curve, float t) {
   const float c = Globals::getDefaultTransitionFactor();
   const float m = multiplier_m;

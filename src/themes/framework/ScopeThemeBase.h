@@ -18,14 +18,14 @@
 #include "parameters/Timeline.h"
 #include "scene/View.h"
 #include "themes/framework/ThemeBase.h"
-#include "themes/framework/UILabelEx.h"
+#include "themes/framework/CrossFadeLabel.h"
 
 class ScopeThemeBase : public ThemeBase {
  public:
   ScopeThemeBase(int imageParam, int firstTextParam) : imageParam_(imageParam), textParam_(firstTextParam) {}
 
   void setFrame(const Rect &frame) override;
-  void placeStuff() override;
+  void layoutScene() override;
   void setParameterValue(const std::optional<Value> &value, int index) override;
   void imageChangedAtParamIndex(int index) override;
   // Turns the filter back to its start and lets the levels start from
@@ -56,8 +56,8 @@ class ScopeThemeBase : public ThemeBase {
 
   scene::ViewPtr background;
   std::shared_ptr<scene::ImageView> graphicsContainer;
-  UILabelExPtr drawingLabel1;
-  UILabelExPtr drawingLabel2;
+  CrossFadeLabelPtr drawingLabel1;
+  CrossFadeLabelPtr drawingLabel2;
 
  protected:
   // Clears the levels and the turning, builds the background, the filtered
@@ -87,7 +87,7 @@ class ScopeThemeBase : public ThemeBase {
  private:
   QImage loadPicture(const QString &name);
   void layoutTexts(int curve, float t);
-  void layoutText(UILabelEx &label, int slot, int sizeParam, int offsetParam, int textParam, int colourParam,
+  void layoutText(CrossFadeLabel &label, int slot, int sizeParam, int offsetParam, int textParam, int colourParam,
                   int curve, float t);
   const int imageParam_;
   const int textParam_;

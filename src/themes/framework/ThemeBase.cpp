@@ -9,8 +9,8 @@
 #include "persistence/Globals.h"
 #include "scene/Resources.h"
 #include "themes/framework/ImageStore.h"
-#include "themes/framework/UILabelEx.h"
-#include "themes/framework/UISubtitle.h"
+#include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/SubtitlePlate.h"
 
 ThemeBase::ThemeBase() = default;
 ThemeBase::~ThemeBase() = default;
@@ -29,7 +29,7 @@ void ThemeBase::initWithAudioEngine(const std::shared_ptr<AudioEngine> &engine, 
   populateParameters();
   if (state) {
     QString error;
-    if (!unserialize(*state, &error)) qWarning().noquote() << "Stored theme parameters ignored:" << error;
+    if (!deserialize(*state, &error)) qWarning().noquote() << "Stored theme parameters ignored:" << error;
   }
   initScene();
 
@@ -45,7 +45,7 @@ void ThemeBase::setFrame(const Rect &frame) {
   scaleRatio = static_cast<float>(frame.width / 400.0);
   scene::View::setFrame(frame);
   if (fadeView) fadeView->setFrame(bounds());
-  placeStuff();
+  layoutScene();
 }
 
 float ThemeBase::fadeAlpha(float t, float fadeTime, float totalTime) {
@@ -180,8 +180,8 @@ QByteArray ThemeBase::serialize() {
   return serializeParameterList(parameters);
 }
 
-bool ThemeBase::unserialize(const QByteArray &data, QString *error) {
-  return unserializeParameterList(parameters, data, error);
+bool ThemeBase::deserialize(const QByteArray &data, QString *error) {
+  return deserializeParameterList(parameters, data, error);
 }
 
 // --- timeline lookups
@@ -207,7 +207,7 @@ static std::optional<QString> asText(const std::optional<Value> &v) {
   return v->toString();
 }
 
-void ThemeBase::applyTimelineToText(UILabelEx *text, int paramId, float t, float c) {
+void ThemeBase::applyTimelineToText(CrossFadeLabel *text, int paramId, float t, float c) {
   if (!text || !getParameterWithIndex(paramId)) return;
   const TransitionInfo info = getTimelinePositionInfoForParameter(paramId, t, c);
   text->setTransition(info.factor);
@@ -216,7 +216,7 @@ void ThemeBase::applyTimelineToText(UILabelEx *text, int paramId, float t, float
   if (!text->text2()) text->setText2(text->text1());
 }
 
-void ThemeBase::applyTimelineToSubtitle(UISubtitle *subtitle, int paramId, float t, float c) {
+void ThemeBase::applyTimelineToSubtitle(SubtitlePlate *subtitle, int paramId, float t, float c) {
   if (!subtitle || !getParameterWithIndex(paramId)) return;
   const TransitionInfo info = getTimelinePositionInfoForParameter(paramId, t, c);
   const std::optional<QString> text = asText(info.previous ? info.previous : info.current);

@@ -7,7 +7,7 @@
 //
 // Themes are made with ThemeBase::create<T>(engine, frame, state), which runs
 // the construction steps in order once the object is complete (so virtual
-// calls reach the theme): setFrame, populateParameters, unserialize, initScene,
+// calls reach the theme): setFrame, populateParameters, deserialize, initScene,
 // fade overlay.
 #include <QByteArray>
 #include <QImage>
@@ -21,8 +21,8 @@
 #include "parameters/Timeline.h"
 #include "scene/View.h"
 
-class UILabelEx;
-class UISubtitle;
+class CrossFadeLabel;
+class SubtitlePlate;
 
 // What the editing panel needs of a theme.
 class ParameterProvider {
@@ -60,7 +60,7 @@ class ThemeBase : public scene::View, public VideoFrameProviderDelegate, public 
   virtual void populateParameters() {}
   virtual void initScene() {}
   void setFrame(const Rect &frame) override;
-  virtual void placeStuff() {}
+  virtual void layoutScene() {}
   virtual void reset() {}
   // Themes draw their frame and then call ThemeBase::drawForTime (the fade).
   virtual void drawForTime(float t);
@@ -85,14 +85,14 @@ class ThemeBase : public scene::View, public VideoFrameProviderDelegate, public 
 
   // --- stored form of the parameter values
   QByteArray serialize();
-  bool unserialize(const QByteArray &data, QString *error = nullptr);
+  bool deserialize(const QByteArray &data, QString *error = nullptr);
 
   // --- timeline lookups (index out of range: the empty answer)
   TransitionInfo getTimelinePositionInfoForParameter(int index, float t, float c);
   float getTimelineFloatValueForParameter(int index, float t, float c, int curve);
   Colour interpolateColour(const Colour &a, const Colour &b, float factor);
-  void applyTimelineToText(UILabelEx *text, int paramId, float t, float c);
-  void applyTimelineToSubtitle(UISubtitle *subtitle, int paramId, float t, float c);
+  void applyTimelineToText(CrossFadeLabel *text, int paramId, float t, float c);
+  void applyTimelineToSubtitle(SubtitlePlate *subtitle, int paramId, float t, float c);
   TransitionInfo getTransitionInfoForParameter(int index, float t, float c);
 
   // --- shorthands the themes use every frame (user's transition factor and

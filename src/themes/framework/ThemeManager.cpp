@@ -28,11 +28,11 @@ constexpr std::array<ThemeRow, 12> kThemes{{
     {"Snow", "ti_snow"},
     {"Goniometer", "ti_goniometer"},
     {"The Ring", "ti_thering"},
-    {"Electro Flare", "ti_hyperspace"},
-    {"Slideshow Lite", "ti_slideshow"},
+    {"Electro Flare", "ti_electroflare"},
+    {"Slideshow Lite", "ti_slideshowlite"},
     {"Bulger", "ti_bulger"},
-    {"Manic Cake Slicer", "ti_kaleidoscope"},
-    {"Kaleidoscope", "ti_kaleidoscope_real"},
+    {"Manic Cake Slicer", "ti_maniccakeslicer"},
+    {"Kaleidoscope", "ti_kaleidoscope"},
     {"Breaking News", "ti_breaking"},
 }};
 

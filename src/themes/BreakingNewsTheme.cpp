@@ -1,0 +1,566 @@
+#include "themes/BreakingNewsTheme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+#include "persistence/Globals.h"
+#include "scene/Bars.h"
+#include "scene/Fonts.h"
+#include "scene/ImageUtils.h"
+#include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeColour.h"
+#include "themes/framework/ThemeManager.h"
+
+void registerTheme_BreakingNewsTheme() {
+  ThemeManager::registerTheme(11, [](auto engine, auto frame, auto state) {
+    return ThemeBase::create<BreakingNewsTheme>(engine, frame, state);
+  });
+}
+
+namespace {
+
+enum Param {
+  kBkgImage = 0,
+  kBackgroundColours = 1,
+  kBkgImageBlur = 2,
+  kBkgImageTransparency = 3,
+  kFgVisible = 4,
+  kFgImage = 5,
+  kFgX = 6,
+  kFgY = 7,
+  kFgSize = 8,
+  kFgShadow = 9,
+  kText1Colour = 10,
+  kText1Opacity = 11,
+  kText1X = 12,
+  kText1Y = 13,
+  kText1 = 14,
+  kText1Size = 15,
+  kText1Font = 16,
+  kText2Colour = 17,
+  kText2Opacity = 18,
+  kText2X = 19,
+  kText2Y = 20,
+  kText2 = 21,
+  kText2Size = 22,
+  kText2Font = 23,
+  kSubtitles = 24,
+  kSubtitlesColour = 25,
+  kSubtitlesX = 26,
+  kSubtitlesY = 27,
+  kSubtitlesWidth = 28,
+  kSubtitlesFont = 29,
+  kSubtitlesFontSize = 30,
+  kSubtitlesBkgAutoresize = 31,
+  kSubtitlesBkgColour = 32,
+  kSubtitlesBkgTransparency = 33,
+  kWaveColour = 34,
+  kWaveOpacity = 35,
+  kWaveSensitivity = 36,
+  kWaveLineThickness = 37,
+  kWaveSmoothing = 38,
+  kWaveDrawUps = 39,
+  kWaveDrawDowns = 40,
+  kWaveX = 41,
+  kWaveY = 42,
+  kWaveWidth = 43,
+};
+
+}  // namespace
+
+void BreakingNewsTheme::populateParameters() {
+  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
+  add(makeImageParameter("Bkg Image", kBkgImage, "BreakingNews.png", true, true, 0.5625f));
+  add(makeColourParameter("Background Colours", kBackgroundColours,
+                          Colour{0.030303f, 0.027548f, 0.024242f, 1}, true, true));
+  add(makeNumberParameter("Bkg Image Blur", kBkgImageBlur, 1, 1, 60));
+  // Re-blurring the pictures is expensive: the slider reports on release.
+  parameters.back()->callbackOnRelease = true;
+  add(makeListNumberParameter("Bkg Image Transparency", kBkgImageTransparency, 0.74f, 0, 1));
+  add(makeSwitchParameter("Foreground Image Visible", kFgVisible, true));
+  parameters.back()->nextSpaceMultiplier = 1;
+  // A negative ratio keeps a picked picture's own proportions.
+  add(makeImageParameter("Foreground Image", kFgImage, "BreakingNewsFG.png", true, true, -1));
+  add(makeListNumberParameter("Foreground Image X", kFgX, 168.55446f, -384, 384));
+  add(makeListNumberParameter("Foreground Image Y", kFgY, -32.950497f, -384, 384));
+  add(makeListNumberParameter("Foreground Image Size", kFgSize, 0.255776f, 0, 1));
+  add(makeNumberParameter("Foreground Image Shadow", kFgShadow, 15.907591f, 0, 20));
+  add(makeColourParameter("Text 1 Colour", kText1Colour, Colour{0.902223f, 0.933333f, 0.922586f, 1}, true,
+                          true));
+  add(makeListNumberParameter("Text 1 Opacity", kText1Opacity, 1, 0, 1));
+  add(makeListNumberParameter("Text 1 X Offset", kText1X, -204.0396f, -384, 384));
+  add(makeListNumberParameter("Text 1 Y Offset", kText1Y, -170.37624f, -216, 216));
+  add(makeListTextParameter("Text 1", kText1, "Breaking News!"));
+  add(makeListNumberParameter("Text 1 Size", kText1Size, 37.623764f, 0, 120));
+  add(makeFontParameter("Text 1 Font", kText1Font, "HelveticaNeue-Light"));
+  add(makeColourParameter("Text 2 Colour", kText2Colour, Colour{0.824597f, 0.85303f, 0.843208f, 1}, true,
+                          true));
+  add(makeListNumberParameter("Text 2 Opacity", kText2Opacity, 1, 0, 1));
+  add(makeListNumberParameter("Text 2 X Offset", kText2X, 287.68317f, -384, 384));
+  add(makeListNumberParameter("Text 2 Y Offset", kText2Y, 96.237625f, -216, 216));
+  add(makeListTextParameter("Text 2", kText2, "Photo: Tamsin Orrow"));
+  add(makeListNumberParameter("Text 2 Size", kText2Size, 12.871287f, 0, 120));
+  add(makeFontParameter("Text 2 Font", kText2Font, "HelveticaNeue-Light"));
+  parameters.back()->nextSpaceMultiplier = 0.5f;
+  add(makeListTextParameter("Subtitles", kSubtitles, ""));
+  add(makeColourParameter("Subtitles Colour", kSubtitlesColour, Colour{1, 1, 1, 1}, false, false));
+  add(makeNumberParameter("Subtitles X", kSubtitlesX, 0, -384, 384));
+  add(makeNumberParameter("Subtitles Y", kSubtitlesY, 200, -216, 216));
+  add(makeNumberParameter("Subtitles Width", kSubtitlesWidth, 382.934f, 50, 768));
+  add(makeFontParameter("Subtitles Font", kSubtitlesFont, "DINAlternate-Bold"));
+  add(makeNumberParameter("Subtitles Font Size", kSubtitlesFontSize, 24, 14, 50));
+  add(makeSwitchParameter("Subtitles Bkg Autoresize", kSubtitlesBkgAutoresize, true));
+  add(makeColourParameter("Subtitles Bkg Colour", kSubtitlesBkgColour, Colour{0, 0, 0, 1}, false, false));
+  add(makeNumberParameter("Subtitles Bkg Transparency", kSubtitlesBkgTransparency, 0.4f, 0, 1));
+  add(makeColourParameter("Wave Colour", kWaveColour, Colour{0.767475f, 0.793939f, 0.784797f, 1}, true,
+                          true));
+  add(makeListNumberParameter("Wave Opacity", kWaveOpacity, 1, 0, 1));
+  add(makeListNumberParameter("Wave Sensitivity", kWaveSensitivity, 1.292079f, 0, 3));
+  add(makeListNumberParameter("Wave Line Thickness", kWaveLineThickness, 1.762376f, 1, 8));
+  parameters.back()->nextSpaceMultiplier = 0.5f;
+  add(makeSwitchParameter("Wave Smoothing", kWaveSmoothing, false));
+  add(makeSwitchParameter("Wave Draw Ups", kWaveDrawUps, true));
+  add(makeSwitchParameter("Wave Draw Downs", kWaveDrawDowns, true));
+  add(makeListNumberParameter("Wave X", kWaveX, -204.0396f, -384, 384));
+  add(makeListNumberParameter("Wave Y", kWaveY, 8.554456f, -216, 216));
+  add(makeListNumberParameter("Wave Width", kWaveWidth, 0.334983f, 0, 1));
+}
+
+// --- parameter access
+
+void BreakingNewsTheme::readSettings() {
+  transitionFactor_ = Globals::getDefaultTransitionFactor();
+  curve_ = Globals::getTransitionCurveType();
+}
+
+float BreakingNewsTheme::tl(int index) {
+  return getTimelineFloatValueForParameter(index, last_time_m, transitionFactor_, 0);
+}
+
+float BreakingNewsTheme::tlc(int index) {
+  return getTimelineFloatValueForParameter(index, last_time_m, transitionFactor_, curve_);
+}
+
+Colour BreakingNewsTheme::timelineColour(int index, float t) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  if (!p) return {};
+  return getTimelineColour(*p, t, getTotalTime(), transitionFactor_);
+}
+
+QString BreakingNewsTheme::text(int index) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  return p && p->valueString ? *p->valueString : QString();
+}
+
+// --- scene
+
+void BreakingNewsTheme::initScene() {
+  currentImageName.reset();
+  lastImageName.reset();
+  const Rect b = bounds();
+  multiplier_m = static_cast<float>(b.width / 768.0);
+  readSettings();
+
+  lastImageView = std::make_shared<scene::ImageView>(b);
+  lastImageView->setContentMode(scene::ContentMode::ScaleToFill);
+  addSubview(lastImageView);
+  currentImageView = std::make_shared<scene::ImageView>(b);
+  currentImageView->setContentMode(scene::ContentMode::ScaleToFill);
+  addSubview(currentImageView);
+  background = std::make_shared<scene::View>(b);
+  background->setOpaque(false);
+  addSubview(background);
+  graphicsContainer = std::make_shared<scene::ImageView>(b);
+  addSubview(graphicsContainer);
+  fgImageView = std::make_shared<ForegroundView>(b);
+  fgImageView->setContentMode(scene::ContentMode::ScaleToFill);
+  fgImageView->setClipsToBounds(false);
+  addSubview(fgImageView);
+  text1 = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  text1->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(text1);
+  text2 = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  text2->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(text2);
+  subtitle = std::make_shared<SubtitlePlate>(Rect(0, 0, b.width, b.height));
+  subtitle->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(subtitle);
+
+  updateImageCache();
+  syncFGImage();
+  updateTexts();
+  layoutScene();
+}
+
+void BreakingNewsTheme::setFrame(const Rect &frame) {
+  multiplier_m = static_cast<float>(frame.width / 768.0);
+  ThemeBase::setFrame(frame);
+  if (!background) return;  // the first frame arrives before the scene exists
+  updateTexts();
+  layoutScene();
+}
+
+void BreakingNewsTheme::layoutScene() {
+  const Rect b = bounds();
+  for (const scene::ViewPtr &v :
+       {background, scene::ViewPtr(lastImageView), scene::ViewPtr(currentImageView),
+        scene::ViewPtr(fgImageView), scene::ViewPtr(subtitle), scene::ViewPtr(graphicsContainer)})
+    if (v) v->setFrame(b);
+  // The strip lays itself out at its next setText.
+  subtitleKey_.reset();
+}
+
+void BreakingNewsTheme::reset() {
+  fft_values.fill(0);
+}
+
+// --- pictures
+
+QString BreakingNewsTheme::cachedFilename(const QString &name) {
+  return ::cachedFilename(name);
+}
+
+QImage BreakingNewsTheme::blurredImageWithImage(const QImage &image, float radius) {
+  return ::blurredImageWithImage(image, radius);
+}
+
+void BreakingNewsTheme::updateImageCache() {
+  writeBlurredPictures(kBkgImage, number(kBkgImageBlur) * multiplier_m);
+}
+
+QImage BreakingNewsTheme::foregroundPicture(const QString &name) {
+  auto it = fgPictures_.find(name);
+  if (it != fgPictures_.end()) return it->second;
+  // Keep at most the pictures of one list (own value + five entries); a
+  // name that is no longer used falls out when the list changes.
+  if (fgPictures_.size() >= 8) fgPictures_.clear();
+  QImage image = getImageWithFilename(name);
+  fgPictures_.emplace(name, image);
+  return image;
+}
+
+void BreakingNewsTheme::imageChangedAtParamIndex(int index) {
+  if (index == kBkgImage) {
+    currentImageName.reset();
+    lastImageName.reset();
+    updateImageCache();
+    return;
+  }
+  // A picked picture may reuse the name of the one it replaces.
+  fgPictures_.clear();
+  syncFGImage();
+}
+
+void BreakingNewsTheme::setParameterValue(const std::optional<Value> &value, int index) {
+  ThemeBase::setParameterValue(value, index);
+  readSettings();
+  updateTexts();
+  // A new picture has already rebuilt the copies (imageChangedAtParamIndex);
+  // a new blur radius needs them rebuilt here.
+  if (index == kBkgImageBlur) updateImageCache();
+  if (index == kBkgImage || index == kBkgImageBlur)
+    reloadBlurredPictures({currentImageName, currentImage, currentImageView},
+                          {lastImageName, lastImage, lastImageView});
+  auto e = engine();
+  drawForTime(e ? e->getPosition() : 0.0f);
+}
+
+void BreakingNewsTheme::syncFGImage() {
+  if (!fgImageView) return;
+  ThemeParameterPtr p = getParameterWithIndex(kFgImage);
+  if (p && p->valueString && !p->valueString->isEmpty()) {
+    fgImage = foregroundPicture(*p->valueString);
+    fgImageView->setImage(fgImage);
+    const float s = number(kFgShadow);
+    if (s > 0) {
+      scene::Shadow &shadow = fgImageView->dropShadow();
+      shadow.colour = Colour{0, 0, 0, 1};
+      shadow.offset = Size{0, 1};
+      shadow.opacity = 0.7f;
+      shadow.radius = s * multiplier_m;
+    }
+    fgImageView->setClipsToBounds(false);
+  } else {
+    fgImage = QImage();
+    fgImageView->setImage(QImage());
+  }
+  setFGImageParams();
+}
+
+void BreakingNewsTheme::setFGImageParams() {
+  if (!fgImageView) return;
+  // The picture switches at its markers without a blend: the one being left
+  // holds until the marker is reached.
+  const TransitionInfo info = getTimelinePositionInfoForParameter(kFgImage, last_time_m, transitionFactor_);
+  const std::optional<Value> &shown = info.previous ? info.previous : info.current;
+  const QString name = shown ? shown->toString() : QString();
+  fgImage = name.isEmpty() ? QImage() : foregroundPicture(name);
+
+  const float s = number(kFgShadow);
+  scene::Shadow &shadow = fgImageView->dropShadow();
+  shadow.colour = Colour{0, 0, 0, 1};
+  if (s > 0) {
+    shadow.offset = Size{0, 1};
+    shadow.opacity = 0.7f;
+    shadow.radius = s * multiplier_m;
+  }
+  fgImageView->setClipsToBounds(false);
+  if (fgImage.isNull()) {
+    if (!fgImageView->image().isNull()) fgImageView->setImage(QImage());
+    return;
+  }
+
+  fgImageView->setHidden(!switchOn(kFgVisible));
+  // The frame-to-frame radius is the setting itself, in points.
+  shadow.radius = s;
+  const float m = multiplier_m;
+  const double W = bounds().width, H = bounds().height;
+  const float S = tl(kFgSize);
+  const float X = tl(kFgX) * m, Y = tl(kFgY) * m;
+  const double w = static_cast<double>(S) * fgImage.width() * m;
+  const double h = static_cast<double>(S) * fgImage.height() * m;
+  fgImageView->setFrame(Rect(X + W / 2 - w / 2, Y + H / 2 - h / 2, w, h));
+  const QImage picture = displayCopy(w, h);
+  if (fgImageView->image().cacheKey() != picture.cacheKey()) fgImageView->setImage(picture);
+}
+
+QImage BreakingNewsTheme::displayCopy(double w, double h) {
+  // A picture shrunk on the fly at every frame would be sampled coarsely (and
+  // shimmer); a copy scaled once with area averaging to the size it is shown
+  // at looks right and is cheaper to draw. It is made again only when the
+  // picture or its size on screen changes.
+  const QSize target(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
+  if (target.isEmpty() || target.width() >= fgImage.width() || target.height() >= fgImage.height())
+    return fgImage;
+  if (fgShownKey_ != fgImage.cacheKey() || fgShown_.size() != target) {
+    fgShown_ = scene::scaledHighQuality(
+        fgImage, Size{static_cast<double>(target.width()), static_cast<double>(target.height())});
+    fgShownKey_ = fgImage.cacheKey();
+  }
+  return fgShown_;
+}
+
+// --- the foreground's view
+
+bool BreakingNewsTheme::ForegroundView::hasDropShadow() const {
+  return dropShadow_.opacity > 0 && dropShadow_.colour.a > 0 && !image().isNull();
+}
+
+int BreakingNewsTheme::ForegroundView::shadowMargin() const {
+  const double r = dropShadow_.radius;
+  return r > 1 && std::isfinite(r) ? static_cast<int>(std::ceil(r * 3)) + 1 : 0;
+}
+
+Rect BreakingNewsTheme::ForegroundView::contentExtent() const {
+  const Rect b = bounds();
+  if (!hasDropShadow()) return b;
+  const double mx = shadowMargin() + std::fabs(dropShadow_.offset.width);
+  const double my = shadowMargin() + std::fabs(dropShadow_.offset.height);
+  return Rect(b.x - mx, b.y - my, b.width + 2 * mx, b.height + 2 * my);
+}
+
+const QImage &BreakingNewsTheme::ForegroundView::shade() const {
+  const Rect b = bounds();
+  const ShadeKey key{image().cacheKey(), static_cast<int>(std::lround(b.width)),
+                     static_cast<int>(std::lround(b.height)), dropShadow_.radius, dropShadow_.colour};
+  if (key == shadeKey_) return shade_;
+  shadeKey_ = key;
+  shade_ = QImage();
+  if (key.width <= 0 || key.height <= 0) return shade_;
+  const int margin = shadowMargin();
+  QImage shape(key.width + 2 * margin, key.height + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+  if (shape.isNull()) return shade_;
+  shape.fill(Qt::transparent);
+  {
+    QPainter sp(&shape);
+    sp.setRenderHint(QPainter::SmoothPixmapTransform);
+    sp.drawImage(QRectF(margin, margin, key.width, key.height), image());
+    sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    sp.fillRect(shape.rect(), toQColor(dropShadow_.colour));
+  }
+  shade_ = scene::gaussianBlur(shape, std::max(0.0, dropShadow_.radius));
+  return shade_;
+}
+
+void BreakingNewsTheme::ForegroundView::drawContent(QPainter &painter) const {
+  if (hasDropShadow()) {
+    const QImage &s = shade();
+    if (!s.isNull()) {
+      const Rect b = bounds();
+      const int margin = shadowMargin();
+      painter.save();
+      painter.setOpacity(painter.opacity() * std::clamp(static_cast<double>(dropShadow_.opacity), 0.0, 1.0));
+      painter.drawImage(
+          QRectF(b.x - margin + dropShadow_.offset.width, b.y - margin + dropShadow_.offset.height,
+                 b.width + 2 * margin, b.height + 2 * margin),
+          s);
+      painter.restore();
+    }
+  }
+  scene::ImageView::drawContent(painter);
+}
+
+// --- texts
+
+void BreakingNewsTheme::layoutText(CrossFadeLabel &label, int colourParam, int opacityParam, int xParam, int yParam,
+                           int textParam, int sizeParam, int fontParam, size_t fontSlot) {
+  const float m = multiplier_m;
+  const float size = tlc(sizeParam) * m;
+  FontKey &key = fonts_[fontSlot];
+  const QString fontName = text(fontParam);
+  if (key.name != fontName || key.size != size) {
+    key = {fontName, size};
+    label.setFont(scene::fontWithName(fontName, std::max(size, 0.0f)));
+  }
+  const double H = bounds().height, W = bounds().width;
+  // A full-width box: the text is centred in it, so x moves it sideways.
+  label.setFrame(Rect(tlc(xParam) * m, H / 2 + tlc(yParam) * m, W, size * 1.6));
+  applyTimelineToText(&label, textParam, last_time_m, transitionFactor_);
+  label.setTextColor(timelineColour(colourParam, last_time_m));
+  label.setAlpha(tl(opacityParam));
+}
+
+void BreakingNewsTheme::updateTexts() {
+  if (!text1 || !text2 || !subtitle) return;
+  layoutText(*text1, kText1Colour, kText1Opacity, kText1X, kText1Y, kText1, kText1Size, kText1Font, 0);
+  layoutText(*text2, kText2Colour, kText2Opacity, kText2X, kText2Y, kText2, kText2Size, kText2Font, 1);
+
+  // The caption strip: plain values without timelines, and its text.
+  const float m = multiplier_m;
+  subtitle->setTextColor(colour(kSubtitlesColour));
+  Colour plate = colour(kSubtitlesBkgColour);
+  plate.a = number(kSubtitlesBkgTransparency);
+  subtitle->setBkgColor(plate);
+
+  SubtitleKey key;
+  const TransitionInfo info = getTimelinePositionInfoForParameter(kSubtitles, last_time_m, transitionFactor_);
+  const std::optional<Value> &shown = info.previous ? info.previous : info.current;
+  key.text = shown ? shown->toString() : QString();
+  key.font = text(kSubtitlesFont);
+  key.size = number(kSubtitlesFontSize) * m;
+  key.x = number(kSubtitlesX) * m;
+  key.y = number(kSubtitlesY) * m;
+  key.width = number(kSubtitlesWidth) * m;
+  key.autoresize = switchOn(kSubtitlesBkgAutoresize);
+  key.frame = subtitle->frame();
+  // Measuring and wrapping the text is the costly part: done only when the
+  // text or its layout changed.
+  if (subtitleKey_ && *subtitleKey_ == key) return;
+  subtitle->setAutoresizePlate(key.autoresize);
+  FontKey &fk = fonts_[2];
+  if (fk.name != key.font || fk.size != key.size) {
+    fk = {key.font, key.size};
+    subtitle->setFont(scene::fontWithName(key.font, std::max(key.size, 0.0f)));
+  }
+  subtitle->setX(key.x, key.y);
+  subtitle->setWidth(key.width);
+  applyTimelineToSubtitle(subtitle.get(), kSubtitles, last_time_m, transitionFactor_);
+  subtitleKey_ = key;
+}
+
+// --- frame
+
+void BreakingNewsTheme::drawForTime(float t) {
+  // In the background the preview pauses; a movie frame is always drawn.
+  if (!mayDoForegroundWork()) return;
+  if (!background) return;
+  readSettings();
+
+  const Rect b = bounds();
+  const float m2 = static_cast<float>(b.width / 768.0);
+  if (m2 != multiplier_m) multiplier_m = m2;
+  background->setOpaque(false);
+  // The veil's alpha is taken at the previous frame's time.
+  background->setAlpha(1 - tl(kBkgImageTransparency));
+
+  auto e = engine();
+  if (!e) return;
+
+  last_time_m = t;
+  background->setBackgroundColor(timelineColour(kBackgroundColours, t));
+
+  setFGImageParams();
+
+  // Background pictures: the blurred copies are read only when the name
+  // shown changes; the one reached fades in over the one left.
+  crossFadeBlurredPictures(kBkgImage, t, transitionFactor_,
+                           {currentImageName, currentImage, currentImageView},
+                           {lastImageName, lastImage, lastImageView});
+
+  // The pictures breathe about the frame's centre between 1.0 and 1.4.
+  const float z = pictureZoom(t);
+  const Rect zoomed(0, 0, z * b.width, z * b.height);
+  currentImageView->setBounds(zoomed);
+  lastImageView->setBounds(zoomed);
+
+  updateTexts();
+
+  drawWaveform(t, e->getAudioDataForTime(t, kSamples));
+
+  ThemeBase::drawForTime(t);
+}
+
+void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples) {
+  const float m = multiplier_m;
+  Colour stroke = timelineColour(kWaveColour, t);
+  stroke.a = tl(kWaveOpacity);
+  const float sens = tl(kWaveSensitivity);
+  const float WW = tl(kWaveWidth);
+  const float X0 = tl(kWaveX) * m, Y0 = tl(kWaveY) * m;
+  const float decay = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
+
+  const double W = bounds().width, H = bounds().height;
+  const double frameWidth = frame().width;
+  const double centre = Y0 + H / 2;
+  for (int i = 0; i < kBars; ++i) {
+    const size_t k = static_cast<size_t>(3 * i);
+    // A song that failed to load answers an empty window: read silence.
+    const float sample = k < samples.size() ? samples[k] : 0.0f;
+    const float level = std::pow(std::fabs(sample), 1.7f);
+    fft_values[i] = std::max(level, fft_values[i] * decay);
+    const float a = std::max(70 * m * sens * fft_values[i], 1.0f);
+    const double x = X0 + (i / 512.0) * W + W / 2 - WW * frameWidth / 2;
+    upperPositions[i] = {x, centre - a};
+    lowerPositions[i] = {x, centre + a};
+  }
+
+  // The bitmap is reused from frame to frame; the view lets go of it while it
+  // is repainted so that no copy is made.
+  const int iw = static_cast<int>(std::lround(frameWidth));
+  const int ih = static_cast<int>(std::lround(frame().height));
+  graphicsContainer->setImage(QImage());
+  if (iw <= 0 || ih <= 0) {
+    graphics = QImage();
+    drawnBars_m = 0;
+    return;
+  }
+  if (graphics.width() != iw || graphics.height() != ih)
+    graphics = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
+  graphics.fill(Qt::transparent);
+
+  const bool ups = switchOn(kWaveDrawUps), downs = switchOn(kWaveDrawDowns);
+  // Every fourth bar up to the first one at or past the row's width (a
+  // width of 0 draws bar 0 alone, 1 all 128).
+  const float limit = WW * kBars;
+  const double width = std::max(tlc(kWaveLineThickness) * m, 1.0f);
+  // Vertical strokes with flat ends: exactly the rectangles they cover.
+  std::vector<Rect> strokes;
+  int bars = 0;
+  for (int i = 0; i < kBars; i += 4) {
+    const Point &up = upperPositions[i], &down = lowerPositions[i];
+    if (ups && downs)
+      strokes.push_back(scene::verticalStroke(up.x, up.y, down.y, width));
+    else if (ups)
+      strokes.push_back(scene::verticalStroke(up.x, up.y, centre, width));
+    else if (downs)
+      strokes.push_back(scene::verticalStroke(down.x, down.y, centre, width));
+    if (ups || downs) ++bars;
+    if (!(i < limit)) break;
+  }
+  drawnBars_m = bars;
+  if (bars > 0 && stroke.a > 0) scene::fillRects(graphics, strokes, toQColor(stroke));
+  graphicsContainer->setImage(graphics);
+}

@@ -1,0 +1,196 @@
+#include "themes/BulgerTheme.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "persistence/Globals.h"
+#include "scene/Fonts.h"
+#include "themes/framework/ThemeManager.h"
+
+void registerTheme_BulgerTheme() {
+  ThemeManager::registerTheme(8, [](auto engine, auto frame, auto state) {
+    return ThemeBase::create<BulgerTheme>(engine, frame, state);
+  });
+}
+
+void BulgerTheme::populateParameters() {
+  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
+  add(makeImageParameter("Image", kImage, "Bulge.png", false, false, 0.5625f));
+  parameters.back()->nextSpaceMultiplier = 1;
+  add(makeColourParameter("Text Colour", kTextColour, Colour{0.767475f, 0.793939f, 0.784797f, 1}, true,
+                          true));
+  add(makeListNumberParameter("Text Opacity", kTextOpacity, 1, 0, 1));
+  add(makeListNumberParameter("Lens 1 Sensitivity", kLens1Sensitivity, 0.374587f, 0, 1));
+  add(makeListNumberParameter("Lens 1 X Offset", kLens1X, 0.349835f, 0, 1));
+  add(makeListNumberParameter("Lens 1 Y Offset", kLens1Y, 0.417492f, 0, 1));
+  add(makeListNumberParameter("Lens 1 Scaling", kLens1Scaling, 0.113861f, 0, 1));
+  parameters.back()->nextSpaceMultiplier = 1;
+  add(makeListNumberParameter("Lens 1 Radius", kLens1Radius, 0.059406f, 0, 1));
+  add(makeListNumberParameter("Lens 2 Sensitivity", kLens2Sensitivity, 0.514852f, 0, 1));
+  add(makeListNumberParameter("Lens 2 X Offset", kLens2X, 0.580858f, 0, 1));
+  add(makeListNumberParameter("Lens 2 Y Offset", kLens2Y, 0.39934f, 0, 1));
+  add(makeListNumberParameter("Lens 2 Scaling", kLens2Scaling, 0.148515f, 0, 1));
+  add(makeListNumberParameter("Lens 2 Radius", kLens2Radius, 0.056106f, 0, 1));
+  add(makeListNumberParameter("Text X Offset", kTextX, -173.62376f, -384, 384));
+  add(makeListNumberParameter("Text Y Offset", kTextY, 0, -216, 216));
+  add(makeListTextParameter("Text", kText, "Bulger"));
+  add(makeListNumberParameter("Text Size", kTextSize, 18.217821f, 0, 120));
+  add(makeFontParameter("Text Font", kTextFont, "AvenirNextCondensed-Bold"));
+}
+
+void BulgerTheme::initScene() {
+  last_rms_m = 0;
+  const Rect b = bounds();
+  multiplier_m = static_cast<float>(b.width / 768.0);
+
+  background = std::make_shared<scene::View>(b);
+  background->setOpaque(true);
+  addSubview(background);
+  loadPicture();
+  shader = std::make_unique<scene::BulgeDistortionFilter>();
+  graphicsContainer = std::make_shared<scene::ImageView>(b);
+  graphicsContainer->setContentMode(scene::ContentMode::ScaleToFill);
+  addSubview(graphicsContainer);
+  text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  text->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(text);
+
+  updateTexts();
+  layoutScene();
+}
+
+void BulgerTheme::setFrame(const Rect &frame) {
+  ThemeBase::setFrame(frame);
+  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  updateTexts();
+  layoutScene();
+}
+
+void BulgerTheme::layoutScene() {
+  const Rect b = bounds();
+  if (background) background->setFrame(b);
+  if (graphicsContainer) graphicsContainer->setFrame(b);
+}
+
+void BulgerTheme::loadPicture() {
+  currentImage = getImageWithFilename(parameters[kImage]->valueString);
+  working_ = QImage();
+}
+
+const QImage &BulgerTheme::workingPicture(int width) {
+  if (currentImage.isNull() || width <= 0) {
+    working_ = QImage();
+    return working_;
+  }
+  const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(width) *
+                                                              currentImage.height() / currentImage.width())));
+  if (working_.width() != width || working_.height() != height)
+    working_ = scene::toFilterFormat(
+        currentImage.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  return working_;
+}
+
+void BulgerTheme::reset() {
+  last_rms_m = 0;
+  ThemeBase::reset();
+}
+
+void BulgerTheme::imageChangedAtParamIndex(int index) {
+  if (index == kImage) loadPicture();
+}
+
+void BulgerTheme::setParameterValue(const std::optional<Value> &value, int index) {
+  ThemeBase::setParameterValue(value, index);
+  auto e = engine();
+  drawForTime(e ? e->getPosition() : 0.0f);
+}
+
+float BulgerTheme::timelineValue(int index, int curve) {
+  return getTimelineFloatValueForParameter(index, last_time_m, Globals::getDefaultTransitionFactor(), curve);
+}
+
+void BulgerTheme::updateTexts() {
+  if (!text) return;  // setFrame while the theme is being built
+  const int curve = Globals::getTransitionCurveType();
+  const float m = multiplier_m;
+  const float size = timelineValue(kTextSize, curve) * m;
+  const QString font = parameters[kTextFont]->valueString.value_or(QString());
+  if (font != fontName_ || size != fontSize_) {
+    fontName_ = font;
+    fontSize_ = size;
+    text->setFont(scene::fontWithName(font, size));
+  }
+  const Rect b = bounds();
+  // A full-width box centred on its text, starting at the x offset: the
+  // offset moves the line sideways.
+  text->setFrame(Rect(timelineValue(kTextX, curve) * m, frame().height / 2 + timelineValue(kTextY, curve) * m,
+                      b.width, size * 1.6));
+  applyTimelineToText(text.get(), kText, last_time_m, Globals::getDefaultTransitionFactor());
+  text->setTextColor(colourAt(kTextColour, last_time_m));
+  text->setAlpha(timelineValue(kTextOpacity, 0));
+}
+
+void BulgerTheme::drawForTime(float t) {
+  if (!background) return;
+  // The preview pauses in the background; a movie frame is always drawn.
+  if (!mayDoForegroundWork()) return;
+  const float m = static_cast<float>(bounds().width / 768.0);
+  if (m != multiplier_m) multiplier_m = m;
+  background->setOpaque(true);
+  auto e = engine();
+  if (!e) return;
+
+  last_time_m = t;
+  updateTexts();
+
+  const int W = static_cast<int>(std::lround(frame().width));
+  const int H = static_cast<int>(std::lround(frame().height));
+
+  // The level a thirtieth of a second ahead, half-way smoothed.
+  const float level = e->getRMSForTime(t + 0.033333335f);
+  last_rms_m = std::max(0.0f, last_rms_m + (level - last_rms_m) * 0.5f);
+
+  const int curve = Globals::getTransitionCurveType();
+  Lens &l1 = lenses_[0];
+  l1.scale = timelineValue(kLens1Scaling, curve) + 2 * timelineValue(kLens1Sensitivity, curve) * last_rms_m;
+  l1.radius = timelineValue(kLens1Radius, curve);
+  l1.x = timelineValue(kLens1X, curve);
+  l1.y = timelineValue(kLens1Y, curve);
+  Lens &l2 = lenses_[1];
+  l2.scale = timelineValue(kLens2Scaling, curve) + 2 * timelineValue(kLens2Sensitivity, curve) * last_rms_m;
+  l2.radius = timelineValue(kLens2Radius, curve);
+  l2.x = timelineValue(kLens2X, curve);
+  l2.y = 1 - timelineValue(kLens2Y, curve);
+
+  QImage result;
+  const QImage &picture = workingPicture(W);
+  if (!picture.isNull()) {
+    shader->setCenter(l1.x, l1.y);
+    shader->setRadius(l1.radius);
+    shader->setScale(l1.scale);
+    const QImage pass1 = shader->process(picture);
+    shader->setCenter(l2.x, l2.y);
+    shader->setRadius(l2.radius);
+    shader->setScale(l2.scale);
+    result = shader->process(pass1);
+  }
+
+  // Pass 2's result fills the frame; at the frame's own size it is the
+  // frame's bitmap as it is.
+  graphicsContainer->setImage(QImage());
+  if (!result.isNull() && result.width() == W && result.height() == H) {
+    graphics = result;
+  } else {
+    graphics = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
+    graphics.fill(Qt::transparent);
+    if (!result.isNull()) {
+      QPainter painter(&graphics);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.drawImage(QRectF(0, 0, W, H), result);
+    }
+  }
+  graphicsContainer->setImage(graphics);
+
+  ThemeBase::drawForTime(t);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Bulger: one picture seen through two circular magnifying lenses whose
+// strength swells with the loudness of the song, and one text line. The
+// picture goes through the first lens and the result through the second, so
+// overlapping lenses compound.
+//
+// Text positions and sizes are given in a 768 x 432 reference frame scaled by
+// multiplier_m (bounds width / 768), offsets measured from the centre; lens
+// positions and radii are fractions of the picture. The picture is shown
+// upright: lens 1 sits at (X1, Y1) from the frame's top-left corner, lens 2 at
+// (X2, 1 - Y2), so lens 2's vertical offset is measured from the bottom edge.
+#include <QImage>
+#include <QString>
+#include <optional>
+
+#include "scene/View.h"
+#include "scene/filters/StockFilters.h"
+#include "themes/framework/ThemeBase.h"
+#include "themes/framework/CrossFadeLabel.h"
+
+class BulgerTheme : public ThemeBase {
+ public:
+  enum Param {
+    kImage = 0,
+    kTextColour = 1,
+    kTextOpacity = 2,
+    kLens1Sensitivity = 3,
+    kLens1X = 4,
+    kLens1Y = 5,
+    kLens1Scaling = 6,
+    kLens1Radius = 7,
+    kLens2Sensitivity = 8,
+    kLens2X = 9,
+    kLens2Y = 10,
+    kLens2Scaling = 11,
+    kLens2Radius = 12,
+    kTextX = 13,
+    kTextY = 14,
+    kText = 15,
+    kTextSize = 16,
+    kTextFont = 17,
+  };
+
+  // What one pass of the lens filter was given: the centre in fractions of
+  // the picture from its top-left corner, the radius as a fraction of its
+  // width, and the scale.
+  struct Lens {
+    float x = 0, y = 0, radius = 0, scale = 0;
+  };
+
+  void populateParameters() override;
+  void initScene() override;
+  void setFrame(const Rect &frame) override;
+  void layoutScene() override;
+  void setParameterValue(const std::optional<Value> &value, int index) override;
+  void imageChangedAtParamIndex(int index) override;
+  // Lets the level start from silence, so an export begins the same whatever
+  // the preview did before.
+  void reset() override;
+  void drawForTime(float t) override;
+  void updateTexts();
+
+  // The lens settings of the last drawn frame (pass 1, pass 2).
+  const Lens &lens(int pass) const { return lenses_[pass == 0 ? 0 : 1]; }
+
+  // --- state
+  float last_time_m = 0;
+  float multiplier_m = 0;  // bounds width / 768
+  float last_rms_m = 0;    // smoothed level
+  QImage currentImage;
+  // One lens filter serves both passes; only its settings change in between.
+  std::unique_ptr<scene::BulgeDistortionFilter> shader;
+  QImage graphics;
+
+  scene::ViewPtr background;
+  std::shared_ptr<scene::ImageView> graphicsContainer;
+  CrossFadeLabelPtr text;
+
+ private:
+  // TL(n) of the frame: the timeline value at last_time_m with the user's
+  // transition factor and the given curve.
+  float timelineValue(int index, int curve);
+  void loadPicture();
+  // The picture scaled once to the width the lenses work at (the frame's
+  // width), keeping its own proportions so a lens stays round on it.
+  const QImage &workingPicture(int width);
+
+  Lens lenses_[2];
+  QImage working_;
+  QString fontName_;
+  float fontSize_ = -1;
+};

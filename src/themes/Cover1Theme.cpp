@@ -1,0 +1,149 @@
+#include "themes/Cover1Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+#include "parameters/Timeline.h"
+#include "persistence/Globals.h"
+#include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeColour.h"
+#include "themes/framework/ThemeManager.h"
+
+void registerTheme_Cover1Theme() {
+  ThemeManager::registerTheme(1, [](auto engine, auto frame, auto state) {
+    return ThemeBase::create<Cover1Theme>(engine, frame, state);
+  });
+}
+
+void Cover1Theme::populateParameters() {
+  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
+  add(makeImageParameter("Album Image", 0, "Cover1.png", false, false, 0.5625f));
+  // Picked pictures are centre-cropped without the crop editor (and saved
+  // with their square companion, which the front square shows).
+  parameters.back()->max = -1.0f;
+  add(makeColourParameter("Background Colour", 1, Colour{1, 1, 1, 1}, false, false));
+  add(makeNumberParameter("Background image Blur", 2, 60, 1, 60));
+  parameters.back()->callbackOnRelease = true;
+  add(makeNumberParameter("Background image Transparency", 3, 0.9f, 0, 1));
+  add(makeNumberParameter("Front image Size", 4, 0.8f, 0, 1));
+  add(makeNumberParameter("Wave Sensitivity", 5, 1, 0, 3));
+  add(makeColourParameter("Wave Colour", 6, Colour{1, 1, 1, 1}, false, false));
+  add(makeSwitchParameter("Line mode", 7, true));
+  add(makeSwitchParameter("Wave Smoothing", 8, false));
+}
+
+void Cover1Theme::loadPictures() {
+  ThemeParameterPtr p = getParameterWithIndex(0);
+  const std::optional<QString> name = p ? p->valueString : std::nullopt;
+  albumImage = squarePicture(name);
+  currentImage = blurredImageWithImage(getImageWithFilename(name), number(2) * multiplier_m);
+  if (imageView) imageView->setImage(currentImage);
+  if (albumImageView) albumImageView->setImage(albumImage);
+}
+
+void Cover1Theme::initScene() {
+  fft_values.fill(0);
+  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  const Rect b = bounds();
+  background = std::make_shared<scene::View>(b);
+  addSubview(background);
+  loadPictures();
+  imageView = std::make_shared<scene::ImageView>(b);
+  imageView->setImage(currentImage);
+  graphicsContainer = std::make_shared<scene::ImageView>(b);
+  albumImageView = std::make_shared<scene::ImageView>(b);
+  albumImageView->setImage(albumImage);
+  addSubview(imageView);
+  addSubview(graphicsContainer);
+  addSubview(albumImageView);
+  layoutScene();
+}
+
+void Cover1Theme::layoutScene() {
+  const Rect b = bounds();
+  for (const scene::ViewPtr &v : {background, scene::ViewPtr(imageView), scene::ViewPtr(albumImageView),
+                                  scene::ViewPtr(graphicsContainer)})
+    if (v) v->setFrame(b);
+}
+
+void Cover1Theme::setParameterValue(const std::optional<Value> &value, int index) {
+  ThemeBase::setParameterValue(value, index);
+  if (index == 2) loadPictures();
+  std::shared_ptr<AudioEngine> audio = engine();
+  drawForTime(audio ? audio->getPosition() : last_time_m);
+}
+
+void Cover1Theme::drawForTime(float t) {
+  std::shared_ptr<AudioEngine> audio = beginFrame(t);
+  if (!audio) return;
+  const float m = multiplier_m;
+  const double H = bounds().height;
+
+  Colour bar = colour(6);
+  bar.a = 0.7f;
+
+  // The square keeps its centre at the frame's centre.
+  placePictures(t);
+
+  const float gain = number(5);
+  const std::vector<float> spectrum = audio->getUnnormalisedFFTForTime(t);
+  const float decay = switchOn(8) ? 0.95f : 0.8f;
+  for (int i = 0; i < kBands; ++i) {
+    const float x = static_cast<float>(static_cast<double>(static_cast<float>(i) / kBands) * 0.9 + 0.1);
+    float v = std::pow(sampleSpectrum(spectrum, x), 0.4f);
+    v = std::max(v, decay * fft_values[i]);
+    fft_values[i] = v;
+    wavePositions[i].x = v * 90 * gain * m;
+  }
+
+  const int iw = static_cast<int>(std::lround(frame().width)),
+            ih = static_cast<int>(std::lround(frame().height));
+  QImage bitmap;
+  if (iw > 0 && ih > 0) {
+    bitmap = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(Qt::transparent);
+    QPainter painter(&bitmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const float C = static_cast<float>(H / 2), Wf = static_cast<float>(frame().width);
+    const bool lines = switchOn(7);
+    // Zero-length segments are the dots of the round caps; the stroker
+    // drops them, so they are collected as discs of the line's width.
+    QPainterPath path, dots;
+    const double capRadius = 3 * m;
+    auto segment = [&](double x0, double y0, double x1, double y1) {
+      if (x0 == x1 && y0 == y1) {
+        dots.addEllipse(QPointF(x0, y0), capRadius, capRadius);
+      } else {
+        path.moveTo(x0, y0);
+        path.lineTo(x1, y1);
+      }
+    };
+    auto row = [&](double y, double len) {
+      if (lines) {
+        segment(0, y, len, y);
+        segment(Wf, y, Wf - len, y);
+      } else {
+        segment(len, y, len, y);
+        segment(Wf - len, y, Wf - len, y);
+      }
+    };
+    // The lowest band is the middle row; higher bands move outwards.
+    for (int i = 0; i < kBands; ++i) {
+      const double len = wavePositions[i].x;
+      const float spread = C * (static_cast<float>(i) / kBands);
+      row(C - spread, len);
+      if (i >= 1) row(C + spread, len);
+    }
+    QPen pen(toQColor(bar), 6 * m, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.strokePath(path, pen);
+    dots.setFillRule(Qt::WindingFill);
+    painter.fillPath(dots, toQColor(bar));
+  }
+  graphics = bitmap;
+  graphicsContainer->setImage(graphics);
+
+  ThemeBase::drawForTime(t);
+}

@@ -1,0 +1,248 @@
+#include "themes/Cover2Theme.h"
+
+#include <QBrush>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+#include "parameters/Timeline.h"
+#include "persistence/Globals.h"
+#include "scene/Bars.h"
+#include "scene/Fonts.h"
+#include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeColour.h"
+#include "themes/framework/ThemeManager.h"
+
+void registerTheme_Cover2Theme() {
+  ThemeManager::registerTheme(2, [](auto engine, auto frame, auto state) {
+    return ThemeBase::create<Cover2Theme>(engine, frame, state);
+  });
+}
+
+namespace {
+// The glow mask: a soft square used as a template tinted with the shadow
+// colour (the resource carries its extension).
+const char *const kQuadShadow = "quadshadow.png";
+}  // namespace
+
+void Cover2Theme::populateParameters() {
+  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
+  add(makeImageParameter("Album Image", 0, "Cover2.png", false, false, 0.5625f));
+  // Centre crop without the crop editor; the square companion is saved too.
+  parameters.back()->max = -1.0f;
+  add(makeColourParameter("Background Colour", 1, Colour{1, 1, 1, 1}, false, false));
+  add(makeNumberParameter("Background image Blur", 2, 55, 1, 60));
+  parameters.back()->callbackOnRelease = true;
+  add(makeNumberParameter("Background image Transparency", 3, 0.7f, 0, 1));
+  add(makeNumberParameter("Front image Size", 4, 0.7f, 0, 1));
+  add(makeNumberParameter("Wave Sensitivity", 5, 0.2f, 0, 0.6f));
+  add(makeColourParameter("Wave Colour 1", 6, Colour{0.94f, 0.4f, 0.35f, 1}, false, false));
+  add(makeColourParameter("Wave Colour 2", 7, Colour{1.0f, 0.98f, 0.43f, 1}, false, false));
+  add(makeColourParameter("Wave Colour 3", 8, Colour{0.72f, 1.0f, 0.48f, 1}, false, false));
+  add(makeSwitchParameter("Wave Smoothing", 9, false));
+  add(makeNumberParameter("Shadow Sensitivity", 10, 0.45f, 0, 1));
+  add(makeSwitchParameter("Shadow Smoothing", 11, true));
+  add(makeColourParameter("Shadow Colour", 12, Colour{1, 1, 1, 1}, false, false));
+  add(makeSwitchParameter("Text Divider", 13, false));
+  add(makeColourParameter("Text Colour", 14, Colour{1, 1, 1, 1}, false, false));
+  add(makeNumberParameter("Title Offset", 15, 0.1f, 0, 1));
+  add(makeNumberParameter("Composer Offset", 16, 0, 0, 1));
+  add(makeTextParameter("Title Text", 17, "Cover 2"));
+  add(makeNumberParameter("Title Textsize", 18, 0.6f, 0, 1));
+  add(makeTextParameter("Composer Text", 19, "Brannholt"));
+  add(makeNumberParameter("Composer Textsize", 20, 0.35f, 0, 1));
+  add(makeFontParameter("Title Font", 21, "AvenirNext-Bold"));
+  add(makeFontParameter("Composer Font", 22, "AvenirNext-Bold"));
+}
+
+std::optional<QString> Cover2Theme::string(int index) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  return p ? p->valueString : std::nullopt;
+}
+
+void Cover2Theme::reblur() {
+  currentImage = blurredImageWithImage(originalBgImage, number(2) * multiplier_m);
+  if (imageView) imageView->setImage(currentImage);
+}
+
+void Cover2Theme::loadPictures() {
+  const std::optional<QString> name = string(0);
+  albumImage = squarePicture(name);
+  if (albumImageView) albumImageView->setImage(albumImage);
+  originalBgImage = getImageWithFilename(name);
+  reblur();
+}
+
+void Cover2Theme::initScene() {
+  fft_values.fill(0);
+  current_rms_m = 0;
+  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  const Rect b = bounds();
+  background = std::make_shared<scene::View>(b);
+  addSubview(background);
+  loadPictures();
+  imageView = std::make_shared<scene::ImageView>(b);
+  imageView->setImage(currentImage);
+  graphicsContainer = std::make_shared<scene::ImageView>(b);
+  quadShadow = getImageWithFilename(QString(kQuadShadow));
+  quadShadowView = std::make_shared<scene::ImageView>(b);
+  quadShadowView->setImage(quadShadow);
+  quadShadowView->setTintColor(colour(12));
+  albumImageView = std::make_shared<scene::ImageView>(b);
+  albumImageView->setImage(albumImage);
+  divider = std::make_shared<scene::View>();
+  text1 = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
+  text2 = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
+  text1->setTextAlignment(scene::TextAlignmentCenter);
+  text2->setTextAlignment(scene::TextAlignmentCenter);
+  for (const scene::ViewPtr &v :
+       {scene::ViewPtr(imageView), scene::ViewPtr(graphicsContainer), scene::ViewPtr(quadShadowView),
+        scene::ViewPtr(albumImageView), divider, scene::ViewPtr(text1), scene::ViewPtr(text2)})
+    addSubview(v);
+  updateTexts();
+  layoutScene();
+}
+
+void Cover2Theme::setFrame(const Rect &frame) {
+  current_rms_m = 0;
+  CoverThemeBase::setFrame(frame);
+}
+
+void Cover2Theme::layoutScene() {
+  const Rect b = bounds();
+  for (const scene::ViewPtr &v : {background, scene::ViewPtr(imageView), scene::ViewPtr(albumImageView),
+                                  scene::ViewPtr(quadShadowView)})
+    if (v) v->setFrame(b);
+  // Only once the scene exists (the first frame arrives before it).
+  if (!background) return;
+  createGradient();
+  graphicsContainer->setFrame(b);
+}
+
+void Cover2Theme::createGradient() {
+  const int w = static_cast<int>(std::lround(bounds().width)),
+            h = static_cast<int>(std::lround(bounds().height));
+  if (w <= 0 || h <= 0) {
+    gradient = QImage();
+    return;
+  }
+  const float s = number(5) / 0.6f;
+  QLinearGradient g(0, 0, 0, h);
+  // Handed over bottom first; positions outside 0...1 (a stored sensitivity
+  // beyond its range) are held at the ends.
+  g.setColorAt(1.0, toQColor(colour(8)));
+  g.setColorAt(std::clamp(1 - 0.45 * s, 0.0, 1.0), toQColor(colour(7)));
+  g.setColorAt(std::clamp(1.0 - s, 0.0, 1.0), toQColor(colour(6)));
+  gradient = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+  gradient.fill(Qt::transparent);
+  QPainter painter(&gradient);
+  painter.fillRect(gradient.rect(), g);
+}
+
+void Cover2Theme::updateTexts() {
+  if (!text1) return;
+  const float m = multiplier_m;
+  const double width = frame().width;
+  const float c = static_cast<float>(frame().height * 0.5);
+  const float a = number(18) * m * 40, b = number(20) * m * 40;
+  text1->setFrame(Rect(0, c - number(15) * 180 * m - a, width, 1.4 * a));
+  text1->setText(string(17));
+  text1->setFont(scene::fontWithName(string(21).value_or(QString()), a));
+  text2->setFrame(Rect(0, c + number(16) * 180 * m, width, 1.4 * b));
+  text2->setText(string(19));
+  text2->setFont(scene::fontWithName(string(22).value_or(QString()), b));
+  text1->setTextColor(colour(14));
+  text2->setTextColor(colour(14));
+}
+
+void Cover2Theme::setParameterValue(const std::optional<Value> &value, int index) {
+  ThemeBase::setParameterValue(value, index);
+  if (index == 2) {
+    const std::optional<QString> name = string(0);
+    albumImage = squarePicture(name);
+    if (albumImageView) albumImageView->setImage(albumImage);
+    reblur();
+  }
+  if (index >= 5 && index <= 8) createGradient();
+  if (index == 12 && quadShadowView) quadShadowView->setTintColor(colour(12));
+  std::shared_ptr<AudioEngine> audio = engine();
+  drawForTime(audio ? audio->getPosition() : last_time_m);
+}
+
+void Cover2Theme::drawForTime(float t) {
+  std::shared_ptr<AudioEngine> audio = beginFrame(t);
+  if (!audio) return;
+  const float m = multiplier_m;
+  const double W = bounds().width, H = bounds().height;
+  updateTexts();
+
+  // The square, centred.
+  const float f = number(4);
+  const Rect square = placePictures(t);
+
+  // The glow swells at once with the loudness and falls by a fixed step per
+  // frame.
+  const float r = audio->getRMSForTime(t);
+  const float k = switchOn(11) ? -0.01f : -0.05f;
+  current_rms_m = std::max(r, current_rms_m + k);
+  const float e = number(10) * current_rms_m;
+  quadShadowView->setAlpha(std::pow(std::max(e, 0.0f), 0.8f));
+  const double glow = (e + 1) * f * m * 400 * 1.15;
+  quadShadowView->setFrame(Rect(W / 2 - glow / 2, H / 2 - glow / 2, glow, glow));
+
+  divider->setAlpha(switchOn(13) ? 1 : 0);
+  divider->setFrame(Rect(square.x, H / 2 - 0.5, square.width, m));
+  divider->setBackgroundColor(colour(14));
+
+  // Spectrum bars.
+  const float g = number(5);
+  const std::vector<float> spectrum = audio->getUnnormalisedFFTForTime(t);
+  const int N = static_cast<int>(std::min<size_t>(spectrum.size(), fft_values.size()));
+  const float decay = switchOn(9) ? 0.95f : 0.8f;
+  for (int i = 0; i < N; ++i) {
+    const float p = static_cast<float>(N - 1 - i) / static_cast<float>(N);
+    const float v = sampleSpectrum(spectrum, p);
+    // A negative (or NaN) reading never wins over the held level.
+    const float root = v >= 0 ? std::sqrt(v) * 10 : -1.0f;
+    const float level = std::max(root, decay * fft_values[i]);
+    fft_values[i] = level;
+    wavePositions[i] = Point{std::pow(p, 0.35f) * (g * (level * 50) * m), p};
+  }
+
+  const int iw = static_cast<int>(std::lround(frame().width)),
+            ih = static_cast<int>(std::lround(frame().height));
+  QImage bitmap;
+  if (iw > 0 && ih > 0) {
+    bitmap = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(Qt::transparent);
+    const float Hf = static_cast<float>(frame().height), C = static_cast<float>(W / 2);
+    auto height = [&](int band) { return band < N ? wavePositions[band].x : 0.0; };
+    // Vertical strokes with flat ends: exactly the rectangles they cover.
+    std::vector<Rect> strokes;
+    for (int col = 0; 4 * col < N; ++col) {
+      const double dx = C * (col * 0.0078125);
+      strokes.push_back(scene::verticalStroke(C - dx, Hf - height(4 * col + 1), Hf, m));
+      if (col >= 1) strokes.push_back(scene::verticalStroke(C + dx, Hf, Hf - height(4 * col + 2), m));
+    }
+    // The gradient picture lies over the frame with its top at the top, so
+    // each point of a bar takes the gradient's colour there: the bars are
+    // painted as a mask, then the gradient is laid into the mask (only over
+    // the strip the bars reach, which is usually a small part of the frame).
+    scene::fillRects(bitmap, strokes, Qt::white);
+    if (!gradient.isNull() && !strokes.empty()) {
+      QRectF reach;
+      for (const Rect &r : strokes) reach |= QRectF(r.x, r.y, r.width, std::max(r.height, 1e-3));
+      const QRect strip = reach.adjusted(-1, -1, 1, 1).toAlignedRect().intersected(bitmap.rect());
+      QPainter painter(&bitmap);
+      painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      painter.drawImage(strip, gradient, strip);
+    }
+  }
+  graphics = bitmap;
+  graphicsContainer->setImage(graphics);
+
+  ThemeBase::drawForTime(t);
+}

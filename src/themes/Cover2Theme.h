@@ -1,0 +1,43 @@
+#pragma once
+// Cover 2: the second record-cover theme. A blurred, slowly zooming copy of
+// the picture over a background colour; a sharp square version in the centre
+// with a tinted glow behind it that swells with the loudness; a title above
+// and a composer line below the centre (optionally split by a thin divider);
+// and 255 thin spectrum bars rising from the bottom edge, mirrored about the
+// vertical centre line and coloured by a vertical three-colour gradient.
+#include <QImage>
+#include <array>
+#include <optional>
+
+#include "themes/framework/CoverThemeBase.h"
+
+class Cover2Theme : public CoverThemeBase {
+ public:
+  void populateParameters() override;
+  void initScene() override;
+  void setFrame(const Rect &frame) override;
+  void layoutScene() override;
+  void setParameterValue(const std::optional<Value> &value, int index) override;
+  void drawForTime(float t) override;
+
+  // The bar gradient over the bounds (parameters 5 to 8) into `gradient`.
+  void createGradient();
+  // Sizes, frames, texts, fonts and colour of the title and composer lines.
+  void updateTexts();
+
+  // --- state (read by tests)
+  float current_rms_m = 0;
+
+  QImage originalBgImage;
+  QImage quadShadow;
+  std::shared_ptr<scene::ImageView> quadShadowView;
+  QImage gradient;
+  scene::ViewPtr divider;
+  std::shared_ptr<scene::Label> text1;
+  std::shared_ptr<scene::Label> text2;
+
+ private:
+  void loadPictures() override;
+  void reblur();
+  std::optional<QString> string(int index);
+};

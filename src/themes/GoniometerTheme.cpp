@@ -1,0 +1,258 @@
+#include "themes/GoniometerTheme.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "persistence/Globals.h"
+#include "scene/Fonts.h"
+#include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeColour.h"
+#include "themes/framework/ThemeManager.h"
+
+void registerTheme_GoniometerTheme() {
+  ThemeManager::registerTheme(4, [](auto engine, auto frame, auto state) {
+    return ThemeBase::create<GoniometerTheme>(engine, frame, state);
+  });
+}
+
+namespace {
+constexpr Colour kWhite{1, 1, 1, 1};
+constexpr Colour kYellow{0.98f, 0.91f, 0, 1};
+}  // namespace
+
+void GoniometerTheme::populateParameters() {
+  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
+  add(makeImageParameter("Images", 0, "Goniometer.png", true, true, 0.5625f));
+  add(makeColourParameter("Background Colours", 1, kWhite, true, true));
+  add(makeNumberParameter("Image Blur", 2, 1, 1, 60));
+  parameters.back()->callbackOnRelease = true;
+  add(makeListNumberParameter("Image Transparency", 3, 0.65f, 0, 1));
+  add(makeColourParameter("Bumpers Colours", 4, kYellow, true, true));
+  add(makeColourParameter("Graphics Colours", 5, kYellow, true, true));
+  add(makeColourParameter("Upper Text Colours", 6, kYellow, true, true));
+  add(makeColourParameter("Lower Text Colours", 7, kYellow, true, true));
+  add(makeListNumberParameter("Graphics Opacity", 8, 0.3f, 0.01f, 0.5f));
+  add(makeListNumberParameter("Line thickness", 9, 1, 1, 5));
+  add(makeListNumberParameter("Graphics Sensitivity", 10, 1, 0.1f, 3));
+  add(makeListNumberParameter("Bumpers Sensitivity", 11, 0.1f, 0, 2));
+  add(makeListNumberParameter("Title Offset", 12, 0.5f, 0, 1));
+  add(makeListNumberParameter("Composer Offset", 13, 0.5f, 0, 1));
+  add(makeListTextParameter("Title Text", 14, "Goniometer"));
+  add(makeListNumberParameter("Title Textsize", 15, 1, 0, 1));
+  add(makeListTextParameter("Composer Text", 16, "Brannholt"));
+  add(makeListNumberParameter("Composer Textsize", 17, 0.7f, 0, 1));
+  add(makeFontParameter("Font", 18, "Futura-Medium"));
+}
+
+void GoniometerTheme::initScene() {
+  currentImageName.reset();
+  lastImageName.reset();
+  smooth_rms_m = 0;
+  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  // "softball": a resource picture whose alpha is the bumper's shape.
+  snowflake = getImageWithFilename(QStringLiteral("softball.png"));
+  if (!snowflake.isNull()) snowflake = snowflake.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+  const Rect b = bounds();
+  lastImageView = std::make_shared<scene::ImageView>(b);
+  currentImageView = std::make_shared<scene::ImageView>(b);
+  background = std::make_shared<scene::View>(b);
+  background->setOpaque(false);
+  graphicsContainer = std::make_shared<scene::ImageView>(b);
+  addSubview(lastImageView);
+  addSubview(currentImageView);
+  addSubview(background);
+  addSubview(graphicsContainer);
+  for (CrossFadeLabelPtr *text : {&text1, &text2}) {
+    *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+    (*text)->setTextAlignment(scene::TextAlignmentCenter);
+    addSubview(*text);
+  }
+
+  updateImageCache();
+  updateTexts();
+  layoutScene();
+}
+
+void GoniometerTheme::setFrame(const Rect &f) {
+  smooth_rms_m = 0;
+  ThemeBase::setFrame(f);
+  updateTexts();
+  layoutScene();
+}
+
+void GoniometerTheme::layoutScene() {
+  const Rect b = bounds();
+  for (const scene::ViewPtr &v : {background, scene::ViewPtr(lastImageView), scene::ViewPtr(currentImageView),
+                                  scene::ViewPtr(graphicsContainer)})
+    if (v) v->setFrame(b);
+}
+
+void GoniometerTheme::updateTexts() {
+  if (!text1) return;  // the initial frame arrives before the scene exists
+  const float c = Globals::getDefaultTransitionFactor();
+  const int curve = Globals::getTransitionCurveType();
+  const float m = multiplier_m;
+  const float f1 = getTimelineFloatValueForParameter(15, last_time_m, c, curve) * m * 40;
+  const float f2 = getTimelineFloatValueForParameter(17, last_time_m, c, curve) * m * 40;
+  const Rect fr = frame();
+  const float cy = static_cast<float>(fr.height * 0.5);
+  const float o1 = getTimelineFloatValueForParameter(12, last_time_m, c, curve) * 180 * m;
+  const float o2 = getTimelineFloatValueForParameter(13, last_time_m, c, curve) * 180 * m;
+  text1->setFrame(Rect(0, cy - o1 - f1, fr.width, f1 * 1.4));
+  text2->setFrame(Rect(0, cy + o2, fr.width, f2 * 1.4));
+
+  applyTimelineToText(text1.get(), 14, last_time_m, c);
+  applyTimelineToText(text2.get(), 16, last_time_m, c);
+
+  const QString fontName = stringValue(18);
+  text1->setFont(scene::fontWithName(fontName, f1));
+  text2->setFont(scene::fontWithName(fontName, f2));
+}
+
+QImage GoniometerTheme::blurredImageWithImage(const QImage &image, float radius) {
+  return ::blurredImageWithImage(image, radius);
+}
+
+void GoniometerTheme::updateImageCache() {
+  writeBlurredPictures(0, numberOr(2, 1.0f) * multiplier_m);
+}
+
+void GoniometerTheme::reloadPictures() {
+  reloadBlurredPictures({currentImageName, currentImage, currentImageView},
+                        {lastImageName, lastImage, lastImageView});
+}
+
+void GoniometerTheme::setParameterValue(const std::optional<Value> &value, int index) {
+  ThemeBase::setParameterValue(value, index);
+  if (index == 0 || index == 2) {
+    updateImageCache();
+    reloadPictures();
+  }
+  auto e = engine();
+  drawForTime(e ? e->getPosition() : 0.0f);
+}
+
+void GoniometerTheme::imageChangedAtParamIndex(int) {
+  lastImageName.reset();
+  currentImageName.reset();
+  updateImageCache();
+}
+
+Colour GoniometerTheme::colorForParam(int index, float time) {
+  return transitionColour(index, time, Globals::getDefaultTransitionFactor());
+}
+
+const QImage &GoniometerTheme::tintedBumper(const Colour &colour) {
+  if (!tintedColour_ || *tintedColour_ != colour || tinted_.isNull()) {
+    tintedColour_ = colour;
+    tinted_ = QImage(snowflake.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted_.fill(Qt::transparent);
+    QPainter p(&tinted_);
+    p.fillRect(tinted_.rect(), toQColor(colour));
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.drawImage(0, 0, snowflake);
+  }
+  return tinted_;
+}
+
+void GoniometerTheme::drawForTime(float t) {
+  const int curve = Globals::getTransitionCurveType();
+  const float m = static_cast<float>(bounds().width / 768.0);
+  if (m != multiplier_m) multiplier_m = m;
+
+  auto e = engine();
+  if (!e || !background) return;
+
+  last_time_m = t;
+  updateTexts();
+  const float c = Globals::getDefaultTransitionFactor();
+
+  background->setOpaque(false);
+  background->setBackgroundColor(colorForParam(1, last_time_m));
+  background->setAlpha(1 - getTimelineFloatValueForParameter(3, last_time_m, c, 0));
+  text1->setTextColor(colorForParam(6, last_time_m));
+  text2->setTextColor(colorForParam(7, last_time_m));
+
+  // Pictures: loaded only when the name for a view changes.
+  crossFadeBlurredPictures(0, t, c, {currentImageName, currentImage, currentImageView},
+                           {lastImageName, lastImage, lastImageView});
+
+  const Rect b = bounds();
+  const float z = pictureZoom(t);
+  currentImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
+  lastImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
+
+  // One bitmap for bumpers and trace.
+  clearFrameBitmap(graphics, *graphicsContainer);
+  QPainter painter(&graphics);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+
+  const float W = static_cast<float>(b.width), H = static_cast<float>(b.height);
+
+  // Level, a tenth of a second ahead, smoothed per drawn frame.
+  const float r = e->getRMSForTime(static_cast<float>(t + 0.1));
+  smooth_rms_m += (r - smooth_rms_m) * 0.1f;
+
+  // Bumpers: ten soft balls across the middle (the centre one left out),
+  // growing towards the middle, sized by the smoothed level and lit by the
+  // momentary one.
+  const float bumperSens = getTimelineFloatValueForParameter(11, last_time_m, c, 0);
+  const float p = std::pow(smooth_rms_m, 2 - bumperSens);
+  const float S = p * H + H * 0.1f;
+  const float alpha = 2 * r * std::min(bumperSens, 1.0f);
+  if (!snowflake.isNull() && alpha > 0) {
+    const QImage &ball = tintedBumper(colorForParam(4, last_time_m));
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Screen);
+    painter.setOpacity(std::min(alpha, 1.0f));
+    const float step = W * 0.1f;
+    for (int i = 0; i <= 10; ++i) {
+      if (i == 5) continue;
+      const float x = i * step;
+      const float s = S * std::sin(static_cast<float>(M_PI) * x / W);
+      if (!(s > 0)) continue;
+      painter.drawImage(QRectF(x - s / 2, H / 2 - s / 2, s, s), ball);
+    }
+    painter.restore();
+  }
+
+  // The trace: left against right, rotated by 45 degrees, each segment
+  // composited on its own so overlaps build up.
+  const std::vector<float> left = e->getAudioDataForTime(t, 512, 0);
+  const std::vector<float> right = e->getAudioDataForTime(t, 512, 1);
+  const float opacity = getTimelineFloatValueForParameter(8, last_time_m, c, 0);
+  const float width = getTimelineFloatValueForParameter(9, last_time_m, c, curve);
+  const float gain = getTimelineFloatValueForParameter(10, last_time_m, c, 0);
+  Colour stroke = colorForParam(5, last_time_m);
+  stroke.a = opacity;
+  painter.setPen(QPen(toQColor(stroke), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  const size_t count = std::min(left.size(), right.size());
+  QPointF previous;
+  for (size_t j = 0; j < count; ++j) {
+    const float a = left[j] * H * 0.5f, bb = right[j] * H * 0.5f;
+    const float rho = std::sqrt(a * a + bb * bb) * gain;
+    float theta;
+    if (a == 0) {
+      theta = bb > 0 ? 1.57079633f : 4.71238898f;
+    } else if (bb == 0) {
+      theta = a > 0 ? 0.0f : 3.14159265f;
+    } else {
+      theta = std::atan(bb / a);
+      if (a < 0)
+        theta += 3.14159265f;
+      else if (bb < 0)
+        theta += 6.2831853f;
+    }
+    const QPointF point(W / 2.0 + rho * std::sin(theta + 0.78539816),
+                        H / 2.0 + rho * std::cos(theta + 0.78539816));
+    if (j >= 1) painter.drawLine(QLineF(previous, point));
+    previous = point;
+  }
+  painter.end();
+  graphicsContainer->setImage(graphics);
+
+  ThemeBase::drawForTime(t);
+}

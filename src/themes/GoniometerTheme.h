@@ -1,0 +1,57 @@
+#pragma once
+// Goniometer (theme 4): over a blurred background picture (a list that
+// cross-fades along the song) under a coloured veil, a stereo goniometer (the
+// last 512 sample pairs, left against right, rotated by 45 degrees) and a row
+// of soft round bumpers across the middle that swell with the loudness. A
+// title above and a composer line below the centre.
+#include <QImage>
+#include <QString>
+#include <optional>
+
+#include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeBase.h"
+#include "themes/framework/CrossFadeLabel.h"
+
+class GoniometerTheme : public ThemeBase {
+ public:
+  // Time of the last drawForTime.
+  float last_time_m = 0;
+  // bounds width / 768
+  float multiplier_m = 0;
+  // Smoothed level that sizes the bumpers (one-pole, factor 0.1 per frame);
+  // cleared by initScene and every setFrame.
+  float smooth_rms_m = 0;
+  // The last bitmap of bumpers and trace.
+  QImage graphics;
+  // The bumper picture ("softball"); only its alpha is used.
+  QImage snowflake;
+  std::optional<QString> currentImageName, lastImageName;
+  QImage currentImage, lastImage;
+  std::shared_ptr<scene::ImageView> lastImageView, currentImageView, graphicsContainer;
+  scene::ViewPtr background;
+  CrossFadeLabelPtr text1, text2;
+
+  void populateParameters() override;
+  void initScene() override;
+  void setFrame(const Rect &frame) override;
+  void layoutScene() override;
+  void setParameterValue(const std::optional<Value> &value, int index) override;
+  void imageChangedAtParamIndex(int index) override;
+  void drawForTime(float t) override;
+
+  void updateTexts();
+  void updateImageCache();
+  QImage blurredImageWithImage(const QImage &image, float radius);
+  static QString cachedFilename(const QString &name) { return ::cachedFilename(name); }
+  // The colour of a colour parameter at a time: previous blended into current
+  // during a transition.
+  Colour colorForParam(int index, float time);
+
+ private:
+  void reloadPictures();
+  // The bumper picture tinted with the bumpers colour, remade only when the
+  // colour changes.
+  const QImage &tintedBumper(const Colour &colour);
+  QImage tinted_;
+  std::optional<Colour> tintedColour_;
+};

@@ -1,0 +1,293 @@
+#include "themes/HorizonTheme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtDebug>
+#include <algorithm>
+#include <cmath>
+
+#include "persistence/Globals.h"
+#include "scene/Bars.h"
+#include "scene/Fonts.h"
+#include "themes/framework/ImageStore.h"
+#include "themes/framework/ThemeColour.h"
+#include "themes/framework/ThemeManager.h"
+
+namespace {
+
+enum Param {
+  kImages = 0,
+  kBackgroundColours = 1,
+  kImageBlur = 2,
+  kImageTransparency = 3,
+  kWaveColours = 4,
+  kTextColours = 5,
+  kWaveAlpha = 6,
+  kWaveSensitivity = 7,
+  kWaveLineThickness = 8,
+  kWaveFill = 9,
+  kWaveSmoothing = 10,
+  kTextUpperOffset = 11,
+  kTextLowerOffset = 12,
+  kText1 = 13,
+  kText1Size = 14,
+  kText2 = 15,
+  kText2Size = 16,
+  kText3 = 17,
+  kText3Size = 18,
+  kText4 = 19,
+  kText4Size = 20,
+  kFont12 = 21,
+  kFont34 = 22,
+};
+
+}  // namespace
+
+void registerTheme_HorizonTheme() {
+  ThemeManager::registerTheme(
+      0,
+      [](const std::shared_ptr<AudioEngine> &engine, const Rect &frame, const QByteArray *state) -> ThemePtr {
+        return ThemeBase::create<HorizonTheme>(engine, frame, state);
+      });
+}
+
+void HorizonTheme::populateParameters() {
+  parameters.push_back(makeImageParameter("Images", kImages, "Horizon.png", true, true, 0.5625f));
+  parameters.push_back(
+      makeColourParameter("Background Colours", kBackgroundColours, {1, 1, 1, 1}, true, true));
+  parameters.push_back(makeNumberParameter("Image Blur", kImageBlur, 1.0f, 1.0f, 60.0f));
+  parameters.push_back(makeListNumberParameter("Image Transparency", kImageTransparency, 0.7f, 0.0f, 1.0f));
+  parameters.push_back(makeColourParameter("Wave Colours", kWaveColours, {0, 0, 0, 1}, true, true));
+  parameters.push_back(makeColourParameter("Text Colours", kTextColours, {0, 0, 0, 1}, true, true));
+  parameters.push_back(makeListNumberParameter("Wave Alpha", kWaveAlpha, 0.5f, 0.0f, 1.0f));
+  parameters.push_back(makeListNumberParameter("Wave Sensitivity", kWaveSensitivity, 2.0f, 0.0f, 3.0f));
+  parameters.push_back(makeListNumberParameter("Wave Line Thickness", kWaveLineThickness, 1.0f, 1.0f, 5.0f));
+  parameters.push_back(makeSwitchParameter("Wave Fill", kWaveFill, false));
+  parameters.push_back(makeSwitchParameter("Wave Smoothing", kWaveSmoothing, true));
+  parameters.push_back(makeListNumberParameter("Text upper offset", kTextUpperOffset, 50.0f, 0.0f, 200.0f));
+  parameters.push_back(makeListNumberParameter("Text lower offset", kTextLowerOffset, 50.0f, 0.0f, 200.0f));
+  parameters.push_back(makeListTextParameter("Text 1", kText1, "Horizon"));
+  parameters.push_back(makeListNumberParameter("Text 1 Size", kText1Size, 1.0f, 0.0f, 1.0f));
+  parameters.push_back(makeListTextParameter("Text 2", kText2, "Subtitle"));
+  parameters.push_back(makeListNumberParameter("Text 2 Size", kText2Size, 0.6f, 0.0f, 1.0f));
+  parameters.push_back(makeListTextParameter("Text 3", kText3, "Quorrel theme"));
+  parameters.push_back(makeListNumberParameter("Text 3 Size", kText3Size, 0.4f, 0.0f, 1.0f));
+  parameters.push_back(makeListTextParameter("Text 4", kText4, "Brannholt"));
+  parameters.push_back(makeListNumberParameter("Text 4 Size", kText4Size, 0.4f, 0.0f, 1.0f));
+  parameters.push_back(makeFontParameter("Text 1-2 Font", kFont12, "AvenirNext-UltraLightItalic"));
+  parameters.push_back(makeFontParameter("Text 3-4 Font", kFont34, "TimesNewRomanPS-ItalicMT"));
+  // The blur is expensive to rebuild: the slider reports on release only.
+  parameters[kImageBlur]->callbackOnRelease = true;
+}
+
+void HorizonTheme::initScene() {
+  currentImageName.reset();
+  lastImageName.reset();
+  fft_values.fill(0);
+  const Rect b = bounds();
+  multiplier_m = static_cast<float>(b.width / 768.0);
+
+  lastImageView = std::make_shared<scene::ImageView>(b);
+  lastImageView->setContentMode(scene::ContentMode::ScaleToFill);
+  addSubview(lastImageView);
+  currentImageView = std::make_shared<scene::ImageView>(b);
+  currentImageView->setContentMode(scene::ContentMode::ScaleToFill);
+  addSubview(currentImageView);
+  background = std::make_shared<scene::View>(b);
+  background->setOpaque(false);
+  addSubview(background);
+  graphicsContainer = std::make_shared<scene::ImageView>(b);
+  addSubview(graphicsContainer);
+  for (CrossFadeLabelPtr *t : {&text1, &text2, &text3, &text4}) {
+    *t = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+    (*t)->setTextAlignment(scene::TextAlignmentCenter);
+    addSubview(*t);
+  }
+
+  updateImageCache();
+  updateTexts();
+  layoutScene();
+}
+
+void HorizonTheme::setFrame(const Rect &frame) {
+  // A new size starts the wave from silence (an export begins with a clean
+  // memory). The multiplier is taken from the size being left; the next
+  // frame drawn corrects it.
+  fft_values.fill(0);
+  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  ThemeBase::setFrame(frame);
+  updateTexts();
+  layoutScene();
+}
+
+void HorizonTheme::layoutScene() {
+  const Rect b = bounds();
+  for (scene::View *v :
+       {static_cast<scene::View *>(background.get()), static_cast<scene::View *>(lastImageView.get()),
+        static_cast<scene::View *>(currentImageView.get()),
+        static_cast<scene::View *>(graphicsContainer.get())})
+    if (v) v->setFrame(b);
+}
+
+void HorizonTheme::reset() {
+  fft_values.fill(0);
+}
+
+void HorizonTheme::setLabelFont(const CrossFadeLabelPtr &label, int slot, const QString &name, float size) {
+  FontKey &key = fonts_[slot];
+  if (key.name == name && key.size == size) return;
+  key = {name, size};
+  label->setFont(scene::fontWithName(name, size));
+}
+
+void HorizonTheme::updateTexts() {
+  if (!text1 || !text2 || !text3 || !text4) return;  // setFrame during construction
+  const float m = multiplier_m;
+  const float t = last_time_m;
+  const float s1 = value(kText1Size, t) * m * 40;
+  const float s2 = value(kText2Size, t) * m * 40;
+  const float s3 = value(kText3Size, t) * m * 40;
+  const float s4 = value(kText4Size, t) * m * 40;
+  const float g = 3 * m;
+  const Rect f = frame();
+  const float c = static_cast<float>(f.height * 0.5);
+  const float y1 = c - (g + s2 + s1) - value(kTextUpperOffset, t) * m;
+  const float y3 = c + value(kTextLowerOffset, t) * m;
+  const double w = f.width;
+
+  text1->setFrame(Rect(0, y1, w, 1.4 * s1));
+  text2->setFrame(Rect(0, y1 + s1 + g, w, 1.4 * s2));
+  text3->setFrame(Rect(0, y3, w, 1.4 * s3));
+  text4->setFrame(Rect(0, y3 + s3 + g, w, 1.4 * s4));
+
+  const QString font12 = parameters[kFont12]->valueString.value_or(QString());
+  const QString font34 = parameters[kFont34]->valueString.value_or(QString());
+  setLabelFont(text1, 0, font12, s1);
+  setLabelFont(text2, 1, font12, s2);
+  setLabelFont(text3, 2, font34, s3);
+  setLabelFont(text4, 3, font34, s4);
+}
+
+QImage HorizonTheme::blurredImageWithImage(const QImage &image, float r) {
+  return ::blurredImageWithImage(image, r);
+}
+
+void HorizonTheme::updateImageCache() {
+  writeBlurredPictures(kImages,
+                       parameters[kImageBlur]->valueNumber.value_or(Value()).toFloat() * multiplier_m);
+}
+
+void HorizonTheme::imageChangedAtParamIndex(int) {
+  // The next frame reloads both pictures.
+  currentImageName.reset();
+  lastImageName.reset();
+  updateImageCache();
+}
+
+void HorizonTheme::setParameterValue(const std::optional<Value> &value, int index) {
+  ThemeBase::setParameterValue(value, index);
+  updateTexts();
+  if (index == kImages || index == kImageBlur) {
+    // A new picture has already rebuilt the copies through
+    // imageChangedAtParamIndex (the base class reports every image edit).
+    if (index == kImageBlur) updateImageCache();
+    reloadBlurredPictures({currentImageName, currentImage, currentImageView},
+                          {lastImageName, lastImage, lastImageView});
+  }
+  auto e = engine();
+  drawForTime(e ? e->getPosition() : 0.0f);
+}
+
+void HorizonTheme::drawForTime(float t) {
+  if (!background) return;
+  const Rect b = bounds();
+  const float m2 = static_cast<float>(b.width / 768.0);
+  if (m2 != multiplier_m) {
+    multiplier_m = m2;
+    updateTexts();
+  }
+  const float m = multiplier_m;
+
+  background->setOpaque(false);
+  last_time_m = t;
+  background->setBackgroundColor(colourAt(kBackgroundColours, t));
+  const Colour textColour = colourAt(kTextColours, t);
+  for (const auto &label : {text1, text2, text3, text4}) label->setTextColor(textColour);
+  background->setAlpha(1 - linearValue(kImageTransparency, t));
+
+  auto e = engine();
+  if (!e) return;
+
+  // Pictures: the one being reached fades in over the one being left.
+  const float c = Globals::getDefaultTransitionFactor();
+  crossFadeBlurredPictures(kImages, t, c, {currentImageName, currentImage, currentImageView},
+                           {lastImageName, lastImage, lastImageView});
+
+  applyTimelineToText(text1.get(), kText1, t, c);
+  applyTimelineToText(text2.get(), kText2, t, c);
+  applyTimelineToText(text3.get(), kText3, t, c);
+  applyTimelineToText(text4.get(), kText4, t, c);
+  updateTexts();
+
+  Colour waveColour = colourAt(kWaveColours, t);
+  waveColour.a = linearValue(kWaveAlpha, t);
+
+  // The pictures breathe about the frame's centre between 1.0 and 1.4.
+  const float z = pictureZoom(t);
+  const Rect zoomed(0, 0, z * b.width, z * b.height);
+  currentImageView->setBounds(zoomed);
+  lastImageView->setBounds(zoomed);
+
+  const float s = linearValue(kWaveSensitivity, t);
+
+  // The wave bitmap is reused from frame to frame; the view lets go of it
+  // while it is repainted so no copy is made.
+  const int W = static_cast<int>(std::ceil(b.width - 1e-9));
+  const int H = static_cast<int>(std::ceil(b.height - 1e-9));
+  graphicsContainer->setImage(QImage());
+  if (graphics.width() != W || graphics.height() != H)
+    graphics = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
+  graphics.fill(Qt::transparent);
+
+  const std::vector<float> samples = e->getAudioDataForTime(t, kSamples);
+  const float d = parameters[kWaveSmoothing]->valueNumber.value_or(Value()).toBool() ? 0.9f : 0.7f;
+  const float halfH = static_cast<float>(b.height / 2.0);
+  for (int i = 0; i < kColumns; ++i) {
+    const size_t k = static_cast<size_t>(3 * i);
+    // A song that failed to load answers an empty window: read silence.
+    const float sample = k < samples.size() ? samples[k] : 0.0f;
+    float v = std::pow(std::fabs(sample), 1.7f);
+    v = std::max(v, d * fft_values[i]);
+    fft_values[i] = v;
+    const float x = static_cast<float>(static_cast<double>(static_cast<float>(i * 0.001953125)) * b.width);
+    const float a = std::max(m * (s * v) * 70, 1.0f);
+    upperPositions[i] = {x, halfH - a};
+    lowerPositions[i] = {x, halfH + a};
+  }
+
+  {
+    const QColor colour = toQColor(waveColour);
+    if (parameters[kWaveFill]->valueNumber.value_or(Value()).toBool()) {
+      QPainter painter(&graphics);
+      painter.setRenderHint(QPainter::Antialiasing);
+      QPainterPath path;
+      path.moveTo(upperPositions[0].x, upperPositions[0].y);
+      for (int i = 1; i < kColumns; ++i) path.lineTo(upperPositions[i].x, upperPositions[i].y);
+      for (int i = kColumns - 1; i >= 0; --i) path.lineTo(lowerPositions[i].x, lowerPositions[i].y);
+      path.closeSubpath();
+      painter.fillPath(path, colour);
+    } else {
+      // Vertical strokes with flat ends: exactly the rectangles they cover.
+      const double width = std::max(value(kWaveLineThickness, t) * m, 1.0f);
+      std::vector<Rect> strokes;
+      strokes.reserve(kColumns / 4);
+      for (int i = 0; i < kColumns; i += 4)
+        strokes.push_back(
+            scene::verticalStroke(upperPositions[i].x, upperPositions[i].y, lowerPositions[i].y, width));
+      scene::fillRects(graphics, strokes, colour);
+    }
+  }
+  graphicsContainer->setImage(graphics);
+
+  ThemeBase::drawForTime(t);
+}

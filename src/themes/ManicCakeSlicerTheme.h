@@ -1,0 +1,66 @@
+#pragma once
+// Manic Cake Slicer: a picture cut into a fan of mirrored wedges around the
+// centre of the frame by the wedge kaleidoscope filter, with two text lines.
+// The song's level adds to (or, inverted, takes from) every setting of the
+// filter and pushes the turning of the fan.
+//
+// The filtered picture is shown upright: texture coordinate (0, 0) is the
+// frame's top-left corner, nothing is mirrored on the way to the screen.
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "parameters/Timeline.h"
+#include "scene/View.h"
+#include "scene/filters/WedgeKaleidoscopeFilter.h"
+#include "themes/framework/ScopeThemeBase.h"
+
+class ManicCakeSlicerTheme : public ScopeThemeBase {
+ public:
+  enum Param {
+    kImage = 0,
+    kSmoothRMS = 1,
+    kInvertRMS = 2,
+    kDivisions = 3,
+    kDivisionsSens = 4,
+    kSpeed = 5,
+    kSpeedSens = 6,
+    kSkew = 7,
+    kSkewSens = 8,
+    kDistance = 9,
+    kDistanceSens = 10,
+    kOffsetX = 11,
+    kOffsetXSens = 12,
+    kOffsetY = 13,
+    kOffsetYSens = 14,
+    kZoomX = 15,
+    kZoomXSens = 16,
+    kZoomY = 17,
+    kZoomYSens = 18,
+    kText1Colours = 19,
+    kText2Colours = 20,
+    kText1 = 21,
+    kText1Size = 22,
+    kText2 = 23,
+    kText2Size = 24,
+    kText1Offset = 25,
+    kText2Offset = 26,
+    kFont = 27,
+  };
+
+  ManicCakeSlicerTheme() : ScopeThemeBase(kImage, kText1Colours) {}
+  static_assert(kText2Colours == kText1Colours + 1 && kText1 == kText1Colours + 2 &&
+                    kText1Size == kText1Colours + 3 && kText2 == kText1Colours + 4 &&
+                    kText2Size == kText1Colours + 5 && kText1Offset == kText1Colours + 6 &&
+                    kText2Offset == kText1Colours + 7 && kFont == kText1Colours + 8,
+                "the text parameters in the order ScopeThemeBase reads them");
+
+  void populateParameters() override;
+  void initScene() override;
+  void drawForTime(float t) override;
+  // The texts are laid out by drawForTime; nothing to do here.
+  void updateTexts() {}
+
+  std::unique_ptr<scene::WedgeKaleidoscopeFilter> shader;
+};

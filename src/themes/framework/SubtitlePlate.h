@@ -1,0 +1,46 @@
+#pragma once
+// A caption strip: a wrapped text block on a coloured plate. The block is laid
+// out to width_m, anchored by the middle of its bottom edge at the view's
+// centre moved by (x_m, y_m); the plate either follows the measured text
+// width (with 4 points of margin on each side) or spans the layout width.
+#include <QFont>
+#include <QString>
+#include <memory>
+
+#include "scene/View.h"
+
+class SubtitlePlate : public scene::View {
+ public:
+  explicit SubtitlePlate(const Rect &frame);
+
+  float width_m = 0;  // layout width of the text block
+  float x_m = 0;      // anchor offset from the view's centre
+  float y_m = 0;
+  bool autoresizePlate_m = true;
+
+  std::shared_ptr<scene::Label> label;  // any number of lines, wrapped to width_m
+  scene::ViewPtr background;            // the plate, below the label
+
+  // These take effect at the next setText.
+  void setWidth(float width) { width_m = width; }
+  void setX(float x, float y) {
+    x_m = x;
+    y_m = y;
+  }
+  void setAutoresizePlate(bool on) { autoresizePlate_m = on; }
+
+  // Lays the block out with the label's current font and shows the text; the
+  // empty text hides the plate.
+  void setText(const QString &text);
+  QString text() const { return label->text().value_or(QString()); }
+
+  void setTextColor(const Colour &colour) { label->setTextColor(colour); }
+  void setFont(const QFont &font) { label->setFont(font); }
+  void setTextAlignment(int alignment) { label->setTextAlignment(alignment); }
+  void setBkgColor(const Colour &colour) { background->setBackgroundColor(colour); }
+
+  // Applies the frame; the label covers the whole bounds until the next setText.
+  void setFrame(const Rect &frame) override;
+};
+
+using SubtitlePlatePtr = std::shared_ptr<SubtitlePlate>;

@@ -1,0 +1,227 @@
+#include "themes/BulgerTheme.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Themes3Support.h"
+#include "scene/filters/StockFilters.h"
+#include "themes/framework/ThemeManager.h"
+
+using namespace themes3;
+
+namespace {
+
+class BulgerThemeTest : public ::testing::Test {
+ protected:
+  qtest::TempHome home;
+  std::shared_ptr<AudioEngine> engine;
+  std::shared_ptr<BulgerTheme> theme;
+
+  void make(const std::function<bool(const QString &)> &song, Rect frame = Rect(0, 0, 768, 432)) {
+    const QString path = home.file("song.wav");
+    ASSERT_TRUE(song(path));
+    engine = loadSong(path);
+    ASSERT_TRUE(engine);
+    theme = ThemeBase::create<BulgerTheme>(engine, frame, nullptr);
+  }
+  float param(int index) { return theme->getParameterWithIndex(index)->valueNumber->toFloat(); }
+  // The level memory after frames at these times, from the engine's levels.
+  float expectedLevel(std::initializer_list<float> times, float start = 0) {
+    float r = start;
+    for (float t : times) r = std::max(0.0f, r + (engine->getRMSForTime(t + 0.033333335f) - r) * 0.5f);
+    return r;
+  }
+};
+
+TEST_F(BulgerThemeTest, ParameterTable) {
+  make([](const QString &p) { return Songs::silence(p, 1); });
+  Row img = image("Image", "Bulge.png", 1, false);
+  img.nextSpace = 1;
+  Row scaling1 = number("Lens 1 Scaling", 0.113861, 0, 1, true);
+  scaling1.nextSpace = 1;
+  expectTable(
+      *theme,
+      {img, colour("Text Colour", {0.767475f, 0.793939f, 0.784797f, 1}, true),
+       number("Text Opacity", 1, 0, 1, true), number("Lens 1 Sensitivity", 0.374587, 0, 1, true),
+       number("Lens 1 X Offset", 0.349835, 0, 1, true), number("Lens 1 Y Offset", 0.417492, 0, 1, true),
+       scaling1, number("Lens 1 Radius", 0.059406, 0, 1, true),
+       number("Lens 2 Sensitivity", 0.514852, 0, 1, true), number("Lens 2 X Offset", 0.580858, 0, 1, true),
+       number("Lens 2 Y Offset", 0.39934, 0, 1, true), number("Lens 2 Scaling", 0.148515, 0, 1, true),
+       number("Lens 2 Radius", 0.056106, 0, 1, true), number("Text X Offset", -173.62376, -384, 384, true),
+       number("Text Y Offset", 0, -216, 216, true), text("Text", "Bulger", true),
+       number("Text Size", 18.217821, 0, 120, true), font("Text Font", "AvenirNextCondensed-Bold")});
+  EXPECT_FALSE(theme->getParameterWithIndex(0)->timeline);
+  // The registry makes this class at index 8.
+  ThemePtr made = ThemeManager::createThemeByIndex(8, engine, Rect(0, 0, 384, 216), nullptr);
+  EXPECT_TRUE(std::dynamic_pointer_cast<BulgerTheme>(made));
+}
+
+// Each lens's scale is its plain scaling plus 2 x sensitivity x the level
+// memory, which moves half-way to the level a thirtieth of a second ahead on
+// every frame; in silence and past the end of the song it falls back to the
+// plain scaling. Lens 2's vertical offset is measured from the bottom edge,
+// and the one filter is left with lens 2's settings.
+TEST_F(BulgerThemeTest, LensSettingsFollowTheSmoothedLevel) {
+  make(steppedSong);
+  setNumber(*theme, BulgerTheme::kLens2Y, 0.3f);
+  const std::vector<float> times = {0.5f, 1.5f, 1.5333f, 1.5667f, 3.5f, 3.5333f, 4.9f, 5.5f};
+  float r = 0;
+  for (float t : times) {
+    SCOPED_TRACE(t);
+    theme->drawForTime(t);
+    r = expectedLevel({t}, r);
+    EXPECT_FLOAT_EQ(theme->last_rms_m, r);
+    const BulgerTheme::Lens &l1 = theme->lens(0), &l2 = theme->lens(1);
+    EXPECT_FLOAT_EQ(l1.scale, param(6) + 2 * param(3) * r);
+    EXPECT_FLOAT_EQ(l1.radius, param(7));
+    EXPECT_FLOAT_EQ(l1.x, param(4));
+    EXPECT_FLOAT_EQ(l1.y, param(5));
+    EXPECT_FLOAT_EQ(l2.scale, param(11) + 2 * param(8) * r);
+    EXPECT_FLOAT_EQ(l2.radius, param(12));
+    EXPECT_FLOAT_EQ(l2.x, param(9));
+    EXPECT_FLOAT_EQ(l2.y, 0.7f);
+    EXPECT_FLOAT_EQ(theme->shader->floatValue("center", 0), l2.x);
+    EXPECT_FLOAT_EQ(theme->shader->floatValue("center", 1), 0.7f);
+    EXPECT_FLOAT_EQ(theme->shader->floatValue("radius"), l2.radius);
+    EXPECT_FLOAT_EQ(theme->shader->floatValue("scale"), l2.scale);
+  }
+  // The loud part really moved the lenses; past the end they fall back to
+  // their plain scaling, halving the level term every frame.
+  EXPECT_GT(expectedLevel({1.5f, 1.5333f, 1.5667f}), 0.2f);
+  for (int i = 0; i < 20; ++i) theme->drawForTime(5.5f + i / 30.0f);
+  EXPECT_LT(theme->last_rms_m, 1e-4f);
+  EXPECT_NEAR(theme->lens(0).scale, param(6), 1e-4);
+  EXPECT_NEAR(theme->lens(1).scale, param(11), 1e-4);
+  theme->drawForTime(1.5f);
+  EXPECT_GT(theme->last_rms_m, 0);
+  theme->reset();
+  EXPECT_EQ(theme->last_rms_m, 0);
+}
+
+// Lens settings are eased with the user's curve; the text opacity is read
+// linearly.
+TEST_F(BulgerThemeTest, LensValuesUseTheCurveAndOpacityIsLinear) {
+  make([](const QString &p) { return Songs::silence(p, 4); });
+  TransitionSettings settings(0.2f, 3);  // slow start: f^2.5
+  addListValue(*theme, BulgerTheme::kLens1Radius, Value::fromFloat(0.3f), 0.5);
+  addListValue(*theme, BulgerTheme::kTextOpacity, Value::fromFloat(0.0f), 0.5);
+  theme->drawForTime(1.8f);  // p = 0.45: half-way through the transition
+  const float eased = std::pow(0.5f, 2.5f);
+  EXPECT_NEAR(theme->lens(0).radius, 0.059406f + (0.3f - 0.059406f) * eased, 1e-5);
+  EXPECT_NEAR(theme->text->alpha(), 0.5, 1e-5);
+}
+
+// The frame is the picture through lens 1 and then lens 2, upright, filling
+// the bounds: byte for byte what the lens filter gives for the settings the
+// parameters name (lens 2 at (X2, 1 - Y2)). Radius 0 shows the picture as it
+// is.
+TEST_F(BulgerThemeTest, FrameIsThePictureThroughBothLenses) {
+  make(steppedSong, Rect(0, 0, 320, 180));
+  const QImage picture = patternPicture(320, 180);
+  ASSERT_TRUE(picture.save(Globals::getPathToFileInWritablePath("pattern.png"), "PNG"));
+  theme->setParameterValue(Value::fromString("pattern.png"), BulgerTheme::kImage);
+  // Big lenses that overlap, so the second works on the first's result.
+  setNumber(*theme, BulgerTheme::kLens1X, 0.4f);
+  setNumber(*theme, BulgerTheme::kLens1Y, 0.3f);
+  setNumber(*theme, BulgerTheme::kLens1Radius, 0.25f);
+  setNumber(*theme, BulgerTheme::kLens2X, 0.55f);
+  setNumber(*theme, BulgerTheme::kLens2Y, 0.35f);
+  setNumber(*theme, BulgerTheme::kLens2Radius, 0.2f);
+
+  theme->drawForTime(1.5f);
+  const float r = theme->last_rms_m;
+  ASSERT_GT(r, 0.1f);
+  scene::BulgeDistortionFilter lens;
+  lens.setCenter(0.4f, 0.3f);
+  lens.setRadius(0.25f);
+  lens.setScale(param(6) + 2 * param(3) * r);
+  const QImage pass1 = lens.process(picture);
+  lens.setCenter(0.55f, 0.65f);
+  lens.setRadius(0.2f);
+  lens.setScale(param(11) + 2 * param(8) * r);
+  const QImage expected = lens.process(pass1);
+  EXPECT_EQ(maxChannelDifference(theme->graphics, expected), 0);
+  EXPECT_GT(maxChannelDifference(theme->graphics, picture), 50);
+
+  // The whole theme image shows it too (no flip on the way to the screen),
+  // away from the text line.
+  const QImage frame = theme->getUIImage();
+  EXPECT_EQ(frame.size(), QSize(320, 180));
+  EXPECT_EQ(frame.pixel(64, 54) & 0xffffff,
+            expected.convertToFormat(QImage::Format_RGB32).pixel(64, 54) & 0xffffff);
+
+  setNumber(*theme, BulgerTheme::kLens1Radius, 0);
+  setNumber(*theme, BulgerTheme::kLens2Radius, 0);
+  theme->drawForTime(1.6f);
+  EXPECT_EQ(maxChannelDifference(theme->graphics, picture), 0);
+}
+
+// A picture of another size is scaled to fill the frame; a newly picked
+// picture shows from the next frame.
+TEST_F(BulgerThemeTest, PictureFillsTheFrameAndChangesAtOnce) {
+  make([](const QString &p) { return Songs::silence(p, 2); });
+  ASSERT_TRUE(writeSolidPicture("red.png", QColor(255, 0, 0), 40, 30));
+  ASSERT_TRUE(writeSolidPicture("blue.png", QColor(0, 0, 255), 100, 20));
+  theme->setParameterValue(Value::fromString("red.png"), 0);
+  theme->drawForTime(0.5f);
+  EXPECT_EQ(theme->graphics.size(), QSize(768, 432));
+  QImage frame = theme->getUIImage();
+  EXPECT_EQ(QColor(frame.pixel(5, 5)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(frame.pixel(760, 425)), QColor(255, 0, 0));
+  theme->getParameterWithIndex(0)->valueString = "blue.png";
+  theme->imageChangedAtParamIndex(0);
+  theme->drawForTime(0.5f);
+  frame = theme->getUIImage();
+  EXPECT_EQ(QColor(frame.pixel(5, 5)), QColor(0, 0, 255));
+  EXPECT_EQ(QColor(frame.pixel(760, 425)), QColor(0, 0, 255));
+  // A picture that cannot be read leaves the opaque background alone.
+  theme->getParameterWithIndex(0)->valueString = "missing.png";
+  theme->imageChangedAtParamIndex(0);
+  theme->drawForTime(0.5f);
+  EXPECT_TRUE(theme->currentImage.isNull());
+  EXPECT_EQ(alphaSum(theme->graphics), 0);
+}
+
+// The text: a full-width box starting at the x offset, its top at the middle
+// plus the y offset, 1.6 text sizes high, all scaled by width / 768.
+TEST_F(BulgerThemeTest, TextLayoutScalesWithTheFrame) {
+  make([](const QString &p) { return Songs::silence(p, 2); });
+  for (double width : {768.0, 1536.0}) {
+    SCOPED_TRACE(width);
+    theme->setFrame(Rect(0, 0, width, width * 0.5625));
+    theme->drawForTime(0.5f);
+    const double m = width / 768;
+    const Rect f = theme->text->frame();
+    EXPECT_NEAR(f.x, -173.62376 * m, 1e-3);
+    EXPECT_NEAR(f.y, width * 0.5625 / 2, 1e-3);
+    EXPECT_NEAR(f.width, width, 1e-9);
+    EXPECT_NEAR(f.height, 18.217821 * m * 1.6, 1e-3);
+    EXPECT_EQ(theme->text->text1(), QString("Bulger"));
+    EXPECT_FLOAT_EQ(theme->text->textColor().g, 0.793939f);
+  }
+}
+
+// In the background the preview draws nothing; a movie frame is drawn all
+// the same. Without an engine only the background's opaque flag is set.
+TEST_F(BulgerThemeTest, BackgroundSkipsThePreviewButNeverAMovieFrame) {
+  make(steppedSong);
+  {
+    InBackground background;
+    theme->drawForTime(1.5f);
+    EXPECT_EQ(theme->last_time_m, 0);
+    EXPECT_EQ(theme->last_rms_m, 0);
+    const QImage frame = theme->frameForTime(1.5f, Size{768, 432});
+    EXPECT_EQ(theme->last_time_m, 1.5f);
+    EXPECT_GT(theme->last_rms_m, 0);
+    EXPECT_EQ(frame.size(), QSize(768, 432));
+  }
+  auto lone = ThemeBase::create<BulgerTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
+  lone->background->setOpaque(false);
+  lone->drawForTime(1.0f);
+  EXPECT_TRUE(lone->background->isOpaque());
+  EXPECT_TRUE(lone->graphics.isNull());
+  EXPECT_EQ(lone->last_time_m, 0);
+}
+
+}  // namespace

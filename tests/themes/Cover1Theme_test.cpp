@@ -1,0 +1,114 @@
+#include "themes/Cover1Theme.h"
+
+#include <gtest/gtest.h>
+
+#include "Themes2Support.h"
+
+using namespace themes2;
+
+namespace {
+
+class Cover1ThemeTest : public ::testing::Test {
+ protected:
+  qtest::TempHome home;
+  std::shared_ptr<AudioEngine> engine;
+  std::shared_ptr<Cover1Theme> theme;
+
+  void make(const std::function<bool(const QString &)> &song) {
+    const QString path = home.file("song.wav");
+    ASSERT_TRUE(song(path));
+    engine = loadSong(path);
+    ASSERT_TRUE(engine);
+    theme = ThemeBase::create<Cover1Theme>(engine, Rect(0, 0, 768, 432), nullptr);
+  }
+};
+
+TEST_F(Cover1ThemeTest, ParameterTable) {
+  make([](const QString &p) { return Songs::silence(p, 1); });
+  Row blur = number("Background image Blur", 60, 1, 60);
+  blur.callbackOnRelease = true;
+  expectTable(*theme,
+              {image("Album Image", "Cover1.png", -1, false), colour("Background Colour", {1, 1, 1, 1}), blur,
+               number("Background image Transparency", 0.9, 0, 1), number("Front image Size", 0.8, 0, 1),
+               number("Wave Sensitivity", 1, 0, 3), colour("Wave Colour", {1, 1, 1, 1}),
+               toggle("Line mode", true), toggle("Wave Smoothing", false)});
+}
+
+// Each band holds its level and falls by the decay per drawn frame (0.8, or
+// 0.95 with smoothing); a frame change starts from silence.
+TEST_F(Cover1ThemeTest, BandMemoryDecaysPerFrame) {
+  make([](const QString &p) { return Songs::loudThenSilent(p, 4, 2); });
+  for (auto [smoothing, decay] : {std::pair{false, 0.8f}, std::pair{true, 0.95f}}) {
+    SCOPED_TRACE(smoothing);
+    setSwitch(*theme, 8, smoothing);
+    theme->setFrame(Rect(0, 0, 768, 432));
+    EXPECT_EQ(theme->fft_values[3], 0);
+    theme->drawForTime(1);
+    std::array<float, Cover1Theme::kBands> held;
+    std::copy_n(theme->fft_values.begin(), Cover1Theme::kBands, held.begin());
+    ASSERT_GT(*std::max_element(held.begin(), held.end()), 0.5f);
+    for (int frame = 1; frame <= 3; ++frame) {
+      theme->drawForTime(2.5f + frame * 0.1f);
+      for (int i = 0; i < Cover1Theme::kBands; ++i) {
+        held[i] *= decay;
+        EXPECT_NEAR(theme->fft_values[i], held[i], 1e-5) << i;
+        EXPECT_NEAR(theme->wavePositions[i].x, held[i] * 90, 1e-3) << i;
+      }
+    }
+  }
+}
+
+// Silence: no bar has length, but the round caps still put dots on both
+// edges (half outside the frame in line mode) and nothing in between.
+TEST_F(Cover1ThemeTest, SilenceLeavesDotsAtTheEdges) {
+  make([](const QString &p) { return Songs::silence(p, 2); });
+  for (bool lines : {true, false}) {
+    setSwitch(*theme, 7, lines);
+    theme->drawForTime(0.5f);
+    const QImage &g = theme->graphics;
+    ASSERT_EQ(g.size(), QSize(768, 432));
+    EXPECT_GT(qAlpha(g.pixel(0, 216)), 0) << lines;
+    EXPECT_GT(qAlpha(g.pixel(767, 216)), 0) << lines;
+    EXPECT_EQ(alphaSum(g, QRect(10, 0, 748, 432)), 0) << lines;
+  }
+  // Past the end of the song it is silence as well.
+  theme->drawForTime(theme->getTotalTime() + 3);
+  EXPECT_EQ(alphaSum(theme->graphics, QRect(10, 0, 748, 432)), 0);
+}
+
+TEST_F(Cover1ThemeTest, FrontSquareAndPictures) {
+  make([](const QString &p) { return Songs::silence(p, 2); });
+  theme->drawForTime(0.5f);
+  EXPECT_EQ(theme->albumImageView->frame(), Rect(384 - 160, 216 - 160, 320, 320));
+  EXPECT_FALSE(theme->albumImage.isNull());
+  setNumber(*theme, 4, 0);
+  theme->drawForTime(0.5f);
+  EXPECT_EQ(theme->albumImageView->frame().width, 0);
+
+  // A picked picture without its square companion: the square stays empty,
+  // the blurred background shows the picture. Blur 1 shows it sharp.
+  QImage picked(160, 90, QImage::Format_RGB32);
+  picked.fill(Qt::white);
+  for (int x = 0; x < 80; ++x)
+    for (int y = 0; y < 90; ++y) picked.setPixel(x, y, qRgb(0, 0, 0));
+  ASSERT_TRUE(picked.save(home.file("image0.png")));
+  theme->setParameterValue(Value::fromString("image0.png"), 0);
+  EXPECT_TRUE(theme->albumImage.isNull());
+  ASSERT_FALSE(theme->currentImage.isNull());
+  EXPECT_NE(theme->currentImage.pixel(79, 45), qRgb(0, 0, 0));  // blurred across the edge
+  theme->setParameterValue(Value::fromFloat(1), 2);
+  EXPECT_EQ(theme->currentImage.convertToFormat(QImage::Format_RGB32), picked);
+  EXPECT_EQ(theme->imageView->image().cacheKey(), theme->currentImage.cacheKey());
+}
+
+TEST(Cover1ThemeNoEngine, OnlyTheBackgroundFollowsTheParameters) {
+  qtest::TempHome home;
+  auto theme = ThemeBase::create<Cover1Theme>(nullptr, Rect(0, 0, 400, 225), nullptr);
+  theme->getParameterWithIndex(3)->valueNumber = Value::fromFloat(0.25f);
+  theme->drawForTime(3);
+  EXPECT_EQ(theme->imageView->alpha(), 0.25);
+  EXPECT_TRUE(theme->graphics.isNull());
+  EXPECT_EQ(theme->last_time_m, 0);
+}
+
+}  // namespace

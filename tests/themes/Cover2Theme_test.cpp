@@ -1,0 +1,166 @@
+#include "themes/Cover2Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Themes2Support.h"
+
+using namespace themes2;
+
+namespace {
+
+class Cover2ThemeTest : public ::testing::Test {
+ protected:
+  qtest::TempHome home;
+  std::shared_ptr<AudioEngine> engine;
+  std::shared_ptr<Cover2Theme> theme;
+
+  void make(const std::function<bool(const QString &)> &song) {
+    const QString path = home.file("song.wav");
+    ASSERT_TRUE(song(path));
+    engine = loadSong(path);
+    ASSERT_TRUE(engine);
+    theme = ThemeBase::create<Cover2Theme>(engine, Rect(0, 0, 768, 432), nullptr);
+  }
+};
+
+TEST_F(Cover2ThemeTest, ParameterTable) {
+  make([](const QString &p) { return Songs::silence(p, 1); });
+  Row blur = number("Background image Blur", 55, 1, 60);
+  blur.callbackOnRelease = true;
+  const Colour white{1, 1, 1, 1};
+  expectTable(*theme, {image("Album Image", "Cover2.png", -1, false),
+                       colour("Background Colour", white),
+                       blur,
+                       number("Background image Transparency", 0.7, 0, 1),
+                       number("Front image Size", 0.7, 0, 1),
+                       number("Wave Sensitivity", 0.2, 0, 0.6f),
+                       colour("Wave Colour 1", {0.94f, 0.4f, 0.35f, 1}),
+                       colour("Wave Colour 2", {1.0f, 0.98f, 0.43f, 1}),
+                       colour("Wave Colour 3", {0.72f, 1.0f, 0.48f, 1}),
+                       toggle("Wave Smoothing", false),
+                       number("Shadow Sensitivity", 0.45, 0, 1),
+                       toggle("Shadow Smoothing", true),
+                       colour("Shadow Colour", white),
+                       toggle("Text Divider", false),
+                       colour("Text Colour", white),
+                       number("Title Offset", 0.1, 0, 1),
+                       number("Composer Offset", 0, 0, 1),
+                       text("Title Text", "Cover 2"),
+                       number("Title Textsize", 0.6, 0, 1),
+                       text("Composer Text", "Brannholt"),
+                       number("Composer Textsize", 0.35, 0, 1),
+                       font("Title Font", "AvenirNext-Bold"),
+                       font("Composer Font", "AvenirNext-Bold")});
+}
+
+// The glow jumps up with the loudness and falls by 0.01 (smoothing on) or
+// 0.05 per frame; its alpha is e^0.8 and its side (e + 1) times 1.15 times
+// the picture's. A frame change clears it together with the bar levels.
+TEST_F(Cover2ThemeTest, GlowAndBarMemory) {
+  make([](const QString &p) { return Songs::loudThenSilent(p, 4, 2); });
+  for (auto [smoothing, step] : {std::pair{true, 0.01f}, std::pair{false, 0.05f}}) {
+    SCOPED_TRACE(smoothing);
+    setSwitch(*theme, 11, smoothing);
+    theme->setFrame(Rect(0, 0, 768, 432));
+    EXPECT_EQ(theme->current_rms_m, 0);
+    EXPECT_EQ(theme->fft_values[100], 0);
+    theme->drawForTime(1);
+    const float loud = theme->current_rms_m;
+    EXPECT_FLOAT_EQ(loud, engine->getRMSForTime(1));
+    std::vector<float> held(theme->fft_values.begin(), theme->fft_values.begin() + 509);
+    ASSERT_GT(*std::max_element(held.begin(), held.end()), 1.0f);
+    float expected = loud;
+    for (int frame = 1; frame <= 4; ++frame) {
+      theme->drawForTime(2.5f + frame * 0.1f);
+      expected = std::max(0.0f, expected - step);
+      EXPECT_NEAR(theme->current_rms_m, expected, 1e-6);
+      const float e = 0.45f * expected;
+      EXPECT_NEAR(theme->quadShadowView->alpha(), std::pow(e, 0.8f), 1e-5);
+      EXPECT_NEAR(theme->quadShadowView->frame().width, (e + 1) * 0.7 * 400 * 1.15, 1e-3);
+      for (int i : {0, 100, 300, 508}) {
+        held[i] *= 0.8f;
+        EXPECT_NEAR(theme->fft_values[i], held[i], 1e-4) << i;
+      }
+    }
+  }
+}
+
+// Silence: no bar has height, the glow fades out and rests at 1.15 times the
+// picture's side around the centre.
+TEST_F(Cover2ThemeTest, SilenceAndTheEndOfTheSong) {
+  make([](const QString &p) { return Songs::silence(p, 2); });
+  for (float t : {0.5f, 1.0f, 100.0f}) {
+    theme->drawForTime(t);
+    EXPECT_EQ(alphaSum(theme->graphics), 0) << t;
+    EXPECT_EQ(theme->quadShadowView->alpha(), 0);
+    EXPECT_NEAR(theme->quadShadowView->frame().width, 0.7 * 400 * 1.15, 1e-3);
+    EXPECT_NEAR(theme->quadShadowView->frame().midX(), 384, 1e-6);
+  }
+}
+
+// The gradient's stops sit at 1, 1 - 0.45 s' and 1 - s' (s' = sensitivity /
+// 0.6); above the top stop "Wave Colour 1" holds. Bars take their colour from
+// it: a loud frame's bars are "Wave Colour 3" at the bottom row.
+TEST_F(Cover2ThemeTest, GradientStopsAndBarColours) {
+  make([](const QString &p) { return Songs::loudThenSilent(p, 2, 2); });
+  auto at = [&](double y) { return QColor(theme->gradient.pixel(10, static_cast<int>(y))); };
+  auto near = [](const QColor &c, const Colour &want) {
+    return std::abs(c.redF() - want.r) < 0.02 && std::abs(c.greenF() - want.g) < 0.02 &&
+           std::abs(c.blueF() - want.b) < 0.02;
+  };
+  const Colour c1{0.94f, 0.4f, 0.35f, 1}, c2{1.0f, 0.98f, 0.43f, 1}, c3{0.72f, 1.0f, 0.48f, 1};
+  ASSERT_EQ(theme->gradient.size(), QSize(768, 432));
+  // Default 0.2: s' = 1/3, stops at 2/3 (colour 1) and 0.85 (colour 2).
+  EXPECT_TRUE(near(at(0), c1));
+  EXPECT_TRUE(near(at(432 * 0.6), c1));
+  EXPECT_TRUE(near(at(432 * 0.85), c2));
+  EXPECT_TRUE(near(at(431), c3));
+  // 0.6: stops at 0, 0.55 and 1.
+  theme->setParameterValue(Value::fromFloat(0.6f), 5);
+  EXPECT_TRUE(near(at(0), c1));
+  EXPECT_TRUE(near(at(432 * 0.55), c2));
+  EXPECT_FALSE(near(at(432 * 0.3), c1));
+  // A stored value beyond the range still gives a gradient.
+  theme->setParameterValue(Value::fromFloat(2.0f), 5);
+  EXPECT_TRUE(near(at(431), c3));
+
+  theme->setParameterValue(Value::fromFloat(0.6f), 5);
+  theme->drawForTime(1);
+  const QImage &g = theme->graphics;
+  bool found = false;
+  for (int x = 0; x < 768 && !found; ++x) {
+    const QColor px = g.pixelColor(x, 431);
+    if (px.alpha() > 100) {
+      found = true;
+      EXPECT_TRUE(near(px, c3)) << x;
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(Cover2ThemeTest, DividerTextsAndMissingCompanion) {
+  make([](const QString &p) { return Songs::silence(p, 2); });
+  setSwitch(*theme, 13, true);
+  theme->drawForTime(0.5f);
+  EXPECT_EQ(theme->divider->alpha(), 1);
+  EXPECT_EQ(theme->divider->frame(), Rect(384 - 140, 215.5, 280, 1));
+  EXPECT_EQ(theme->text1->frame(), Rect(0, 216 - 0.1f * 180 - 0.6f * 40, 768, 1.4 * (0.6f * 40)));
+  EXPECT_EQ(theme->text2->text(), QString("Brannholt"));
+  setNumber(*theme, 4, 0);
+  theme->drawForTime(0.5f);
+  EXPECT_EQ(theme->divider->frame().width, 0);
+
+  QImage picked(160, 90, QImage::Format_RGB32);
+  picked.fill(Qt::darkCyan);
+  ASSERT_TRUE(picked.save(home.file("image0.png")));
+  theme->setParameterValue(Value::fromString("image0.png"), 0);
+  EXPECT_TRUE(theme->albumImage.isNull());
+  EXPECT_FALSE(theme->originalBgImage.isNull());
+  EXPECT_FALSE(theme->quadShadow.isNull());
+  theme->setParameterValue(Value::fromColour({1, 0, 0, 1}), 12);
+  EXPECT_EQ(theme->quadShadowView->tintColor(), (Colour{1, 0, 0, 1}));
+}
+
+}  // namespace

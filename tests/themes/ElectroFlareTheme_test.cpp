@@ -1,0 +1,180 @@
+#include "themes/ElectroFlareTheme.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Themes2Support.h"
+
+using namespace themes2;
+
+namespace {
+
+class ElectroFlareThemeTest : public ::testing::Test {
+ protected:
+  qtest::TempHome home;
+  std::shared_ptr<AudioEngine> engine;
+  std::shared_ptr<ElectroFlareTheme> theme;
+
+  void make(const std::function<bool(const QString &)> &song) {
+    const QString path = home.file("song.wav");
+    ASSERT_TRUE(song(path));
+    engine = loadSong(path);
+    ASSERT_TRUE(engine);
+    theme = ThemeBase::create<ElectroFlareTheme>(engine, Rect(0, 0, 768, 432), nullptr);
+  }
+  // Alpha drawn outside a small box around the centre of the probe bitmap.
+  double awayFromCentre() {
+    const QImage &g = theme->graphics;
+    return alphaSum(g) - alphaSum(g, QRect(g.width() / 2 - 12, g.height() / 2 - 12, 24, 24));
+  }
+};
+
+TEST_F(ElectroFlareThemeTest, ParameterTable) {
+  make([](const QString &p) { return Songs::silence(p, 1); });
+  Row images = image("Images", "Space.png", 1, true);
+  Row blur = number("Image Blur", 1, 1, 60);
+  blur.callbackOnRelease = true;
+  Row probe = colour("Probe Colours", {1, 0.6f, 0.1f, 1}, true);
+  probe.nextSpace = 0.5f;
+  Row fnt = font("Font", "Futura-Medium");
+  fnt.nextSpace = 1;
+  expectTable(*theme, {images,
+                       colour("Background Colours", {0.298485f, 0.229846f, 0.1307f, 1}, true),
+                       blur,
+                       number("Image Transparency", 0.65, 0, 1, true),
+                       probe,
+                       toggle("Probe Center Sync", true),
+                       toggle("Probe Tail Opacity Fade", true),
+                       toggle("Probe Tail Thickness Fade", true),
+                       number("Probe Tail Length", 470, 8, 1024, true),
+                       number("Probe Screen Memory", 0.9, 0, 0.9f, true),
+                       number("Probe Scale X", 0.356436, 0, 8, true),
+                       number("Probe Scale Y", 1.148515, 0, 8, true),
+                       number("Probe Phase Offset", 0.29868, 0, 1, true),
+                       number("Probe Phase Dist", 0.35, 0, 0.9f, true),
+                       number("Probe LP Filter", 0.39769, 0, 1, true),
+                       number("Probe Line Thickness", 0.5, 0.3f, 2, true),
+                       number("Zoom Amount X", 30, -30, 30, true),
+                       number("Zoom Amount Y", -27.722773, -30, 30, true),
+                       fnt,
+                       colour("Text 1 Colours", {0.8f, 0.8f, 0.8f, 1}, true),
+                       colour("Text 2 Colours", {0.31f, 0.31f, 0.31f, 1}, true),
+                       text("Text 1", "Electro Flare", true),
+                       number("Text 1 size", 0.3, 0, 1, true),
+                       text("Text 2", "BRANNH", true),
+                       number("Text 2 size", 0.194719, 0, 1, true),
+                       number("Text 1 Offset", 0.168317, 0, 1, true),
+                       number("Text 2 Offset", 0.914191, 0, 1, true)});
+}
+
+// The two one-pole filters follow a constant signal by k per sample, carry
+// their state from frame to frame without sync, and restart at the centre
+// every frame with sync (the first sample then does not move them).
+TEST_F(ElectroFlareThemeTest, LowPassFilterMemory) {
+  make([](const QString &p) { return Songs::constant(p, 2, 0.5, -0.25); });
+  const double a = std::lround(0.5 * 32767) / 32767.0, b = std::lround(-0.25 * 32767) / 32767.0;
+  const double k = 0.0001;  // "Probe LP Filter" 0
+  struct Case {
+    bool sync;
+    int frames;
+    int steps;  // filter steps taken in all
+  };
+  for (const Case c : {Case{false, 1, 470}, Case{false, 2, 940}, Case{true, 1, 469}, Case{true, 3, 469}}) {
+    SCOPED_TRACE(testing::Message() << "sync " << c.sync << " frames " << c.frames);
+    theme->last_x_m = theme->last_y_m = 0;
+    setSwitch(*theme, 5, c.sync);
+    setNumber(*theme, 14, 0);
+    for (int f = 0; f < c.frames; ++f) theme->drawForTime(0.2f + f * 0.1f);
+    const double kept = std::pow(1 - k, c.steps);
+    EXPECT_NEAR(theme->last_x_m, a * (1 - kept), 2e-4);
+    EXPECT_NEAR(theme->last_y_m, b * (1 - kept), 2e-4);
+  }
+  // Filter 1 gives k = 1: the state is the last sample itself.
+  setSwitch(*theme, 5, false);
+  setNumber(*theme, 14, 1);
+  theme->drawForTime(0.5f);
+  EXPECT_FLOAT_EQ(theme->last_x_m, static_cast<float>(a));
+  EXPECT_FLOAT_EQ(theme->last_y_m, static_cast<float>(b));
+}
+
+// The screen memory: a silent frame after a loud one still shows the loud
+// tail, faded by the memory; with memory 0 or after reset only the centre
+// dot of the collapsed tail remains.
+TEST_F(ElectroFlareThemeTest, AfterglowFadesAndResetDropsIt) {
+  make([](const QString &p) { return Songs::loudThenSilent(p, 3, 1); });
+  Globals::setDefaultZoomFlag(false);
+  setNumber(*theme, 16, 0);  // no stretch: the glow only fades
+  setNumber(*theme, 17, 0);
+  theme->drawForTime(0.5f);
+  const double loud = awayFromCentre();
+  ASSERT_GT(loud, 1000);
+  theme->drawForTime(1.5f);  // silence
+  const double glow1 = awayFromCentre();
+  EXPECT_NEAR(glow1, 0.9 * loud, 0.03 * loud);
+  theme->drawForTime(1.6f);
+  EXPECT_NEAR(awayFromCentre(), 0.9 * glow1, 0.03 * glow1);
+
+  theme->drawForTime(0.5f);
+  theme->reset();
+  EXPECT_TRUE(theme->graphics.isNull());
+  theme->drawForTime(1.5f);
+  EXPECT_EQ(awayFromCentre(), 0);
+
+  setNumber(*theme, 9, 0);  // "Probe Screen Memory" 0
+  theme->drawForTime(0.5f);
+  theme->drawForTime(1.5f);
+  EXPECT_EQ(awayFromCentre(), 0);
+  EXPECT_GT(alphaSum(theme->graphics), 0);  // the dot at the centre
+}
+
+// Loud frames, a phase beyond its range, the end of the song and a tail
+// length below its minimum all stay inside the sample windows (the sanitizer
+// build checks the reads); the texts sit where their offsets put them.
+TEST_F(ElectroFlareThemeTest, EdgesOfTheSampleWindowsAndTextLayout) {
+  make([](const QString &p) { return Songs::loudThenSilent(p, 2, 2); });
+  for (float phase : {0.0f, 1.0f, 5.0f, -3.0f}) {
+    setNumber(*theme, 12, phase);
+    theme->drawForTime(1.0f);
+    theme->drawForTime(theme->getTotalTime() - 0.001f);
+    theme->drawForTime(theme->getTotalTime() + 10);
+  }
+  setNumber(*theme, 8, 8.9f);
+  theme->drawForTime(0.3f);
+  setNumber(*theme, 8, 0);
+  theme->drawForTime(0.3f);
+  EXPECT_FALSE(theme->graphics.isNull());
+
+  setNumber(*theme, 25, 0.5f);
+  theme->drawForTime(0.3f);
+  EXPECT_DOUBLE_EQ(theme->drawingLabel1->frame().y, 216);
+  EXPECT_NEAR(theme->drawingLabel1->frame().height, 1.6 * 0.3 * 60, 1e-4);
+  EXPECT_NEAR(theme->drawingLabel2->frame().y, 216 + (2 * 0.914191 - 1) * 220, 1e-3);
+  EXPECT_EQ(theme->drawingLabel1->text1(), QString("Electro Flare"));
+}
+
+// The default picture is shown from its blurred copy; a picture that cannot
+// be loaded leaves the view empty without failing.
+TEST_F(ElectroFlareThemeTest, PicturesFromTheCopiesAndMissingPicture) {
+  make([](const QString &p) { return Songs::silence(p, 2); });
+  theme->drawForTime(0.1f);
+  EXPECT_TRUE(QFile::exists(home.file("blr_Space.png")));
+  EXPECT_EQ(theme->currentImageName, QString("Space.png"));
+  EXPECT_FALSE(theme->currentImage.isNull());
+
+  theme->setParameterValue(Value::fromString("missing.png"), 0);
+  theme->drawForTime(0.2f);
+  EXPECT_EQ(theme->currentImageName, QString("missing.png"));
+  EXPECT_TRUE(theme->currentImage.isNull());
+  EXPECT_EQ(theme->getUIImage().size(), QSize(768, 432));
+}
+
+TEST(ElectroFlareThemeNoEngine, DrawsNothingWithoutAnEngine) {
+  qtest::TempHome home;
+  auto theme = ThemeBase::create<ElectroFlareTheme>(nullptr, Rect(0, 0, 400, 225), nullptr);
+  theme->drawForTime(1);
+  EXPECT_TRUE(theme->graphics.isNull());
+  EXPECT_FLOAT_EQ(theme->last_time_m, 1);
+}
+
+}  // namespace

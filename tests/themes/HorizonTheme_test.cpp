@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QFileInfo>
+#include <cmath>
+
+#include "persistence/Globals.h"
+#include "scene/Resources.h"
+#include "support/TempDir.h"
+#include "themes/FrameworkTestSupport.h"
+#include "themes/HorizonTheme.h"
+
+namespace {
+
+// 1 s of a loud square tone (|sample| = 0.5 on both channels throughout)
+// followed by 1 s of silence.
+constexpr double kAmplitude = 0.5;
+double loudThenSilent(double t) {
+  if (t >= 1.0) return 0.0;
+  return std::fmod(t * 441.0, 1.0) < 0.5 ? kAmplitude : -kAmplitude;
+}
+// The level of one loud column: the mono value (left + right) x 0.707, to the power 1.7.
+const float kLoudLevel = std::pow(static_cast<float>(2 * kAmplitude * 0.707), 1.7f);
+
+enum {
+  kImages = 0,
+  kBackground = 1,
+  kBlur = 2,
+  kTransparency = 3,
+  kWaveAlpha = 6,
+  kFill = 9,
+  kSmoothing = 10
+};
+
+class Horizon : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine = fwtest::makeSong(home.file("song.wav"), 2.0, loudThenSilent);
+    ASSERT_TRUE(engine && engine->isLoaded());
+    // 768 wide: the size factor is exactly 1.
+    theme = ThemeBase::create<HorizonTheme>(engine, Rect(0, 0, 768, 432), nullptr);
+  }
+
+  // An opaque white veil over the picture, an opaque black wave and no texts,
+  // so the wave is the only dark thing in the frame.
+  void plainBackdrop() {
+    theme->parameters[kTransparency]->valueNumber = Value::fromFloat(0);
+    theme->parameters[kWaveAlpha]->valueNumber = Value::fromFloat(1);
+    for (int i : {13, 15, 17, 19}) theme->parameters[i]->valueString = QString();
+  }
+
+  // Rows of the frame that hold a dark pixel, and the count of dark pixels in
+  // one row.
+  static std::vector<int> darkRows(const QImage &image) {
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 200) {
+          rows.push_back(y);
+          break;
+        }
+    return rows;
+  }
+  static int darkInRow(const QImage &image, int y) {
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 200;
+    return n;
+  }
+
+  qtest::TempHome home;
+  std::shared_ptr<AudioEngine> engine;
+  std::shared_ptr<HorizonTheme> theme;
+};
+
+}  // namespace
+
+TEST_F(Horizon, ParametersAndScene) {
+  ASSERT_EQ(theme->getNumParameters(), 23);
+  EXPECT_EQ(theme->parameters[0]->parameterName, "Images");
+  EXPECT_EQ(theme->parameters[0]->valueString, QString("Horizon.png"));
+  EXPECT_TRUE(theme->parameters[kBlur]->callbackOnRelease);
+  EXPECT_EQ(theme->parameters[22]->valueString, QString("TimesNewRomanPS-ItalicMT"));
+  for (int i = 0; i < 23; ++i) EXPECT_EQ(theme->parameters[i]->index, i);
+
+  // Bottom to top: pictures, veil, wave, four texts, the fade overlay.
+  const auto &children = theme->subviews();
+  ASSERT_EQ(children.size(), 9u);
+  EXPECT_EQ(children[0], theme->lastImageView);
+  EXPECT_EQ(children[1], theme->currentImageView);
+  EXPECT_EQ(children[2], theme->background);
+  EXPECT_EQ(children[3], theme->graphicsContainer);
+  EXPECT_EQ(children[4], theme->text1);
+  EXPECT_EQ(children[7], theme->text4);
+  EXPECT_EQ(children[8], theme->fadeView);
+
+  // The blurred copy of the default picture was written (blur 1: the picture itself).
+  const QString copy = Globals::getPathToFileInWritablePath("blr_Horizon.png");
+  ASSERT_TRUE(QFileInfo(copy).isFile());
+  EXPECT_EQ(QImage(copy).size(), QSize(1920, 1080));
+}
+
+TEST_F(Horizon, SilenceIsATwoPointBandAtTheCentreInBothModes) {
+  plainBackdrop();
+  for (bool fill : {true, false}) {
+    theme->parameters[kFill]->valueNumber = Value::fromBool(fill);
+    theme->reset();
+    const QImage frame = theme->frameForTime(1.5f, {});
+    EXPECT_EQ(darkRows(frame), (std::vector<int>{215, 216})) << "fill " << fill;
+    if (fill) {
+      // The filled outline covers the whole width (up to the last column, 511/512 of it).
+      EXPECT_GE(darkInRow(frame, 215), 765);
+    } else {
+      // 128 thin strokes, one every 6 points.
+      EXPECT_GE(darkInRow(frame, 215), 128);
+      EXPECT_LE(darkInRow(frame, 215), 2 * 128);
+    }
+  }
+}
+
+TEST_F(Horizon, ALoudFrameRaisesATallBand) {
+  plainBackdrop();
+  theme->parameters[kFill]->valueNumber = Value::fromBool(true);
+  const QImage frame = theme->frameForTime(0.5f, {});
+  // a = m * s * level * 70, about 78 points either side of the centre line.
+  const float a = 2.0f * kLoudLevel * 70;
+  const std::vector<int> rows = darkRows(frame);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_NEAR(rows.front(), 216 - a, 1.5);
+  EXPECT_NEAR(rows.back() + 1, 216 + a, 1.5);
+  EXPECT_EQ(static_cast<int>(rows.size()), rows.back() - rows.front() + 1);  // one solid band
+  for (int i = 0; i < HorizonTheme::kColumns; ++i) {
+    ASSERT_NEAR(theme->upperPositions[i].y, 216 - a, 0.05) << i;
+    ASSERT_NEAR(theme->lowerPositions[i].y, 216 + a, 0.05) << i;
+    ASSERT_DOUBLE_EQ(theme->upperPositions[i].x, i / 512.0 * 768);
+  }
+}
+
+TEST_F(Horizon, ColumnsDecayPerDrawnFrame) {
+  for (bool smoothing : {true, false}) {
+    theme->parameters[kSmoothing]->valueNumber = Value::fromBool(smoothing);
+    theme->reset();
+    theme->drawForTime(0.5f);
+    const float level = theme->fft_values[100];
+    ASSERT_NEAR(level, kLoudLevel, 1e-3);
+    const float d = smoothing ? 0.9f : 0.7f;
+    float expected = level;
+    for (int n = 1; n <= 10; ++n) {
+      theme->drawForTime(1.5f);  // silence
+      expected *= d;
+      ASSERT_NEAR(theme->fft_values[100], expected, expected * 1e-5) << "frame " << n;
+    }
+    EXPECT_NEAR(theme->fft_values[100], level * std::pow(d, 10.0f), level * 1e-4);
+  }
+  // A new frame size starts from silence again.
+  theme->setFrame(Rect(0, 0, 768, 432));
+  EXPECT_EQ(theme->fft_values[100], 0.0f);
+}
+
+TEST_F(Horizon, ZoomScalesThePicturesAboutTheCentreOnlyWhenOn) {
+  theme->drawForTime(0);
+  // sin(0) = 0: the pictures are 1.2 times the frame, centred on it.
+  EXPECT_NEAR(theme->currentImageView->bounds().width, 1.2 * 768, 1e-3);
+  EXPECT_NEAR(theme->lastImageView->bounds().height, 1.2 * 432, 1e-3);
+  EXPECT_EQ(theme->currentImageView->center(), (Point{384, 216}));
+
+  Globals::setDefaultZoomFlag(false);
+  theme->drawForTime(0.7f);
+  EXPECT_EQ(theme->currentImageView->bounds(), Rect(0, 0, 768, 432));
+  EXPECT_EQ(theme->currentImageView->frame(), Rect(0, 0, 768, 432));
+  EXPECT_EQ(theme->lastImageView->frame(), Rect(0, 0, 768, 432));
+}
+
+TEST_F(Horizon, VeilAndTextsFollowTheirParameters) {
+  theme->setParameterValue(Value::fromColour({0.2f, 0.4f, 0.6f, 1}), kBackground);
+  theme->parameters[kTransparency]->valueNumber = Value::fromFloat(0.25f);
+  theme->drawForTime(0.3f);
+  EXPECT_EQ(theme->background->backgroundColor(), (Colour{0.2f, 0.4f, 0.6f, 1}));
+  EXPECT_NEAR(theme->background->alpha(), 0.75, 1e-6);
+  EXPECT_EQ(theme->text1->text1(), QString("Horizon"));
+  EXPECT_EQ(theme->text4->text1(), QString("Brannholt"));
+  EXPECT_EQ(theme->currentImageName, QString("Horizon.png"));
+  EXPECT_FALSE(theme->currentImage.isNull());
+
+  // Text layout: sizes 40, 24, 16, 16 at m = 1; text 1 sits 50 above the
+  // band with the gap and text 2 between; text 3 starts 50 below the centre.
+  EXPECT_NEAR(theme->text1->frame().y, 216 - (3 + 24 + 40) - 50, 1e-3);
+  EXPECT_NEAR(theme->text1->frame().height, 56, 1e-3);
+  EXPECT_NEAR(theme->text2->frame().y, 216 - (3 + 24 + 40) - 50 + 40 + 3, 1e-3);
+  EXPECT_NEAR(theme->text3->frame().y, 266, 1e-3);
+  EXPECT_NEAR(theme->text4->frame().y, 266 + 16 + 3, 1e-3);
+  EXPECT_DOUBLE_EQ(theme->text3->frame().width, 768);
+
+  // A text size of 0: a zero-height layer.
+  theme->setParameterValue(Value::fromFloat(0), 14);
+  EXPECT_EQ(theme->text1->frame().height, 0);
+
+  // No engine: only the veil and the text colour change, no wave, no fade.
+  theme->audioEngine.reset();
+  theme->fadeView->setAlpha(0.42);
+  theme->parameters[kTransparency]->valueNumber = Value::fromFloat(0.5f);
+  theme->drawForTime(1.0f);
+  EXPECT_NEAR(theme->background->alpha(), 0.5, 1e-6);
+  EXPECT_EQ(theme->fadeView->alpha(), 0.42);
+}
+
+TEST_F(Horizon, ABlurChangeRewritesTheCopy) {
+  theme->drawForTime(0.2f);
+  theme->setParameterValue(Value::fromFloat(8), kBlur);
+  const QImage copy(Globals::getPathToFileInWritablePath("blr_Horizon.png"));
+  const QImage source(scene::resourcePath("Horizon.png"));
+  ASSERT_EQ(copy.size(), source.size());
+  EXPECT_NE(copy.convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(theme->currentImage.size(), source.size());
+}
+
+TEST_F(Horizon, APickedPictureIsBlurredAndShown) {
+  theme->drawForTime(0.2f);
+  QImage picked(320, 180, QImage::Format_RGB32);
+  picked.fill(QColor(0, 200, 0));
+  ASSERT_TRUE(picked.save(Globals::getPathToFileInWritablePath("image0.png")));
+  theme->setParameterValue(Value::fromString("image0.png"), kImages);
+  ASSERT_TRUE(QFileInfo(Globals::getPathToFileInWritablePath("blr_image0.png")).isFile());
+  EXPECT_EQ(theme->currentImageName, QString("image0.png"));
+  ASSERT_EQ(theme->currentImage.size(), QSize(320, 180));
+  EXPECT_EQ(QColor(theme->currentImage.pixel(160, 90)).green(), 200);
+}

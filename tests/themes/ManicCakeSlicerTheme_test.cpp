@@ -1,0 +1,241 @@
+#include "themes/ManicCakeSlicerTheme.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Themes3Support.h"
+#include "themes/framework/ThemeManager.h"
+
+using namespace themes3;
+
+namespace {
+
+class ManicCakeSlicerThemeTest : public ::testing::Test {
+ protected:
+  qtest::TempHome home;
+  std::shared_ptr<AudioEngine> engine;
+  std::shared_ptr<ManicCakeSlicerTheme> theme;
+
+  void make(const std::function<bool(const QString &)> &song, Rect frame = Rect(0, 0, 384, 216)) {
+    const QString path = home.file("song.wav");
+    ASSERT_TRUE(song(path));
+    engine = loadSong(path);
+    ASSERT_TRUE(engine);
+    theme = ThemeBase::create<ManicCakeSlicerTheme>(engine, frame, nullptr);
+  }
+  float param(int index) { return theme->getParameterWithIndex(index)->valueNumber->toFloat(); }
+};
+
+TEST_F(ManicCakeSlicerThemeTest, ParameterTable) {
+  make([](const QString &p) { return Songs::silence(p, 1); });
+  expectTable(*theme, {image("Image", "kaleidoscope.png", 1, true),
+                       toggle("Smooth RMS", true),
+                       toggle("Invert RMS", true),
+                       number("Divisions", 5, 1, 20, true),
+                       number("Divisions RMS Sens", 0, 0, 20, true),
+                       number("Speed", -0.247525, -5, 5, true),
+                       number("Speed RMS Sens", 0.219472, 0, 1, true),
+                       number("Skew", 1.712871, 1, 10, true),
+                       number("Skew RMS Sens", 2.590759, 0, 10, true),
+                       number("Distance", 0.685215, 0.01f, 5, true),
+                       number("Distance RMS Sens", 0.19802, 0, 5, true),
+                       number("Texture offset X", -2.590759, -5, 5, true),
+                       number("Texture offset X RMS Sens", 0.156766, 0, 5, true),
+                       number("Texture offset Y", -0.462046, -5, 5, true),
+                       number("Texture offset Y RMS Sens", 0, 0, 5, true),
+                       number("Texture zoom X", 1.452145, -10, 10, true),
+                       number("Texture zoom X RMS Sens", 0, 0, 10, true),
+                       number("Texture zoom Y", 2.475248, -10, 10, true),
+                       number("Texture zoom Y RMS Sens", 0, 0, 10, true),
+                       colour("Text 1 Colours", {0.812121f, 0.786393f, 0.755519f, 1}, true),
+                       colour("Text 2 Colours", {0.539394f, 0.535783f, 0.524683f, 1}, true),
+                       text("Text 1", "Manic Cake Slicer", true),
+                       number("Text 1 size", 0.3, 0, 1, true),
+                       text("Text 2", "BRANNH", true),
+                       number("Text 2 size", 0.143564, 0, 1, true),
+                       number("Text 1 Offset", 0.450495, 0, 1, true),
+                       number("Text 2 Offset", 0.513201, 0, 1, true),
+                       font("Font", "Futura-Medium")});
+  ThemePtr made = ThemeManager::createThemeByIndex(9, engine, Rect(0, 0, 384, 216), nullptr);
+  EXPECT_TRUE(std::dynamic_pointer_cast<ManicCakeSlicerTheme>(made));
+}
+
+// The two levels and the fan's angle, replayed frame by frame from the
+// engine's levels: the slow level moves 0.1 (smooth) or 0.5 of the way to the
+// level read 1/15 s (smooth) or 1/30 s ahead of the previous frame's time,
+// the fast one 0.5 of the way; the angle grows by the time step times
+// "Speed" plus "Speed RMS Sens" times the fast level. Moving backwards turns
+// the fan back; reset returns it (and the levels) to 0.
+TEST_F(ManicCakeSlicerThemeTest, LevelsAndTurningFollowTheFrames) {
+  make(steppedSong);
+  const std::vector<float> times = {0.2f, 0.8f, 1.1f, 1.1333f, 1.1667f, 2.5f, 2.0f, 3.4f, 4.0f, 6.0f};
+  for (bool smooth : {true, false}) {
+    SCOPED_TRACE(smooth);
+    theme->reset();
+    theme->last_time_m = 0;
+    setSwitch(*theme, ManicCakeSlicerTheme::kSmoothRMS, smooth);
+    float slow = 0, fast = 0, angle = 0, last = 0;
+    for (float t : times) {
+      SCOPED_TRACE(t);
+      theme->drawForTime(t);
+      const float level = engine->getRMSForTime(last + (smooth ? 0.06666667f : 0.033333335f));
+      slow = std::max(0.0f, slow + (level - slow) * (smooth ? 0.1f : 0.5f));
+      fast = std::max(0.0f, fast + (level - fast) * 0.5f);
+      angle += (t - last) * param(5) + param(6) * fast;
+      last = t;
+      EXPECT_FLOAT_EQ(theme->last_rms_m, slow);
+      EXPECT_FLOAT_EQ(theme->speed_rms_m, fast);
+      EXPECT_NEAR(theme->current_time_m, angle, 1e-5);
+      EXPECT_NEAR(theme->shader->time(), angle, 1e-5);
+      EXPECT_EQ(theme->last_time_m, t);
+    }
+  }
+  // Loud frames pushed the fast level up.
+  theme->drawForTime(1.5f);
+  theme->drawForTime(1.5333f);
+  EXPECT_GT(theme->speed_rms_m, 0.2f);
+
+  // In silence only the plain speed turns the fan, forwards and backwards.
+  setNumber(*theme, ManicCakeSlicerTheme::kSpeedSens, 0);
+  setNumber(*theme, ManicCakeSlicerTheme::kSpeed, 1.5f);
+  theme->drawForTime(4.0f);
+  const float a0 = theme->current_time_m;
+  theme->drawForTime(4.5f);
+  EXPECT_NEAR(theme->current_time_m - a0, 0.75f, 1e-5);
+  theme->drawForTime(3.5f);
+  EXPECT_NEAR(theme->current_time_m - a0, -0.75f, 1e-5);
+
+  theme->reset();
+  EXPECT_EQ(theme->current_time_m, 0);
+  EXPECT_EQ(theme->last_rms_m, 0);
+  EXPECT_EQ(theme->speed_rms_m, 0);
+}
+
+// The turning speeds are read at the previous frame's time: a speed that
+// switches at 2 s still applies to the step that crosses it.
+TEST_F(ManicCakeSlicerThemeTest, SpeedIsReadAtThePreviousFrame) {
+  make([](const QString &p) { return Songs::silence(p, 4); });
+  TransitionSettings settings(0, 0);
+  setNumber(*theme, ManicCakeSlicerTheme::kSpeedSens, 0);
+  setNumber(*theme, ManicCakeSlicerTheme::kSpeed, 1);
+  addListValue(*theme, ManicCakeSlicerTheme::kSpeed, Value::fromFloat(3), 0.5);
+  theme->drawForTime(1.9f);
+  const float a0 = theme->current_time_m;
+  EXPECT_NEAR(a0, 1.9f, 1e-5);
+  theme->drawForTime(2.1f);
+  EXPECT_NEAR(theme->current_time_m - a0, 0.2f * 1, 1e-5);
+  theme->drawForTime(2.3f);
+  EXPECT_NEAR(theme->current_time_m - a0, 0.2f + 0.2f * 3, 1e-5);
+}
+
+// The filter settings from the plain values and the level term, inverted
+// (clamped below) or not.
+TEST_F(ManicCakeSlicerThemeTest, FilterSettingsFromLevelAndInversion) {
+  make(steppedSong);
+  setSwitch(*theme, ManicCakeSlicerTheme::kSmoothRMS, false);  // a level that follows fast
+  setNumber(*theme, ManicCakeSlicerTheme::kDivisions, 6.9f);
+  setNumber(*theme, ManicCakeSlicerTheme::kDivisionsSens, 20);
+  setNumber(*theme, ManicCakeSlicerTheme::kDistanceSens, 5);
+  setNumber(*theme, ManicCakeSlicerTheme::kOffsetYSens, 1.5f);
+  setNumber(*theme, ManicCakeSlicerTheme::kZoomXSens, 2);
+  setNumber(*theme, ManicCakeSlicerTheme::kZoomYSens, 3);
+  for (bool invert : {true, false}) {
+    SCOPED_TRACE(invert);
+    setSwitch(*theme, ManicCakeSlicerTheme::kInvertRMS, invert);
+    for (float t : {1.5f, 1.5333f, 1.5667f, 1.6f}) theme->drawForTime(t);
+    const float h = theme->last_rms_m;
+    ASSERT_GT(h, 0.3f);
+    const float sg = invert ? -1.0f : 1.0f;
+    const scene::WedgeKaleidoscopeFilter &k = *theme->shader;
+    if (invert) {
+      EXPECT_FLOAT_EQ(k.sides(), 1);  // 6 - 20 h, never below one wedge
+      EXPECT_FLOAT_EQ(k.outZoom(), 0.001f);
+    } else {
+      EXPECT_FLOAT_EQ(k.sides(), 6 + 20 * h);
+      EXPECT_FLOAT_EQ(k.outZoom(), param(9) + 5 * h);
+    }
+    EXPECT_FLOAT_EQ(k.skew(), param(7) + sg * h * param(8));
+    EXPECT_FLOAT_EQ(k.intOffsX(), param(11) + sg * h * param(12));
+    EXPECT_FLOAT_EQ(k.intOffsY(), param(13) + sg * h * 1.5f);
+    EXPECT_FLOAT_EQ(k.intZoomX(), param(15) + sg * h * 2);
+    EXPECT_FLOAT_EQ(k.intZoomY(), param(17) + sg * h * 3);
+    EXPECT_FLOAT_EQ(k.time(), theme->current_time_m);
+  }
+  // Silence past the end: the level terms fade and the floor of "Divisions"
+  // remains.
+  for (int i = 0; i < 200; ++i) theme->drawForTime(6.0f + i / 30.0f);
+  EXPECT_NEAR(theme->shader->sides(), 6, 1e-3);
+  EXPECT_NEAR(theme->shader->outZoom(), param(9), 1e-3);
+}
+
+// During a picture transition on the timeline the previous picture stays
+// until the transition is complete; no cross-fade. The frame is the filter's
+// output at the frame's size.
+TEST_F(ManicCakeSlicerThemeTest, PreviousPictureStaysThroughATransition) {
+  make([](const QString &p) { return Songs::silence(p, 4); }, Rect(0, 0, 192, 108));
+  ASSERT_TRUE(writeSolidPicture("red.png", QColor(255, 0, 0)));
+  ASSERT_TRUE(writeSolidPicture("blue.png", QColor(0, 0, 255)));
+  theme->getParameterWithIndex(0)->valueString = "red.png";
+  addListValue(*theme, ManicCakeSlicerTheme::kImage, Value::fromString("blue.png"), 0.5);
+  theme->imageChangedAtParamIndex(0);
+
+  struct Case {
+    float t;
+    QColor shown;
+  };
+  // Transition window 1.6 s ... 2 s (factor 0.2 of the segment).
+  for (const Case c : {Case{0.5f, Qt::red}, Case{1.8f, Qt::red}, Case{1.99f, Qt::red}, Case{2.1f, Qt::blue},
+                       Case{3.0f, Qt::blue}}) {
+    SCOPED_TRACE(c.t);
+    theme->drawForTime(c.t);
+    ASSERT_EQ(theme->graphics.size(), QSize(192, 108));
+    const QImage frame = theme->getUIImage();
+    EXPECT_EQ(QColor(frame.pixel(10, 10)), c.shown);
+    EXPECT_EQ(QColor(frame.pixel(96, 30)), c.shown);
+  }
+  EXPECT_EQ(theme->currentImageName, QString("blue.png"));
+  EXPECT_EQ(theme->lastImageName, QString("red.png"));
+}
+
+// Texts: size x 60 x width / 768, offset 0 puts the line 220 x width / 768
+// above the middle, 1 the same distance below.
+TEST_F(ManicCakeSlicerThemeTest, TextLines) {
+  make([](const QString &p) { return Songs::silence(p, 2); }, Rect(0, 0, 1536, 864));
+  setNumber(*theme, ManicCakeSlicerTheme::kText1Offset, 0);
+  setNumber(*theme, ManicCakeSlicerTheme::kText2Offset, 1);
+  theme->drawForTime(0.5f);
+  const Rect f1 = theme->drawingLabel1->frame(), f2 = theme->drawingLabel2->frame();
+  EXPECT_NEAR(f1.y, 432 - 440, 1e-3);
+  EXPECT_NEAR(f2.y, 432 + 440, 1e-3);
+  EXPECT_NEAR(f1.height, 0.3 * 60 * 2 * 1.6, 1e-3);
+  EXPECT_NEAR(f2.height, 0.143564 * 60 * 2 * 1.6, 1e-3);
+  EXPECT_EQ(theme->drawingLabel1->text1(), QString("Manic Cake Slicer"));
+  EXPECT_EQ(theme->drawingLabel2->text1(), QString("BRANNH"));
+  EXPECT_FLOAT_EQ(theme->drawingLabel2->textColor().r, 0.539394f);
+}
+
+// In the background the preview changes nothing; a movie frame is drawn all
+// the same. Without an engine the levels fall and nothing else happens.
+TEST_F(ManicCakeSlicerThemeTest, BackgroundAndNoEngine) {
+  make(steppedSong);
+  {
+    InBackground background;
+    theme->drawForTime(1.5f);
+    EXPECT_EQ(theme->last_time_m, 0);
+    EXPECT_EQ(theme->speed_rms_m, 0);
+    EXPECT_TRUE(theme->graphics.isNull());
+    theme->frameForTime(1.5f, Size{384, 216});
+    EXPECT_EQ(theme->last_time_m, 1.5f);
+    EXPECT_FALSE(theme->graphics.isNull());
+  }
+  auto lone = ThemeBase::create<ManicCakeSlicerTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
+  lone->speed_rms_m = 1;
+  lone->drawForTime(1.0f);
+  EXPECT_FLOAT_EQ(lone->speed_rms_m, 0.5f);
+  EXPECT_EQ(lone->current_time_m, 0);
+  EXPECT_EQ(lone->last_time_m, 0);
+  EXPECT_TRUE(lone->graphics.isNull());
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "themes/SlideshowLiteTheme.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Themes2Support.h"
+
+using namespace themes2;
+
+namespace {
+
+class SlideshowLiteThemeTest : public ::testing::Test {
+ protected:
+  qtest::TempHome home;
+  std::shared_ptr<AudioEngine> engine;
+  std::shared_ptr<SlideshowLiteTheme> theme;
+
+  void make(const std::function<bool(const QString &)> &song) {
+    const QString path = home.file("song.wav");
+    ASSERT_TRUE(song(path));
+    engine = loadSong(path);
+    ASSERT_TRUE(engine);
+    theme = ThemeBase::create<SlideshowLiteTheme>(engine, Rect(0, 0, 768, 432), nullptr);
+  }
+  // Two pictures of our own in the writable folder, in slots 1 and 2 only.
+  void twoPictures() {
+    for (auto [name, colour] : {std::pair{"red.png", Qt::red}, std::pair{"blue.png", Qt::blue}}) {
+      QImage img(64, 36, QImage::Format_RGB32);
+      img.fill(colour);
+      ASSERT_TRUE(img.save(home.file(name)));
+    }
+    theme->setParameterValue(Value::fromString("red.png"), 0);
+    theme->setParameterValue(Value::fromString("blue.png"), 1);
+    for (int i = 2; i < 8; ++i) theme->setParameterValue(std::nullopt, i);
+  }
+  QRgb shown(const std::shared_ptr<scene::ImageView> &view) {
+    return view->image().isNull() ? 0 : view->image().pixel(0, 0) | 0xff000000;
+  }
+};
+
+TEST_F(SlideshowLiteThemeTest, ParameterTable) {
+  make([](const QString &p) { return Songs::silence(p, 1); });
+  const Colour white{1, 1, 1, 1};
+  expectTable(*theme, {image("Image slot 1", "Goniometer.png", 1, false),
+                       image("Image slot 2", "Horizon.png", 1, false),
+                       image("Image slot 3", "Snow.png", 1, false, true),
+                       image("Image slot 4", "TheRing.png", 1, false, true),
+                       image("Image slot 5", "Space.png", 1, false, true),
+                       image("Image slot 6", "Cover1.png", 1, false, true),
+                       image("Image slot 7", "Cover2.png", 1, false, true),
+                       image("Image slot 8", "Space.png", 1, false, true),
+                       number("Image duration", 5, 1, 30),
+                       number("Image transition time", 0.2, 0, 1),
+                       number("Zoom speed", 0.2, 0, 1),
+                       number("Zoom range", 0.2, 0, 1),
+                       colour("VU Color", white),
+                       toggle("VU Symmetric", false),
+                       number("VU Opacity", 0.6, 0, 1),
+                       number("VU Sensitivity", 1, 0.5f, 4),
+                       number("VU Width", 20, 0, 100),
+                       number("VU Height", 100, 20, 400),
+                       number("VU Space", 4, 0, 30),
+                       number("VU Corner Radius", 3, 0, 30),
+                       number("VU Offset X", 341, -384, 384),
+                       number("VU Offset Y", 207, -216, 216),
+                       toggle("Text Visible", true),
+                       colour("Text Color", white),
+                       number("Text Opacity", 0.6, 0, 1),
+                       text("Text Title", "Slideshow theme"),
+                       font("Text Font", "Futura-Medium"),
+                       number("Text Size", 14, 0, 60),
+                       number("Text Offset X", 0, -384, 384),
+                       number("Text Offset Y", 190, -216, 216)});
+}
+
+// With two pictures they alternate every duration; seeking backwards shows
+// the picture of the new time at once; each new picture fades in over the
+// first share of its turn, except in the very first turn.
+TEST_F(SlideshowLiteThemeTest, RotaSeekingAndFade) {
+  make([](const QString &p) { return Songs::silence(p, 30); });
+  twoPictures();
+  ASSERT_EQ(theme->imageArray, QStringList({"red.png", "blue.png"}));
+  const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+  struct Step {
+    float t;
+    QRgb current, last;
+    double alpha;
+  };
+  for (const Step &s : {Step{0.5f, red, 0, 1.0}, Step{5.5f, blue, red, 0.5}, Step{12, red, blue, 1.0},
+                        Step{6.0f, blue, red, 1.0}, Step{26, blue, red, 1.0}}) {
+    SCOPED_TRACE(s.t);
+    theme->drawForTime(s.t);
+    EXPECT_EQ(shown(theme->currentImageView), s.current);
+    if (s.last) {
+      EXPECT_EQ(shown(theme->lastImageView), s.last);
+    }
+    EXPECT_NEAR(theme->currentImageView->alpha(), s.alpha, 1e-5);
+  }
+  // Transition time 0 switches without a fade; 1 fades over the whole turn.
+  setNumber(*theme, 9, 0);
+  theme->drawForTime(5.01f);
+  EXPECT_EQ(theme->currentImageView->alpha(), 1);
+  setNumber(*theme, 9, 1);
+  theme->drawForTime(7.5f);
+  EXPECT_NEAR(theme->currentImageView->alpha(), 0.5, 1e-5);
+
+  // Times before the start, or far past the song's end, still name a slot.
+  for (float t : {-0.5f, -12.0f, 1e9f}) {
+    theme->drawForTime(t);
+    EXPECT_GE(theme->currentImageIndex_m, 0);
+    EXPECT_LT(theme->currentImageIndex_m, 2);
+  }
+  // No names at all (a stored state can clear even the first two slots):
+  // nothing to show, nothing read outside the list.
+  theme->getParameterWithIndex(0)->valueString.reset();
+  theme->getParameterWithIndex(1)->valueString.reset();
+  theme->imageChangedAtParamIndex(0);
+  theme->drawForTime(7);
+  EXPECT_TRUE(theme->currentImage.isNull());
+  EXPECT_EQ(theme->getImageIndex(7), 1);
+}
+
+TEST_F(SlideshowLiteThemeTest, ZoomRangeAndSpeed) {
+  make([](const QString &p) { return Songs::silence(p, 20); });
+  setNumber(*theme, 11, 0);
+  theme->drawForTime(3);
+  EXPECT_EQ(theme->currentImageView->bounds().size(), Size(768, 432));
+  EXPECT_EQ(theme->lastImageView->bounds().size(), Size(768, 432));
+  setNumber(*theme, 11, 0.2f);
+  setNumber(*theme, 10, 0);
+  theme->drawForTime(3);
+  EXPECT_NEAR(theme->currentImageView->bounds().width, 1.2 * 768, 1e-3);
+  EXPECT_NEAR(theme->lastImageView->bounds().width, 1.2 * 768, 1e-3);
+  // Opposite phase: at s·t = π/2 the pair is at 1 + 2r and 1; an even turn
+  // gives the current picture the second curve.
+  setNumber(*theme, 10, 1);
+  theme->drawForTime(static_cast<float>(M_PI / 2));
+  EXPECT_NEAR(theme->currentImageView->bounds().width, 768, 1e-2);
+  EXPECT_NEAR(theme->lastImageView->bounds().width, 1.4 * 768, 1e-2);
+  theme->drawForTime(static_cast<float>(M_PI / 2 + 2 * M_PI));  // turn 1: odd
+  EXPECT_NEAR(theme->currentImageView->bounds().width, 1.4 * 768, 1e-2);
+  // The centre never moves.
+  EXPECT_NEAR(theme->currentImageView->frame().midX(), 384, 1e-6);
+}
+
+// The held levels jump up at once and fall by 20 % per frame in silence and
+// past the song's end; a high sensitivity pins the bars at full height.
+TEST_F(SlideshowLiteThemeTest, MeterLevelsAndBars) {
+  make([](const QString &p) { return Songs::loudThenSilent(p, 4, 2); });
+  theme->drawForTime(1);
+  const float l0 = theme->last_rms_l_m;
+  EXPECT_NEAR(l0, engine->getRMSLeftForTime(1), 1e-6);
+  ASSERT_GT(l0, 0.3f);
+  float expected = l0;
+  for (float t : {2.5f, 2.6f, 2.7f, 100.0f, 101.0f}) {
+    theme->drawForTime(t);
+    expected *= 0.8f;
+    EXPECT_NEAR(theme->last_rms_l_m, expected, 1e-5) << t;
+  }
+  theme->reset();
+  EXPECT_EQ(theme->last_rms_l_m, 0);
+  EXPECT_EQ(theme->last_rms_r_m, 0);
+
+  setNumber(*theme, 15, 4);
+  theme->drawForTime(1);
+  EXPECT_EQ(theme->last_rms_l_m, 1);
+  // Bars stand on y = oy + cy, the left one's left edge vw/2 + vs left of
+  // cx + ox, the right one's vw/2 + vs right of it.
+  EXPECT_EQ(theme->rms_l->frame(), Rect(341 + 384 - 10 - 4, 207 + 216 - 100, 20, 100));
+  EXPECT_EQ(theme->rms_r->frame(), Rect(341 + 384 + 10 + 4, 207 + 216 - 100, 20, 100));
+  EXPECT_EQ(theme->rms_l->backgroundColor(), (Colour{1, 1, 1, 0.6f}));
+  setSwitch(*theme, 13, true);
+  theme->drawForTime(1.1f);
+  EXPECT_EQ(theme->rms_l->frame().height, 200);
+
+  // The title follows its switch and offsets.
+  setSwitch(*theme, 22, false);
+  theme->drawForTime(1.2f);
+  EXPECT_TRUE(theme->textLabel->isHidden());
+  EXPECT_EQ(theme->textLabel->frame(), Rect(0, 216 + 190, 768, 14 * 1.6));
+}
+
+}  // namespace
