@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "audio/AudioEngine.h"
-#include "cli/StateFile.h"
+#include "persistence/StateFile.h"
 #include "persistence/WorkingState.h"
 #include "scene/Resources.h"
 #include "themes/framework/ThemeManager.h"
