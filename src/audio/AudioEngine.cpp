@@ -35,6 +35,22 @@ void onMainThread(Fn fn) {
 
 }  // namespace
 
+float sampleSpectrum(const std::vector<float> &A, float x) {
+  const size_t N = A.size();
+  if (N == 0) return 0.0f;
+  const int h = static_cast<int>(static_cast<double>(N) * 0.5);
+  float q = x * x * static_cast<float>(h);
+  if (!(q >= 0.0f)) q = 0.0f;  // NaN
+  // The upper bin would lie past the end: show the last bin alone.
+  if (q >= static_cast<float>(N - 1)) return A[N - 1];
+  const size_t i = static_cast<size_t>(q);
+  const float a = A[i];
+  const float b = A[std::min(static_cast<size_t>(q + 1.0f), N - 1)];
+  const float phi = static_cast<float>((static_cast<double>(q) - std::floor(static_cast<double>(q))) *
+                                       3.141592653589793 * 0.5);
+  return a * std::cos(phi) + b * std::sin(phi);
+}
+
 StereoSample stereoSampleAtTime(const int16_t *data, int32_t frames, float time) {
   if (time < 0.0f || !data) return {};
   const float frame = time * 44100.0f;

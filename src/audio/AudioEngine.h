@@ -49,6 +49,13 @@ struct StereoSample {
 // silence for negative times and times at or past the end.
 StereoSample stereoSampleAtTime(const int16_t *data, int32_t frames, float time);
 
+// Reads spectrum A at position x (0 <= x < 1) on a square law, blending two
+// neighbouring bins with sine/cosine weights. Never reads outside A: an empty A
+// gives 0; a position whose lower bin is the last bin or beyond (x >= 1 on a
+// short array, N < 2, an infinite x) gives the last bin alone; a NaN position
+// reads as 0.
+float sampleSpectrum(const std::vector<float> &A, float x);
+
 class AudioEngine {
  public:
   static constexpr int kSampleRate = 44100;

@@ -43,7 +43,7 @@
 #include <variant>
 #include <vector>
 
-#include "scene/Geometry.h"
+#include "parameters/Colour.h"
 
 enum ParameterType : int32_t {
   ParameterTypeFloat = 0,

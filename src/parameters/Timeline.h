@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "parameters/Colour.h"
 #include "parameters/ThemeParameter.h"
-#include "scene/Geometry.h"
 
 struct TransitionInfo {
   std::optional<Value> current;   // the value being reached
@@ -49,10 +49,3 @@ Colour getTimelineColour(const ThemeParameter &p, float t, float T, float c);
 // list value k - 1, with the blend at the start of each slot. With no usable
 // song length the last slot applies.
 TransitionInfo getTransitionInfo(const ThemeParameter &p, float t, float T, float c);
-
-// Reads spectrum A at position x (0 <= x < 1) on a square law, blending two
-// neighbouring bins with sine/cosine weights. Never reads outside A: an empty A
-// gives 0; a position whose lower bin is the last bin or beyond (x >= 1 on a
-// short array, N < 2, an infinite x) gives the last bin alone; a NaN position
-// reads as 0.
-float sampleSpectrum(const std::vector<float> &A, float x);

@@ -1,7 +1,8 @@
 #pragma once
-// Plain geometry and colour values shared by the view toolkit, the themes and
-// the parameters. Points are view units; during an export one point is one
-// pixel.
+// Plain geometry values of the view toolkit, the themes and the export.
+// Points are view units; during an export one point is one pixel. Colour
+// lives with the parameters, the lowest layer that uses it.
+#include "parameters/Colour.h"
 
 struct Point {
   double x = 0;
@@ -32,13 +33,4 @@ struct Rect {
   double maxX() const { return x + width; }
   double maxY() const { return y + height; }
   bool operator==(const Rect &) const = default;
-};
-
-// Red, green, blue and alpha in 0...1.
-struct Colour {
-  float r = 0;
-  float g = 0;
-  float b = 0;
-  float a = 1;
-  bool operator==(const Colour &) const = default;
 };

@@ -207,4 +207,28 @@ TEST(StereoSampleAtTime, BoundsAndScale) {
   }
 }
 
+TEST(Spectrum, SamplesAndGuards) {
+  const std::vector<float> A{1, 2, 3, 4, 5, 6, 7, 8};  // h = 4
+  EXPECT_FLOAT_EQ(sampleSpectrum(A, 0), 1);
+  EXPECT_FLOAT_EQ(sampleSpectrum(A, 0.5f), 2);                                     // q = 1
+  EXPECT_NEAR(sampleSpectrum(A, std::sqrt(0.375f)), (2 + 3) * 0.70710678f, 1e-4);  // q = 1.5
+  EXPECT_NEAR(sampleSpectrum(A, 0.25f), 1 * 0.9238795f + 2 * 0.3826834f, 1e-4);    // q = 0.25
+  EXPECT_NEAR(sampleSpectrum(A, -0.5f), 2, 1e-5);  // the square law ignores the sign
+  EXPECT_FLOAT_EQ(sampleSpectrum(A, 1), 5);        // q = 4, still inside
+  EXPECT_FLOAT_EQ(sampleSpectrum(A, 1.4f), 8);     // q = 7.84: last bin
+  EXPECT_FLOAT_EQ(sampleSpectrum(A, 100), 8);
+  EXPECT_FLOAT_EQ(sampleSpectrum(A, std::numeric_limits<float>::infinity()), 8);
+  EXPECT_FLOAT_EQ(sampleSpectrum(A, std::numeric_limits<float>::quiet_NaN()), 1);
+
+  EXPECT_EQ(sampleSpectrum({}, 0.5f), 0);
+  EXPECT_EQ(sampleSpectrum({3}, 0), 3);
+  EXPECT_EQ(sampleSpectrum({3}, 0.9f), 3);
+  const std::vector<float> two{1, 4};  // h = 1
+  EXPECT_NEAR(sampleSpectrum(two, std::sqrt(0.5f)), 1 * 0.70710678f + 4 * 0.70710678f, 1e-4);
+  EXPECT_EQ(sampleSpectrum(two, 1), 4);
+  // Odd counts: h = 2 for N = 5; every x in [0, 2) stays inside.
+  const std::vector<float> five{1, 1, 1, 1, 1};
+  for (float x = 0; x < 2; x += 0.01f) EXPECT_LE(sampleSpectrum(five, x), 1.4143f) << x;
+}
+
 }  // namespace
