@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "export/ExportQuality.h"
 #include "export/FrameConverter.h"
 #include "export/MovieWriter.h"
 #include "export/VideoRenderer.h"
@@ -72,10 +73,6 @@ void writeWav(const QString &path, double seconds) {
   }
 }
 
-int64_t bitrateFor(int height) {
-  return height >= 1080 ? 12000000 : height >= 720 ? 6000000 : 3000000;
-}
-
 void BM_Convert(benchmark::State &state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   const auto pictures = makePictures(w, h);
@@ -100,7 +97,7 @@ void BM_Encode(benchmark::State &state) {
   s.path = dir.filePath("encode.mov");
   s.width = w;
   s.height = h;
-  s.bitrate = bitrateFor(h);
+  s.bitrate = exportBitrateForHeight(h);
   if (!writer.open(s)) {
     state.SkipWithError(writer.error().toUtf8().constData());
     return;
@@ -159,7 +156,7 @@ void BM_Pipeline(benchmark::State &state) {
     auto delegate = std::make_shared<WaitingDelegate>(Size{double(w), double(h)});
     VideoRenderer renderer;
     renderer.setOutputPath(dir.filePath("movie.mov"));
-    renderer.setBitrate(bitrateFor(h));
+    renderer.setBitrate(exportBitrateForHeight(h));
     renderer.renderWithProvider(provider, delegate);
     while (!delegate->done) {
       QCoreApplication::processEvents();

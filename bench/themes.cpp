@@ -1,4 +1,4 @@
-// Per-frame cost of every theme: drawForTime plus the snapshot (getUIImage)
+// Per-frame cost of every theme: drawFrame plus the snapshot (getUIImage)
 // at the two larger export sizes, on the demo song, measured in one run so the
 // themes can be compared with each other.
 //
@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "audio/AudioEngine.h"
+#include "persistence/Globals.h"
 #include "scene/Resources.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -35,8 +36,9 @@ std::shared_ptr<AudioEngine> demoSong() {
   return engine;
 }
 
-// snapshot: 1 measures drawForTime + getUIImage (a movie frame), 0 only
-// drawForTime (the theme's own work, without compositing the view tree).
+// snapshot: 1 measures drawFrame + getUIImage (a movie frame), 0 only
+// drawFrame (the theme's own work, without compositing the view tree). The
+// themes read the saved settings, as in the command line.
 void themeFrames(benchmark::State &state, bool snapshot) {
   const int index = static_cast<int>(state.range(0));
   const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
@@ -53,14 +55,14 @@ void themeFrames(benchmark::State &state, bool snapshot) {
   state.SetLabel(ThemeManager::getNameForTheme(index).value_or("?").toStdString() + " " +
                  std::to_string(width) + "x" + std::to_string(height));
   const float total = engine->getTotalTime();
-  for (int k = 0; k < 10; ++k) theme->drawForTime(k / 30.0f);
+  for (int k = 0; k < 10; ++k) theme->drawFrame(k / 30.0f);
   int k = 0;
   for (auto _ : state) {
     // 13 runs of 30 frames, each run starting at another part of the song.
     const int run = (k / 30) % 13, frame = k % 30;
     ++k;
     const float t = std::fmod(run * total / 13.0f + frame / 30.0f, total);
-    theme->drawForTime(t);
+    theme->drawFrame(t);
     if (snapshot) {
       QImage image = theme->getUIImage();
       benchmark::DoNotOptimize(image.constBits());
@@ -95,6 +97,7 @@ int main(int argc, char **argv) {
   QTemporaryDir home;
   if (!std::getenv("QUORREL_HOME")) setenv("QUORREL_HOME", home.path().toLocal8Bit().constData(), 1);
   QGuiApplication app(argc, argv);
+  setThemeSettingsSource(&Globals::getThemeSettings);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

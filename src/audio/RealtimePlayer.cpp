@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "themes/framework/ThemeBase.h"
-
 namespace {
 
 class AudioEngineClock : public PlaybackClock {
@@ -36,7 +34,7 @@ std::shared_ptr<PlaybackClock> engineClock(const std::shared_ptr<AudioEngine> &e
 }
 
 RealtimePlayer::RealtimePlayer() {
-  clockSource_ = [](ThemeBase &theme) { return engineClock(theme.engine()); };
+  clockSource_ = [](FrameTarget &theme) { return engineClock(theme.engine()); };
 }
 
 RealtimePlayer::~RealtimePlayer() {
@@ -54,11 +52,11 @@ std::shared_ptr<PlaybackClock> RealtimePlayer::clock() const {
   return clockSource_(*theme_m);
 }
 
-void RealtimePlayer::setTheme(const std::shared_ptr<ThemeBase> &theme) {
+void RealtimePlayer::setTheme(const std::shared_ptr<FrameTarget> &theme) {
   theme_m = theme;
   auto c = clock();
   if (c) c->setTransportDelegate(this);
-  if (theme_m) theme_m->drawForTime(c ? c->getPosition() : 0.0f);
+  if (theme_m) theme_m->drawFrame(c ? c->getPosition() : 0.0f);
 }
 
 void RealtimePlayer::startTicking() {
@@ -95,7 +93,7 @@ void RealtimePlayer::stop() {
 
 void RealtimePlayer::setPosition(float seconds) {
   if (auto c = clock()) c->setPosition(seconds);
-  if (!displayLink && theme_m) theme_m->drawForTime(seconds);
+  if (!displayLink && theme_m) theme_m->drawFrame(seconds);
   position_m = seconds;
 }
 
@@ -118,7 +116,7 @@ void RealtimePlayer::update() {
   if (!c) return;
   const float p = c->getPosition();
   if (std::fabs(p - position_m) > kResyncThreshold && playing_m) position_m = p;
-  theme_m->drawForTime(position_m);
+  theme_m->drawFrame(position_m);
   if (playing_m) position_m += kFrameStep;
 }
 

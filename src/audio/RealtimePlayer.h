@@ -13,8 +13,7 @@
 #include <memory>
 
 #include "audio/AudioEngine.h"
-
-class ThemeBase;
+#include "audio/FrameTarget.h"
 
 // What the player needs of the song being played: its transport and clock.
 // AudioEngine is adapted to it (engineClock); tests drive the player with a
@@ -48,7 +47,7 @@ class RealtimePlayer : public AudioEngineTransportDelegate {
 
   // Where the player finds the clock of a theme: by default the theme's audio
   // engine (none while the theme has no engine).
-  using ClockSource = std::function<std::shared_ptr<PlaybackClock>(ThemeBase &theme)>;
+  using ClockSource = std::function<std::shared_ptr<PlaybackClock>(FrameTarget &theme)>;
 
   RealtimePlayer();
   ~RealtimePlayer() override;
@@ -61,8 +60,8 @@ class RealtimePlayer : public AudioEngineTransportDelegate {
   void setDelegate(RealtimePlayerDelegate *delegate) { delegate_m = delegate; }
   // Keeps the theme, becomes its engine's transport delegate and draws the
   // theme for the engine's position.
-  void setTheme(const std::shared_ptr<ThemeBase> &theme);
-  std::shared_ptr<ThemeBase> getTheme() const { return theme_m; }
+  void setTheme(const std::shared_ptr<FrameTarget> &theme);
+  std::shared_ptr<FrameTarget> getTheme() const { return theme_m; }
 
   void play();
   // Stops the audio; the tick goes on redrawing the unchanged position.
@@ -90,7 +89,7 @@ class RealtimePlayer : public AudioEngineTransportDelegate {
 
   bool playing_m = false;
   float position_m = 0;
-  std::shared_ptr<ThemeBase> theme_m;
+  std::shared_ptr<FrameTarget> theme_m;
   RealtimePlayerDelegate *delegate_m = nullptr;
   std::unique_ptr<QTimer> displayLink;
   int tickPhase_ = 0;

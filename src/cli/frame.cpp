@@ -69,9 +69,9 @@ int run(const QStringList &args) {
 
   // Export order: the first frame, a clean start, then every frame up to the
   // one asked for.
-  theme->drawForTime(0);
+  theme->drawFrame(0);
   theme->reset();
-  for (int k = 0; static_cast<float>(k) / kFrameRate < *at; ++k) theme->drawForTime(k / kFrameRate);
+  for (int k = 0; static_cast<float>(k) / kFrameRate < *at; ++k) theme->drawFrame(k / kFrameRate);
   const QImage image = theme->frameForTime(*at, Size{double(width), double(height)});
   if (image.isNull()) return cli::fail(kName, "the theme drew no picture");
 

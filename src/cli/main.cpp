@@ -82,6 +82,8 @@ int main(int argc, char **argv) {
     QGuiApplication app(qtArgc, argv);
     // The longest song the user lets the engine decode into memory.
     AudioEngine::setMaxSongSeconds(Globals::getMaxSongSeconds());
+    // Themes draw with the user's saved settings.
+    setThemeSettingsSource(&Globals::getThemeSettings);
     QStringList args;
     for (int i = 2; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     if (args.contains("--help") || args.contains("-h")) {

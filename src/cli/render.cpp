@@ -22,6 +22,7 @@ extern "C" {
 #include "audio/AudioEngine.h"
 #include "cli/Command.h"
 #include "cli/ThemeSetup.h"
+#include "export/ExportQuality.h"
 #include "export/VideoRenderer.h"
 #include "persistence/Globals.h"
 #include "themes/framework/ThemeManager.h"
@@ -36,23 +37,6 @@ void onInterrupt(int) {
   interrupted = 1;
   // A second Ctrl-C ends the process at once.
   std::signal(SIGINT, SIG_DFL);
-}
-
-// Export size and bit rate of a quality, as in the settings (without changing
-// the saved quality).
-struct Quality {
-  Size size;
-  int64_t bitrate;
-};
-Quality qualityFor(int quality) {
-  switch (quality) {
-    case 0:
-      return {{848, 477}, 3000000};
-    case 1:
-      return {{1280, 720}, 6000000};
-    default:
-      return {{1920, 1080}, 12000000};
-  }
 }
 
 QString clock(double seconds) {
@@ -168,8 +152,10 @@ int run(const QStringList &args) {
     return cli::fail(kName, "the folder of '" + outPath + "' does not exist");
   if (outInfo.isDir()) return cli::fail(kName, "'" + outPath + "' is a folder");
 
-  const Size size = quality ? qualityFor(*quality).size : Globals::getVideoOutputSize();
-  const int64_t bitrate = quality ? qualityFor(*quality).bitrate : Globals::getCurrentBitrate();
+  // --quality picks a size and bit rate without changing the saved quality.
+  const ExportQuality chosen = exportQuality(quality.value_or(Globals::getQualityValue()));
+  const Size size = chosen.size;
+  const int64_t bitrate = chosen.bitrate;
 
   auto engine = cli::loadSong(songPath, &error);
   if (!engine) return cli::fail(kName, error);
@@ -181,7 +167,7 @@ int run(const QStringList &args) {
   // As the application starts an export: the output frame, the first frame
   // drawn once, then a clean start.
   theme->setFrame(frame);
-  theme->drawForTime(0);
+  theme->drawFrame(0);
   theme->reset();
 
   const float total = theme->getTotalTime();

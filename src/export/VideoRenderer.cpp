@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "export/ExportQuality.h"
 #include "export/FrameConverter.h"
 #include "export/MovieWriter.h"
-#include "persistence/Globals.h"
 
 namespace {
 
@@ -259,13 +259,9 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   job->total = job->provider_m->getTotalTime();
 
   // The previous movie goes first.
-  QString path = outputPath_m;
-  if (path.isEmpty()) {
-    Globals::deleteFileInWritablePathIfExist("output.mp4");
-    path = Globals::getOutputVideoFilePath();
-  }
+  const QString path = outputPath_m;
   const QFileInfo old(path);
-  if (old.exists() || old.isSymLink()) {
+  if (!path.isEmpty() && (old.exists() || old.isSymLink())) {
     QFile file(path);
     if (!file.remove())
       qWarning("%s", qPrintable(QString("Error removing file at path: %1").arg(file.errorString())));
@@ -276,11 +272,13 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   s.path = path;
   s.width = int(job->size.width);
   s.height = int(job->size.height);
-  s.bitrate = bitrate_m > 0 ? bitrate_m : Globals::getCurrentBitrate();
+  s.bitrate = bitrate_m > 0 ? bitrate_m : exportBitrateForHeight(job->size.height);
   s.audioPath = job->provider_m->pathForAudioFile();
   if (!preset_m.isEmpty()) s.preset = preset_m;
 
-  if (s.width <= 0 || s.height <= 0)
+  if (path.isEmpty())
+    job->fail("no output path was set");
+  else if (s.width <= 0 || s.height <= 0)
     job->fail(QString("invalid video size %1 x %2").arg(job->size.width).arg(job->size.height));
   else if (s.audioPath.isEmpty())
     job->fail("the frame provider names no song file");

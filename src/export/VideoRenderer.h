@@ -18,8 +18,8 @@
 #include <memory>
 #include <optional>
 
-#include "export/VideoFrameProviderDelegate.h"
 #include "scene/Geometry.h"
+#include "themes/framework/VideoFrameProviderDelegate.h"
 
 class VideoRendererDelegate {
  public:
@@ -51,9 +51,11 @@ class VideoRenderer {
   void cancelRendering();
   bool isRendering() const;
 
-  // Where the movie goes: Globals::getOutputVideoFilePath() unless set.
+  // Where the movie goes; a file already there is replaced. Required: a
+  // render without a path fails.
   void setOutputPath(const QString &path);
-  // The video bit rate: Globals::getCurrentBitrate() unless set (> 0).
+  // The video bit rate; unless set (> 0), the quality table's for the output
+  // height (exportBitrateForHeight).
   void setBitrate(int64_t bitsPerSecond);
   // libx264's speed preset, "superfast" unless set. At the export bit rates
   // it looks the same as the slower presets (SSIM > 0.999 against a

@@ -1,5 +1,7 @@
 #include "persistence/Globals.h"
 
+#include "export/ExportQuality.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,14 +98,7 @@ QString Globals::getWritablePath() {
 }
 
 QString Globals::getPathToFileInWritablePath(const QString &name) {
-  const QString cleaned = QDir::cleanPath(name);
-  const bool escapes = name.contains(QChar(0)) || QDir::isAbsolutePath(name) || name.startsWith('/') ||
-                       cleaned == ".." || cleaned.startsWith("../");
-  if (escapes) {
-    qWarning("Refused a file name outside the writable folder: %s", qPrintable(name));
-    return QString();
-  }
-  return getWritablePath() + name;
+  return fileInFolder(getWritablePath(), name);
 }
 
 QString Globals::getOutputVideoFilePath() {
@@ -160,6 +155,18 @@ struct StoreSnapshot {
 std::mutex g_snapshotMutex;
 StoreSnapshot g_snapshot;
 
+// While a OneLook is alive on a thread, reads after its first one use the
+// in-memory copy without looking at the file again.
+thread_local int t_oneLookDepth = 0;
+thread_local bool t_looked = false;
+
+struct OneLook {
+  OneLook() {
+    if (t_oneLookDepth++ == 0) t_looked = false;
+  }
+  ~OneLook() { --t_oneLookDepth; }
+};
+
 void invalidateSnapshot() {
   std::lock_guard lock(g_snapshotMutex);
   g_snapshot.valid = false;
@@ -168,6 +175,11 @@ void invalidateSnapshot() {
 }  // namespace
 
 QVariant Globals::getStoredValue(const QString &key, const QVariant &defaultValue) {
+  if (t_oneLookDepth > 0 && t_looked) {
+    std::lock_guard lock(g_snapshotMutex);
+    if (g_snapshot.valid) return g_snapshot.values.value(key, defaultValue);
+  }
+  if (t_oneLookDepth > 0) t_looked = true;
   const QString path = getSettingsFilePath();
   // Nanosecond modification times: two writes within a millisecond still differ.
   struct stat st {};
@@ -285,14 +297,7 @@ double Globals::getMaxSongSeconds() {
 }
 
 Size Globals::getVideoOutputSize() {
-  switch (getQualityValue()) {
-    case 0:
-      return Size{848, 477};
-    case 1:
-      return Size{1280, 720};
-    default:
-      return Size{1920, 1080};
-  }
+  return exportQuality(getQualityValue()).size;
 }
 
 Rect Globals::getFrameSizeForVideoOutputSize() {
@@ -301,14 +306,21 @@ Rect Globals::getFrameSizeForVideoOutputSize() {
 }
 
 int64_t Globals::getCurrentBitrate() {
-  switch (getQualityValue()) {
-    case 0:
-      return 3000000;
-    case 1:
-      return 6000000;
-    default:
-      return 12000000;
-  }
+  return exportQuality(getQualityValue()).bitrate;
+}
+
+ThemeSettings Globals::getThemeSettings() {
+  const OneLook look;
+  ThemeSettings s;
+  s.fade = getFadeState();
+  s.fadeTime = getFadeTime();
+  s.fadeColour = getFadeColour();
+  s.transitionFactor = getDefaultTransitionFactor();
+  s.transitionCurve = getTransitionCurveType();
+  s.zoom = getDefaultZoomFlag();
+  s.appInForeground = isAppInForeground();
+  s.writableFolder = getWritablePath();
+  return s;
 }
 
 QVariantMap Globals::getSettings() {

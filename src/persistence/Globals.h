@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "scene/Geometry.h"
+#include "themes/framework/ThemeSettings.h"
 
 class Globals {
  public:
@@ -72,11 +73,15 @@ class Globals {
   static void setMaxSongSeconds(double seconds);
   static double getMaxSongSeconds();
 
-  // Export size and bit rate by quality: 0 -> 848 x 477 at 3,000,000 bit/s,
-  // 1 -> 1280 x 720 at 6,000,000, anything else -> 1920 x 1080 at 12,000,000.
+  // Export size and bit rate of the saved quality (see exportQuality).
   static Size getVideoOutputSize();
   static Rect getFrameSizeForVideoOutputSize();
   static int64_t getCurrentBitrate();
+
+  // Everything themes draw with (fade, transition, zoom, the foreground flag
+  // and the writable folder) from one look at the settings file. Install it
+  // with setThemeSettingsSource(&Globals::getThemeSettings).
+  static ThemeSettings getThemeSettings();
 
   // The settings dictionary (as stored in projects): "fadestate" (bool),
   // "fadetime" (float), "transitionfactor" (float), "zoomflag" (bool),

@@ -3,7 +3,6 @@
 #include <QtDebug>
 
 #include "persistence/Globals.h"
-#include "themes/framework/ThemeManager.h"
 
 namespace {
 const QString kStateKey = QStringLiteral("state");
@@ -12,15 +11,10 @@ const QString kThemeId = QStringLiteral("themeId");
 const QString kSettings = QStringLiteral("settings");
 }  // namespace
 
-bool WorkingState::saveState() {
-  ThemePtr theme = ThemeManager::getCurrentTheme();
-  if (!theme) {
-    qWarning("No current theme: the working state was not saved");
-    return false;
-  }
+bool WorkingState::saveState(int themeId, const QByteArray &parameters) {
   QVariantMap state;
-  state.insert(kParameters, theme->serialize());
-  state.insert(kThemeId, ThemeManager::getCurrentThemeId());
+  state.insert(kParameters, parameters);
+  state.insert(kThemeId, themeId);
   return setState(state);
 }
 
@@ -34,10 +28,10 @@ bool WorkingState::setState(const QVariantMap &state) {
   return Globals::setStoredValue(kStateKey, state);
 }
 
-QVariantMap WorkingState::createState() {
+QVariantMap WorkingState::createState(int themeId, const std::optional<QByteArray> &parameters) {
   QVariantMap state;
-  if (ThemePtr theme = ThemeManager::getCurrentTheme()) state.insert(kParameters, theme->serialize());
-  state.insert(kThemeId, ThemeManager::getCurrentThemeId());
+  if (parameters) state.insert(kParameters, *parameters);
+  state.insert(kThemeId, themeId);
   state.insert(kSettings, Globals::getSettings());
   return state;
 }

@@ -1,12 +1,9 @@
 #pragma once
 // The working state: the current theme's index and its parameter values, kept
-// in the settings store under the key "state" so that the application comes
-// back to them after a restart, and the larger state dictionary that a saved
-// project holds.
-//
-// These are the working-state operations of the settings class (Globals);
-// they live in their own class so that the settings store does not depend on
-// the theme registry.
+// in the settings store under the key "state" so the application comes back
+// to them after a restart, and the larger dictionary a saved project holds.
+// Callers hand in the theme index and parameter data (the theme's
+// serialize()); this class never looks at themes itself.
 //
 // Dictionaries:
 //   saved working state:  "parameters" -> QByteArray (parameter array data),
@@ -21,18 +18,16 @@ class WorkingState {
  public:
   WorkingState() = delete;
 
-  // Stores {"parameters": current theme's serialize(), "themeId": the
-  // registry's current index} under "state", written through at once. Does
-  // nothing and returns false when the registry holds no theme (the last
-  // good state is kept) or the store could not be written.
-  static bool saveState();
+  // Stores {"parameters": parameters, "themeId": themeId} under "state",
+  // written through at once; false when the store could not be written.
+  static bool saveState(int themeId, const QByteArray &parameters);
   // The stored "state", or none (never saved, or not a dictionary).
   static std::optional<QVariantMap> getState();
   // Stores the dictionary under "state" as it is.
   static bool setState(const QVariantMap &state);
-  // {"parameters", "themeId", "settings"} of the current theme and settings;
-  // "parameters" is absent when the registry holds no theme.
-  static QVariantMap createState();
+  // {"parameters", "themeId", "settings"} with the current settings;
+  // "parameters" is absent when there are none (no theme was made).
+  static QVariantMap createState(int themeId, const std::optional<QByteArray> &parameters);
 
   // Reading a state dictionary: the theme index ("themeId" as an integer; a
   // missing or non-numeric entry counts as 0) and the parameter data (none when

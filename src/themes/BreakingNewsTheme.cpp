@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "persistence/Globals.h"
 #include "scene/Bars.h"
 #include "scene/Fonts.h"
 #include "scene/ImageUtils.h"
@@ -132,8 +131,8 @@ void BreakingNewsTheme::populateParameters() {
 // --- parameter access
 
 void BreakingNewsTheme::readSettings() {
-  transitionFactor_ = Globals::getDefaultTransitionFactor();
-  curve_ = Globals::getTransitionCurveType();
+  transitionFactor_ = settings().transitionFactor;
+  curve_ = settings().transitionCurve;
 }
 
 float BreakingNewsTheme::tl(int index) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "persistence/Globals.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -107,12 +106,12 @@ void BulgerTheme::setParameterValue(const std::optional<Value> &value, int index
 }
 
 float BulgerTheme::timelineValue(int index, int curve) {
-  return getTimelineFloatValueForParameter(index, last_time_m, Globals::getDefaultTransitionFactor(), curve);
+  return getTimelineFloatValueForParameter(index, last_time_m, settings().transitionFactor, curve);
 }
 
 void BulgerTheme::updateTexts() {
   if (!text) return;  // setFrame while the theme is being built
-  const int curve = Globals::getTransitionCurveType();
+  const int curve = settings().transitionCurve;
   const float m = multiplier_m;
   const float size = timelineValue(kTextSize, curve) * m;
   const QString font = parameters[kTextFont]->valueString.value_or(QString());
@@ -126,7 +125,7 @@ void BulgerTheme::updateTexts() {
   // offset moves the line sideways.
   text->setFrame(Rect(timelineValue(kTextX, curve) * m, frame().height / 2 + timelineValue(kTextY, curve) * m,
                       b.width, size * 1.6));
-  applyTimelineToText(text.get(), kText, last_time_m, Globals::getDefaultTransitionFactor());
+  applyTimelineToText(text.get(), kText, last_time_m, settings().transitionFactor);
   text->setTextColor(colourAt(kTextColour, last_time_m));
   text->setAlpha(timelineValue(kTextOpacity, 0));
 }
@@ -151,7 +150,7 @@ void BulgerTheme::drawForTime(float t) {
   const float level = e->getRMSForTime(t + 0.033333335f);
   last_rms_m = std::max(0.0f, last_rms_m + (level - last_rms_m) * 0.5f);
 
-  const int curve = Globals::getTransitionCurveType();
+  const int curve = settings().transitionCurve;
   Lens &l1 = lenses_[0];
   l1.scale = timelineValue(kLens1Scaling, curve) + 2 * timelineValue(kLens1Sensitivity, curve) * last_rms_m;
   l1.radius = timelineValue(kLens1Radius, curve);

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "parameters/Timeline.h"
-#include "persistence/Globals.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"

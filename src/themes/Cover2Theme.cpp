@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "parameters/Timeline.h"
-#include "persistence/Globals.h"
 #include "scene/Bars.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ImageStore.h"

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "persistence/Globals.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeColour.h"
@@ -163,8 +162,8 @@ void ElectroFlareTheme::layoutText(CrossFadeLabel &label, int sizeParam, int off
 }
 
 void ElectroFlareTheme::drawForTime(float t) {
-  const int C = Globals::getTransitionCurveType();
-  transitionFactor_ = Globals::getDefaultTransitionFactor();
+  const int C = settings().transitionCurve;
+  transitionFactor_ = settings().transitionFactor;
   const float mNew = static_cast<float>(bounds().width / 768.0);
   if (mNew != multiplier_m) multiplier_m = mNew;
   last_time_m = t;

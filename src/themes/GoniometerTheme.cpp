@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "persistence/Globals.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeColour.h"
@@ -91,8 +90,8 @@ void GoniometerTheme::layoutScene() {
 
 void GoniometerTheme::updateTexts() {
   if (!text1) return;  // the initial frame arrives before the scene exists
-  const float c = Globals::getDefaultTransitionFactor();
-  const int curve = Globals::getTransitionCurveType();
+  const float c = settings().transitionFactor;
+  const int curve = settings().transitionCurve;
   const float m = multiplier_m;
   const float f1 = getTimelineFloatValueForParameter(15, last_time_m, c, curve) * m * 40;
   const float f2 = getTimelineFloatValueForParameter(17, last_time_m, c, curve) * m * 40;
@@ -141,7 +140,7 @@ void GoniometerTheme::imageChangedAtParamIndex(int) {
 }
 
 Colour GoniometerTheme::colorForParam(int index, float time) {
-  return transitionColour(index, time, Globals::getDefaultTransitionFactor());
+  return transitionColour(index, time, settings().transitionFactor);
 }
 
 const QImage &GoniometerTheme::tintedBumper(const Colour &colour) {
@@ -158,7 +157,7 @@ const QImage &GoniometerTheme::tintedBumper(const Colour &colour) {
 }
 
 void GoniometerTheme::drawForTime(float t) {
-  const int curve = Globals::getTransitionCurveType();
+  const int curve = settings().transitionCurve;
   const float m = static_cast<float>(bounds().width / 768.0);
   if (m != multiplier_m) multiplier_m = m;
 
@@ -167,7 +166,7 @@ void GoniometerTheme::drawForTime(float t) {
 
   last_time_m = t;
   updateTexts();
-  const float c = Globals::getDefaultTransitionFactor();
+  const float c = settings().transitionFactor;
 
   background->setOpaque(false);
   background->setBackgroundColor(colorForParam(1, last_time_m));

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "persistence/Globals.h"
 #include "scene/Bars.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ImageStore.h"
@@ -219,7 +218,7 @@ void HorizonTheme::drawForTime(float t) {
   if (!e) return;
 
   // Pictures: the one being reached fades in over the one being left.
-  const float c = Globals::getDefaultTransitionFactor();
+  const float c = settings().transitionFactor;
   crossFadeBlurredPictures(kImages, t, c, {currentImageName, currentImage, currentImageView},
                            {lastImageName, lastImage, lastImageView});
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "persistence/Globals.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -58,7 +57,7 @@ void ManicCakeSlicerTheme::drawForTime(float t) {
   // The preview pauses in the background (no state changes at all); a movie
   // frame is always drawn.
   if (!mayDoForegroundWork()) return;
-  const int curve = Globals::getTransitionCurveType();
+  const int curve = settings().transitionCurve;
   const float m = static_cast<float>(bounds().width / 768.0);
   if (m != multiplier_m) multiplier_m = m;
   background->setOpaque(true);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "persistence/Globals.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeManager.h"
@@ -109,8 +108,8 @@ void SnowTheme::layoutScene() {
 
 void SnowTheme::updateTexts() {
   if (!text1) return;  // the initial frame arrives before the scene exists
-  const float c = Globals::getDefaultTransitionFactor();
-  const int curve = Globals::getTransitionCurveType();
+  const float c = settings().transitionFactor;
+  const int curve = settings().transitionCurve;
   const float m = multiplier_m;
   const float f1 = getTimelineFloatValueForParameter(11, last_time_m, c, curve) * m * 40;
   const float f2 = getTimelineFloatValueForParameter(13, last_time_m, c, curve) * m * 40;
@@ -193,7 +192,7 @@ void SnowTheme::drawForTime(float t) {
   last_time_m = t;
   if (!background) return;
 
-  const float c = Globals::getDefaultTransitionFactor();
+  const float c = settings().transitionFactor;
   background->setOpaque(false);
   background->setBackgroundColor(timelineColour(1, c));
   const Colour textColour = timelineColour(9, c);

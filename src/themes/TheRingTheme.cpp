@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "persistence/Globals.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeColour.h"
@@ -87,8 +86,8 @@ void TheRingTheme::layoutScene() {
 
 void TheRingTheme::updateTexts() {
   if (!text1) return;  // the initial frame arrives before the scene exists
-  const float c = Globals::getDefaultTransitionFactor();
-  const int curve = Globals::getTransitionCurveType();
+  const float c = settings().transitionFactor;
+  const int curve = settings().transitionCurve;
   const float m = multiplier_m;
   // The texts grow and shrink with the ring.
   const float k = getTimelineFloatValueForParameter(6, last_time_m, c, curve) * 0.3f * m;
@@ -146,12 +145,12 @@ Colour TheRingTheme::timelineColour(int index, float c) {
 }
 
 void TheRingTheme::drawForTime(float t) {
-  const int curve = Globals::getTransitionCurveType();
+  const int curve = settings().transitionCurve;
   last_time_m = t;
   multiplier_m = static_cast<float>(bounds().width / 768.0);
   updateTexts();
   if (!background) return;
-  const float c = Globals::getDefaultTransitionFactor();
+  const float c = settings().transitionFactor;
 
   background->setOpaque(true);
   background->setBackgroundColor(timelineColour(1, c));

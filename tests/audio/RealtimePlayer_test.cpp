@@ -2,7 +2,6 @@
 
 #include "audio/RealtimePlayer.h"
 #include "support/TempDir.h"
-#include "themes/framework/ThemeBase.h"
 
 namespace {
 
@@ -29,9 +28,11 @@ struct FakeClock : PlaybackClock {
   void setTransportDelegate(AudioEngineTransportDelegate *d) override { delegate = d; }
 };
 
-struct DrawLog : ThemeBase {
+// A theme that only records the times it was asked to draw.
+struct DrawLog : FrameTarget {
   std::vector<float> drawn;
-  void drawForTime(float t) override { drawn.push_back(t); }
+  void drawFrame(float t) override { drawn.push_back(t); }
+  std::shared_ptr<AudioEngine> engine() const override { return nullptr; }
 };
 
 struct EndListener : RealtimePlayerDelegate {
@@ -42,9 +43,9 @@ struct EndListener : RealtimePlayerDelegate {
 class Player : public ::testing::Test {
  protected:
   void SetUp() override {
-    theme = ThemeBase::create<DrawLog>(nullptr, Rect(0, 0, 160, 90), nullptr);
+    theme = std::make_shared<DrawLog>();
     clock = std::make_shared<FakeClock>();
-    player.setClockSource([this](ThemeBase &) -> std::shared_ptr<PlaybackClock> {
+    player.setClockSource([this](FrameTarget &) -> std::shared_ptr<PlaybackClock> {
       if (haveEngine) return clock;
       return nullptr;
     });
@@ -191,7 +192,7 @@ TEST_F(Player, WithoutEngineOrTheme) {
 TEST(PlayerEngineClock, FollowsTheThemesEngine) {
   qtest::TempHome home;
   EXPECT_EQ(engineClock(nullptr), nullptr);
-  auto theme = ThemeBase::create<DrawLog>(nullptr, Rect(0, 0, 160, 90), nullptr);
+  auto theme = std::make_shared<DrawLog>();
   RealtimePlayer player;
   player.setTheme(theme);
   EXPECT_EQ(player.getTotalTime(), 0.01f);

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "MovieFixtures.h"
+#include "export/ExportQuality.h"
 #include "export/FrameConverter.h"
-#include "persistence/Globals.h"
 #include "support/TempDir.h"
 
 using namespace exporttest;
@@ -85,23 +85,23 @@ TEST(VideoRenderer, WritesEveryFrameAtItsTimeWithTheWholeSong) {
 }
 
 // The smallest quality is 848 x 477: the theme is drawn at that size, and the
-// movie is 848 x 478 with the last row repeated, in a QuickTime file at the
-// default place with its index before the media data.
+// movie is 848 x 478 with the last row repeated, in a QuickTime file with its
+// index before the media data.
 TEST(VideoRenderer, OddHeightIsEncodedOneRowTallerWithoutScaling) {
   qtest::TempHome home;
-  Globals::setQuality(0);
-  const Size size = Globals::getVideoOutputSize();
+  const Size size = exportQuality(0).size;
   ASSERT_EQ(size, (Size{848, 477}));
   const QString song = home.file("song.wav");
   ASSERT_TRUE(writeWav(song, 0.5, 44100, 2));
   auto provider = std::make_shared<FakeProvider>(0.5f, song, 848, 477);
   auto delegate = std::make_shared<RecordingDelegate>(size);
   VideoRenderer renderer;
+  renderer.setOutputPath(home.file("output.mp4"));
   renderer.renderWithProvider(provider, delegate);
   ASSERT_TRUE(waitForOutcome(*delegate));
-  ASSERT_EQ(delegate->finishedFile, Globals::getOutputVideoFilePath());
+  ASSERT_EQ(delegate->finishedFile, home.file("output.mp4"));
 
-  const MovieInfo m = readMovie(Globals::getOutputVideoFilePath());
+  const MovieInfo m = readMovie(home.file("output.mp4"));
   ASSERT_TRUE(m.opened);
   EXPECT_TRUE(m.formatName.contains("mov"));
   ASSERT_TRUE(m.topLevelBoxes.contains("moov") && m.topLevelBoxes.contains("mdat"))
@@ -198,6 +198,7 @@ TEST(VideoRenderer, FailuresDeliverNoFileOnceAndLogTheReason) {
   const Case cases[] = {
       {"song without audio", picture, home.file("a.mp4"), false},
       {"missing song", home.file("nothing.wav"), home.file("b.mp4"), false},
+      {"no output path", song, QString(), false},
       {"unwritable folder", song, home.file("plain/out.mp4"), false},
       {"output is a folder", song, home.file("folder"), true},
   };

@@ -26,6 +26,28 @@ TEST(Globals, FreshInstallationDefaults) {
   EXPECT_EQ(Globals::getMaxSongSeconds(), 1800.0);
 }
 
+// What themes draw with, read in one go, matches the single getters.
+TEST(Globals, ThemeSettingsSnapshot) {
+  qtest::TempHome home;
+  EXPECT_EQ(Globals::getThemeSettings(), (ThemeSettings{.writableFolder = home.path()}));
+  Globals::setFadeState(true);
+  Globals::setFadeTime(1.25f);
+  Globals::setFadeColour(Colour{0.5f, 0.25f, 1, 1});
+  Globals::setDefaultTransitionFactor(0.4f);
+  Globals::setTransitionCurveType(3);
+  Globals::setDefaultZoomFlag(false);
+  Globals::setAppInForeground(false);
+  const ThemeSettings s = Globals::getThemeSettings();
+  Globals::setAppInForeground(true);
+  const ThemeSettings expected{true, 1.25f, Colour{0.5f, 0.25f, 1, 1}, 0.4f, 3, false, false, home.path()};
+  EXPECT_EQ(s, expected);
+  // A change made on disk by someone else shows in the next snapshot.
+  QSettings other(Globals::getSettingsFilePath(), QSettings::IniFormat);
+  other.setValue("fadeTime", "2");
+  other.sync();
+  EXPECT_EQ(Globals::getThemeSettings().fadeTime, 2.0f);
+}
+
 TEST(Globals, QualityTable) {
   qtest::TempHome home;
   struct Case {

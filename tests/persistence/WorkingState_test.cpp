@@ -10,12 +10,12 @@ TEST(WorkingState, FreshInstallationHasNone) {
   EXPECT_FALSE(WorkingState::getState().has_value());
 }
 
-TEST(WorkingState, SavesTheCurrentThemeAndRestoresIt) {
+TEST(WorkingState, SavesAThemeAndRestoresIt) {
   qtest::TempHome home;
   ThemePtr theme = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 20, 400, 225), nullptr);
   ASSERT_TRUE(theme);
   theme->setParameterValue(Value::fromFloat(0.25f), 3);
-  ASSERT_TRUE(WorkingState::saveState());
+  ASSERT_TRUE(WorkingState::saveState(0, theme->serialize()));
 
   const std::optional<QVariantMap> state = WorkingState::getState();
   ASSERT_TRUE(state.has_value());
@@ -32,7 +32,7 @@ TEST(WorkingState, SavesTheCurrentThemeAndRestoresIt) {
 
   // The project form holds the same plus the six settings.
   Globals::setFadeTime(1.5f);
-  const QVariantMap project = WorkingState::createState();
+  const QVariantMap project = WorkingState::createState(0, restored->serialize());
   EXPECT_EQ(project.value("themeId").toInt(), 0);
   EXPECT_EQ(project.value("parameters").toByteArray(), restored->serialize());
   const QVariantMap settings = project.value("settings").toMap();
@@ -40,16 +40,12 @@ TEST(WorkingState, SavesTheCurrentThemeAndRestoresIt) {
   EXPECT_EQ(settings.size(), 6);
 }
 
-TEST(WorkingState, NoThemeKeepsTheLastGoodState) {
+TEST(WorkingState, ProjectWithoutParameters) {
   qtest::TempHome home;
-  ASSERT_TRUE(WorkingState::setState({{"themeId", 5}, {"parameters", QByteArray("x")}}));
-  EXPECT_EQ(ThemeManager::createThemeByIndex(12, nullptr, Rect(0, 0, 400, 225), nullptr), nullptr);
-  EXPECT_FALSE(WorkingState::saveState());
-  const auto state = WorkingState::getState();
-  ASSERT_TRUE(state.has_value());
-  EXPECT_EQ(WorkingState::themeIdOf(*state), 5);
-  EXPECT_FALSE(WorkingState::createState().contains("parameters"));
-  EXPECT_EQ(WorkingState::createState().value("themeId").toInt(), 12);
+  const QVariantMap project = WorkingState::createState(12, std::nullopt);
+  EXPECT_FALSE(project.contains("parameters"));
+  EXPECT_EQ(project.value("themeId").toInt(), 12);
+  EXPECT_EQ(project.value("settings").toMap(), Globals::getSettings());
 }
 
 TEST(WorkingState, ReadingDictionaries) {

@@ -5,10 +5,15 @@
 #include <QGuiApplication>
 #include <cstdlib>
 
+#include "persistence/Globals.h"
+
 int main(int argc, char **argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
   QGuiApplication app(argc, argv);
+  // Themes draw with the settings the tests store, as in the command line;
+  // a test may install fixed settings of its own instead.
+  setThemeSettingsSource(&Globals::getThemeSettings);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -5,11 +5,13 @@
 #include <cmath>
 
 #include "persistence/Globals.h"
+#include "support/FixedThemeSettings.h"
 #include "support/TempDir.h"
 #include "themes/FrameworkTestSupport.h"
-#include "themes/framework/ThemeBase.h"
 #include "themes/framework/CrossFadeLabel.h"
 #include "themes/framework/SubtitlePlate.h"
+#include "themes/framework/ThemeBase.h"
+#include "themes/framework/ThemeManager.h"
 
 using fwtest::RecordingTheme;
 
@@ -282,4 +284,40 @@ TEST(ThemeBase, TimelineReachesTextAndSubtitleLayers) {
   theme->applyTimelineToSubtitle(&subtitle, -1, 0, 0.2f);
   EXPECT_EQ(label.text1(), QString("own"));
   EXPECT_EQ(subtitle.text(), QString("second"));
+}
+
+// Every theme draws a frame from one snapshot of the settings: the source is
+// asked once per drawFrame (player, command line) and per frameForTime
+// (export), and what it answers is what the frame shows.
+TEST(ThemeBaseSettings, OneSnapshotPerFrame) {
+  qtest::TempHome home;
+  auto engine = fwtest::makeSong(home.file("one.wav"), 1.0, [](double) { return 0.0; });
+  ASSERT_TRUE(engine && engine->isLoaded());
+  ThemeSettings fading;
+  fading.fade = true;
+  fading.fadeTime = 0.5f;
+  fading.fadeColour = Colour{0, 1, 0, 1};
+  fading.writableFolder = home.path();
+  qtest::FixedThemeSettings fixed(fading);
+  for (int index = 0; index < ThemeManager::getNumThemes(); ++index) {
+    SCOPED_TRACE(index);
+    ThemePtr theme = ThemeManager::createThemeByIndex(index, engine, Rect(0, 0, 160, 90), nullptr);
+    ASSERT_TRUE(theme);
+    fixed.set(fading);
+    fixed.asked = 0;
+    theme->drawFrame(0.25f);
+    EXPECT_EQ(fixed.asked, 1);
+    EXPECT_NEAR(theme->fadeView->alpha(), 0.5, 1e-5);
+    EXPECT_EQ(theme->fadeView->backgroundColor(), (Colour{0, 1, 0, 1}));
+
+    // A change between frames shows in the next one.
+    ThemeSettings plain = fading;
+    plain.fade = false;
+    fixed.set(plain);
+    fixed.asked = 0;
+    const QImage frame = theme->frameForTime(0.25f, Size{160, 90});
+    EXPECT_FALSE(frame.isNull());
+    EXPECT_EQ(fixed.asked, 1);
+    EXPECT_EQ(theme->fadeView->alpha(), 0.0);
+  }
 }

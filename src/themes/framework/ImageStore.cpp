@@ -1,11 +1,30 @@
 #include "themes/framework/ImageStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
-#include "persistence/Globals.h"
 #include "scene/ImageUtils.h"
+#include "themes/framework/ThemeSettings.h"
+
+namespace {
+
+// A file in the writable folder the themes are given.
+QString writableFile(const QString &name) {
+  return fileInFolder(currentThemeSettings().writableFolder, name);
+}
+
+// Removes whatever is at path (a folder with its contents); errors are ignored.
+void removeExisting(const QString &path) {
+  const QFileInfo info(path);
+  if (info.isDir() && !info.isSymLink())
+    QDir(path).removeRecursively();
+  else if (info.exists() || info.isSymLink())
+    QFile::remove(path);
+}
+
+}  // namespace
 
 QString imageFileName(int paramIndex, int slot, bool quad) {
   QString name = slot < 0 ? QString::asprintf("image%i.png", paramIndex)
@@ -67,7 +86,7 @@ QString saveImageWithAR(const QImage &picture, float r, int paramIndex, int slot
     return {};
   }
   const QString name = imageFileName(paramIndex, slot, g.quad);
-  const QString path = Globals::getPathToFileInWritablePath(name);
+  const QString path = writableFile(name);
   if (path.isEmpty() || !scene::writePngAtomically(img, path)) return {};
   return name;
 }
@@ -77,15 +96,16 @@ bool removeImageListSlot(ThemeParameter &parameter, int k, const std::function<v
   auto &list = *parameter.valueList;
   list.erase(list.begin() + k);
   const bool quad = parameter.min && *parameter.min == 1.0f;
+  const QString folder = currentThemeSettings().writableFolder;
   for (int i = k; i < static_cast<int>(list.size()); ++i) {
     const QString oldName = list[i].toString();
     const QString newName = imageFileName(parameter.index, i, quad);
-    const QString oldPath = Globals::getPathToFileInWritablePath(oldName);
+    const QString oldPath = fileInFolder(folder, oldName);
     // Moving a file onto itself would delete it; a name without a file in the
     // writable folder (a default picture) still names its picture as it is.
     if (oldName != newName && !oldName.isEmpty() && !oldPath.isEmpty() && QFileInfo(oldPath).isFile()) {
-      const QString newPath = Globals::getPathToFileInWritablePath(newName);
-      Globals::deleteFileInWritablePathIfExist(newName);
+      const QString newPath = fileInFolder(folder, newName);
+      removeExisting(newPath);
       QFile::rename(oldPath, newPath);  // errors ignored, as with every picture move
       list[i] = Value::fromString(newName);
     }
@@ -105,7 +125,7 @@ QImage blurredImageWithImage(const QImage &picture, double radius) {
 
 bool writeBlurredCopy(const QImage &picture, double radius, const QString &name) {
   if (picture.isNull() || name.isEmpty()) return false;
-  const QString path = Globals::getPathToFileInWritablePath(cachedFilename(name));
+  const QString path = writableFile(cachedFilename(name));
   if (path.isEmpty()) return false;
   return scene::writePngAtomically(blurredImageWithImage(picture, radius), path);
 }

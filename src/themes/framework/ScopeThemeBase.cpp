@@ -1,6 +1,5 @@
 #include "themes/framework/ScopeThemeBase.h"
 
-#include "persistence/Globals.h"
 #include "scene/Fonts.h"
 #include "scene/filters/Filter.h"
 
@@ -27,7 +26,7 @@ void ScopeThemeBase::buildScene() {
   addSubview(drawingLabel2);
 
   layoutScene();
-  resolveImagery(getTimelinePositionInfoForParameter(imageParam_, 0, Globals::getDefaultTransitionFactor()));
+  resolveImagery(getTimelinePositionInfoForParameter(imageParam_, 0, settings().transitionFactor));
 }
 
 void ScopeThemeBase::setFrame(const Rect &frame) {
@@ -63,8 +62,7 @@ void ScopeThemeBase::imageChangedAtParamIndex(int) {
 }
 
 Colour ScopeThemeBase::colorForParam(int index, float t) {
-  const TransitionInfo info =
-      getTimelinePositionInfoForParameter(index, t, Globals::getDefaultTransitionFactor());
+  const TransitionInfo info = getTimelinePositionInfoForParameter(index, t, settings().transitionFactor);
   const Colour current = info.current && info.current->isColour() ? info.current->toColour() : Colour{};
   if (info.previous && info.previous->isColour())
     return interpolateColour(info.previous->toColour(), current, info.factor);
@@ -72,8 +70,8 @@ Colour ScopeThemeBase::colorForParam(int index, float t) {
 }
 
 float ScopeThemeBase::getTLFloat(int index) {
-  return getTimelineFloatValueForParameter(index, last_time_m, Globals::getDefaultTransitionFactor(),
-                                           Globals::getTransitionCurveType());
+  return getTimelineFloatValueForParameter(index, last_time_m, settings().transitionFactor,
+                                           settings().transitionCurve);
 }
 
 QImage ScopeThemeBase::loadPicture(const QString &name) {
@@ -100,7 +98,7 @@ void ScopeThemeBase::resolveImagery(const TransitionInfo &info) {
 
 QImage ScopeThemeBase::pictureForFrame(float t) {
   const TransitionInfo info =
-      getTimelinePositionInfoForParameter(imageParam_, t, Globals::getDefaultTransitionFactor());
+      getTimelinePositionInfoForParameter(imageParam_, t, settings().transitionFactor);
   const QImage picture = (!lastImage.isNull() && info.factor < 0.999f) ? lastImage : currentImage;
   resolveImagery(info);
   return picture;
@@ -113,9 +111,9 @@ void ScopeThemeBase::layoutTexts(int curve, float t) {
   layoutText(*drawingLabel2, 1, p + 5, p + 7, p + 4, p + 1, curve, t);
 }
 
-void ScopeThemeBase::layoutText(CrossFadeLabel &label, int slot, int sizeParam, int offsetParam, int textParam,
-                                int colourParam, int curve, float t) {
-  const float c = Globals::getDefaultTransitionFactor();
+void ScopeThemeBase::layoutText(CrossFadeLabel &label, int slot, int sizeParam, int offsetParam,
+                                int textParam, int colourParam, int curve, float t) {
+  const float c = settings().transitionFactor;
   const float m = multiplier_m;
   const float size = getTimelineFloatValueForParameter(sizeParam, t, c, curve) * 60 * m;
   const float offset = getTimelineFloatValueForParameter(offsetParam, t, c, curve) * 2 - 1;

@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "persistence/Globals.h"
 #include "scene/Resources.h"
-#include "themes/framework/ImageStore.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/ImageStore.h"
 #include "themes/framework/SubtitlePlate.h"
 
 ThemeBase::ThemeBase() = default;
@@ -58,13 +57,25 @@ float ThemeBase::fadeAlpha(float t, float fadeTime, float totalTime) {
   return std::clamp(alpha, 0.0f, 1.0f);
 }
 
+void ThemeBase::drawFrame(float t) {
+  settings_ = currentThemeSettings();
+  inFrame_ = true;
+  drawForTime(t);
+  inFrame_ = false;
+}
+
+const ThemeSettings &ThemeBase::settings() {
+  if (!inFrame_) settings_ = currentThemeSettings();
+  return settings_;
+}
+
 void ThemeBase::drawForTime(float t) {
   if (!fadeView) return;
   float alpha = 0;
-  if (Globals::getFadeState()) {
-    const float fadeTime = Globals::getFadeTime();
-    fadeView->setBackgroundColor(Globals::getFadeColour());
-    alpha = fadeAlpha(t, fadeTime, getTotalTime());
+  const ThemeSettings &s = settings();
+  if (s.fade) {
+    fadeView->setBackgroundColor(s.fadeColour);
+    alpha = fadeAlpha(t, s.fadeTime, getTotalTime());
   }
   fadeView->setAlpha(alpha);
   fadeView->setFrame(bounds());
@@ -81,7 +92,7 @@ QImage ThemeBase::frameForTime(float t, Size) {
   // The picture always has the theme's own size; the renderer sets the
   // theme's frame to the output size beforehand.
   renderingFrame_ = true;
-  drawForTime(t);
+  drawFrame(t);
   renderingFrame_ = false;
   return getUIImage();
 }
@@ -100,8 +111,8 @@ QImage ThemeBase::getUIImage() {
   return image;
 }
 
-bool ThemeBase::mayDoForegroundWork() const {
-  return renderingFrame_ || Globals::isAppInForeground();
+bool ThemeBase::mayDoForegroundWork() {
+  return renderingFrame_ || settings().appInForeground;
 }
 
 // --- parameter provider
@@ -144,7 +155,7 @@ void ThemeBase::setParameterValue(const std::optional<Value> &value, int index) 
 void ThemeBase::updatePlayerAtFactor(float factor) {
   auto e = engine();
   if (e && e->isPlaying()) return;
-  drawForTime(getTotalTime() * factor);
+  drawFrame(getTotalTime() * factor);
 }
 
 // --- pictures
@@ -153,7 +164,7 @@ QImage ThemeBase::getImageWithFilename(const std::optional<QString> &name) {
   if (!name || name->isEmpty()) return {};
   QString path = scene::resourcePath(*name);
   if (path.isEmpty()) {
-    path = Globals::getPathToFileInWritablePath(*name);
+    path = writableFile(*name);
     if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
   }
   QImageReader reader(path);
@@ -232,18 +243,17 @@ TransitionInfo ThemeBase::getTransitionInfoForParameter(int index, float t, floa
 // --- shorthands
 
 float ThemeBase::value(int index, float t) {
-  return getTimelineFloatValueForParameter(index, t, Globals::getDefaultTransitionFactor(),
-                                           Globals::getTransitionCurveType());
+  return getTimelineFloatValueForParameter(index, t, settings().transitionFactor, settings().transitionCurve);
 }
 
 float ThemeBase::linearValue(int index, float t) {
-  return getTimelineFloatValueForParameter(index, t, Globals::getDefaultTransitionFactor(), 0);
+  return getTimelineFloatValueForParameter(index, t, settings().transitionFactor, 0);
 }
 
 Colour ThemeBase::colourAt(int index, float t) {
   ThemeParameterPtr p = getParameterWithIndex(index);
   if (!p) return {};
-  return getTimelineColour(*p, t, getTotalTime(), Globals::getDefaultTransitionFactor());
+  return getTimelineColour(*p, t, getTotalTime(), settings().transitionFactor);
 }
 
 void ThemeBase::writeBlurredPictures(int index, double radius) {
@@ -320,5 +330,9 @@ void ThemeBase::crossFadeBlurredPictures(int index, float t, float c, PictureSlo
 }
 
 float ThemeBase::pictureZoom(float t) {
-  return Globals::getDefaultZoomFlag() ? (std::sin(static_cast<float>(t * 0.1)) + 1) * 0.2f + 1 : 1.0f;
+  return settings().zoom ? (std::sin(static_cast<float>(t * 0.1)) + 1) * 0.2f + 1 : 1.0f;
+}
+
+QString ThemeBase::writableFile(const QString &name) {
+  return fileInFolder(settings().writableFolder, name);
 }

@@ -16,10 +16,12 @@
 #include <optional>
 
 #include "audio/AudioEngine.h"
-#include "export/VideoFrameProviderDelegate.h"
+#include "audio/FrameTarget.h"
 #include "parameters/ThemeParameter.h"
 #include "parameters/Timeline.h"
 #include "scene/View.h"
+#include "themes/framework/ThemeSettings.h"
+#include "themes/framework/VideoFrameProviderDelegate.h"
 
 class CrossFadeLabel;
 class SubtitlePlate;
@@ -37,7 +39,10 @@ class ParameterProvider {
   virtual void updatePlayerAtFactor(float factor) = 0;
 };
 
-class ThemeBase : public scene::View, public VideoFrameProviderDelegate, public ParameterProvider {
+class ThemeBase : public scene::View,
+                  public FrameTarget,
+                  public VideoFrameProviderDelegate,
+                  public ParameterProvider {
  public:
   template <class T>
   static std::shared_ptr<T> create(const std::shared_ptr<AudioEngine> &engine, const Rect &frame,
@@ -64,6 +69,12 @@ class ThemeBase : public scene::View, public VideoFrameProviderDelegate, public 
   virtual void reset() {}
   // Themes draw their frame and then call ThemeBase::drawForTime (the fade).
   virtual void drawForTime(float t);
+  // One frame as the player, the export and the command line draw it: takes
+  // one snapshot of the settings, then drawForTime(t) reads only that.
+  void drawFrame(float t) override;
+  // The settings to draw with: inside drawFrame the frame's snapshot, outside
+  // it a fresh copy from the installed source on every call.
+  const ThemeSettings &settings();
 
   // --- frame provider
   float getTotalTime() override;
@@ -100,7 +111,7 @@ class ThemeBase : public scene::View, public VideoFrameProviderDelegate, public 
   float value(int index, float t);        // eased with the user's curve
   float linearValue(int index, float t);  // curve 0
   Colour colourAt(int index, float t);    // current, or previous->current blend
-  std::shared_ptr<AudioEngine> engine() const { return audioEngine.lock(); }
+  std::shared_ptr<AudioEngine> engine() const override { return audioEngine.lock(); }
 
   void initWithAudioEngine(const std::shared_ptr<AudioEngine> &engine, const Rect &frame,
                            const QByteArray *state);
@@ -114,7 +125,7 @@ class ThemeBase : public scene::View, public VideoFrameProviderDelegate, public 
   // the application is in the foreground, and always while a frame is being
   // rendered for a movie (an export never skips frames because the window
   // went to the background).
-  bool mayDoForegroundWork() const;
+  bool mayDoForegroundWork();
 
  protected:
   // --- the blurred, cross-fading picture list several themes show behind
@@ -158,10 +169,14 @@ class ThemeBase : public scene::View, public VideoFrameProviderDelegate, public 
   void crossFadeBlurredPictures(int index, float t, float c, PictureSlot current, PictureSlot last);
   // The pictures' zoom at song time t: breathing between 1 and 1.4 when the
   // zoom setting is on, else 1.
-  static float pictureZoom(float t);
+  float pictureZoom(float t);
+  // The full path of a file in the writable folder (see fileInFolder).
+  QString writableFile(const QString &name);
 
  private:
   bool renderingFrame_ = false;
+  bool inFrame_ = false;
+  ThemeSettings settings_;
 };
 
 using ThemePtr = std::shared_ptr<ThemeBase>;

@@ -5,6 +5,7 @@
 
 #include "persistence/Globals.h"
 #include "scene/ImageUtils.h"
+#include "support/FixedThemeSettings.h"
 #include "support/TempDir.h"
 #include "themes/framework/ImageStore.h"
 
@@ -172,4 +173,23 @@ TEST(ImageStore, BlurredCopiesAreWrittenUnderTheirCacheName) {
   EXPECT_TRUE(QFile::exists(home.file("blr_one.png")));
   EXPECT_TRUE(QFile::exists(home.file("blr_two.png")));
   EXPECT_FALSE(QFile::exists(home.file("blr_missing.png")));
+}
+
+// The pictures go to the folder the themes are given; without one nothing is
+// written.
+TEST(ImageStore, WritesIntoTheGivenWritableFolder) {
+  qtest::TempHome home;
+  qtest::TempHome other;
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  ThemeSettings settings;
+  settings.writableFolder = other.path();
+  qtest::FixedThemeSettings fixed(settings);
+  ASSERT_TRUE(writeBlurredCopy(img, 1.0, "a.png"));
+  EXPECT_TRUE(QFile::exists(other.file("blr_a.png")));
+  EXPECT_FALSE(QFile::exists(home.file("blr_a.png")));
+
+  fixed.set(ThemeSettings{});
+  EXPECT_FALSE(writeBlurredCopy(img, 1.0, "b.png"));
+  EXPECT_TRUE(saveImageWithAR(img, 0, 0, -1).isEmpty());
 }
