@@ -1,7 +1,7 @@
 #pragma once
-// Reading a theme state for the command line: a project's "state.dict" (a
-// property-list dictionary with "parameters" and "themeId") or bare parameter
-// array data (a property list whose root is an array).
+// Reads a theme state from a file: a project's "state.dict" (a property-list
+// dictionary with "parameters" and "themeId") or bare parameter array data (a
+// property list whose root is an array).
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -9,8 +9,6 @@
 #include <optional>
 
 #include <plist/plist.h>
-
-namespace cli {
 
 struct StateFile {
   std::optional<int> themeId;
@@ -58,5 +56,3 @@ inline bool readStateFile(const QString &path, StateFile *out, QString *error) {
   plist_free(root);
   return ok;
 }
-
-}  // namespace cli
