@@ -58,7 +58,10 @@ void RealtimePlayer::setTheme(const std::shared_ptr<ThemeBase> &theme) {
   theme_m = theme;
   auto c = clock();
   if (c) c->setTransportDelegate(this);
-  if (theme_m) theme_m->drawForTime(c ? c->getPosition() : 0.0f);
+  if (theme_m) {
+    theme_m->drawForTime(c ? c->getPosition() : 0.0f);
+    if (frameDrawn_) frameDrawn_();
+  }
 }
 
 void RealtimePlayer::startTicking() {
@@ -95,8 +98,11 @@ void RealtimePlayer::stop() {
 
 void RealtimePlayer::setPosition(float seconds) {
   if (auto c = clock()) c->setPosition(seconds);
-  if (!displayLink && theme_m) theme_m->drawForTime(seconds);
   position_m = seconds;
+  if (!displayLink && theme_m) {
+    theme_m->drawForTime(seconds);
+    if (frameDrawn_) frameDrawn_();
+  }
 }
 
 float RealtimePlayer::getPosition() const {
@@ -119,6 +125,7 @@ void RealtimePlayer::update() {
   const float p = c->getPosition();
   if (std::fabs(p - position_m) > kResyncThreshold && playing_m) position_m = p;
   theme_m->drawForTime(position_m);
+  if (frameDrawn_) frameDrawn_();
   if (playing_m) position_m += kFrameStep;
 }
 

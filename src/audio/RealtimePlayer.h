@@ -56,6 +56,9 @@ class RealtimePlayer : public AudioEngineTransportDelegate {
   RealtimePlayer &operator=(const RealtimePlayer &) = delete;
 
   void setClockSource(ClockSource source);
+  // Called right after every drawing of the theme (a tick, a position change
+  // while stopped, a new theme), so an owner can show the new frame.
+  void setFrameDrawnCallback(std::function<void()> callback) { frameDrawn_ = std::move(callback); }
 
   // Not owned; may be null.
   void setDelegate(RealtimePlayerDelegate *delegate) { delegate_m = delegate; }
@@ -95,4 +98,5 @@ class RealtimePlayer : public AudioEngineTransportDelegate {
   std::unique_ptr<QTimer> displayLink;
   int tickPhase_ = 0;
   ClockSource clockSource_;
+  std::function<void()> frameDrawn_;
 };
