@@ -1,0 +1,62 @@
+#pragma once
+// Quorrel's window: from top to bottom the preview, the player bar, the area
+// of the parameters panel and the navigator. It is the one place where the
+// controller meets the widgets: it passes the widgets' requests to the
+// controller and shows what the controller reports (frames, alerts, the
+// export's progress and outcome).
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+#include "app/Controller.h"
+
+class PreviewWidget;
+#include <QMessageBox>
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kBarHeight = 50;
+
+  explicit MainWindow(QWidget *parent = nullptr);
+  ~MainWindow() override;
+
+  // Starts the controller on `songPath` (empty: the usual start-up song).
+  void start(const QString &songPath = QString());
+
+  Controller *controller() const { return controller_.get(); }
+  PreviewWidget *preview() const { return preview_; }
+  QWidget *panelArea() const { return panel_; }
+  // The alert or question on screen, if any (tests press its buttons).
+  QMessageBox *openMessage() const { return message_; }
+
+ signals:
+  // The preview has painted its first frame.
+  void firstFramePainted();
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  void buildWidgets();
+  void connectController();
+  void layoutBody();
+  void showScreen(int index);
+  void showSongFailed(const QString &title, const QString &text);
+  void exportEnded();
+  QMessageBox *showMessage(int icon, const QString &title, const QString &text, int buttons);
+
+  std::unique_ptr<Controller> controller_;
+  QWidget *body_ = nullptr;
+  PreviewWidget *preview_ = nullptr;
+  QWidget *playerBar_ = nullptr;
+  QWidget *panel_ = nullptr;
+  QWidget *navigator_ = nullptr;
+  QPointer<QMessageBox> message_;
+  // Closing waits for a cancelled export to end.
+  bool closeAfterExport_ = false;
+};
