@@ -271,6 +271,15 @@ void Controller::stop() {
   emit playingChanged(false);
 }
 
+void Controller::pause() {
+  if (!player_m || exporting_m) return;
+  player_m->pause();
+}
+
+float Controller::peakAt(float factor) const {
+  return player_m ? player_m->getPeakForFactor(factor) : 0.0f;
+}
+
 void Controller::togglePlay() {
   if (isPlaying())
     stop();

@@ -70,11 +70,16 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   void play();
   void stop();
   void togglePlay();
+  // For a scrub: the sound stops while the preview keeps following the
+  // playhead; play() goes on from where it was left.
+  void pause();
   // Moves the playhead to `seconds`, held to the song.
   void seek(float seconds);
   void stepSeconds(float delta);
   float position() const;
   float totalTime() const;
+  // The song's peak (0 ... 2) at a fraction 0 ... 1 of its length.
+  float peakAt(float factor) const;
 
   // The preview's size in device pixels: the theme is re-framed to it and
   // redrawn at the player's position. During an export the size is taken

@@ -12,7 +12,9 @@
 #include <cmath>
 
 #include "themes/framework/ThemeManager.h"
+#include "ui/player/PlayerBar.h"
 #include "ui/player/PreviewWidget.h"
+#include "ui/screens/NavigatorView.h"
 
 namespace {
 
@@ -51,18 +53,14 @@ void MainWindow::buildWidgets() {
 
   preview_ = new PreviewWidget(body_);
 
-  // Until their widgets land, the player bar and the navigator keep their
-  // strips so the layout is the final one.
-  playerBar_ = new QWidget(body_);
-  playerBar_->setAccessibleName("Player bar");
+  playerBar_ = new PlayerBar(body_);
   panel_ = new QWidget(body_);
   panel_->setAccessibleName("Parameters");
   panel_->setAutoFillBackground(true);
   QPalette panelPalette = panel_->palette();
   panelPalette.setColor(QPalette::Window, QColor(34, 34, 34));
   panel_->setPalette(panelPalette);
-  navigator_ = new QWidget(body_);
-  navigator_->setAccessibleName("Navigator");
+  navigator_ = new NavigatorView(body_);
 
   auto *exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
   connect(exportKey, &QShortcut::activated, this,
@@ -83,6 +81,29 @@ void MainWindow::connectController() {
       c, &Controller::songFailed, this,
       [this](const QString &, const QString &title, const QString &text) { showSongFailed(title, text); });
   connect(c, &Controller::screenRequested, this, &MainWindow::showScreen);
+  connect(navigator_, &NavigatorView::navigateTo, c, &Controller::navigateTo);
+
+  // The player bar reads the song through the controller and asks it to move.
+  playerBar_->setPeakSource([c](float factor) { return c->peakAt(factor); });
+  playerBar_->setPositionSource([c] { return c->position(); });
+  playerBar_->setHalted(true);
+  connect(c, &Controller::songLoading, playerBar_, [this] { playerBar_->setHalted(true); });
+  connect(c, &Controller::songLoaded, playerBar_, [this, c] {
+    playerBar_->setTotalTime(c->totalTime());
+    playerBar_->setHalted(false);
+  });
+  connect(c, &Controller::playingChanged, playerBar_, &PlayerBar::setPlayingVisual);
+  connect(playerBar_, &PlayerBar::playPauseClicked, c, &Controller::togglePlay);
+  connect(playerBar_, &PlayerBar::scrubStarted, c, [c](float seconds) {
+    c->pause();
+    c->seek(seconds);
+  });
+  connect(playerBar_, &PlayerBar::scrubMoved, c, &Controller::seek);
+  connect(playerBar_, &PlayerBar::scrubFinished, c, [c](float seconds) {
+    c->seek(seconds);
+    c->play();
+  });
+  connect(playerBar_, &PlayerBar::seekRequested, c, &Controller::seek);
   connect(c, &Controller::exportFinished, this, [this](const QString &) { exportEnded(); });
   connect(c, &Controller::exportCancelled, this, [this] { exportEnded(); });
   connect(c, &Controller::exportFailed, this, [this](const QString &) { exportEnded(); });

@@ -10,6 +10,8 @@
 
 #include "app/Controller.h"
 
+class NavigatorView;
+class PlayerBar;
 class PreviewWidget;
 #include <QMessageBox>
 
@@ -28,6 +30,8 @@ class MainWindow : public QMainWindow {
   Controller *controller() const { return controller_.get(); }
   PreviewWidget *preview() const { return preview_; }
   QWidget *panelArea() const { return panel_; }
+  PlayerBar *playerBar() const { return playerBar_; }
+  NavigatorView *navigator() const { return navigator_; }
   // The alert or question on screen, if any (tests press its buttons).
   QMessageBox *openMessage() const { return message_; }
 
@@ -53,9 +57,9 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<Controller> controller_;
   QWidget *body_ = nullptr;
   PreviewWidget *preview_ = nullptr;
-  QWidget *playerBar_ = nullptr;
+  PlayerBar *playerBar_ = nullptr;
   QWidget *panel_ = nullptr;
-  QWidget *navigator_ = nullptr;
+  NavigatorView *navigator_ = nullptr;
   QPointer<QMessageBox> message_;
   // Closing waits for a cancelled export to end.
   bool closeAfterExport_ = false;
