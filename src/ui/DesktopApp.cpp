@@ -20,8 +20,8 @@ void usage(FILE *out) {
                "usage: quorrel [SONG] [--screenshot FILE]\n\n"
                "Opens Quorrel's window on SONG (default: the last imported song, else the\n"
                "demo song).\n"
-               "  --screenshot FILE  save a picture of the window as soon as the preview shows\n"
-               "                     its first frame, then quit\n");
+               "  --screenshot FILE  save a picture of the window (PNG, or JPEG for .jpg) as\n"
+               "                     soon as the preview shows its first frame, then quit\n");
 }
 
 }  // namespace
@@ -58,7 +58,10 @@ int runDesktopApp(int argc, char **argv) {
       // After the paint that showed the frame has finished.
       QTimer::singleShot(0, &app, [&] {
         const QPixmap picture = window.grab();
-        if (!picture.save(screenshot, "PNG")) {
+        // The format follows the file's extension (PNG when it names none).
+        const QString suffix = QFileInfo(screenshot).suffix().toLower();
+        const bool jpeg = suffix == "jpg" || suffix == "jpeg";
+        if (!picture.save(screenshot, jpeg ? "JPEG" : "PNG", jpeg ? 88 : -1)) {
           std::fprintf(stderr, "quorrel: cannot write '%s'\n", screenshot.toLocal8Bit().constData());
           status = 1;
         } else {
