@@ -3,10 +3,9 @@
 // a 9-point title: 0 "Theme", 1 "Music", 2 "Settings", 3 "Project",
 // 4 "Export". A click only reports the button's index (navigateTo); the
 // owner decides what each index does.
+#include <QToolButton>
 #include <QWidget>
 #include <array>
-
-class QToolButton;
 
 class NavigatorView : public QWidget {
   Q_OBJECT
