@@ -102,6 +102,8 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   void parameterEdited();
   void startVideoExport();
   void cancelExport();
+  // How many frames the running (or last) export draws.
+  int exportFrameCount() const { return exportFrames_m; }
   // Where a finished movie goes: the writable folder's "output.mp4" unless set.
   void setOutputPath(const QString &path) { outputPath_m = path; }
   QString outputPath() const;

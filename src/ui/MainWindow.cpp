@@ -15,6 +15,8 @@
 #include "ui/player/PlayerBar.h"
 #include "ui/player/PreviewWidget.h"
 #include "ui/screens/NavigatorView.h"
+#include "ui/screens/ProgressOverlay.h"
+#include "ui/screens/ThemeChooser.h"
 
 namespace {
 
@@ -104,6 +106,10 @@ void MainWindow::connectController() {
     c->play();
   });
   connect(playerBar_, &PlayerBar::seekRequested, c, &Controller::seek);
+  connect(c, &Controller::exportStarted, this, &MainWindow::exportStarted);
+  connect(c, &Controller::exportProgress, this, [this](float progress) {
+    if (overlay_) overlay_->setProgress(progress);
+  });
   connect(c, &Controller::exportFinished, this, [this](const QString &) { exportEnded(); });
   connect(c, &Controller::exportCancelled, this, [this] { exportEnded(); });
   connect(c, &Controller::exportFailed, this, [this](const QString &) { exportEnded(); });
@@ -160,11 +166,28 @@ void MainWindow::showSongFailed(const QString &title, const QString &text) {
 void MainWindow::showScreen(int index) {
   static const char *names[] = {"Theme", "Music", "Settings", "Project"};
   if (index < 0 || index > 3) return;
+  if (index == Controller::ThemeScreen) {
+    ThemeChooser *chooser =
+        ThemeChooser::open(navigator_->button(NavigatorView::Theme), controller_->currentThemeId());
+    connect(chooser, &ThemeChooser::themeChanged, controller_.get(),
+            [this](int theme) { controller_->changeTheme(theme); });
+    return;
+  }
   showMessage(QMessageBox::Information, names[index], QString("%1 is not available yet.").arg(names[index]),
               QMessageBox::Ok);
 }
 
+void MainWindow::exportStarted() {
+  // Covers the whole window until the export ends; the render runs on other
+  // threads, so the overlay keeps moving and Cancel answers at once.
+  overlay_ = new ProgressOverlay(body_);
+  overlay_->setTotalFrames(controller_->exportFrameCount());
+  connect(overlay_, &ProgressOverlay::cancelRequested, controller_.get(), &Controller::cancelExport);
+  overlay_->present();
+}
+
 void MainWindow::exportEnded() {
+  if (overlay_) overlay_->disappear();
   if (closeAfterExport_) {
     closeAfterExport_ = false;
     close();

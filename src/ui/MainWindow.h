@@ -14,6 +14,7 @@ class NavigatorView;
 class PlayerBar;
 class PreviewWidget;
 #include <QMessageBox>
+#include "ui/screens/ProgressOverlay.h"
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -34,6 +35,8 @@ class MainWindow : public QMainWindow {
   NavigatorView *navigator() const { return navigator_; }
   // The alert or question on screen, if any (tests press its buttons).
   QMessageBox *openMessage() const { return message_; }
+  // The export's progress overlay while it is up.
+  ProgressOverlay *progressOverlay() const { return overlay_; }
 
  signals:
   // The preview has painted its first frame.
@@ -51,6 +54,7 @@ class MainWindow : public QMainWindow {
   void layoutBody();
   void showScreen(int index);
   void showSongFailed(const QString &title, const QString &text);
+  void exportStarted();
   void exportEnded();
   QMessageBox *showMessage(int icon, const QString &title, const QString &text, int buttons);
 
@@ -61,6 +65,7 @@ class MainWindow : public QMainWindow {
   QWidget *panel_ = nullptr;
   NavigatorView *navigator_ = nullptr;
   QPointer<QMessageBox> message_;
+  QPointer<ProgressOverlay> overlay_;
   // Closing waits for a cancelled export to end.
   bool closeAfterExport_ = false;
 };

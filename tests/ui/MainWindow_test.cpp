@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -22,6 +23,8 @@
 #include "ui/player/PlayerBar.h"
 #include "ui/player/PreviewWidget.h"
 #include "ui/screens/NavigatorView.h"
+#include "ui/screens/ProgressOverlay.h"
+#include "ui/screens/ThemeChooser.h"
 
 namespace {
 
@@ -168,6 +171,21 @@ TEST_F(Window, PreviewFollowsTheWindowSize) {
   EXPECT_LT(window->preview()->pictureRect().width(), window->preview()->width());
 }
 
+TEST_F(Window, ThemeButtonOpensTheChooserAndATileSwitchesTheTheme) {
+  ASSERT_TRUE(open(writeSong(home, "s.wav", 1)));
+  QTest::mouseClick(window->navigator()->button(NavigatorView::Theme), Qt::LeftButton);
+  ThemeChooser *chooser = window->findChild<ThemeChooser *>();
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+  ASSERT_EQ(chooser->tiles().size(), size_t(ThemeManager::getNumThemes()));
+  EXPECT_TRUE(chooser->tiles()[0]->isCurrent());
+  QSignalSpy frames(controller(), &Controller::frameReady);
+  QTest::mouseClick(chooser->tiles()[7], Qt::LeftButton);
+  EXPECT_EQ(controller()->currentThemeId(), 7);
+  EXPECT_FALSE(frames.isEmpty());
+  ASSERT_TRUE(waitFor([&] { return window->findChild<ThemeChooser *>() == nullptr; }));
+}
+
 // --- export from the window ------------------------------------------------
 
 class WindowExport : public Window {
@@ -186,7 +204,14 @@ TEST_F(WindowExport, ExportButtonRendersTheMovieAndRestoresThePreview) {
   QSignalSpy finished(controller(), &Controller::exportFinished);
   clickExport();
   EXPECT_TRUE(controller()->isExporting());
+  QPointer<ProgressOverlay> overlay = window->progressOverlay();
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(overlay->geometry(), window->centralWidget()->rect());
   ASSERT_TRUE(finished.wait(kWaitMs));
+  // The progress reached the overlay, which now fades out and goes.
+  ASSERT_TRUE(overlay);
+  EXPECT_GT(overlay->progress(), 0.95f);
+  ASSERT_TRUE(waitFor([&] { return overlay.isNull(); }));
   EXPECT_TRUE(QFileInfo(Globals::getOutputVideoFilePath()).size() > 1000);
   EXPECT_EQ(window->preview()->frame().size(), window->preview()->pixelSize());
 }
@@ -211,6 +236,21 @@ TEST_F(WindowExport, ClosingDuringTheExportAsksAndYesCancelsIt) {
   ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
   EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
   EXPECT_TRUE(QDir(home.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(WindowExport, OverlayCancelRestoresThePreview) {
+  QSignalSpy cancelled(controller(), &Controller::exportCancelled);
+  QSignalSpy finished(controller(), &Controller::exportFinished);
+  clickExport();
+  QPointer<ProgressOverlay> overlay = window->progressOverlay();
+  ASSERT_TRUE(overlay);
+  QTest::mouseClick(overlay->cancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(cancelled.wait(kWaitMs));
+  EXPECT_TRUE(finished.isEmpty());
+  ASSERT_TRUE(waitFor([&] { return overlay.isNull(); }));
+  EXPECT_FALSE(controller()->isExporting());
+  EXPECT_EQ(window->preview()->frame().size(), window->preview()->pixelSize());
+  EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
 }
 
 // --- quorrel --screenshot --------------------------------------------------
