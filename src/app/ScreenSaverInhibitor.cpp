@@ -1,6 +1,5 @@
 #include "app/ScreenSaverInhibitor.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -12,13 +11,12 @@ const char *kService = "org.freedesktop.ScreenSaver";
 const char *kPath = "/org/freedesktop/ScreenSaver";
 const char *kInterface = "org.freedesktop.ScreenSaver";
 
-QDBusConnection bus() {
-  return QDBusConnection::sessionBus();
-}
-
 }  // namespace
 
 ScreenSaverInhibitor::ScreenSaverInhibitor(QObject *parent) : QObject(parent) {}
+
+ScreenSaverInhibitor::ScreenSaverInhibitor(const QDBusConnection &bus, QObject *parent)
+    : QObject(parent), bus_(bus) {}
 
 ScreenSaverInhibitor::~ScreenSaverInhibitor() {
   // The service also drops our inhibition when we leave the bus; say it
@@ -26,14 +24,16 @@ ScreenSaverInhibitor::~ScreenSaverInhibitor() {
   if (cookie_) sendUninhibit(cookie_);
 }
 
+QDBusConnection ScreenSaverInhibitor::bus() const {
+  return bus_ ? *bus_ : QDBusConnection::sessionBus();
+}
+
 void ScreenSaverInhibitor::inhibit(const QString &reason) {
   if (wanted_) return;
   wanted_ = true;
   if (!bus().isConnected()) return;
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Inhibit");
-  const QString app = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Quorrel")
-                                                                    : QCoreApplication::applicationName();
-  call << app << reason;
+  call << QStringLiteral("Quorrel") << reason;
   // Asynchronous: a slow or missing service must not hold up the window.
   waiting_ = true;
   auto *watcher = new QDBusPendingCallWatcher(bus().asyncCall(call, 5000), this);
@@ -41,7 +41,10 @@ void ScreenSaverInhibitor::inhibit(const QString &reason) {
     w->deleteLater();
     waiting_ = false;
     QDBusPendingReply<uint> reply = *w;
-    if (reply.isError()) return;
+    if (reply.isError()) {
+      emit refused(reply.error().message());
+      return;
+    }
     const uint cookie = reply.value();
     if (!wanted_) {
       // Released before the answer came: give it back at once.
