@@ -312,6 +312,8 @@ void Controller::playerReachedEnd() {
 // --- navigation and export -------------------------------------------------
 
 void Controller::navigateTo(int index) {
+  // The export's overlay covers everything until it ends.
+  if (exporting_m) return;
   if (player_m) player_m->stop();
   emit playingChanged(false);
   switch (index) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,41 @@ TEST_F(Window, ThemeButtonOpensTheChooserAndATileSwitchesTheTheme) {
   EXPECT_EQ(controller()->currentThemeId(), 7);
   EXPECT_FALSE(frames.isEmpty());
   ASSERT_TRUE(waitFor([&] { return window->findChild<ThemeChooser *>() == nullptr; }));
+}
+
+// Every object of the window's accessibility tree as "role:name".
+void collectAccessible(QAccessibleInterface *node, QStringList *out) {
+  if (!node) return;
+  if (!node->state().invisible)
+    out->append(QString("%1:%2").arg(int(node->role())).arg(node->text(QAccessible::Name)));
+  for (int i = 0; i < node->childCount(); ++i) collectAccessible(node->child(i), out);
+}
+
+TEST_F(Window, AssistiveTechnologyFindsTheControlsByName) {
+  ASSERT_TRUE(open(writeSong(home, "s.wav", 1)));
+  QStringList nodes;
+  collectAccessible(QAccessible::queryAccessibleInterface(window.get()), &nodes);
+  const auto button = [](const char *name) {
+    return QString("%1:%2").arg(int(QAccessible::Button)).arg(name);
+  };
+  for (const char *name : {"Theme", "Music", "Settings", "Project", "Export", "Play"})
+    EXPECT_TRUE(nodes.contains(button(name))) << name << " in " << nodes.join(", ").toStdString();
+  EXPECT_TRUE(nodes.contains(QString("%1:Song position").arg(int(QAccessible::Slider))));
+
+  // The theme tiles, once the chooser is open.
+  QTest::mouseClick(window->navigator()->button(NavigatorView::Theme), Qt::LeftButton);
+  ThemeChooser *chooser = window->findChild<ThemeChooser *>();
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+  QStringList tiles;
+  collectAccessible(QAccessible::queryAccessibleInterface(chooser), &tiles);
+  for (int i = 0; i < ThemeManager::getNumThemes(); ++i) {
+    const QString name = ThemeManager::getNameForTheme(i).value_or("");
+    EXPECT_TRUE(std::any_of(tiles.begin(), tiles.end(), [&](const QString &n) {
+      return n.endsWith(":" + name);
+    })) << name.toStdString();
+  }
+  chooser->close();
 }
 
 // --- export from the window ------------------------------------------------
