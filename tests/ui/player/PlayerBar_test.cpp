@@ -144,7 +144,7 @@ TEST(PlayerBar, RefreshesWhileVisibleAndNotHalted) {
   EXPECT_TRUE(bar.isRefreshing());
   const int before = reads;
   // Nothing else asks for repaints: the timer keeps the bar redrawing.
-  QTRY_VERIFY(reads >= before + 5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return reads >= before + 5; }));
   bar.setHalted(true);
   EXPECT_FALSE(bar.isRefreshing());
   bar.setHalted(false);

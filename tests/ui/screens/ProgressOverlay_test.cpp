@@ -53,10 +53,10 @@ TEST(ProgressOverlay, CoversTheWindowWithItsTextsBarCancelAndSpinner) {
 
   // It keeps drawing while nothing else happens in the window.
   const int step = overlay->spinner()->step();
-  QTRY_VERIFY(overlay->spinner()->step() != step);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->spinner()->step() != step; }));
 
   overlay->disappear();
-  QTRY_VERIFY(overlay.isNull());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return overlay.isNull(); }));
 }
 
 TEST(ProgressOverlay, BarFillsFromTheLeft) {

@@ -119,7 +119,7 @@ TEST(ThemeChooser, ChoosingReportsTheIndexAndCloses) {
     QTest::mouseClick(chooser->tiles()[size_t(pick)], Qt::LeftButton);
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(spy[0][0].toInt(), pick);
-    QTRY_VERIFY(chooser.isNull());  // closed and deleted
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.isNull(); }));  // closed and deleted
   }
 }
 
@@ -134,7 +134,7 @@ TEST(ThemeChooser, KeyboardChoosesAndEscCloses) {
   EXPECT_EQ(QApplication::focusWidget(), chooser->tiles()[3]);  // starts on the current theme
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_EQ(escSpy.size(), 0);
-  QTRY_VERIFY(chooser.isNull());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.isNull(); }));
 
   // Tab to the next tile, Return chooses it.
   chooser = ThemeChooser::open(w.nav->button(0), 3);
@@ -145,5 +145,5 @@ TEST(ThemeChooser, KeyboardChoosesAndEscCloses) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_EQ(spy.size(), 1);
   EXPECT_EQ(spy[0][0].toInt(), 4);
-  QTRY_VERIFY(chooser.isNull());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.isNull(); }));
 }
