@@ -110,9 +110,13 @@ void MainWindow::connectController() {
   connect(c, &Controller::exportProgress, this, [this](float progress) {
     if (overlay_) overlay_->setProgress(progress);
   });
-  connect(c, &Controller::exportFinished, this, [this](const QString &) { exportEnded(); });
+  connect(c, &Controller::exportFinished, this, [this](const QString &file) {
+    if (!exportEnded()) showMovie(file, QString());
+  });
   connect(c, &Controller::exportCancelled, this, [this] { exportEnded(); });
-  connect(c, &Controller::exportFailed, this, [this](const QString &) { exportEnded(); });
+  connect(c, &Controller::exportFailed, this, [this](const QString &reason) {
+    if (!exportEnded()) showMovie(QString(), reason);
+  });
 
   // Inactive or minimised: the working state is saved; hidden, the themes
   // may also skip work nobody sees.
@@ -186,12 +190,22 @@ void MainWindow::exportStarted() {
   overlay_->present();
 }
 
-void MainWindow::exportEnded() {
+bool MainWindow::exportEnded() {
   if (overlay_) overlay_->disappear();
-  if (closeAfterExport_) {
-    closeAfterExport_ = false;
-    close();
-  }
+  if (!closeAfterExport_) return false;
+  closeAfterExport_ = false;
+  close();
+  return true;
+}
+
+void MainWindow::showMovie(const QString &file, const QString &failure) {
+  auto *dialog =
+      new MovieDialog(file, failure, this, movieServices_.value_or(MovieDialogServices::desktop()));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // The preview is back on the theme's frame: the movie's look.
+  if (failure.isEmpty()) dialog->setPoster(controller_->currentFrame());
+  movieDialog_ = dialog;
+  dialog->open();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 #include "app/Controller.h"
 
@@ -14,6 +15,7 @@ class NavigatorView;
 class PlayerBar;
 class PreviewWidget;
 #include <QMessageBox>
+#include "ui/screens/MovieDialog.h"
 #include "ui/screens/ProgressOverlay.h"
 
 class MainWindow : public QMainWindow {
@@ -37,6 +39,10 @@ class MainWindow : public QMainWindow {
   QMessageBox *openMessage() const { return message_; }
   // The export's progress overlay while it is up.
   ProgressOverlay *progressOverlay() const { return overlay_; }
+  // The finished-movie dialog while it is open.
+  MovieDialog *movieDialog() const { return movieDialog_; }
+  // What the movie dialog uses to reach the desktop (tests stand in for it).
+  void setMovieDialogServices(const MovieDialogServices &services) { movieServices_ = services; }
 
  signals:
   // The preview has painted its first frame.
@@ -55,7 +61,11 @@ class MainWindow : public QMainWindow {
   void showScreen(int index);
   void showSongFailed(const QString &title, const QString &text);
   void exportStarted();
-  void exportEnded();
+  // Takes the overlay down; true when the window closes now (it was asked to
+  // while the export ran).
+  bool exportEnded();
+  // The movie dialog for a finished movie, or for a failure's reason.
+  void showMovie(const QString &file, const QString &failure);
   QMessageBox *showMessage(int icon, const QString &title, const QString &text, int buttons);
 
   std::unique_ptr<Controller> controller_;
@@ -66,6 +76,8 @@ class MainWindow : public QMainWindow {
   NavigatorView *navigator_ = nullptr;
   QPointer<QMessageBox> message_;
   QPointer<ProgressOverlay> overlay_;
+  QPointer<MovieDialog> movieDialog_;
+  std::optional<MovieDialogServices> movieServices_;
   // Closing waits for a cancelled export to end.
   bool closeAfterExport_ = false;
 };

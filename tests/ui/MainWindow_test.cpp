@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -229,8 +230,24 @@ class WindowExport : public Window {
   void SetUp() override {
     Window::SetUp();
     Globals::setQuality(0);
-    ASSERT_TRUE(open(writeSong(home, "song.wav", 3)));
+    song = writeSong(home, "song.wav", 3);
+    ASSERT_TRUE(open(song));
+    // The movie dialog reaches no real desktop.
+    MovieDialogServices services;
+    services.openUrl = [](const QUrl &) { return true; };
+    services.chooseSavePath = [](QWidget *, const QString &) { return QString(); };
+    services.instagramAvailable = [] { return false; };
+    services.showInFolder = [](const QString &) { return true; };
+    services.moviesFolder = home.path();
+    window->setMovieDialogServices(services);
   }
+  // The texts the movie dialog shows.
+  static QStringList labels(QWidget *w) {
+    QStringList texts;
+    for (QLabel *l : w->findChildren<QLabel *>()) texts << l->text();
+    return texts;
+  }
+  QString song;
   void clickExport() {
     QTest::mouseClick(window->navigator()->button(NavigatorView::Export), Qt::LeftButton);
   }
@@ -250,6 +267,29 @@ TEST_F(WindowExport, ExportButtonRendersTheMovieAndRestoresThePreview) {
   ASSERT_TRUE(waitFor([&] { return overlay.isNull(); }));
   EXPECT_TRUE(QFileInfo(Globals::getOutputVideoFilePath()).size() > 1000);
   EXPECT_EQ(window->preview()->frame().size(), window->preview()->pixelSize());
+  // The movie dialog offers the movie.
+  MovieDialog *dialog = window->movieDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->isFailure());
+  EXPECT_EQ(dialog->moviePath(), Globals::getOutputVideoFilePath());
+  EXPECT_TRUE(labels(dialog).contains("Video created with Quorrel."));
+  EXPECT_NE(dialog->actionButton(MovieDialog::Play), nullptr);
+  dialog->close();
+}
+
+TEST_F(WindowExport, AFailingExportShowsTheCaptionAlone) {
+  ASSERT_TRUE(QFile::remove(song));  // the movie's sound cannot be read
+  QSignalSpy failed(controller(), &Controller::exportFailed);
+  clickExport();
+  ASSERT_TRUE(failed.wait(kWaitMs));
+  MovieDialog *dialog = window->movieDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isFailure());
+  EXPECT_TRUE(labels(dialog).contains("Video created with Quorrel."));
+  for (int a = 0; a < MovieDialog::ActionCount; ++a)
+    EXPECT_EQ(dialog->actionButton(MovieDialog::Action(a)), nullptr);
+  EXPECT_EQ(window->preview()->frame().size(), window->preview()->pixelSize());
+  dialog->close();
 }
 
 TEST_F(WindowExport, ClosingDuringTheExportAsksAndYesCancelsIt) {
@@ -287,6 +327,7 @@ TEST_F(WindowExport, OverlayCancelRestoresThePreview) {
   EXPECT_FALSE(controller()->isExporting());
   EXPECT_EQ(window->preview()->frame().size(), window->preview()->pixelSize());
   EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
+  EXPECT_EQ(window->movieDialog(), nullptr);
 }
 
 // --- quorrel --screenshot --------------------------------------------------
