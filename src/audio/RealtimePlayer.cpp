@@ -34,48 +34,51 @@ std::shared_ptr<PlaybackClock> engineClock(const std::shared_ptr<AudioEngine> &e
 }
 
 RealtimePlayer::RealtimePlayer() {
-  clockSource_ = [](FrameTarget &theme) { return engineClock(theme.engine()); };
+  clockSource_m = [](FrameTarget &theme) { return engineClock(theme.engine()); };
 }
 
 RealtimePlayer::~RealtimePlayer() {
-  displayLink.reset();
+  displayLink_m.reset();
   // The engine must not call back into a player that is gone.
   if (auto c = clock()) c->setTransportDelegate(nullptr);
 }
 
 void RealtimePlayer::setClockSource(ClockSource source) {
-  clockSource_ = std::move(source);
+  clockSource_m = std::move(source);
 }
 
 std::shared_ptr<PlaybackClock> RealtimePlayer::clock() const {
-  if (!theme_m || !clockSource_) return nullptr;
-  return clockSource_(*theme_m);
+  if (!theme_m || !clockSource_m) return nullptr;
+  return clockSource_m(*theme_m);
 }
 
 void RealtimePlayer::setTheme(const std::shared_ptr<FrameTarget> &theme) {
   theme_m = theme;
   auto c = clock();
   if (c) c->setTransportDelegate(this);
-  if (theme_m) theme_m->drawFrame(c ? c->getPosition() : 0.0f);
+  if (theme_m) {
+    theme_m->drawFrame(c ? c->getPosition() : 0.0f);
+    if (frameDrawn_m) frameDrawn_m();
+  }
 }
 
 void RealtimePlayer::startTicking() {
-  displayLink = std::make_unique<QTimer>();
-  displayLink->setTimerType(Qt::PreciseTimer);
-  tickPhase_ = 0;
-  displayLink->setInterval(kTickPattern[0]);
-  QObject::connect(displayLink.get(), &QTimer::timeout, [this] {
-    tickPhase_ = (tickPhase_ + 1) % 3;
-    displayLink->setInterval(kTickPattern[tickPhase_]);
+  displayLink_m = std::make_unique<QTimer>();
+  displayLink_m->setTimerType(Qt::PreciseTimer);
+  tickPhase_m = 0;
+  displayLink_m->setInterval(kTickPattern[0]);
+  QObject::connect(displayLink_m.get(), &QTimer::timeout, [this] {
+    tickPhase_m = (tickPhase_m + 1) % 3;
+    displayLink_m->setInterval(kTickPattern[tickPhase_m]);
     update();
   });
-  displayLink->start();
+  displayLink_m->start();
 }
 
 void RealtimePlayer::play() {
   if (!theme_m || playing_m) return;
   playing_m = true;
-  if (!displayLink) startTicking();
+  if (!displayLink_m) startTicking();
   if (auto c = clock()) c->play();
 }
 
@@ -86,15 +89,18 @@ void RealtimePlayer::pause() {
 
 void RealtimePlayer::stop() {
   if (!playing_m) return;
-  displayLink.reset();
+  displayLink_m.reset();
   if (auto c = clock()) c->stop();
   playing_m = false;
 }
 
 void RealtimePlayer::setPosition(float seconds) {
   if (auto c = clock()) c->setPosition(seconds);
-  if (!displayLink && theme_m) theme_m->drawFrame(seconds);
   position_m = seconds;
+  if (!displayLink_m && theme_m) {
+    theme_m->drawFrame(seconds);
+    if (frameDrawn_m) frameDrawn_m();
+  }
 }
 
 float RealtimePlayer::getPosition() const {
@@ -117,6 +123,7 @@ void RealtimePlayer::update() {
   const float p = c->getPosition();
   if (std::fabs(p - position_m) > kResyncThreshold && playing_m) position_m = p;
   theme_m->drawFrame(position_m);
+  if (frameDrawn_m) frameDrawn_m();
   if (playing_m) position_m += kFrameStep;
 }
 

@@ -55,6 +55,9 @@ class RealtimePlayer : public AudioEngineTransportDelegate {
   RealtimePlayer &operator=(const RealtimePlayer &) = delete;
 
   void setClockSource(ClockSource source);
+  // Called right after every drawing of the theme (a tick, a position change
+  // while stopped, a new theme), so an owner can show the new frame.
+  void setFrameDrawnCallback(std::function<void()> callback) { frameDrawn_m = std::move(callback); }
 
   // Not owned; may be null.
   void setDelegate(RealtimePlayerDelegate *delegate) { delegate_m = delegate; }
@@ -70,7 +73,7 @@ class RealtimePlayer : public AudioEngineTransportDelegate {
   void stop();
   bool isPlaying() const { return playing_m; }
   // Whether the tick is running (between play and stop).
-  bool isTicking() const { return displayLink != nullptr; }
+  bool isTicking() const { return displayLink_m != nullptr; }
 
   void setPosition(float seconds);
   float getPosition() const;
@@ -91,7 +94,8 @@ class RealtimePlayer : public AudioEngineTransportDelegate {
   float position_m = 0;
   std::shared_ptr<FrameTarget> theme_m;
   RealtimePlayerDelegate *delegate_m = nullptr;
-  std::unique_ptr<QTimer> displayLink;
-  int tickPhase_ = 0;
-  ClockSource clockSource_;
+  std::unique_ptr<QTimer> displayLink_m;
+  int tickPhase_m = 0;
+  ClockSource clockSource_m;
+  std::function<void()> frameDrawn_m;
 };

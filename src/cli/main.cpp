@@ -1,7 +1,9 @@
 // quorrel — turn a song into an audio-reactive music video.
 //
-//   quorrel                 the desktop application (when built with the UI)
-//   quorrel COMMAND ...     headless subcommands (render, frame, analyze, ...)
+//   quorrel [SONG] [--screenshot FILE]   the desktop application (when built
+//                                        with the UI)
+//   quorrel COMMAND ...                  headless subcommands (render, frame,
+//                                        analyze, ...)
 #include <QGuiApplication>
 #include <algorithm>
 #include <cerrno>
@@ -35,7 +37,8 @@ static void printHelp(FILE *out) {
   std::fprintf(out, "Quorrel " QUORREL_VERSION_STRING
                     " - turn a song into an audio-reactive music video.\n\n"
                     "Usage:\n"
-                    "  quorrel                  start the desktop application\n"
+                    "  quorrel [SONG]           open the window (on SONG)\n"
+                    "  quorrel --screenshot FILE  open the window, save a picture of it, quit\n"
                     "  quorrel COMMAND [ARGS]   run a headless command\n"
                     "  quorrel COMMAND --help   show a command's options\n\n"
                     "Commands:\n");
@@ -92,6 +95,12 @@ int main(int argc, char **argv) {
     }
     return c.run(args);
   }
+#ifdef QUORREL_HAVE_UI
+  // Not a command: a song to open, or the window's own options.
+  struct stat st {};
+  if (!std::strcmp(first, "--screenshot") || (first[0] != '-' && ::stat(first, &st) == 0))
+    return runDesktopApp(argc, argv);
+#endif
   std::fprintf(stderr, "quorrel: unknown command '%s'\n\n", first);
   printHelp(stderr);
   return 2;

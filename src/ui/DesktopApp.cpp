@@ -1,0 +1,89 @@
+// The desktop application's entry point: `quorrel [SONG] [--screenshot FILE]`.
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+
+#include "audio/AudioEngine.h"
+#include "persistence/Globals.h"
+#include "scene/Resources.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+constexpr int kScreenshotTimeoutMs = 120000;
+
+void usage(FILE *out) {
+  std::fprintf(out,
+               "usage: quorrel [SONG] [--screenshot FILE]\n\n"
+               "Opens Quorrel's window on SONG (default: the last imported song, else the\n"
+               "demo song).\n"
+               "  --screenshot FILE  save a picture of the window (PNG, or JPEG for .jpg) as\n"
+               "                     soon as the preview shows its first frame, then quit\n");
+}
+
+}  // namespace
+
+int runDesktopApp(int argc, char **argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName("Quorrel");
+  QGuiApplication::setDesktopFileName("quorrel");
+  const QString icon = scene::resourcePath("quorrel.png");
+  if (!icon.isEmpty()) QApplication::setWindowIcon(QIcon(icon));
+
+  QString song, screenshot;
+  const QStringList args = app.arguments().mid(1);
+  for (int i = 0; i < args.size(); ++i) {
+    const QString &a = args[i];
+    if (a == "--screenshot" && i + 1 < args.size()) {
+      screenshot = args[++i];
+    } else if (!a.startsWith('-') && song.isEmpty()) {
+      song = a;
+    } else {
+      usage(stderr);
+      return 2;
+    }
+  }
+  if (!song.isEmpty() && !QFileInfo(song).isFile()) {
+    std::fprintf(stderr, "quorrel: no such song file '%s'\n", song.toLocal8Bit().constData());
+    return 1;
+  }
+
+  MainWindow window;
+  int status = 0;
+  if (!screenshot.isEmpty()) {
+    QObject::connect(&window, &MainWindow::firstFramePainted, &app, [&] {
+      // After the paint that showed the frame has finished.
+      QTimer::singleShot(0, &app, [&] {
+        const QPixmap picture = window.grab();
+        // The format follows the file's extension (PNG when it names none).
+        const QString suffix = QFileInfo(screenshot).suffix().toLower();
+        const bool jpeg = suffix == "jpg" || suffix == "jpeg";
+        if (!picture.save(screenshot, jpeg ? "JPEG" : "PNG", jpeg ? 88 : -1)) {
+          std::fprintf(stderr, "quorrel: cannot write '%s'\n", screenshot.toLocal8Bit().constData());
+          status = 1;
+        } else {
+          std::printf("%s: %dx%d window\n", screenshot.toLocal8Bit().constData(), window.width(),
+                      window.height());
+        }
+        app.quit();
+      });
+    });
+    QObject::connect(window.controller(), &Controller::songFailed, &app, [&] {
+      std::fprintf(stderr, "quorrel: the song could not be loaded; no screenshot\n");
+      status = 1;
+      app.quit();
+    });
+    QTimer::singleShot(kScreenshotTimeoutMs, &app, [&] {
+      std::fprintf(stderr, "quorrel: no frame was shown in time; no screenshot\n");
+      status = 1;
+      app.quit();
+    });
+  }
+  window.show();
+  window.start(song);
+  const int rc = app.exec();
+  return status ? status : rc;
+}

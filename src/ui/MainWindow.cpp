@@ -1,0 +1,260 @@
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShortcut>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "themes/framework/ThemeManager.h"
+#include "ui/player/PlayerBar.h"
+#include "ui/player/PreviewWidget.h"
+#include "ui/screens/NavigatorView.h"
+#include "ui/screens/ProgressOverlay.h"
+#include "ui/screens/ThemeChooser.h"
+
+namespace {
+
+// The window's first size: wide enough for the two-column panel, the
+// preview at 16:9 over its whole width.
+constexpr int kDefaultWidth = 1024;
+constexpr int kDefaultPanelHeight = 200;
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), controller_(std::make_unique<Controller>()) {
+  setWindowTitle("Quorrel");
+  buildWidgets();
+  connectController();
+
+  const int h = int(std::lround(kDefaultWidth * 0.5625)) + 2 * kBarHeight + kDefaultPanelHeight;
+  QSize size(kDefaultWidth, h);
+  if (QScreen *screen = QGuiApplication::primaryScreen())
+    size = size.boundedTo(screen->availableSize() * 0.95);
+  resize(size);
+}
+
+MainWindow::~MainWindow() {
+  // The widgets go before the controller whose signals they hear.
+  delete takeCentralWidget();
+}
+
+void MainWindow::buildWidgets() {
+  body_ = new QWidget(this);
+  body_->setAutoFillBackground(true);
+  QPalette pal = body_->palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  body_->setPalette(pal);
+  body_->installEventFilter(this);
+  setCentralWidget(body_);
+
+  preview_ = new PreviewWidget(body_);
+
+  playerBar_ = new PlayerBar(body_);
+  panel_ = new QWidget(body_);
+  panel_->setAccessibleName("Parameters");
+  panel_->setAutoFillBackground(true);
+  QPalette panelPalette = panel_->palette();
+  panelPalette.setColor(QPalette::Window, QColor(34, 34, 34));
+  panel_->setPalette(panelPalette);
+  navigator_ = new NavigatorView(body_);
+
+  auto *exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+  connect(exportKey, &QShortcut::activated, this,
+          [this] { controller_->navigateTo(Controller::ExportScreen); });
+  auto *quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  connect(quitKey, &QShortcut::activated, this, &QWidget::close);
+
+  setMinimumSize(480, 360);
+  preview_->setFocus();
+}
+
+void MainWindow::connectController() {
+  Controller *c = controller_.get();
+  connect(preview_, &PreviewWidget::pixelSizeChanged, c, &Controller::setPreviewSize);
+  connect(c, &Controller::frameReady, preview_, &PreviewWidget::setFrame);
+  connect(preview_, &PreviewWidget::firstFramePainted, this, &MainWindow::firstFramePainted);
+  connect(
+      c, &Controller::songFailed, this,
+      [this](const QString &, const QString &title, const QString &text) { showSongFailed(title, text); });
+  connect(c, &Controller::screenRequested, this, &MainWindow::showScreen);
+  connect(navigator_, &NavigatorView::navigateTo, c, &Controller::navigateTo);
+
+  // The player bar reads the song through the controller and asks it to move.
+  playerBar_->setPeakSource([c](float factor) { return c->peakAt(factor); });
+  playerBar_->setPositionSource([c] { return c->position(); });
+  playerBar_->setHalted(true);
+  connect(c, &Controller::songLoading, playerBar_, [this] { playerBar_->setHalted(true); });
+  connect(c, &Controller::songLoaded, playerBar_, [this, c] {
+    playerBar_->setTotalTime(c->totalTime());
+    playerBar_->setHalted(false);
+  });
+  connect(c, &Controller::playingChanged, playerBar_, &PlayerBar::setPlayingVisual);
+  connect(playerBar_, &PlayerBar::playPauseClicked, c, &Controller::togglePlay);
+  connect(playerBar_, &PlayerBar::scrubStarted, c, [c](float seconds) {
+    c->pause();
+    c->seek(seconds);
+  });
+  connect(playerBar_, &PlayerBar::scrubMoved, c, &Controller::seek);
+  connect(playerBar_, &PlayerBar::scrubFinished, c, [c](float seconds) {
+    c->seek(seconds);
+    c->play();
+  });
+  connect(playerBar_, &PlayerBar::seekRequested, c, &Controller::seek);
+  connect(c, &Controller::exportStarted, this, &MainWindow::exportStarted);
+  connect(c, &Controller::exportProgress, this, [this](float progress) {
+    if (overlay_) overlay_->setProgress(progress);
+  });
+  connect(c, &Controller::exportFinished, this, [this](const QString &file) {
+    if (!exportEnded()) showMovie(file, QString());
+  });
+  connect(c, &Controller::exportCancelled, this, [this] { exportEnded(); });
+  connect(c, &Controller::exportFailed, this, [this](const QString &reason) {
+    if (!exportEnded()) showMovie(QString(), reason);
+  });
+
+  // Inactive or minimised: the working state is saved; hidden, the themes
+  // may also skip work nobody sees.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive)
+      controller_->applicationActivated();
+    else
+      controller_->applicationDeactivated(state == Qt::ApplicationInactive && !isMinimized());
+  });
+}
+
+void MainWindow::start(const QString &songPath) {
+  controller_->setPreviewSize(preview_->pixelSize());
+  controller_->start(songPath);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == body_ && event->type() == QEvent::Resize) layoutBody();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::layoutBody() {
+  // The preview is as wide as the window and 16:9 tall when there is room;
+  // the player bar and the navigator always keep their 50 px, and the panel
+  // takes what is left.
+  const int w = body_->width(), h = body_->height();
+  const int previewHeight = std::clamp(int(std::lround(w * 0.5625)), 0, std::max(0, h - 2 * kBarHeight));
+  preview_->setGeometry(0, 0, w, previewHeight);
+  playerBar_->setGeometry(0, previewHeight, w, kBarHeight);
+  const int panelTop = previewHeight + kBarHeight;
+  panel_->setGeometry(0, panelTop, w, std::max(0, h - panelTop - kBarHeight));
+  navigator_->setGeometry(0, std::max(panelTop, h - kBarHeight), w, kBarHeight);
+}
+
+QMessageBox *MainWindow::showMessage(int icon, const QString &title, const QString &text, int buttons) {
+  auto *box =
+      new QMessageBox(QMessageBox::Icon(icon), title, text, QMessageBox::StandardButtons(buttons), this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  message_ = box;
+  box->open();
+  return box;
+}
+
+void MainWindow::showSongFailed(const QString &title, const QString &text) {
+  QMessageBox *box = showMessage(QMessageBox::Warning, title, text, QMessageBox::Ok);
+  // Whichever way the alert goes away, the demo song comes back.
+  connect(box, &QMessageBox::finished, this, [this] { controller_->fallBackToDemoSong(); });
+}
+
+void MainWindow::showScreen(int index) {
+  static const char *names[] = {"Theme", "Music", "Settings", "Project"};
+  if (index < 0 || index > 3) return;
+  if (index == Controller::ThemeScreen) {
+    ThemeChooser *chooser =
+        ThemeChooser::open(navigator_->button(NavigatorView::Theme), controller_->currentThemeId());
+    connect(chooser, &ThemeChooser::themeChanged, controller_.get(),
+            [this](int theme) { controller_->changeTheme(theme); });
+    return;
+  }
+  showMessage(QMessageBox::Information, names[index], QString("%1 is not available yet.").arg(names[index]),
+              QMessageBox::Ok);
+}
+
+void MainWindow::exportStarted() {
+  // Covers the whole window until the export ends; the render runs on other
+  // threads, so the overlay keeps moving and Cancel answers at once.
+  overlay_ = new ProgressOverlay(body_);
+  overlay_->setTotalFrames(controller_->exportFrameCount());
+  connect(overlay_, &ProgressOverlay::cancelRequested, controller_.get(), &Controller::cancelExport);
+  overlay_->present();
+}
+
+bool MainWindow::exportEnded() {
+  if (overlay_) overlay_->disappear();
+  if (!closeAfterExport_) return false;
+  closeAfterExport_ = false;
+  close();
+  return true;
+}
+
+void MainWindow::showMovie(const QString &file, const QString &failure) {
+  auto *dialog =
+      new MovieDialog(file, failure, this, movieServices_.value_or(MovieDialogServices::desktop()));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // The preview is back on the theme's frame: the movie's look.
+  if (failure.isEmpty()) dialog->setPoster(controller_->currentFrame());
+  movieDialog_ = dialog;
+  dialog->open();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+  if (controller_->isExporting()) {
+    event->ignore();
+    if (closeAfterExport_) return;  // already cancelling
+    QMessageBox *box =
+        showMessage(QMessageBox::Question, "Quorrel", "A movie is being rendered. Cancel it and quit?",
+                    QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    connect(box, &QMessageBox::finished, this, [this](int result) {
+      if (result != QMessageBox::Yes || !controller_->isExporting()) return;
+      closeAfterExport_ = true;
+      controller_->cancelExport();
+    });
+    return;
+  }
+  controller_->stop();
+  controller_->saveWorkingState();
+  event->accept();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event) {
+  // Keys no focused control took for itself.
+  if (event->modifiers() & ~Qt::KeypadModifier) return QMainWindow::keyPressEvent(event);
+  switch (event->key()) {
+    case Qt::Key_Space:
+      controller_->togglePlay();
+      break;
+    case Qt::Key_Home:
+      controller_->seek(0);
+      break;
+    case Qt::Key_Left:
+      controller_->stepSeconds(-1);
+      break;
+    case Qt::Key_Right:
+      controller_->stepSeconds(1);
+      break;
+    default:
+      return QMainWindow::keyPressEvent(event);
+  }
+  event->accept();
+}
+
+void MainWindow::changeEvent(QEvent *event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  if (isMinimized())
+    controller_->applicationDeactivated(false);
+  else if (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized)
+    controller_->applicationActivated();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Quorrel's window: from top to bottom the preview, the player bar, the area
+// of the parameters panel and the navigator. It is the one place where the
+// controller meets the widgets: it passes the widgets' requests to the
+// controller and shows what the controller reports (frames, alerts, the
+// export's progress and outcome).
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+#include "app/Controller.h"
+
+class NavigatorView;
+class PlayerBar;
+class PreviewWidget;
+#include <QMessageBox>
+#include "ui/screens/MovieDialog.h"
+#include "ui/screens/ProgressOverlay.h"
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kBarHeight = 50;
+
+  explicit MainWindow(QWidget *parent = nullptr);
+  ~MainWindow() override;
+
+  // Starts the controller on `songPath` (empty: the usual start-up song).
+  void start(const QString &songPath = QString());
+
+  Controller *controller() const { return controller_.get(); }
+  PreviewWidget *preview() const { return preview_; }
+  QWidget *panelArea() const { return panel_; }
+  PlayerBar *playerBar() const { return playerBar_; }
+  NavigatorView *navigator() const { return navigator_; }
+  // The alert or question on screen, if any (tests press its buttons).
+  QMessageBox *openMessage() const { return message_; }
+  // The export's progress overlay while it is up.
+  ProgressOverlay *progressOverlay() const { return overlay_; }
+  // The finished-movie dialog while it is open.
+  MovieDialog *movieDialog() const { return movieDialog_; }
+  // What the movie dialog uses to reach the desktop (tests stand in for it).
+  void setMovieDialogServices(const MovieDialogServices &services) { movieServices_ = services; }
+
+ signals:
+  // The preview has painted its first frame.
+  void firstFramePainted();
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  void buildWidgets();
+  void connectController();
+  void layoutBody();
+  void showScreen(int index);
+  void showSongFailed(const QString &title, const QString &text);
+  void exportStarted();
+  // Takes the overlay down; true when the window closes now (it was asked to
+  // while the export ran).
+  bool exportEnded();
+  // The movie dialog for a finished movie, or for a failure's reason.
+  void showMovie(const QString &file, const QString &failure);
+  QMessageBox *showMessage(int icon, const QString &title, const QString &text, int buttons);
+
+  std::unique_ptr<Controller> controller_;
+  QWidget *body_ = nullptr;
+  PreviewWidget *preview_ = nullptr;
+  PlayerBar *playerBar_ = nullptr;
+  QWidget *panel_ = nullptr;
+  NavigatorView *navigator_ = nullptr;
+  QPointer<QMessageBox> message_;
+  QPointer<ProgressOverlay> overlay_;
+  QPointer<MovieDialog> movieDialog_;
+  std::optional<MovieDialogServices> movieServices_;
+  // Closing waits for a cancelled export to end.
+  bool closeAfterExport_ = false;
+};

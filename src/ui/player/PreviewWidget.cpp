@@ -1,0 +1,97 @@
+#include "ui/player/PreviewWidget.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <cmath>
+
+PreviewWidget::PreviewWidget(QWidget *parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName("Preview");
+  setMinimumSize(160, 90);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  throttle_.setSingleShot(true);
+  throttle_.setInterval(kResizeIntervalMs);
+  connect(&throttle_, &QTimer::timeout, this, [this] {
+    if (pending_) announceSize();
+  });
+}
+
+QRectF PreviewWidget::fit16by9(const QRectF &area) {
+  if (area.width() <= 0 || area.height() <= 0) return QRectF(area.topLeft(), QSizeF(0, 0));
+  double w = area.width(), h = w * 9.0 / 16.0;
+  if (h > area.height()) {
+    h = area.height();
+    w = h * 16.0 / 9.0;
+  }
+  return QRectF(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
+}
+
+QRectF PreviewWidget::pictureRect() const {
+  // Whole device pixels, so the frame maps onto the screen one to one.
+  const double dpr = devicePixelRatioF();
+  const QRectF r = fit16by9(QRectF(rect()));
+  const QSize px = pixelSize();
+  const double x = std::round(r.x() * dpr) / dpr, y = std::round(r.y() * dpr) / dpr;
+  return QRectF(x, y, px.width() / dpr, px.height() / dpr);
+}
+
+QSize PreviewWidget::pixelSize() const {
+  const double dpr = devicePixelRatioF();
+  const QRectF r = fit16by9(QRectF(rect()));
+  return QSize(std::max(1, int(std::lround(r.width() * dpr))),
+               std::max(1, int(std::lround(r.height() * dpr))));
+}
+
+void PreviewWidget::setFrame(const QImage &frame) {
+  frame_ = frame;
+  update();
+}
+
+void PreviewWidget::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  const QRectF target = pictureRect();
+  // The bands beside or above and below the picture.
+  p.fillRect(rect(), Qt::black);
+  if (frame_.isNull()) return;
+  const bool exact = frame_.size() == pixelSize();
+  // A frame of the right size lands pixel for pixel; an older one of another
+  // size is scaled until the new size arrives.
+  if (!exact) p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(target, frame_, QRectF(frame_.rect()));
+  ++painted_;
+  if (exact && !exactPainted_) {
+    exactPainted_ = true;
+    emit firstFramePainted();
+  }
+}
+
+void PreviewWidget::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  sizeMayHaveChanged();
+}
+
+void PreviewWidget::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  // Moving to a screen of another density changes the pixel size.
+  if (event->type() == QEvent::ScreenChangeInternal) sizeMayHaveChanged();
+}
+
+void PreviewWidget::sizeMayHaveChanged() {
+  if (pixelSize() == announced_) {
+    pending_ = false;
+    return;
+  }
+  pending_ = true;
+  // The first change of a burst goes out at once, later ones at most every
+  // kResizeIntervalMs.
+  if (!throttle_.isActive()) announceSize();
+}
+
+void PreviewWidget::announceSize() {
+  pending_ = false;
+  announced_ = pixelSize();
+  throttle_.start();
+  emit pixelSizeChanged(announced_);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The theme chooser: every theme as a picture tile with its name, the current
+// one marked "selected". Clicking a tile (or Return/Space on the focused one)
+// reports its index through themeChanged and closes the chooser; Esc, the
+// Close button or a click outside close it without a choice.
+//
+// It opens as a popup above the button that called it (ThemeChooser::open).
+// Tiles are square: one column of 320 x 320 in a window under 1000 pixels
+// wide, two columns of 379 x 379, 10 apart, in a wider one.
+#include <QAbstractButton>
+#include <QDialog>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <vector>
+
+class QScrollArea;
+
+struct ThemeTileInfo {
+  QString name;
+  QImage avatar;
+};
+
+// One tile: the theme's picture, a darkened strip at the bottom with the
+// name, and "selected" under the name of the current theme.
+class ThemeTile : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  ThemeTile(const ThemeTileInfo &info, int index, bool current, QWidget *parent = nullptr);
+  int index() const { return index_m; }
+  bool isCurrent() const { return current_m; }
+  QString name() const { return name_m; }
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void enterEvent(QEnterEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+
+ private:
+  void renderPicture();
+
+  QString name_m;
+  QImage avatar_m;
+  QPixmap picture_m;  // the avatar prepared for the tile's current size
+  int index_m;
+  bool current_m;
+  bool hovered_m = false;
+};
+
+class ThemeChooser : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kOneColumnWidth = 320;
+  static constexpr int kTwoColumnWidth = 768;
+  static constexpr int kWideWindow = 1000;
+
+  struct Grid {
+    int tileSize = 0;
+    std::vector<QRect> tiles;
+    QSize contentSize;
+  };
+  // Square tiles for a content `width`: one column of width-wide tiles, or
+  // two of width/2 - 5 with a 10-pixel gap (a last, unpaired tile still
+  // takes a whole row).
+  static Grid layoutTiles(int width, bool twoColumns, int count);
+  static bool twoColumnsForWindowWidth(int windowWidth) { return windowWidth >= kWideWindow; }
+
+  // Every registered theme's name and picture.
+  static std::vector<ThemeTileInfo> registryThemes();
+
+  ThemeChooser(const std::vector<ThemeTileInfo> &themes, int currentIndex, bool twoColumns,
+               QWidget *parent = nullptr);
+
+  // A chooser of the registry's themes for the theme `currentIndex`, laid out
+  // for the anchor's window, shown as a popup just above `anchor` and deleted
+  // when closed.
+  static ThemeChooser *open(QWidget *anchor, int currentIndex);
+
+  // Places the chooser above `anchor`, inside the anchor's window.
+  void placeAbove(QWidget *anchor);
+
+  const std::vector<ThemeTile *> &tiles() const { return tiles_m; }
+  QWidget *content() const { return content_m; }
+  QScrollArea *scrollArea() const { return scroll_m; }
+  bool hasTwoColumns() const { return twoColumns_m; }
+
+ signals:
+  void themeChanged(int index);
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+
+ private:
+  void themeSelected(int index);
+
+  std::vector<ThemeTile *> tiles_m;
+  QWidget *content_m = nullptr;
+  QScrollArea *scroll_m = nullptr;
+  QWidget *header_m = nullptr;
+  bool twoColumns_m;
+  int currentIndex_m;
+};

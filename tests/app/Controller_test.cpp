@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <cmath>
+
+#include "app/Controller.h"
+#include "audio/AudioEngine.h"
+#include "persistence/Globals.h"
+#include "persistence/WorkingState.h"
+#include "support/TempDir.h"
+#include "support/Wav.h"
+#include "themes/framework/ThemeManager.h"
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+// A song of `seconds` with a beat, so the themes move.
+QString writeSong(const qtest::TempHome &home, const QString &name, double seconds) {
+  const QString path = home.file(name);
+  qtest::writeStereoWav(path, int(seconds * 44100), [](int frame, int channel) {
+    const double t = frame / 44100.0;
+    const double beat = std::fmod(t, 0.5) < 0.1 ? 0.8 : 0.2;
+    return beat * std::sin(2 * M_PI * (channel ? 330 : 220) * t);
+  });
+  return path;
+}
+
+// Starts the controller (on `song`, or its own choice) and waits for the
+// first frame.
+bool startAndWait(Controller &c, const QString &song = QString()) {
+  QSignalSpy loaded(&c, &Controller::songLoaded);
+  QSignalSpy frames(&c, &Controller::frameReady);
+  c.start(song);
+  if (!loaded.wait(kWaitMs)) return false;
+  return !frames.isEmpty() || frames.wait(kWaitMs);
+}
+
+class ControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Globals::setAppInForeground(true); }
+  qtest::TempHome home;
+};
+
+TEST_F(ControllerTest, FirstLaunchShowsHorizonOnTheDemoSong) {
+  Controller c;
+  c.setPreviewSize(QSize(320, 180));
+  ASSERT_TRUE(startAndWait(c));
+  EXPECT_TRUE(c.isInitialised());
+  EXPECT_EQ(c.currentAudioPath(), Controller::demoSongPath());
+  EXPECT_EQ(c.currentThemeId(), 0);
+  EXPECT_EQ(ThemeManager::getNameForTheme(c.currentThemeId()).value_or(""), "Horizon");
+  EXPECT_EQ(c.currentFrame().size(), QSize(320, 180));
+}
+
+TEST_F(ControllerTest, ImportedSongIsPreferredAndAGivenSongWins) {
+  writeSong(home, "audio.wav", 2);
+  {
+    Controller c;
+    ASSERT_TRUE(startAndWait(c));
+    EXPECT_EQ(c.currentAudioPath(), Globals::getPathToFileInWritablePath("audio.wav"));
+  }
+  const QString other = writeSong(home, "other.wav", 1);
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, other));
+  EXPECT_EQ(c.currentAudioPath(), other);
+  EXPECT_NEAR(c.totalTime(), 1.0f, 0.01f);
+}
+
+TEST_F(ControllerTest, WorkingStateOfTheRingIsRestoredWithItsValues) {
+  // The Ring with a changed text and wave size, stored as the working state.
+  ThemePtr ring = ThemeManager::createThemeByIndex(5, nullptr, Rect(0, 0, 400, 225), nullptr);
+  ASSERT_TRUE(ring);
+  ring->setParameterValue(Value::fromString("Kept text"), 11);
+  ring->setParameterValue(Value::fromFloat(170), 6);
+  ASSERT_TRUE(WorkingState::setState({{"themeId", 5}, {"parameters", ring->serialize()}}));
+  ring.reset();
+
+  Controller c;
+  ASSERT_TRUE(startAndWait(c));
+  EXPECT_EQ(c.currentThemeId(), 5);
+  EXPECT_EQ(ThemeManager::getNameForTheme(5).value_or(""), "The Ring");
+  ParameterProvider *p = c.parameterProvider();
+  EXPECT_EQ(p->getParameterWithIndex(11)->valueString.value_or(""), "Kept text");
+  EXPECT_FLOAT_EQ(p->getParameterWithIndex(6)->valueNumber->toFloat(), 170.0f);
+}
+
+TEST_F(ControllerTest, BrokenSongRaisesTheImportAlertAndFallsBackToTheDemo) {
+  const QString broken = home.file("broken.wav");
+  {
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF this is not a song at all");
+  }
+  Controller c;
+  QSignalSpy failed(&c, &Controller::songFailed);
+  QSignalSpy loaded(&c, &Controller::songLoaded);
+  c.start(broken);
+  ASSERT_TRUE(failed.wait(kWaitMs));
+  EXPECT_EQ(failed.at(0).at(0).toString(), broken);
+  EXPECT_EQ(failed.at(0).at(1).toString(), "Import audio error");
+  EXPECT_EQ(failed.at(0).at(2).toString(), "Song is probably too long. Try a shorter one.");
+  EXPECT_FALSE(c.isInitialised());
+  EXPECT_TRUE(loaded.isEmpty());
+
+  c.fallBackToDemoSong();  // the alert's OK
+  ASSERT_TRUE(loaded.wait(kWaitMs));
+  EXPECT_TRUE(c.isInitialised());
+  EXPECT_EQ(c.currentAudioPath(), Controller::demoSongPath());
+  EXPECT_TRUE(c.theme());
+}
+
+TEST_F(ControllerTest, SongChangeReleasesTheOldEngineFirstAndGivesTheThemeTheNewOne) {
+  const QString first = writeSong(home, "first.wav", 1);
+  const QString second = writeSong(home, "second.wav", 2);
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, first));
+  std::weak_ptr<AudioEngine> old = c.audioEngine();
+  ThemePtr theme = c.theme();
+
+  QSignalSpy loaded(&c, &Controller::songLoaded);
+  c.changeSong(second);
+  EXPECT_TRUE(old.expired());
+  ASSERT_TRUE(loaded.wait(kWaitMs));
+  EXPECT_EQ(c.theme(), theme);  // the same theme goes on with the new song
+  EXPECT_EQ(theme->engine(), c.audioEngine());
+  EXPECT_NEAR(c.totalTime(), 2.0f, 0.01f);
+  EXPECT_FLOAT_EQ(c.position(), 0.0f);
+}
+
+TEST_F(ControllerTest, ThemeChangeDrawsTheNewThemeAtThePlayersPosition) {
+  Controller c;
+  c.setPreviewSize(QSize(256, 144));
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 3)));
+  c.seek(1.5f);
+  QSignalSpy changed(&c, &Controller::themeChanged);
+  QSignalSpy frames(&c, &Controller::frameReady);
+  c.changeTheme(3);
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed.at(0).at(0).toInt(), 3);
+  EXPECT_EQ(c.currentThemeId(), 3);
+  ASSERT_FALSE(frames.isEmpty());
+  EXPECT_EQ(frames.last().at(0).value<QImage>().size(), QSize(256, 144));
+  EXPECT_FLOAT_EQ(c.position(), 1.5f);
+
+  c.changeTheme(12);  // no such theme: nothing changes
+  c.changeTheme(-1);
+  EXPECT_EQ(changed.size(), 1);
+  EXPECT_EQ(c.currentThemeId(), 3);
+}
+
+TEST_F(ControllerTest, PreviewSizeReframesTheTheme) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
+  QSignalSpy frames(&c, &Controller::frameReady);
+  c.setPreviewSize(QSize(640, 360));
+  ASSERT_FALSE(frames.isEmpty());
+  EXPECT_EQ(c.currentFrame().size(), QSize(640, 360));
+  EXPECT_DOUBLE_EQ(c.theme()->bounds().width, 640);
+}
+
+TEST_F(ControllerTest, NavigatorIndicesOutsideTheFiveOnlyStopThePlayer) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 3)));
+  QSignalSpy screens(&c, &Controller::screenRequested);
+  QSignalSpy exports(&c, &Controller::exportStarted);
+  for (int index : {5, -1}) {
+    c.play();
+    ASSERT_TRUE(c.isPlaying());
+    c.navigateTo(index);
+    EXPECT_FALSE(c.isPlaying());
+  }
+  EXPECT_TRUE(screens.isEmpty());
+  EXPECT_TRUE(exports.isEmpty());
+  for (int index : {0, 1, 2, 3}) c.navigateTo(index);
+  ASSERT_EQ(screens.size(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(screens.at(i).at(0).toInt(), i);
+}
+
+TEST_F(ControllerTest, KeyboardTransportHoldsThePositionToTheSong) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 3)));
+  c.stepSeconds(1);
+  EXPECT_FLOAT_EQ(c.position(), 1.0f);
+  c.stepSeconds(-5);
+  EXPECT_FLOAT_EQ(c.position(), 0.0f);
+  c.stepSeconds(10);
+  EXPECT_FLOAT_EQ(c.position(), c.totalTime());
+  c.seek(0);
+  EXPECT_FLOAT_EQ(c.position(), 0.0f);
+}
+
+TEST_F(ControllerTest, AnEditIsSavedASecondLaterWithoutClosing) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
+  QSignalSpy saved(&c, &Controller::workingStateSaved);
+  c.parameterProvider()->setParameterValue(Value::fromFloat(0.25f), 1);
+  EXPECT_TRUE(c.hasUnsavedEdits());
+  ASSERT_TRUE(saved.wait(kWaitMs));
+  EXPECT_FALSE(c.hasUnsavedEdits());
+  auto state = WorkingState::getState();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(WorkingState::themeIdOf(*state), 0);
+  const auto stored = WorkingState::parametersOf(*state);
+  ASSERT_TRUE(stored);
+  ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 400, 225), &*stored);
+  EXPECT_EQ(restored->getParameterWithIndex(1)->serialize(),
+            c.theme()->getParameterWithIndex(1)->serialize());
+}
+
+TEST_F(ControllerTest, GoingInactiveSavesAtOnce) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
+  c.changeTheme(4);
+  EXPECT_TRUE(c.hasUnsavedEdits());
+  c.applicationDeactivated(true);
+  EXPECT_FALSE(c.hasUnsavedEdits());
+  EXPECT_EQ(WorkingState::themeIdOf(*WorkingState::getState()), 4);
+  EXPECT_TRUE(Globals::isAppInForeground());  // still on screen
+  c.applicationDeactivated(false);
+  EXPECT_FALSE(Globals::isAppInForeground());
+  c.applicationActivated();
+  EXPECT_TRUE(Globals::isAppInForeground());
+}
+
+// --- export ----------------------------------------------------------------
+
+class ExportTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    Globals::setQuality(0);
+    song = writeSong(home, "song.wav", 3);
+    c.setPreviewSize(QSize(320, 180));
+    ASSERT_TRUE(startAndWait(c, song));
+    c.seek(1.0f);
+  }
+  QString song;
+  Controller c;
+};
+
+TEST_F(ExportTest, FinishedExportWritesTheMovieAndRestoresThePreview) {
+  QSignalSpy progress(&c, &Controller::exportProgress);
+  QSignalSpy finished(&c, &Controller::exportFinished);
+  QSignalSpy frames(&c, &Controller::frameReady);
+  c.navigateTo(Controller::ExportScreen);
+  ASSERT_TRUE(c.isExporting());
+  EXPECT_DOUBLE_EQ(c.theme()->bounds().width, 848);
+  // Editing is refused meanwhile.
+  c.changeTheme(2);
+  c.seek(2.0f);
+  c.play();
+  c.setPreviewSize(QSize(480, 270));
+  EXPECT_EQ(c.currentThemeId(), 0);
+  EXPECT_FALSE(c.isPlaying());
+  EXPECT_TRUE(frames.isEmpty());
+
+  ASSERT_TRUE(finished.wait(kWaitMs));
+  EXPECT_FALSE(c.isExporting());
+  ASSERT_EQ(progress.size(), 90);
+  EXPECT_GT(progress.last().at(0).toFloat(), 0.95f);
+  EXPECT_GT(progress.last().at(1).toDouble(), 0.0);         // frames per second
+  EXPECT_DOUBLE_EQ(progress.last().at(2).toDouble(), 0.0);  // nothing left
+  const QString movie = finished.at(0).at(0).toString();
+  EXPECT_EQ(movie, Globals::getOutputVideoFilePath());
+  EXPECT_GT(QFileInfo(movie).size(), 1000);
+  // Only the movie: no work file left beside it.
+  EXPECT_EQ(QDir(home.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden).size(), 0);
+  // The preview is back, at the size it was given meanwhile, at the player's position.
+  ASSERT_FALSE(frames.isEmpty());
+  EXPECT_EQ(c.currentFrame().size(), QSize(480, 270));
+  EXPECT_FLOAT_EQ(c.position(), 1.0f);
+}
+
+TEST_F(ExportTest, CancelledExportLeavesNoMovieAndRestoresThePreview) {
+  // A previous movie stays as it was.
+  {
+    QFile f(Globals::getOutputVideoFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("previous movie");
+  }
+  QSignalSpy cancelled(&c, &Controller::exportCancelled);
+  QSignalSpy finished(&c, &Controller::exportFinished);
+  QSignalSpy frames(&c, &Controller::frameReady);
+  c.startVideoExport();
+  c.cancelExport();
+  ASSERT_TRUE(cancelled.wait(kWaitMs));
+  EXPECT_TRUE(finished.isEmpty());
+  EXPECT_FALSE(c.isExporting());
+  EXPECT_DOUBLE_EQ(c.theme()->bounds().width, 320);
+  ASSERT_FALSE(frames.isEmpty());
+  EXPECT_EQ(c.currentFrame().size(), QSize(320, 180));
+  QFile f(Globals::getOutputVideoFilePath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "previous movie");
+  EXPECT_EQ(QDir(home.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST_F(ExportTest, FailedExportReportsWhy) {
+  // The movie's sound comes from the song file, which is gone.
+  ASSERT_TRUE(QFile::remove(song));
+  QSignalSpy failed(&c, &Controller::exportFailed);
+  QSignalSpy finished(&c, &Controller::exportFinished);
+  c.startVideoExport();
+  ASSERT_TRUE(failed.wait(kWaitMs));
+  EXPECT_TRUE(finished.isEmpty());
+  EXPECT_FALSE(failed.at(0).at(0).toString().isEmpty());
+  EXPECT_FALSE(c.isExporting());
+  EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
+  EXPECT_EQ(c.currentFrame().size(), QSize(320, 180));
+}
+
+TEST_F(ExportTest, AnEditDuringTheExportIsRefusedAndASaveWaitsForItsEnd) {
+  QSignalSpy finished(&c, &Controller::exportFinished);
+  QSignalSpy saved(&c, &Controller::workingStateSaved);
+  const QByteArray before = c.theme()->getParameterWithIndex(1)->serialize();
+  c.startVideoExport();
+  c.parameterProvider()->setParameterValue(Value::fromFloat(0.9f), 1);
+  EXPECT_EQ(c.theme()->getParameterWithIndex(1)->serialize(), before);
+  EXPECT_FALSE(c.saveWorkingState());
+  EXPECT_TRUE(saved.isEmpty());
+  ASSERT_TRUE(finished.wait(kWaitMs));
+  EXPECT_EQ(saved.size(), 1);
+}
+
+}  // namespace

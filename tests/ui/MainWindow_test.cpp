@@ -1,0 +1,366 @@
+#include "ui/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+
+#include "persistence/Globals.h"
+#include "persistence/WorkingState.h"
+#include "support/TempDir.h"
+#include "support/Wav.h"
+#include "themes/framework/ThemeManager.h"
+#include "ui/player/PlayerBar.h"
+#include "ui/player/PreviewWidget.h"
+#include "ui/screens/NavigatorView.h"
+#include "ui/screens/ProgressOverlay.h"
+#include "ui/screens/ThemeChooser.h"
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+QString writeSong(const qtest::TempHome &home, const QString &name, double seconds) {
+  const QString path = home.file(name);
+  qtest::writeStereoWav(path, int(seconds * 44100), [](int frame, int channel) {
+    const double t = frame / 44100.0;
+    return (std::fmod(t, 0.5) < 0.1 ? 0.8 : 0.2) * std::sin(2 * M_PI * (channel ? 330 : 220) * t);
+  });
+  return path;
+}
+
+// Waits until `condition` holds, pumping events (false after kWaitMs).
+template <class F>
+bool waitFor(F condition) {
+  return QTest::qWaitFor(condition, kWaitMs);
+}
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override { Globals::setAppInForeground(true); }
+
+  // Shows the window and starts it on `song`; waits for the first frame.
+  bool open(const QString &song = QString()) {
+    window = std::make_unique<MainWindow>();
+    window->resize(800, 700);
+    QSignalSpy painted(window.get(), &MainWindow::firstFramePainted);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) return false;
+    window->start(song);
+    return painted.wait(kWaitMs);
+  }
+  Controller *controller() { return window->controller(); }
+
+  qtest::TempHome home;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(Window, FirstLaunchShowsHorizonOnTheDemoSong) {
+  ASSERT_TRUE(open());
+  EXPECT_EQ(controller()->currentThemeId(), 0);
+  EXPECT_EQ(controller()->currentAudioPath(), Controller::demoSongPath());
+  // Preview as wide as the window at 16:9, the bars 50 px, the panel between.
+  PreviewWidget *preview = window->preview();
+  EXPECT_EQ(preview->width(), window->centralWidget()->width());
+  EXPECT_EQ(preview->height(), std::lround(preview->width() * 0.5625));
+  EXPECT_EQ(window->playerBar()->geometry().top(), preview->geometry().bottom() + 1);
+  EXPECT_EQ(window->playerBar()->height(), 50);
+  EXPECT_EQ(window->navigator()->height(), 50);
+  EXPECT_EQ(window->navigator()->geometry().bottom(), window->centralWidget()->height() - 1);
+  EXPECT_EQ(preview->frame().size(), preview->pixelSize());
+  EXPECT_FALSE(window->playerBar()->isHalted());
+  EXPECT_NEAR(window->playerBar()->totalTime(), controller()->totalTime(), 1e-6);
+}
+
+TEST_F(Window, WorkingStateOfTheRingIsRestored) {
+  ThemePtr ring = ThemeManager::createThemeByIndex(5, nullptr, Rect(0, 0, 400, 225), nullptr);
+  ring->setParameterValue(Value::fromString("Restored"), 11);
+  ASSERT_TRUE(WorkingState::setState({{"themeId", 5}, {"parameters", ring->serialize()}}));
+  ASSERT_TRUE(open());
+  EXPECT_EQ(controller()->currentThemeId(), 5);
+  EXPECT_EQ(controller()->parameterProvider()->getParameterWithIndex(11)->valueString.value_or(""),
+            "Restored");
+}
+
+TEST_F(Window, BrokenSongShowsTheAlertAndOkFallsBackToTheDemo) {
+  const QString broken = home.file("broken.mp3");
+  {
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(5000, 'x'));
+  }
+  window = std::make_unique<MainWindow>();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QSignalSpy loaded(controller(), &Controller::songLoaded);
+  window->start(broken);
+  ASSERT_TRUE(waitFor([&] { return window->openMessage() != nullptr; }));
+  QMessageBox *alert = window->openMessage();
+  EXPECT_EQ(alert->windowTitle(), "Import audio error");
+  EXPECT_EQ(alert->text(), "Song is probably too long. Try a shorter one.");
+  ASSERT_EQ(alert->buttons().size(), 1);
+  EXPECT_EQ(alert->buttons()[0]->text().remove('&'), "OK");
+  // The window stays empty meanwhile.
+  EXPECT_TRUE(window->preview()->frame().isNull());
+  QTest::mouseClick(alert->buttons()[0], Qt::LeftButton);
+  ASSERT_TRUE(loaded.wait(kWaitMs));
+  EXPECT_EQ(controller()->currentAudioPath(), Controller::demoSongPath());
+  ASSERT_TRUE(waitFor([&] { return !window->preview()->frame().isNull(); }));
+}
+
+TEST_F(Window, KeysMoveThePlayheadAndTogglePlayback) {
+  ASSERT_TRUE(open(writeSong(home, "s.wav", 4)));
+  QWidget *focus = window->preview();
+  focus->setFocus();
+  QTest::keyClick(focus, Qt::Key_Right);
+  QTest::keyClick(focus, Qt::Key_Right);
+  EXPECT_FLOAT_EQ(controller()->position(), 2.0f);
+  QTest::keyClick(focus, Qt::Key_Left);
+  EXPECT_FLOAT_EQ(controller()->position(), 1.0f);
+  QTest::keyClick(focus, Qt::Key_Home);
+  EXPECT_FLOAT_EQ(controller()->position(), 0.0f);
+  QTest::keyClick(focus, Qt::Key_Space);
+  EXPECT_TRUE(controller()->isPlaying());
+  EXPECT_TRUE(window->playerBar()->playingVisual());
+  QTest::keyClick(focus, Qt::Key_Space);
+  EXPECT_FALSE(controller()->isPlaying());
+  EXPECT_FALSE(window->playerBar()->playingVisual());
+}
+
+TEST_F(Window, ScrubbingPausesAndReleasePlays) {
+  ASSERT_TRUE(open(writeSong(home, "s.wav", 4)));
+  PlayerBar *bar = window->playerBar();
+  const int y = bar->height() / 2;
+  const int mid = 50 + (bar->width() - 50) / 2;
+  QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(mid, y));
+  EXPECT_FALSE(controller()->isPlaying());
+  EXPECT_NEAR(controller()->position(), 2.0f, 0.05f);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(mid, y));
+  EXPECT_TRUE(controller()->isPlaying());
+  controller()->stop();
+}
+
+TEST_F(Window, ClosingSavesTheWorkingState) {
+  ASSERT_TRUE(open(writeSong(home, "s.wav", 1)));
+  controller()->changeTheme(8);
+  EXPECT_TRUE(window->close());
+  auto state = WorkingState::getState();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(WorkingState::themeIdOf(*state), 8);
+}
+
+TEST_F(Window, PreviewFollowsTheWindowSize) {
+  ASSERT_TRUE(open(writeSong(home, "s.wav", 1)));
+  window->resize(1200, 900);
+  ASSERT_TRUE(waitFor([&] { return window->preview()->frame().size() == window->preview()->pixelSize(); }));
+  EXPECT_EQ(window->preview()->pixelSize().width(), window->centralWidget()->width());
+  // A short window keeps both bars and letterboxes the preview.
+  window->resize(1200, 400);
+  ASSERT_TRUE(waitFor([&] { return window->preview()->frame().size() == window->preview()->pixelSize(); }));
+  EXPECT_EQ(window->preview()->height(), window->centralWidget()->height() - 100);
+  EXPECT_LT(window->preview()->pictureRect().width(), window->preview()->width());
+}
+
+TEST_F(Window, ThemeButtonOpensTheChooserAndATileSwitchesTheTheme) {
+  ASSERT_TRUE(open(writeSong(home, "s.wav", 1)));
+  QTest::mouseClick(window->navigator()->button(NavigatorView::Theme), Qt::LeftButton);
+  ThemeChooser *chooser = window->findChild<ThemeChooser *>();
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+  ASSERT_EQ(chooser->tiles().size(), size_t(ThemeManager::getNumThemes()));
+  EXPECT_TRUE(chooser->tiles()[0]->isCurrent());
+  QSignalSpy frames(controller(), &Controller::frameReady);
+  QTest::mouseClick(chooser->tiles()[7], Qt::LeftButton);
+  EXPECT_EQ(controller()->currentThemeId(), 7);
+  EXPECT_FALSE(frames.isEmpty());
+  ASSERT_TRUE(waitFor([&] { return window->findChild<ThemeChooser *>() == nullptr; }));
+}
+
+// Every object of the window's accessibility tree as "role:name".
+void collectAccessible(QAccessibleInterface *node, QStringList *out) {
+  if (!node) return;
+  if (!node->state().invisible)
+    out->append(QString("%1:%2").arg(int(node->role())).arg(node->text(QAccessible::Name)));
+  for (int i = 0; i < node->childCount(); ++i) collectAccessible(node->child(i), out);
+}
+
+TEST_F(Window, AssistiveTechnologyFindsTheControlsByName) {
+  ASSERT_TRUE(open(writeSong(home, "s.wav", 1)));
+  QStringList nodes;
+  collectAccessible(QAccessible::queryAccessibleInterface(window.get()), &nodes);
+  const auto button = [](const char *name) {
+    return QString("%1:%2").arg(int(QAccessible::Button)).arg(name);
+  };
+  for (const char *name : {"Theme", "Music", "Settings", "Project", "Export", "Play"})
+    EXPECT_TRUE(nodes.contains(button(name))) << name << " in " << nodes.join(", ").toStdString();
+  EXPECT_TRUE(nodes.contains(QString("%1:Song position").arg(int(QAccessible::Slider))));
+
+  // The theme tiles, once the chooser is open.
+  QTest::mouseClick(window->navigator()->button(NavigatorView::Theme), Qt::LeftButton);
+  ThemeChooser *chooser = window->findChild<ThemeChooser *>();
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+  QStringList tiles;
+  collectAccessible(QAccessible::queryAccessibleInterface(chooser), &tiles);
+  for (int i = 0; i < ThemeManager::getNumThemes(); ++i) {
+    const QString name = ThemeManager::getNameForTheme(i).value_or("");
+    EXPECT_TRUE(std::any_of(tiles.begin(), tiles.end(), [&](const QString &n) {
+      return n.endsWith(":" + name);
+    })) << name.toStdString();
+  }
+  chooser->close();
+}
+
+// --- export from the window ------------------------------------------------
+
+class WindowExport : public Window {
+ protected:
+  void SetUp() override {
+    Window::SetUp();
+    Globals::setQuality(0);
+    song = writeSong(home, "song.wav", 3);
+    ASSERT_TRUE(open(song));
+    // The movie dialog reaches no real desktop.
+    MovieDialogServices services;
+    services.openUrl = [](const QUrl &) { return true; };
+    services.chooseSavePath = [](QWidget *, const QString &) { return QString(); };
+    services.instagramAvailable = [] { return false; };
+    services.showInFolder = [](const QString &) { return true; };
+    services.moviesFolder = home.path();
+    window->setMovieDialogServices(services);
+  }
+  // The texts the movie dialog shows.
+  static QStringList labels(QWidget *w) {
+    QStringList texts;
+    for (QLabel *l : w->findChildren<QLabel *>()) texts << l->text();
+    return texts;
+  }
+  QString song;
+  void clickExport() {
+    QTest::mouseClick(window->navigator()->button(NavigatorView::Export), Qt::LeftButton);
+  }
+};
+
+TEST_F(WindowExport, ExportButtonRendersTheMovieAndRestoresThePreview) {
+  QSignalSpy finished(controller(), &Controller::exportFinished);
+  clickExport();
+  EXPECT_TRUE(controller()->isExporting());
+  QPointer<ProgressOverlay> overlay = window->progressOverlay();
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(overlay->geometry(), window->centralWidget()->rect());
+  ASSERT_TRUE(finished.wait(kWaitMs));
+  // The progress reached the overlay, which now fades out and goes.
+  ASSERT_TRUE(overlay);
+  EXPECT_GT(overlay->progress(), 0.95f);
+  ASSERT_TRUE(waitFor([&] { return overlay.isNull(); }));
+  EXPECT_TRUE(QFileInfo(Globals::getOutputVideoFilePath()).size() > 1000);
+  EXPECT_EQ(window->preview()->frame().size(), window->preview()->pixelSize());
+  // The movie dialog offers the movie.
+  MovieDialog *dialog = window->movieDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->isFailure());
+  EXPECT_EQ(dialog->moviePath(), Globals::getOutputVideoFilePath());
+  EXPECT_TRUE(labels(dialog).contains("Video created with Quorrel."));
+  EXPECT_NE(dialog->actionButton(MovieDialog::Play), nullptr);
+  dialog->close();
+}
+
+TEST_F(WindowExport, AFailingExportShowsTheCaptionAlone) {
+  ASSERT_TRUE(QFile::remove(song));  // the movie's sound cannot be read
+  QSignalSpy failed(controller(), &Controller::exportFailed);
+  clickExport();
+  ASSERT_TRUE(failed.wait(kWaitMs));
+  MovieDialog *dialog = window->movieDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isFailure());
+  EXPECT_TRUE(labels(dialog).contains("Video created with Quorrel."));
+  for (int a = 0; a < MovieDialog::ActionCount; ++a)
+    EXPECT_EQ(dialog->actionButton(MovieDialog::Action(a)), nullptr);
+  EXPECT_EQ(window->preview()->frame().size(), window->preview()->pixelSize());
+  dialog->close();
+}
+
+TEST_F(WindowExport, ClosingDuringTheExportAsksAndYesCancelsIt) {
+  QSignalSpy cancelled(controller(), &Controller::exportCancelled);
+  clickExport();
+  ASSERT_TRUE(controller()->isExporting());
+  EXPECT_FALSE(window->close());
+  QMessageBox *question = window->openMessage();
+  ASSERT_NE(question, nullptr);
+  // No: the export goes on.
+  QTest::mouseClick(question->button(QMessageBox::No), Qt::LeftButton);
+  EXPECT_TRUE(controller()->isExporting());
+  EXPECT_TRUE(window->isVisible());
+  // Yes: cancelled, then the window closes.
+  EXPECT_FALSE(window->close());
+  question = window->openMessage();
+  ASSERT_NE(question, nullptr);
+  QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
+  ASSERT_TRUE(cancelled.wait(kWaitMs));
+  ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
+  EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
+  EXPECT_TRUE(QDir(home.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(WindowExport, OverlayCancelRestoresThePreview) {
+  QSignalSpy cancelled(controller(), &Controller::exportCancelled);
+  QSignalSpy finished(controller(), &Controller::exportFinished);
+  clickExport();
+  QPointer<ProgressOverlay> overlay = window->progressOverlay();
+  ASSERT_TRUE(overlay);
+  QTest::mouseClick(overlay->cancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(cancelled.wait(kWaitMs));
+  EXPECT_TRUE(finished.isEmpty());
+  ASSERT_TRUE(waitFor([&] { return overlay.isNull(); }));
+  EXPECT_FALSE(controller()->isExporting());
+  EXPECT_EQ(window->preview()->frame().size(), window->preview()->pixelSize());
+  EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
+  EXPECT_EQ(window->movieDialog(), nullptr);
+}
+
+// --- quorrel --screenshot --------------------------------------------------
+
+TEST(Screenshot, PictureOfTheWholeWindowOnceTheFirstFrameIsShown) {
+  const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+  if (xvfb.isEmpty())
+    GTEST_SKIP() << "xvfb-run is not installed (apt install xvfb): no X server to open the window on";
+  qtest::TempHome home;
+  const QString shot = home.file("shot.png");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");  // the real X11 window under Xvfb
+  env.insert("QUORREL_HOME", home.path());
+  // The sanitizers' leak report would fail the run for X11 libraries' leaks.
+  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  p.setProcessEnvironment(env);
+  p.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", QUORREL_BINARY, "--screenshot", shot});
+  ASSERT_TRUE(p.waitForFinished(180000));
+  const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  ASSERT_EQ(p.exitCode(), 0) << out.toStdString() << p.readAllStandardError().toStdString();
+  // "FILE: WxH window"
+  const QRegularExpressionMatch m = QRegularExpression(R"((\d+)x(\d+) window)").match(out);
+  ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+  const QImage picture(shot);
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.size(), QSize(m.captured(1).toInt(), m.captured(2).toInt()));
+  EXPECT_GE(picture.width(), 480);
+  // Not blank: the preview at the top shows the theme, in many colours.
+  QSet<QRgb> colours;
+  for (int y = 0; y < picture.height() / 2; y += 7)
+    for (int x = 0; x < picture.width(); x += 7) colours.insert(picture.pixel(x, y));
+  EXPECT_GT(colours.size(), 100);
+}
+
+}  // namespace
