@@ -16,6 +16,7 @@
 #include "persistence/WorkingState.h"
 #include "scene/Resources.h"
 #include "themes/framework/ThemeManager.h"
+#include "themes/framework/ThemeSettings.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ Controller::Controller(QObject *parent)
     : QObject(parent),
       editing_m(std::make_unique<EditingProvider>(this)),
       inhibitor_m(std::make_unique<ScreenSaverInhibitor>()) {
+  // Themes draw with the user's saved settings and find the user's pictures
+  // in the writable folder.
+  setThemeSettingsSource(&Globals::getThemeSettings);
   saveTimer_m.setSingleShot(true);
   saveTimer_m.setInterval(kSaveDelayMs);
   connect(&saveTimer_m, &QTimer::timeout, this, [this] { saveWorkingState(); });
