@@ -94,3 +94,115 @@ inline int maxDifference(const QImage &a, const QImage &b) {
 }
 
 }  // namespace filtertest
+
+namespace filtertest::exact {
+
+// The filters' per-pixel code as it was before the tables and the vector
+// kernels: C library atan2, pow, sin and cos on every pixel, one thread. The
+// fast filters are held to it within one step on nearly every pixel.
+
+struct Mirror {
+  float time, splits, skew, zoom, globRot, locRot, vignetteSize, vignetteCurve;
+};
+
+inline QImage mirror(const QImage &input, QSize size, const Mirror &u) {
+  const QImage in = scene::toFilterFormat(input);
+  const scene::Texture tex(in);
+  QImage out(size, scene::kFilterFormat);
+  const scene::PixelTarget target{out.bits(), out.bytesPerLine(), out.width(), out.height()};
+  const float f = 3.14159f / u.splits;
+  const float turn = u.time * u.locRot;
+  scene::shadeRows(target, 0, size.height(), [&](float s, float t) {
+    float ux = s * 2.0f - 1.0f;
+    const float uy = t * 2.0f - 1.0f;
+    ux /= 0.5625f;
+    float th = std::atan2(uy, ux);
+    th += u.globRot;
+    const float r = std::pow(std::sqrt(ux * ux + uy * uy), 0.9f) * u.zoom;
+    const float gth = std::fabs(scene::glslMod(th, f));
+    const float sined = std::sin(th / f * 3.14159f);
+    float fact = std::pow(std::fabs(sined), u.skew);
+    if (sined < 0.0f) fact = -fact;
+    const float angle = gth * fact + turn;
+    const float posx = scene::glslMod(std::cos(angle) * r * 0.5f + 0.5f, 1.0f);
+    const float posy = scene::glslMod(std::sin(angle) * r * 0.5f + 0.5f, 1.0f);
+    scene::Rgba colour = tex.sample(posx, posy);
+    float cx = s - 0.5f;
+    const float cy = t - 0.5f;
+    cx /= 0.5625f;
+    const float base = 1.0f - std::sqrt(cx * cx + cy * cy) * u.vignetteSize;
+    const float v = base >= 0.0f ? std::pow(base, u.vignetteCurve) : 0.0f;
+    colour.r *= v;
+    colour.g *= v;
+    colour.b *= v;
+    colour.a *= v;
+    return colour;
+  });
+  return out;
+}
+
+struct Wedge {
+  float sides, skew, outZoom, intOffsX, intOffsY, intZoomX, intZoomY, time;
+};
+
+inline QImage wedge(const QImage &input, QSize size, const Wedge &u) {
+  const QImage in = scene::toFilterFormat(input);
+  const scene::Texture tex(in);
+  QImage out(size, scene::kFilterFormat);
+  const scene::PixelTarget target{out.bits(), out.bytesPerLine(), out.width(), out.height()};
+  const float wedgeAngle = 2.0f * 3.1416f / u.sides;
+  const float halfWedge = wedgeAngle / 2.0f;
+  scene::shadeRows(target, 0, size.height(), [&](float s, float t) {
+    const float px = s - 0.5f, py = t - 0.5f;
+    const float ax = px * u.outZoom, ay = (py * 0.5625f) * u.outZoom;
+    const float r = std::sqrt(ax * ax + ay * ay);
+    float a = std::atan2(py * u.skew, px * 1.778f) + u.time;
+    a = std::fabs(scene::glslMod(a, wedgeAngle) - halfWedge);
+    const float qx = r * std::cos(a * u.intOffsX) * u.intZoomX;
+    const float qy = r * std::sin(a * u.intOffsY) * u.intZoomY;
+    return tex.sample(qx + 0.5f, qy + 0.5f);
+  });
+  return out;
+}
+
+struct Bulge {
+  float cx, cy, radius, scale;
+};
+
+inline QImage bulge(const QImage &input, QSize size, const Bulge &u) {
+  const QImage in = scene::toFilterFormat(input);
+  const scene::Texture tex(in);
+  QImage out(size, scene::kFilterFormat);
+  const scene::PixelTarget target{out.bits(), out.bytesPerLine(), out.width(), out.height()};
+  const float aspect = static_cast<float>(tex.height()) / static_cast<float>(tex.width());
+  scene::shadeRows(target, 0, size.height(), [&](float s, float t) {
+    const float qy = (t - u.cy) * aspect + u.cy;
+    const float dx = s - u.cx, dy = qy - u.cy;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (d < u.radius) {
+      float f = 1.0f - ((u.radius - d) / u.radius) * u.scale;
+      f = f * f;
+      return tex.sample((s - u.cx) * f + u.cx, (t - u.cy) * f + u.cy);
+    }
+    return tex.sample(s, t);
+  });
+  return out;
+}
+
+// The share of pixels (0...1) whose four channels all lie within `steps` of
+// the other picture's; 0 when the sizes or formats differ.
+inline double shareWithin(const QImage &a, const QImage &b, int steps = 1) {
+  if (a.size() != b.size() || a.format() != b.format() || a.isNull()) return 0.0;
+  long long close = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const std::uint8_t *pa = a.constScanLine(y), *pb = b.constScanLine(y);
+    for (int x = 0; x < a.width(); ++x) {
+      bool near = true;
+      for (int c = 0; c < 4; ++c) near = near && std::abs(pa[4 * x + c] - pb[4 * x + c]) <= steps;
+      close += near ? 1 : 0;
+    }
+  }
+  return static_cast<double>(close) / (static_cast<double>(a.width()) * a.height());
+}
+
+}  // namespace filtertest::exact

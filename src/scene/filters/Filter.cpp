@@ -93,6 +93,7 @@ QImage Filter::run(const QImage *inputs, int count) {
     qWarning() << "Filter could not allocate an output picture of" << size;
     return {};
   }
+  prepare(size, textures);
   const PixelTarget target{out.bits(), out.bytesPerLine(), out.width(), out.height()};
   RowPool::shared().run(size.height(), threads_,
                         [&](int y0, int y1) { renderRows(target, textures, y0, y1); });

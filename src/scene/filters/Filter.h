@@ -1,30 +1,24 @@
 #pragma once
-// The picture filter chain of the GPU themes, computed on the CPU.
+// Picture filters computed on the CPU, one output pixel at a time.
 //
-// Every filter works like a fragment program on a GPU: for each output pixel
-// it gets the texture coordinate of the pixel's centre, (s, t) =
-// ((x + 0.5) / width, (y + 0.5) / height), computes a colour from its
-// settings (uniforms) and samples of its input pictures, and the colour is
-// stored with 8 bits per channel.
+// A filter turns one or two input pictures into an output picture. Each
+// output pixel is addressed by the texture coordinate of its centre,
+// (s, t) = ((x + 0.5) / width, (y + 0.5) / height), with (0, 0) at the top
+// left for inputs and output alike (nothing is flipped, so a filter that reads
+// its own coordinate returns the input unchanged). Its named float settings
+// ("uniforms") can be set by name, which is how the themes drive them.
 //
-// Conventions, shared by every filter:
-// - Pictures inside the chain are QImage::Format_RGBA8888_Premultiplied (one
-//   byte per channel, colour premultiplied by alpha), the layout of an RGBA8
-//   texture. Inputs in other formats are converted; results come back in this
-//   format. Arithmetic is done in 32-bit float, like highp in a shader.
-// - Orientation: texture coordinate (0, 0) is the top-left corner of a
-//   picture and t grows downwards, for inputs and output alike, so a filter
-//   that samples at its own coordinate returns the picture unchanged and
-//   upright (no flip anywhere in the chain).
-// - Sampling is bilinear with clamp-to-edge wrapping: texel (i, j) has its
-//   centre at ((i + 0.5) / w, (j + 0.5) / h); a coordinate beyond the outer
-//   texel centres takes the edge texels. Weights are exact floats (a GPU may
-//   round them to a few bits). Non-finite coordinates sample the corner texel
-//   instead of being undefined.
-// - Writing a colour clamps each channel to [0, 1], rounds to the nearest of
-//   the 256 steps, and keeps red, green and blue no larger than alpha so that
-//   the result is a valid premultiplied picture. A NaN channel is written as 0.
-// - Rows are shaded in parallel on the shared RowPool.
+// What every filter shares:
+// - Pictures are QImage::Format_RGBA8888_Premultiplied; other formats are
+//   converted on the way in. Arithmetic is 32-bit float.
+// - Inputs are read bilinearly: the four texels around a point are blended
+//   by distance, texel (i, j) being centred at ((i + 0.5) / w, (j + 0.5) / h);
+//   points beyond the outer centres read the edge, and a NaN coordinate reads
+//   a corner, so no input makes the read undefined.
+// - Writing clamps each channel to 0...1 (NaN becomes 0), rounds to 8 bits
+//   and keeps colour no larger than alpha, so the output is always a valid
+//   premultiplied picture.
+// - The rows of one output are spread over the shared RowPool.
 #include <QImage>
 #include <QSize>
 #include <algorithm>
@@ -71,6 +65,8 @@ class Texture {
   }
   // The bytes of row j (R, G, B, A per texel).
   const std::uint8_t *rowBits(int j) const { return bits_ + stride_ * j; }
+  // Bytes from one row to the next.
+  qsizetype stride() const { return stride_; }
   // Bilinear sample at texture coordinate (s, t), clamped to the edges.
   Rgba sample(float s, float t) const {
     const float x = texelPosition(s, width_), y = texelPosition(t, height_);
@@ -180,7 +176,15 @@ class Filter {
   // Registers a setting backed by the filter's own member (1 or 2 floats).
   void declareUniform(std::string name, float *storage, int components);
 
-  // Shades rows [y0, y1) of `out`; inputs holds inputCount() textures.
+  // Runs once per process() on the calling thread before any row is shaded:
+  // the place to (re)build tables that only depend on the output size.
+  virtual void prepare(QSize outputSize, const Texture *inputs) {
+    (void)outputSize;
+    (void)inputs;
+  }
+
+  // Shades rows [y0, y1) of `out`; inputs holds inputCount() textures. Called
+  // from several threads at once for different rows.
   virtual void renderRows(const PixelTarget &out, const Texture *inputs, int y0, int y1) const = 0;
 
  private:

@@ -1,5 +1,7 @@
 #include "scene/filters/MirrorKaleidoscopeFilter.h"
 
+#include "scene/filters/RowPool.h"
+
 namespace scene {
 
 MirrorKaleidoscopeFilter::MirrorKaleidoscopeFilter() : Filter(1) {
@@ -21,44 +23,43 @@ MirrorKaleidoscopeFilter::MirrorKaleidoscopeFilter() : Filter(1) {
   setVignetteCurve(0.8);
 }
 
-void MirrorKaleidoscopeFilter::renderRows(const PixelTarget &out, const Texture *in, int y0, int y1) const {
-  const Texture &tex = in[0];
-  const Uniforms u = u_;
-  // Values that depend on the uniforms alone, as the shader computes them.
-  const float f = 3.14159f / u.splits;
-  const float turn = u.time * u.locRotSpeed;
-  shadeRows(out, y0, y1, [&](float s, float t) {
-    float ux = s * 2.0f - 1.0f;
-    const float uy = t * 2.0f - 1.0f;
-    ux /= 0.5625f;
-    // kaleido(uv)
-    float th = std::atan2(uy, ux);
-    th += u.globRotSpeed;
-    const float r = std::pow(std::sqrt(ux * ux + uy * uy), 0.9f) * u.zoom;
-    const float gth = std::fabs(glslMod(th, f));
-    const float side = th / f;
-    const float sined = std::sin(side * 3.14159f);
-    float fact = std::pow(std::fabs(sined), u.skew);
-    if (sined < 0.0f) fact = -fact;
-    const float angle = gth * fact + turn;
-    float posx = std::cos(angle) * r, posy = std::sin(angle) * r;
-    posx = posx * 0.5f + 0.5f;
-    posy = posy * 0.5f + 0.5f;
-    posx = glslMod(posx, 1.0f);
-    posy = glslMod(posy, 1.0f);
-    Rgba colour = tex.sample(posx, posy);
-    // Vignette.
-    float cx = s - 0.5f;
-    const float cy = t - 0.5f;
-    cx /= 0.5625f;
-    const float base = 1.0f - std::sqrt(cx * cx + cy * cy) * u.vignetteSize;
-    const float v = base >= 0.0f ? std::pow(base, u.vignetteCurve) : 0.0f;
-    colour.r *= v;
-    colour.g *= v;
-    colour.b *= v;
-    colour.a *= v;
-    return colour;
+void MirrorKaleidoscopeFilter::prepare(QSize outputSize, const Texture *) {
+  if (!centres_.resize(outputSize.width(), outputSize.height())) return;
+  const size_t pitch = static_cast<size_t>(centres_.pitch());
+  angle_.resize(pitch * static_cast<size_t>(outputSize.height()));
+  radius_.resize(angle_.size());
+  // The same float steps as the per-pixel definition, once per size; the
+  // padding past the width gets values too so whole vectors stay defined.
+  RowPool::shared().run(outputSize.height(), threadCount(), [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const float uy = centres_.t(y) * 2.0f - 1.0f;
+      float *angle = angle_.data() + pitch * static_cast<size_t>(y);
+      float *radius = radius_.data() + pitch * static_cast<size_t>(y);
+      for (size_t x = 0; x < pitch; ++x) {
+        const float ux = (centres_.s(static_cast<int>(x)) * 2.0f - 1.0f) / 0.5625f;
+        angle[x] = std::atan2(uy, ux);
+        radius[x] = std::pow(std::sqrt(ux * ux + uy * uy), 0.9f);
+      }
+    }
   });
+}
+
+void MirrorKaleidoscopeFilter::renderRows(const PixelTarget &out, const Texture *in, int y0, int y1) const {
+  simd::MirrorFrame frame;
+  frame.rotation = u_.globRotSpeed;
+  frame.sector = 3.14159f / u_.splits;
+  frame.turn = u_.time * u_.locRotSpeed;
+  frame.zoom = u_.zoom;
+  frame.skew = u_.skew;
+  frame.vignetteSize = u_.vignetteSize;
+  frame.vignetteCurve = u_.vignetteCurve;
+  const simd::Source source = simd::sourceOf(in[0]);
+  const size_t pitch = static_cast<size_t>(centres_.pitch());
+  for (int y = y0; y < y1; ++y) {
+    const size_t row = pitch * static_cast<size_t>(y);
+    simd::mirrorRow(frame, source, centres_.columns(), centres_.t(y), angle_.data() + row,
+                    radius_.data() + row, out.row(y), out.width);
+  }
 }
 
 }  // namespace scene

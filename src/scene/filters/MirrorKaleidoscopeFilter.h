@@ -1,23 +1,31 @@
 #pragma once
-// The rotating mirror kaleidoscope of the "Kaleidoscope" theme, with a
-// vignette that fades the result (all four channels) towards the edges.
+// The "Kaleidoscope" theme's filter: the output is divided into mirrored
+// sectors around its centre, each bent by a sine of its angle and filled from
+// the picture, and the result is faded out (alpha included) towards the edges.
 //
-// Per output pixel with texture coordinate (s, t), in float:
-//   uv = (2s - 1, 2t - 1), uv.x /= 0.5625
-//   th = atan(uv.y, uv.x) + globRotSpeed;  r = pow(length(uv), 0.9) * zoom
-//   f = 3.14159 / splits;  g = |mod(th, f)|
-//   w = sin(th / f * 3.14159);  k = pow(|w|, skew), negated when w < 0
-//   a = g * k + time * locRotSpeed;  pos = mod((cos a, sin a) * r * 0.5 + 0.5, 1)
-//   colour = the picture sampled at pos (clamped to its edges)
-//   c = (s - 0.5, t - 0.5), c.x /= 0.5625
-//   colour *= pow(1 - length(c) * vignetteSize, vignetteCurve)
-// Where 1 - length(c) * vignetteSize is negative the power is undefined in
-// the shading language; the vignette factor is 0 there.
+// For a pixel at texture coordinate (s, t) the code works in a frame where
+// the height runs from -1 to 1 and the width is stretched to 16:9 units:
+// u = ((2s - 1) / 0.5625, 2t - 1). Its angle th = atan2(u.y, u.x) + the
+// global rotation and its radius r = |u|^0.9 * zoom pick a point on a circle
+// of the picture: the angle folded into one sector (sector = 3.14159 /
+// splits), times |sin(th / sector * 3.14159)|^skew with the sine's sign, plus
+// time * the local rotation speed; the point (cos, sin) * r / 2 + 1/2 wraps
+// around the picture (mod 1) and is sampled there. The colour is then scaled
+// by (1 - |u| / 2 * vignetteSize)^vignetteCurve, or 0 where the base is
+// negative (so the corners go fully transparent).
 //
-// The eight settings are double properties mirrored into float uniforms of
-// the same names whenever they are set. Despite its name globRotSpeed is an
-// angle in radians; locRotSpeed is a rate multiplied by time.
+// The angle and the powered radius of each pixel depend on the output size
+// only, so they are kept in a table that is built when the size changes; each
+// frame then runs the rest vectorised (FilterKernels) on the row pool.
+//
+// The settings are doubles the theme sets each frame, copied to the float
+// uniforms of the same names that setFloat() also reaches. globRotSpeed is
+// used as an angle in radians (the theme accumulates it), locRotSpeed as a
+// rate multiplied by time.
+#include <vector>
+
 #include "scene/filters/Filter.h"
+#include "scene/filters/FilterKernels.h"
 
 namespace scene {
 
@@ -44,6 +52,7 @@ class MirrorKaleidoscopeFilter : public Filter {
   double vignetteCurve() const { return vignetteCurve_; }
 
  protected:
+  void prepare(QSize outputSize, const Texture *inputs) override;
   void renderRows(const PixelTarget &out, const Texture *inputs, int y0, int y1) const override;
 
  private:
@@ -52,6 +61,11 @@ class MirrorKaleidoscopeFilter : public Filter {
   } u_{};
   double time_ = 0, splits_ = 0, skew_ = 0, zoom_ = 0, globRotSpeed_ = 0, locRotSpeed_ = 0, vignetteSize_ = 0,
          vignetteCurve_ = 0;
+  // Per output size: each pixel's angle about the centre and its distance
+  // raised to 0.9, one row of centres_.pitch() floats per output row.
+  simd::PixelCentres centres_;
+  std::vector<float> angle_;
+  std::vector<float> radius_;
 };
 
 }  // namespace scene

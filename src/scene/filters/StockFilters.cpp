@@ -53,36 +53,37 @@ BulgeDistortionFilter::BulgeDistortionFilter() : Filter(1) {
   declareUniform("scale", &scale_, 1);
 }
 
+void BulgeDistortionFilter::prepare(QSize outputSize, const Texture *) {
+  centres_.resize(outputSize.width(), outputSize.height());
+}
+
 void BulgeDistortionFilter::renderRows(const PixelTarget &out, const Texture *in, int y0, int y1) const {
   const Texture &tex = in[0];
-  const float cx = center_[0], cy = center_[1], radius = radius_, scale = scale_;
-  const float aspect = static_cast<float>(tex.height()) / static_cast<float>(tex.width());
-  auto shade = [&](float s, float t) {
-    const float qy = (t - cy) * aspect + cy;
-    const float dx = s - cx, dy = qy - cy;
-    const float d = std::sqrt(dx * dx + dy * dy);
-    if (d < radius) {
-      float f = 1.0f - ((radius - d) / radius) * scale;
-      f = f * f;
-      return tex.sample((s - cx) * f + cx, (t - cy) * f + cy);
-    }
-    return tex.sample(s, t);
-  };
+  simd::BulgeFrame lens;
+  lens.cx = center_[0];
+  lens.cy = center_[1];
+  lens.radius = radius_;
+  lens.scale = scale_;
+  lens.aspect = static_cast<float>(tex.height()) / static_cast<float>(tex.width());
+  const simd::Source source = simd::sourceOf(tex);
+  const float *columns = centres_.columns();
 
   // Away from the lens the output samples the input at texel centres, which
   // gives back the input's bytes exactly; when the sizes match, those rows and
   // the parts of rows left and right of the lens are copied instead.
-  const bool finite = std::isfinite(cx) && std::isfinite(cy) && std::isfinite(radius) && std::isfinite(scale);
+  const bool finite = std::isfinite(lens.cx) && std::isfinite(lens.cy) && std::isfinite(lens.radius) &&
+                      std::isfinite(lens.scale);
   if (!finite || out.width != tex.width() || out.height != tex.height()) {
-    shadeRows(out, y0, y1, shade);
+    for (int y = y0; y < y1; ++y)
+      simd::bulgeRow(lens, source, columns, centres_.t(y), out.row(y), 0, out.width);
     return;
   }
-  const Texture *source = &tex;
+  const float cx = lens.cx, cy = lens.cy, radius = lens.radius;
   const float fw = static_cast<float>(out.width), fh = static_cast<float>(out.height);
   for (int y = y0; y < y1; ++y) {
     std::uint8_t *row = out.row(y);
-    const float t = (static_cast<float>(y) + 0.5f) / fh;
-    const float dy = ((t - cy) * aspect + cy) - cy;
+    const float t = centres_.t(y);
+    const float dy = ((t - cy) * lens.aspect + cy) - cy;
     // The lens covers |s - cx| < sqrt(radius^2 - dy^2); widen by two pixels
     // so that rounding never moves a lens pixel into the copied part.
     int xa = out.width, xb = out.width;
@@ -94,10 +95,12 @@ void BulgeDistortionFilter::renderRows(const PixelTarget &out, const Texture *in
       xb = static_cast<int>(hi);
       if (!(xa < xb)) xa = xb = out.width;
     }
-    const std::uint8_t *src = source->rowBits(y);
+    const std::uint8_t *src = tex.rowBits(y);
     std::memcpy(row, src, 4 * static_cast<size_t>(xa));
-    for (int x = xa; x < xb; ++x) storePixel(row + 4 * x, shade((static_cast<float>(x) + 0.5f) / fw, t));
-    if (xb > xa) std::memcpy(row + 4 * xb, src + 4 * xb, 4 * static_cast<size_t>(out.width - xb));
+    if (xb > xa) {
+      simd::bulgeRow(lens, source, columns, t, row + 4 * xa, xa, xb);
+      std::memcpy(row + 4 * xb, src + 4 * xb, 4 * static_cast<size_t>(out.width - xb));
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The stock filters of the chain: two blends of two pictures and the bulge
-// distortion (a circular magnifying lens).
+// The general-purpose filters: two ways of combining two pictures and a
+// circular magnifying lens.
 #include "scene/filters/Filter.h"
+#include "scene/filters/FilterKernels.h"
 
 namespace scene {
 
@@ -31,13 +32,19 @@ class DifferenceBlendFilter : public Filter {
   void renderRows(const PixelTarget &out, const Texture *inputs, int y0, int y1) const override;
 };
 
-// A circular lens. Settings: "center" (vec2, fractions of the picture's width
-// and height from its top-left corner; default (0.5, 0.5)), "radius" (a
-// fraction of the picture's width; default 0.25) and "scale" (default 0.5).
-// For output point p: q = (p.x, c.y + (p.y - c.y) * h / w) with (w, h) the
-// input's pixel size, d = |q - c|; inside the lens (d < radius) the input is
-// read at c + (p - c) * f^2 with f = 1 - ((radius - d) / radius) * scale,
-// elsewhere at p. Scale 0 or radius 0 leave the picture unchanged.
+// A round magnifying lens (the "Bulger" theme runs it twice per frame).
+// Settings: "center" (vec2, as fractions of the width and height from the
+// top-left corner; default (0.5, 0.5)), "radius" (a fraction of the width;
+// default 0.25) and "scale" (how strongly the middle is enlarged; default
+// 0.5).
+//
+// Distances to the centre are measured with the vertical offset scaled by the
+// input's height / width, so the lens is round in pixels. A pixel p at
+// distance d < radius reads the input at c + (p - c) * f^2 with
+// f = 1 - (radius - d) / radius * scale (strongest in the middle, 1 at the
+// rim); every other pixel reads its own place. With the output at the
+// input's size the rows and row parts outside the lens are plain copies, and
+// the lens itself runs vectorised (FilterKernels) on the row pool.
 class BulgeDistortionFilter : public Filter {
  public:
   BulgeDistortionFilter();
@@ -46,12 +53,14 @@ class BulgeDistortionFilter : public Filter {
   void setScale(float scale) { scale_ = scale; }
 
  protected:
+  void prepare(QSize outputSize, const Texture *inputs) override;
   void renderRows(const PixelTarget &out, const Texture *inputs, int y0, int y1) const override;
 
  private:
   float center_[2] = {0.5f, 0.5f};
   float radius_ = 0.25f;
   float scale_ = 0.5f;
+  simd::PixelCentres centres_;
 };
 
 }  // namespace scene

@@ -21,27 +21,23 @@ WedgeKaleidoscopeFilter::WedgeKaleidoscopeFilter() : Filter(1) {
   setIntZoomY(1);
 }
 
+void WedgeKaleidoscopeFilter::prepare(QSize outputSize, const Texture *) {
+  centres_.resize(outputSize.width(), outputSize.height());
+}
+
 void WedgeKaleidoscopeFilter::renderRows(const PixelTarget &out, const Texture *in, int y0, int y1) const {
-  const Texture &tex = in[0];
-  const Uniforms u = u_;
-  // Values that depend on the uniforms alone, as the shader computes them.
-  const float tau = 2.0f * 3.1416f;
-  const float wedge = tau / u.sides;
-  const float halfWedge = wedge / 2.0f;
-  shadeRows(out, y0, y1, [&](float s, float t) {
-    const float px = s - 0.5f, py = t - 0.5f;
-    const float ax = px * u.outZoom, ay = (py * 0.5625f) * u.outZoom;
-    const float r = std::sqrt(ax * ax + ay * ay);
-    float a = std::atan2(py * u.skew, px * 1.778f);
-    a = a + u.time;
-    a = glslMod(a, wedge);
-    a = std::fabs(a - halfWedge);
-    float qx = r * std::cos(a * u.intOffsX);
-    float qy = r * std::sin(a * u.intOffsY);
-    qx = qx * u.intZoomX;
-    qy = qy * u.intZoomY;
-    return tex.sample(qx + 0.5f, qy + 0.5f);
-  });
+  simd::WedgeFrame frame;
+  frame.outZoom = u_.outZoom;
+  frame.skew = u_.skew;
+  frame.time = u_.time;
+  frame.wedge = 2.0f * 3.1416f / u_.sides;
+  frame.offsX = u_.intOffsX;
+  frame.offsY = u_.intOffsY;
+  frame.zoomX = u_.intZoomX;
+  frame.zoomY = u_.intZoomY;
+  const simd::Source source = simd::sourceOf(in[0]);
+  for (int y = y0; y < y1; ++y)
+    simd::wedgeRow(frame, source, centres_.columns(), centres_.t(y), out.row(y), out.width);
 }
 
 }  // namespace scene

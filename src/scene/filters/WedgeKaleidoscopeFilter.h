@@ -1,18 +1,22 @@
 #pragma once
-// The wedge kaleidoscope of the "Manic Cake Slicer" theme: the picture is
-// cut into a fan of mirrored wedges around the centre of the output.
+// The "Manic Cake Slicer" theme's filter: a fan of mirrored wedges around the
+// output's centre, each filled from the same part of the picture.
 //
-// Per output pixel with texture coordinate (s, t), in float:
-//   p = (s, t) - 0.5
-//   r = length(p.x * outZoom, p.y * 0.5625 * outZoom)
-//   a = atan(p.y * skew, p.x * 1.778) + time
-//   w = 2 * 3.1416 / sides;  a = |mod(a, w) - w / 2|
-//   q = r * (cos(a * intOffsX) * intZoomX, sin(a * intOffsY) * intZoomY)
-//   colour = the picture sampled at q + 0.5 (clamped to its edges).
+// A pixel at (s, t) is taken relative to the centre, p = (s, t) - 1/2. Its
+// distance r is measured with the height squeezed to 16:9 (p.y * 0.5625) and
+// scaled by outZoom; its angle is atan2(p.y * skew, p.x * 1.778) + time,
+// folded into one wedge of 2 * 3.1416 / sides and mirrored about the wedge's
+// middle. The picture is sampled at 1/2 + r * (cos(angle * intOffsX) *
+// intZoomX, sin(angle * intOffsY) * intZoomY), clamped to its edges.
 //
-// The eight settings are double properties mirrored into float uniforms of
-// the same names whenever they are set, so setFloat("sides", ...) works too.
+// Every setting may change from frame to frame (skew included, which sits
+// inside the atan2), so only the column coordinates are kept per size; the
+// per-pixel work runs vectorised (FilterKernels) on the row pool.
+//
+// The settings are doubles the theme sets each frame, copied to the float
+// uniforms of the same names that setFloat() also reaches.
 #include "scene/filters/Filter.h"
+#include "scene/filters/FilterKernels.h"
 
 namespace scene {
 
@@ -39,6 +43,7 @@ class WedgeKaleidoscopeFilter : public Filter {
   double time() const { return time_; }
 
  protected:
+  void prepare(QSize outputSize, const Texture *inputs) override;
   void renderRows(const PixelTarget &out, const Texture *inputs, int y0, int y1) const override;
 
  private:
@@ -47,6 +52,7 @@ class WedgeKaleidoscopeFilter : public Filter {
   } u_{};
   double sides_ = 0, skew_ = 0, outZoom_ = 0, intOffsX_ = 0, intOffsY_ = 0, intZoomX_ = 0, intZoomY_ = 0,
          time_ = 0;
+  simd::PixelCentres centres_;
 };
 
 }  // namespace scene

@@ -1,0 +1,255 @@
+// Highway compiles this file once per instruction set (foreach_target.h
+// includes it again for each); HWY_DYNAMIC_DISPATCH calls the best one the
+// processor supports.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "scene/filters/FilterKernels.cpp"
+// clang-format off
+#include <hwy/foreach_target.h>  // must come before highway.h
+#include <hwy/highway.h>
+#include <hwy/contrib/math/math-inl.h>
+// clang-format on
+
+#include <cstring>
+#include <limits>
+
+#include "scene/filters/FilterKernels.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace scene::simd {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DF = hn::ScalableTag<float>;
+using DI = hn::RebindToSigned<DF>;
+using DU = hn::RebindToUnsigned<DF>;
+using VF = hn::Vec<DF>;
+using VI = hn::Vec<DI>;
+
+struct Colour {
+  VF r, g, b, a;
+};
+
+// Bilinear sample at (s, t) with clamp-to-edge, as Texture::sample.
+HWY_INLINE Colour Sample(const Source &src, VF s, VF t) {
+  const DF df;
+  const DI di;
+  const DU du;
+  const VF w = hn::Set(df, static_cast<float>(src.width)), h = hn::Set(df, static_cast<float>(src.height));
+  const VF half = hn::Set(df, 0.5f), minusOne = hn::Set(df, -1.0f), one = hn::Set(df, 1.0f);
+  // Texel-space positions, NaN and far-away values pinned just outside.
+  VF x = hn::Sub(hn::Mul(s, w), half), y = hn::Sub(hn::Mul(t, h), half);
+  x = hn::Min(hn::IfThenElse(hn::Gt(x, minusOne), x, minusOne), w);
+  y = hn::Min(hn::IfThenElse(hn::Gt(y, minusOne), y, minusOne), h);
+  const VF x0f = hn::Floor(x), y0f = hn::Floor(y);
+  const VF fx = hn::Sub(x, x0f), fy = hn::Sub(y, y0f);
+  const VI x0 = hn::ConvertTo(di, x0f), y0 = hn::ConvertTo(di, y0f);
+  const VI zero = hn::Zero(di), iOne = hn::Set(di, 1);
+  const VI maxX = hn::Set(di, src.width - 1), maxY = hn::Set(di, src.height - 1);
+  const VI i0 = hn::Min(hn::Max(x0, zero), maxX), i1 = hn::Min(hn::Max(hn::Add(x0, iOne), zero), maxX);
+  const VI j0 = hn::Min(hn::Max(y0, zero), maxY), j1 = hn::Min(hn::Max(hn::Add(y0, iOne), zero), maxY);
+  const VI stride = hn::Set(di, src.strideTexels);
+  const VI row0 = hn::Mul(j0, stride), row1 = hn::Mul(j1, stride);
+  const auto p00 = hn::GatherIndex(du, src.texels, hn::Add(row0, i0));
+  const auto p10 = hn::GatherIndex(du, src.texels, hn::Add(row0, i1));
+  const auto p01 = hn::GatherIndex(du, src.texels, hn::Add(row1, i0));
+  const auto p11 = hn::GatherIndex(du, src.texels, hn::Add(row1, i1));
+  const VF k = hn::Set(df, 1.0f / 255.0f);
+  const VF gx = hn::Sub(one, fx), gy = hn::Sub(one, fy);
+  const VF w00 = hn::Mul(hn::Mul(gx, gy), k), w10 = hn::Mul(hn::Mul(fx, gy), k);
+  const VF w01 = hn::Mul(hn::Mul(gx, fy), k), w11 = hn::Mul(hn::Mul(fx, fy), k);
+  const auto mask = hn::Set(du, 0xFFu);
+  auto channel = [&](auto shifted00, auto shifted10, auto shifted01, auto shifted11) {
+    auto f = [&](auto v) { return hn::ConvertTo(df, hn::BitCast(di, hn::And(v, mask))); };
+    VF sum = hn::Mul(f(shifted00), w00);
+    sum = hn::Add(sum, hn::Mul(f(shifted10), w10));
+    sum = hn::Add(sum, hn::Mul(f(shifted01), w01));
+    return hn::Add(sum, hn::Mul(f(shifted11), w11));
+  };
+  Colour c;
+  c.r = channel(p00, p10, p01, p11);
+  c.g =
+      channel(hn::ShiftRight<8>(p00), hn::ShiftRight<8>(p10), hn::ShiftRight<8>(p01), hn::ShiftRight<8>(p11));
+  c.b = channel(hn::ShiftRight<16>(p00), hn::ShiftRight<16>(p10), hn::ShiftRight<16>(p01),
+                hn::ShiftRight<16>(p11));
+  c.a = channel(hn::ShiftRight<24>(p00), hn::ShiftRight<24>(p10), hn::ShiftRight<24>(p01),
+                hn::ShiftRight<24>(p11));
+  return c;
+}
+
+// Stores `count` pixels (at most one vector) as storePixel does.
+HWY_INLINE void Store(const Colour &c, std::uint8_t *out, size_t count) {
+  const DF df;
+  const DI di;
+  const DU du;
+  const VF zero = hn::Zero(df), one = hn::Set(df, 1.0f), k255 = hn::Set(df, 255.0f), half = hn::Set(df, 0.5f);
+  auto toByte = [&](VF v) {
+    // Clamped to 0...1 with NaN going to 0, then rounded (the value is not
+    // negative, so truncation after adding a half rounds to nearest).
+    const VF clamped = hn::IfThenElseZero(hn::Gt(v, zero), hn::Min(v, one));
+    return hn::ConvertTo(di, hn::Add(hn::Mul(clamped, k255), half));
+  };
+  const VI a = toByte(c.a);
+  const VI r = hn::Min(toByte(c.r), a), g = hn::Min(toByte(c.g), a), b = hn::Min(toByte(c.b), a);
+  const VI packed =
+      hn::Or(hn::Or(r, hn::ShiftLeft<8>(g)), hn::Or(hn::ShiftLeft<16>(b), hn::ShiftLeft<24>(a)));
+  const size_t lanes = hn::Lanes(df);
+  if (count == lanes) {
+    hn::StoreU(hn::BitCast(du, packed), du, reinterpret_cast<std::uint32_t *>(out));
+  } else {
+    HWY_ALIGN std::uint32_t buffer[hn::MaxLanes(du)];
+    hn::Store(hn::BitCast(du, packed), du, buffer);
+    std::memcpy(out, buffer, 4 * count);
+  }
+}
+
+// x^y for x >= 0 as std::pow gives it: exp(y log x), with x = 0 and results
+// beyond float's range handled apart (Highway's exp is only defined below).
+HWY_INLINE VF PowNonNegative(VF x, float y) {
+  const DF df;
+  const float atZero = std::pow(0.0f, y);
+  const VF limit = hn::Set(df, 88.0f);
+  const VF e = hn::Mul(hn::Log(df, x), hn::Set(df, y));
+  VF p = hn::Exp(df, hn::Min(e, limit));
+  p = hn::IfThenElse(hn::Gt(e, limit), hn::Set(df, std::numeric_limits<float>::infinity()), p);
+  return hn::IfThenElse(hn::Eq(x, hn::Zero(df)), hn::Set(df, atZero), p);
+}
+
+// atan2(y, x) from atan(y / x) and the quadrant, signed zeros included.
+HWY_INLINE VF Atan2(VF y, VF x) {
+  const DF df;
+  const VF zero = hn::Zero(df);
+  const VF pi = hn::Set(df, 3.14159265358979323846f);
+  VF a = hn::Atan(df, hn::Div(y, x));
+  a = hn::Add(a, hn::IfThenElseZero(hn::Lt(x, zero), hn::CopySign(pi, y)));
+  // atan2(+-0, +0) = +-0, atan2(+-0, -0) = +-pi (y / x is NaN there).
+  const auto bothZero = hn::And(hn::Eq(x, zero), hn::Eq(y, zero));
+  const VF signedZeroX = hn::IfThenElse(hn::Lt(hn::CopySign(hn::Set(df, 1.0f), x), zero), pi, zero);
+  return hn::IfThenElse(bothZero, hn::CopySign(signedZeroX, y), a);
+}
+
+HWY_INLINE VF GlslMod(VF x, VF y) {
+  return hn::Sub(x, hn::Mul(y, hn::Floor(hn::Div(x, y))));
+}
+
+void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *s, float t, const float *angle,
+                   const float *radius, std::uint8_t *out, int width) {
+  const DF df;
+  const size_t lanes = hn::Lanes(df);
+  const VF rotation = hn::Set(df, m.rotation), sector = hn::Set(df, m.sector), turn = hn::Set(df, m.turn);
+  const VF zoom = hn::Set(df, m.zoom), bend = hn::Set(df, 3.14159f);
+  const VF half = hn::Set(df, 0.5f), one = hn::Set(df, 1.0f), zero = hn::Zero(df);
+  const VF aspect = hn::Set(df, 0.5625f), vignetteSize = hn::Set(df, m.vignetteSize);
+  const VF cy = hn::Set(df, t - 0.5f);
+  for (size_t x = 0; x < static_cast<size_t>(width); x += lanes) {
+    const VF th = hn::Add(hn::LoadU(df, angle + x), rotation);
+    const VF r = hn::Mul(hn::LoadU(df, radius + x), zoom);
+    const VF g = hn::Abs(GlslMod(th, sector));
+    const VF sined = hn::Sin(df, hn::Mul(hn::Div(th, sector), bend));
+    VF fact = PowNonNegative(hn::Abs(sined), m.skew);
+    fact = hn::IfThenElse(hn::Lt(sined, zero), hn::Neg(fact), fact);
+    const VF a = hn::Add(hn::Mul(g, fact), turn);
+    VF px = hn::Add(hn::Mul(hn::Mul(hn::Cos(df, a), r), half), half);
+    VF py = hn::Add(hn::Mul(hn::Mul(hn::Sin(df, a), r), half), half);
+    px = hn::Sub(px, hn::Floor(px));
+    py = hn::Sub(py, hn::Floor(py));
+    Colour c = Sample(src, px, py);
+    // Vignette from the distance to the centre, widths in height units.
+    const VF cx = hn::Div(hn::Sub(hn::LoadU(df, s + x), half), aspect);
+    const VF base = hn::Sub(one, hn::Mul(hn::Sqrt(hn::Add(hn::Mul(cx, cx), hn::Mul(cy, cy))), vignetteSize));
+    const VF v = hn::IfThenElseZero(hn::Ge(base, zero), PowNonNegative(base, m.vignetteCurve));
+    c.r = hn::Mul(c.r, v);
+    c.g = hn::Mul(c.g, v);
+    c.b = hn::Mul(c.b, v);
+    c.a = hn::Mul(c.a, v);
+    Store(c, out + 4 * x, std::min(lanes, static_cast<size_t>(width) - x));
+  }
+}
+
+void WedgeRowImpl(const WedgeFrame &w, const Source &src, const float *s, float t, std::uint8_t *out,
+                  int width) {
+  const DF df;
+  const size_t lanes = hn::Lanes(df);
+  const VF half = hn::Set(df, 0.5f), outZoom = hn::Set(df, w.outZoom), xScale = hn::Set(df, 1.778f);
+  const VF wedge = hn::Set(df, w.wedge), halfWedge = hn::Set(df, w.wedge / 2.0f), time = hn::Set(df, w.time);
+  const VF offsX = hn::Set(df, w.offsX), offsY = hn::Set(df, w.offsY);
+  const VF zoomX = hn::Set(df, w.zoomX), zoomY = hn::Set(df, w.zoomY);
+  const float py = t - 0.5f;
+  const VF ay = hn::Set(df, (py * 0.5625f) * w.outZoom);
+  const VF skewedY = hn::Set(df, py * w.skew);
+  for (size_t x = 0; x < static_cast<size_t>(width); x += lanes) {
+    const VF px = hn::Sub(hn::LoadU(df, s + x), half);
+    const VF ax = hn::Mul(px, outZoom);
+    const VF r = hn::Sqrt(hn::Add(hn::Mul(ax, ax), hn::Mul(ay, ay)));
+    VF a = hn::Add(Atan2(skewedY, hn::Mul(px, xScale)), time);
+    a = hn::Abs(hn::Sub(GlslMod(a, wedge), halfWedge));
+    const VF qx = hn::Mul(hn::Mul(r, hn::Cos(df, hn::Mul(a, offsX))), zoomX);
+    const VF qy = hn::Mul(hn::Mul(r, hn::Sin(df, hn::Mul(a, offsY))), zoomY);
+    Store(Sample(src, hn::Add(qx, half), hn::Add(qy, half)), out + 4 * x,
+          std::min(lanes, static_cast<size_t>(width) - x));
+  }
+}
+
+void BulgeRowImpl(const BulgeFrame &b, const Source &src, const float *s, float t, std::uint8_t *out, int x0,
+                  int x1) {
+  const DF df;
+  const size_t lanes = hn::Lanes(df);
+  const VF cx = hn::Set(df, b.cx), cy = hn::Set(df, b.cy), radius = hn::Set(df, b.radius);
+  const VF scale = hn::Set(df, b.scale), one = hn::Set(df, 1.0f);
+  const VF tv = hn::Set(df, t);
+  const float dyScalar = ((t - b.cy) * b.aspect + b.cy) - b.cy;
+  const VF dy = hn::Set(df, dyScalar), ty = hn::Set(df, t - b.cy);
+  for (size_t x = static_cast<size_t>(x0); x < static_cast<size_t>(x1); x += lanes) {
+    const VF sv = hn::LoadU(df, s + x);
+    const VF dx = hn::Sub(sv, cx);
+    const VF d = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
+    VF f = hn::Sub(one, hn::Mul(hn::Div(hn::Sub(radius, d), radius), scale));
+    f = hn::Mul(f, f);
+    const auto inside = hn::Lt(d, radius);
+    const VF u = hn::IfThenElse(inside, hn::Add(hn::Mul(dx, f), cx), sv);
+    const VF v = hn::IfThenElse(inside, hn::Add(hn::Mul(ty, f), cy), tv);
+    Store(Sample(src, u, v), out + 4 * (x - static_cast<size_t>(x0)),
+          std::min(lanes, static_cast<size_t>(x1) - x));
+  }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace scene::simd
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace scene::simd {
+
+HWY_EXPORT(MirrorRowImpl);
+HWY_EXPORT(WedgeRowImpl);
+HWY_EXPORT(BulgeRowImpl);
+
+bool PixelCentres::resize(int width, int height) {
+  if (width == width_ && height == height_) return false;
+  width_ = width;
+  height_ = height;
+  // Whole vectors of up to 16 floats, plus one spare vector for runs that
+  // start in the middle of a row (the lens).
+  pitch_ = (width + 15) / 16 * 16 + 16;
+  s_.resize(static_cast<size_t>(pitch_));
+  const float fw = static_cast<float>(width);
+  for (int x = 0; x < pitch_; ++x) s_[static_cast<size_t>(x)] = (static_cast<float>(x) + 0.5f) / fw;
+  return true;
+}
+
+void mirrorRow(const MirrorFrame &frame, const Source &source, const float *s, float t, const float *angle,
+               const float *radius, std::uint8_t *out, int width) {
+  HWY_DYNAMIC_DISPATCH(MirrorRowImpl)(frame, source, s, t, angle, radius, out, width);
+}
+
+void wedgeRow(const WedgeFrame &frame, const Source &source, const float *s, float t, std::uint8_t *out,
+              int width) {
+  HWY_DYNAMIC_DISPATCH(WedgeRowImpl)(frame, source, s, t, out, width);
+}
+
+void bulgeRow(const BulgeFrame &frame, const Source &source, const float *s, float t, std::uint8_t *out,
+              int x0, int x1) {
+  HWY_DYNAMIC_DISPATCH(BulgeRowImpl)(frame, source, s, t, out, x0, x1);
+}
+
+}  // namespace scene::simd
+#endif
