@@ -131,20 +131,30 @@ HWY_INLINE VF GlslMod(VF x, VF y) {
   return hn::Sub(x, hn::Mul(y, hn::Floor(hn::Div(x, y))));
 }
 
-void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *s, float t, const float *angle,
-                   const float *radius, std::uint8_t *out, int width) {
+void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, const float *radius,
+                   const float *vignette, std::uint8_t *out, int width) {
   const DF df;
+  const DU du;
   const size_t lanes = hn::Lanes(df);
   const VF rotation = hn::Set(df, m.rotation), sector = hn::Set(df, m.sector), turn = hn::Set(df, m.turn);
   const VF zoom = hn::Set(df, m.zoom), bend = hn::Set(df, 3.14159f);
-  const VF half = hn::Set(df, 0.5f), one = hn::Set(df, 1.0f), zero = hn::Zero(df);
-  const VF aspect = hn::Set(df, 0.5625f), vignetteSize = hn::Set(df, m.vignetteSize);
-  const VF cy = hn::Set(df, t - 0.5f);
+  const VF half = hn::Set(df, 0.5f), zero = hn::Zero(df);
   for (size_t x = 0; x < static_cast<size_t>(width); x += lanes) {
+    const size_t count = std::min(lanes, static_cast<size_t>(width) - x);
+    const VF v = hn::LoadU(df, vignette + x);
+    if (hn::AllTrue(df, hn::Eq(v, zero))) {
+      // Beyond the vignette's reach: transparent whatever the picture holds.
+      if (count == lanes)
+        hn::StoreU(hn::Zero(du), du, reinterpret_cast<std::uint32_t *>(out + 4 * x));
+      else
+        std::memset(out + 4 * x, 0, 4 * count);
+      continue;
+    }
     const VF th = hn::Add(hn::LoadU(df, angle + x), rotation);
     const VF r = hn::Mul(hn::LoadU(df, radius + x), zoom);
-    const VF g = hn::Abs(GlslMod(th, sector));
-    const VF sined = hn::Sin(df, hn::Mul(hn::Div(th, sector), bend));
+    const VF side = hn::Div(th, sector);
+    const VF g = hn::Abs(hn::Sub(th, hn::Mul(sector, hn::Floor(side))));
+    const VF sined = hn::Sin(df, hn::Mul(side, bend));
     VF fact = PowNonNegative(hn::Abs(sined), m.skew);
     fact = hn::IfThenElse(hn::Lt(sined, zero), hn::Neg(fact), fact);
     const VF a = hn::Add(hn::Mul(g, fact), turn);
@@ -153,15 +163,11 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *s, floa
     px = hn::Sub(px, hn::Floor(px));
     py = hn::Sub(py, hn::Floor(py));
     Colour c = Sample(src, px, py);
-    // Vignette from the distance to the centre, widths in height units.
-    const VF cx = hn::Div(hn::Sub(hn::LoadU(df, s + x), half), aspect);
-    const VF base = hn::Sub(one, hn::Mul(hn::Sqrt(hn::Add(hn::Mul(cx, cx), hn::Mul(cy, cy))), vignetteSize));
-    const VF v = hn::IfThenElseZero(hn::Ge(base, zero), PowNonNegative(base, m.vignetteCurve));
     c.r = hn::Mul(c.r, v);
     c.g = hn::Mul(c.g, v);
     c.b = hn::Mul(c.b, v);
     c.a = hn::Mul(c.a, v);
-    Store(c, out + 4 * x, std::min(lanes, static_cast<size_t>(width) - x));
+    Store(c, out + 4 * x, count);
   }
 }
 
@@ -236,9 +242,9 @@ bool PixelCentres::resize(int width, int height) {
   return true;
 }
 
-void mirrorRow(const MirrorFrame &frame, const Source &source, const float *s, float t, const float *angle,
-               const float *radius, std::uint8_t *out, int width) {
-  HWY_DYNAMIC_DISPATCH(MirrorRowImpl)(frame, source, s, t, angle, radius, out, width);
+void mirrorRow(const MirrorFrame &frame, const Source &source, const float *angle, const float *radius,
+               const float *vignette, std::uint8_t *out, int width) {
+  HWY_DYNAMIC_DISPATCH(MirrorRowImpl)(frame, source, angle, radius, vignette, out, width);
 }
 
 void wedgeRow(const WedgeFrame &frame, const Source &source, const float *s, float t, std::uint8_t *out,

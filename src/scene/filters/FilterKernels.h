@@ -62,15 +62,13 @@ struct MirrorFrame {
   float turn = 0;      // the picture's own turning
   float zoom = 1;
   float skew = 0;  // exponent of the sine bend
-  float vignetteSize = 0;
-  float vignetteCurve = 0;  // exponent of the vignette
 };
 
-// Pixels [0, width) of the row at t. angle and radius hold, per column, the
-// pixel's angle about the centre and its distance raised to 0.9 (the parts
-// that depend on the place only); s the column coordinates.
-void mirrorRow(const MirrorFrame &frame, const Source &source, const float *s, float t, const float *angle,
-               const float *radius, std::uint8_t *out, int width);
+// Pixels [0, width) of one row. angle, radius and vignette hold, per column,
+// the pixel's angle about the centre, its distance raised to 0.9 and its
+// vignette factor (the parts that do not change from frame to frame).
+void mirrorRow(const MirrorFrame &frame, const Source &source, const float *angle, const float *radius,
+               const float *vignette, std::uint8_t *out, int width);
 
 // One frame's settings of the wedge kaleidoscope (see WedgeKaleidoscopeFilter).
 struct WedgeFrame {

@@ -24,21 +24,35 @@ MirrorKaleidoscopeFilter::MirrorKaleidoscopeFilter() : Filter(1) {
 }
 
 void MirrorKaleidoscopeFilter::prepare(QSize outputSize, const Texture *) {
-  if (!centres_.resize(outputSize.width(), outputSize.height())) return;
+  const bool resized = centres_.resize(outputSize.width(), outputSize.height());
   const size_t pitch = static_cast<size_t>(centres_.pitch());
+  const float vignetteSize = u_.vignetteSize, vignetteCurve = u_.vignetteCurve;
+  const bool revignette =
+      resized || vignetteKey_[0] != vignetteSize || vignetteKey_[1] != vignetteCurve;  // NaN: always
+  if (!resized && !revignette) return;
   angle_.resize(pitch * static_cast<size_t>(outputSize.height()));
   radius_.resize(angle_.size());
-  // The same float steps as the per-pixel definition, once per size; the
-  // padding past the width gets values too so whole vectors stay defined.
+  vignette_.resize(angle_.size());
+  vignetteKey_[0] = vignetteSize;
+  vignetteKey_[1] = vignetteCurve;
+  // The same float steps as the per-pixel definition, once per size (and per
+  // vignette setting); the padding past the width gets values too so that
+  // whole vectors stay defined.
   RowPool::shared().run(outputSize.height(), threadCount(), [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
-      const float uy = centres_.t(y) * 2.0f - 1.0f;
-      float *angle = angle_.data() + pitch * static_cast<size_t>(y);
-      float *radius = radius_.data() + pitch * static_cast<size_t>(y);
+      const float t = centres_.t(y);
+      const float uy = t * 2.0f - 1.0f, cy = t - 0.5f;
+      const size_t row = pitch * static_cast<size_t>(y);
       for (size_t x = 0; x < pitch; ++x) {
-        const float ux = (centres_.s(static_cast<int>(x)) * 2.0f - 1.0f) / 0.5625f;
-        angle[x] = std::atan2(uy, ux);
-        radius[x] = std::pow(std::sqrt(ux * ux + uy * uy), 0.9f);
+        const float s = centres_.s(static_cast<int>(x));
+        if (resized) {
+          const float ux = (s * 2.0f - 1.0f) / 0.5625f;
+          angle_[row + x] = std::atan2(uy, ux);
+          radius_[row + x] = std::pow(std::sqrt(ux * ux + uy * uy), 0.9f);
+        }
+        const float cx = (s - 0.5f) / 0.5625f;
+        const float base = 1.0f - std::sqrt(cx * cx + cy * cy) * vignetteSize;
+        vignette_[row + x] = base >= 0.0f ? std::pow(base, vignetteCurve) : 0.0f;
       }
     }
   });
@@ -51,14 +65,12 @@ void MirrorKaleidoscopeFilter::renderRows(const PixelTarget &out, const Texture 
   frame.turn = u_.time * u_.locRotSpeed;
   frame.zoom = u_.zoom;
   frame.skew = u_.skew;
-  frame.vignetteSize = u_.vignetteSize;
-  frame.vignetteCurve = u_.vignetteCurve;
   const simd::Source source = simd::sourceOf(in[0]);
   const size_t pitch = static_cast<size_t>(centres_.pitch());
   for (int y = y0; y < y1; ++y) {
     const size_t row = pitch * static_cast<size_t>(y);
-    simd::mirrorRow(frame, source, centres_.columns(), centres_.t(y), angle_.data() + row,
-                    radius_.data() + row, out.row(y), out.width);
+    simd::mirrorRow(frame, source, angle_.data() + row, radius_.data() + row, vignette_.data() + row,
+                    out.row(y), out.width);
   }
 }
 

@@ -15,8 +15,10 @@
 // negative (so the corners go fully transparent).
 //
 // The angle and the powered radius of each pixel depend on the output size
-// only, so they are kept in a table that is built when the size changes; each
-// frame then runs the rest vectorised (FilterKernels) on the row pool.
+// only, and the vignette factor on the size and the two vignette settings, so
+// they are kept in tables rebuilt when those change; each frame then runs the
+// rest vectorised (FilterKernels) on the row pool, and skips the picture
+// wherever the vignette has already made the pixel transparent.
 //
 // The settings are doubles the theme sets each frame, copied to the float
 // uniforms of the same names that setFloat() also reaches. globRotSpeed is
@@ -62,10 +64,14 @@ class MirrorKaleidoscopeFilter : public Filter {
   double time_ = 0, splits_ = 0, skew_ = 0, zoom_ = 0, globRotSpeed_ = 0, locRotSpeed_ = 0, vignetteSize_ = 0,
          vignetteCurve_ = 0;
   // Per output size: each pixel's angle about the centre and its distance
-  // raised to 0.9, one row of centres_.pitch() floats per output row.
+  // raised to 0.9; per size and vignette setting (which a theme seldom
+  // changes): the vignette factor. One row of centres_.pitch() floats per
+  // output row.
   simd::PixelCentres centres_;
   std::vector<float> angle_;
   std::vector<float> radius_;
+  std::vector<float> vignette_;
+  float vignetteKey_[2] = {0, 0};
 };
 
 }  // namespace scene
