@@ -189,6 +189,10 @@ int run(const QStringList &args) {
   renderer.setOutputPath(outPath);
   renderer.setBitrate(bitrate);
   if (!preset.isEmpty()) renderer.setPreset(preset);
+  // For the export benchmarks: how many cores the encoder gets (see
+  // VideoRenderer::setEncoderCores).
+  if (const QByteArray cores = qgetenv("QUORREL_ENCODER_CORES"); !cores.isEmpty())
+    renderer.setEncoderCores(cores.toInt());
 
   QTimer watch;
   bool cancelling = false;

@@ -1,5 +1,6 @@
 #include "export/MovieWriter.h"
 
+#include <algorithm>
 #include <vector>
 
 extern "C" {
@@ -323,7 +324,7 @@ bool MovieWriter::open(const MovieSettings &s) {
   v->time_base = AVRational{1, kTimeScale};
   v->framerate = AVRational{kFramesPerSecond, 1};
   v->bit_rate = s.bitrate;
-  v->thread_count = 0;  // libx264 picks its own thread count
+  v->thread_count = std::max(0, s.encoderThreads);  // 0: libx264 picks its own
   v->color_range = AVCOL_RANGE_MPEG;
   v->colorspace = AVCOL_SPC_BT709;
   v->color_primaries = AVCOL_PRI_BT709;

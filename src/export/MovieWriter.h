@@ -34,6 +34,8 @@ struct MovieSettings {
   QString audioPath;
   // libx264's speed/quality preset.
   QString preset = "superfast";
+  // libx264's worker threads; 0 lets it choose (1.5 per core).
+  int encoderThreads = 0;
 };
 
 class MovieWriter {

@@ -15,6 +15,7 @@
 #include "export/ExportQuality.h"
 #include "export/FrameConverter.h"
 #include "export/MovieWriter.h"
+#include "scene/filters/RowPool.h"
 
 namespace {
 
@@ -117,6 +118,8 @@ struct VideoRenderer::Job {
 
   std::mutex errorMutex;
   QString error;
+  // Cores kept from the row pool for the encoder while the render runs.
+  std::unique_ptr<scene::RowPool::Reservation> encoderCores;
 
   void abortQueues() {
     for (auto &q : drawn) q->abort();
@@ -176,6 +179,7 @@ struct VideoRenderer::Job {
     if (drawer.joinable()) drawer.join();
     for (auto &t : converters)
       if (t.joinable()) t.join();
+    encoderCores.reset();
 
     Outcome outcome = Outcome::Finished;
     if (!running_m) {
@@ -235,6 +239,13 @@ void VideoRenderer::setBitrate(int64_t bitsPerSecond) {
 void VideoRenderer::setPreset(const QString &preset) {
   preset_m = preset;
 }
+void VideoRenderer::setEncoderCores(int cores) {
+  encoderCores_m = cores;
+}
+
+int VideoRenderer::defaultEncoderCores() {
+  return 0;
+}
 
 bool VideoRenderer::isRendering() const {
   return job_m && job_m->running_m;
@@ -275,6 +286,11 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   s.bitrate = bitrate_m > 0 ? bitrate_m : exportBitrateForHeight(job->size.height);
   s.audioPath = job->provider_m->pathForAudioFile();
   if (!preset_m.isEmpty()) s.preset = preset_m;
+  const int encoderCores = encoderCores_m < 0 ? defaultEncoderCores() : encoderCores_m;
+  if (encoderCores > 0) {
+    s.encoderThreads = encoderCores;
+    job->encoderCores = std::make_unique<scene::RowPool::Reservation>(encoderCores);
+  }
 
   if (path.isEmpty())
     job->fail("no output path was set");

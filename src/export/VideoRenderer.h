@@ -61,6 +61,14 @@ class VideoRenderer {
   // it looks the same as the slower presets (SSIM > 0.999 against a
   // near-lossless encode) and leaves the CPU to the theme.
   void setPreset(const QString &preset);
+  // How a render divides the cores between libx264 and the theme's filter
+  // rows (the row pool). n > 0: libx264 runs n threads and n cores are kept
+  // out of the row pool while the render runs (the drawing thread itself
+  // always shades rows too). 0: both use every core and libx264 picks its
+  // own thread count. Negative (the default): kDefaultEncoderCores.
+  void setEncoderCores(int cores);
+  // The split used when none is set: chosen by measurement (bench/).
+  static int defaultEncoderCores();
 
  private:
   struct Job;
@@ -68,4 +76,5 @@ class VideoRenderer {
   QString outputPath_m;
   int64_t bitrate_m = 0;
   QString preset_m;
+  int encoderCores_m = -1;
 };

@@ -1,5 +1,7 @@
 #include "scene/filters/RowPool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -47,6 +49,7 @@ struct RowPool::Impl {
   std::deque<std::shared_ptr<Job>> queue;
   std::vector<std::thread> workers;
   bool stopping = false;
+  std::atomic<int> reserved{0};
 
   void workerLoop() {
     for (;;) {
@@ -68,8 +71,20 @@ RowPool &RowPool::shared() {
   return pool;
 }
 
+int RowPool::availableCores() {
+  // The cores this process may run on (taskset, cgroups' cpusets), which can
+  // be fewer than the machine has.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 RowPool::RowPool() : impl_(new Impl) {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int cores = availableCores();
   for (int i = 1; i < cores; ++i) impl_->workers.emplace_back([this] { impl_->workerLoop(); });
 }
 
@@ -87,9 +102,21 @@ int RowPool::maxThreads() const {
   return static_cast<int>(impl_->workers.size()) + 1;
 }
 
+int RowPool::defaultThreads() const {
+  return std::max(1, maxThreads() - impl_->reserved.load());
+}
+
+RowPool::Reservation::Reservation(int cores) : cores_(std::max(0, cores)) {
+  RowPool::shared().impl_->reserved += cores_;
+}
+
+RowPool::Reservation::~Reservation() {
+  RowPool::shared().impl_->reserved -= cores_;
+}
+
 void RowPool::run(int rows, int threads, const std::function<void(int, int)> &work) {
   if (rows <= 0) return;
-  const int useThreads = std::clamp(threads <= 0 ? maxThreads() : threads, 1, maxThreads());
+  const int useThreads = std::clamp(threads <= 0 ? defaultThreads() : threads, 1, maxThreads());
   if (useThreads == 1 || rows == 1) {
     work(0, rows);
     return;
