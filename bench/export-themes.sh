@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Export speed of every theme: `quorrel render` of a 30 s song with each of
+# the twelve themes at 1280x720 and 1920x1080, once with all the cores the
+# shell may use and once on two cores (taskset -c 0,1), and in the same run
+# FFmpeg rendering the same song with its showwaves filter under the same
+# conditions (same size, bit rate, frame rate and audio format; libx264 with
+# the renderer's preset, superfast, and with FFmpeg's default, medium).
+# Prints each render as a multiple of real time and, for the themes, the
+# ratio to showwaves (superfast) of the same column.
+#
+#   bench/export-themes.sh [BUILD_DIR]   (default build/release, a Release build)
+#   THEMES="8 9 10" bench/export-themes.sh    only some themes
+#   QUORREL_ENCODER_CORES=N is passed on to quorrel (VideoRenderer::setEncoderCores).
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "${1:-$repo/build/release}" && pwd)"
+quorrel="$build/quorrel"
+resources="$build/resources"
+themes=(${THEMES:-0 1 2 3 4 5 6 7 8 9 10 11})
+
+for f in "$quorrel" "$resources/quo.aif"; do
+  [ -e "$f" ] || { echo "export-themes.sh: missing $f (build first)" >&2; exit 1; }
+done
+command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null && command -v taskset >/dev/null ||
+  { echo "export-themes.sh: ffmpeg, ffprobe and taskset are needed" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export QUORREL_HOME="$work/home" QUORREL_RESOURCES="$resources" QT_QPA_PLATFORM=offscreen
+mkdir -p "$QUORREL_HOME"
+
+# The first 30 s of the demo song.
+song="$work/song30.wav"
+ffmpeg -nostdin -v error -y -i "$resources/quo.aif" -t 30 -c:a pcm_s16le "$song"
+length="$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$song")"
+
+now() { date +%s.%N; }
+multiple() { awk -v l="$length" -v s="$1" -v e="$2" 'BEGIN { printf "%.2f", l / (e - s) }'; }
+
+# run CORES COMMAND...: CORES "all" or a taskset CPU list.
+run() {
+  local cores=$1
+  shift
+  if [ "$cores" = all ]; then "$@"; else taskset -c "$cores" "$@"; fi
+}
+
+showwaves() {  # cores preset size bitrate
+  run "$1" ffmpeg -nostdin -v error -y -i "$song" \
+    -filter_complex "[0:a]showwaves=s=$3:rate=30:mode=line,format=yuv420p[v]" \
+    -map "[v]" -map 0:a -c:v libx264 -preset "$2" -b:v "$4" -r 30 \
+    -c:a pcm_s16le -ar 44100 -ac 2 -movflags +faststart -f mov "$work/ffmpeg.mov"
+}
+
+
+columns=("1 1280x720 6M all" "1 1280x720 6M 0,1" "2 1920x1080 12M all" "2 1920x1080 12M 0,1")
+declare -A result
+for column in "${columns[@]}"; do
+  read -r quality size rate cores <<<"$column"
+  t0=$(now); showwaves "$cores" superfast "$size" "$rate"; t1=$(now)
+  result["sw-sf|$column"]=$(multiple "$t0" "$t1")
+  t0=$(now); showwaves "$cores" medium "$size" "$rate"; t1=$(now)
+  result["sw-med|$column"]=$(multiple "$t0" "$t1")
+  for theme in "${themes[@]}"; do
+    t0=$(now)
+    run "$cores" "$quorrel" render --song "$song" --theme "$theme" --quality "$quality" -o "$work/ours.mov" \
+      >/dev/null 2>"$work/ours.log" || { cat "$work/ours.log" >&2; exit 1; }
+    t1=$(now)
+    result["$theme|$column"]=$(multiple "$t0" "$t1")
+  done
+done
+
+names=("Horizon" "Cover 1" "Cover 2" "Snow" "Goniometer" "The Ring" "Electro Flare" "Slideshow Lite" "Bulger"
+  "Manic Cake Slicer" "Kaleidoscope" "Breaking News")
+printf 'song: %.2f s, cores: all = %s, two = taskset -c 0,1; multiples of real time (ratio to showwaves superfast)\n' \
+  "$length" "$(nproc)"
+printf '%-22s' ""
+for column in "${columns[@]}"; do
+  read -r quality size rate cores <<<"$column"
+  [ "$cores" = all ] && label="$size all" || label="$size 2 cores"
+  printf '%22s' "$label"
+done
+printf '\n'
+row() {  # key label
+  printf '%-22s' "$2"
+  for column in "${columns[@]}"; do
+    local v=${result["$1|$column"]} base=${result["sw-sf|$column"]}
+    if [ "${1:0:3}" = sw- ]; then
+      printf '%22s' "${v}x"
+    else
+      printf '%22s' "$(awk -v a="$v" -v b="$base" 'BEGIN { printf "%.2fx (%.2f)", a, a / b }')"
+    fi
+  done
+  printf '\n'
+}
+row sw-sf "showwaves superfast"
+row sw-med "showwaves medium"
+for theme in "${themes[@]}"; do row "$theme" "$theme ${names[$theme]}"; done
