@@ -10,6 +10,7 @@
 #
 #   bench/export-themes.sh [BUILD_DIR]   (default build/release, a Release build)
 #   THEMES="8 9 10" bench/export-themes.sh    only some themes
+#   SONG_SECONDS=10 bench/export-themes.sh      a shorter cut of the song (quicker)
 #   QUORREL_ENCODER_CORES=N is passed on to quorrel (VideoRenderer::setEncoderCores).
 set -euo pipefail
 
@@ -31,8 +32,8 @@ export QUORREL_HOME="$work/home" QUORREL_RESOURCES="$resources" QT_QPA_PLATFORM=
 mkdir -p "$QUORREL_HOME"
 
 # The first 30 s of the demo song.
-song="$work/song30.wav"
-ffmpeg -nostdin -v error -y -i "$resources/quo.aif" -t 30 -c:a pcm_s16le "$song"
+song="$work/song.wav"
+ffmpeg -nostdin -v error -y -i "$resources/quo.aif" -t "${SONG_SECONDS:-30}" -c:a pcm_s16le "$song"
 length="$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$song")"
 
 now() { date +%s.%N; }
