@@ -11,6 +11,7 @@
 #   bench/export-themes.sh [BUILD_DIR]   (default build/release, a Release build)
 #   THEMES="8 9 10" bench/export-themes.sh    only some themes
 #   SONG_SECONDS=10 bench/export-themes.sh      a shorter cut of the song (quicker)
+#   TWO_CORES=2,3 bench/export-themes.sh        other cores for the two-core columns
 #   QUORREL_ENCODER_CORES=N is passed on to quorrel (VideoRenderer::setEncoderCores).
 set -euo pipefail
 
@@ -54,7 +55,8 @@ showwaves() {  # cores preset size bitrate
 }
 
 
-columns=("1 1280x720 6M all" "1 1280x720 6M 0,1" "2 1920x1080 12M all" "2 1920x1080 12M 0,1")
+two=${TWO_CORES:-0,1}
+columns=("1 1280x720 6M all" "1 1280x720 6M $two" "2 1920x1080 12M all" "2 1920x1080 12M $two")
 declare -A result
 for column in "${columns[@]}"; do
   read -r quality size rate cores <<<"$column"
@@ -68,12 +70,13 @@ for column in "${columns[@]}"; do
       >/dev/null 2>"$work/ours.log" || { cat "$work/ours.log" >&2; exit 1; }
     t1=$(now)
     result["$theme|$column"]=$(multiple "$t0" "$t1")
+    echo "export-themes: theme $theme, $column: ${result["$theme|$column"]}x" >&2
   done
 done
 
 names=("Horizon" "Cover 1" "Cover 2" "Snow" "Goniometer" "The Ring" "Electro Flare" "Slideshow Lite" "Bulger"
   "Manic Cake Slicer" "Kaleidoscope" "Breaking News")
-printf 'song: %.2f s, cores: all = %s, two = taskset -c 0,1; multiples of real time (ratio to showwaves superfast)\n' \
+printf "song: %.2f s, cores: all = %s, two = taskset -c $two; multiples of real time (ratio to showwaves superfast)\n" \
   "$length" "$(nproc)"
 printf '%-22s' ""
 for column in "${columns[@]}"; do
