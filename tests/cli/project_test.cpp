@@ -56,10 +56,12 @@ void saveCoverWithPicture(const qtest::TempHome &home, Qt::GlobalColor colour) {
 
 // Every video frame of a movie as raw RGB bytes.
 QByteArray decodedFrames(const QString &movie) {
+  const QString raw = movie + ".rgb";
   QProcess p;
-  p.start("ffmpeg", {"-nostdin", "-v", "error", "-i", movie, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  p.start("ffmpeg",
+          {"-nostdin", "-v", "error", "-y", "-i", movie, "-f", "rawvideo", "-pix_fmt", "rgb24", raw});
   p.waitForFinished(120000);
-  return p.readAllStandardOutput();
+  return readFile(raw);
 }
 
 TEST(ProjectCommand, SaveListLoadDelete) {
@@ -144,12 +146,15 @@ TEST(ProjectCommand, RenderProjectDrawsTheProjectAsLoadingItWouldAndTouchesNothi
   Outcome r = clitest::runQuorrel({"render", "--project", "P", "-o", home.file("out/project.mp4")}, 300000);
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_EQ(workingFiles(home.path()), before);  // settings included
-  r = clitest::runQuorrel({"render", "-o", home.file("out/working.mp4")}, 300000);
+  r = clitest::runQuorrel({"render", "--song", home.file("audio.wav"), "-o", home.file("out/working.mp4")},
+                          300000);
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
 
-  // Loaded the ordinary way and rendered: the same movie pictures.
+  // Loaded as the window loads it and exported with its song: the same
+  // movie pictures.
   ASSERT_EQ(project({"load", "P"}).code, 0);
-  r = clitest::runQuorrel({"render", "-o", home.file("out/loaded.mp4")}, 300000);
+  r = clitest::runQuorrel({"render", "--song", home.file("audio.wav"), "-o", home.file("out/loaded.mp4")},
+                          300000);
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   const QByteArray viaProject = decodedFrames(home.file("out/project.mp4"));
   const QByteArray viaLoad = decodedFrames(home.file("out/loaded.mp4"));
