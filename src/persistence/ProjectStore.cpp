@@ -178,7 +178,12 @@ std::optional<ProjectContents> ProjectStore::loadProject(const QString &name, QS
     return std::nullopt;
   }
   const QString staged = staging.path() + "/", aside = previous.path() + "/";
-  const QStringList projectFiles = filesIn(folder);
+  // A project never brings a settings store of its own (its settings are in
+  // "state.dict"); a file of that name is left out rather than replacing the
+  // user's.
+  QStringList projectFiles = filesIn(folder);
+  const QString settings = QFileInfo(Globals::getSettingsFilePath()).fileName();
+  projectFiles.removeIf([&settings](const QString &name) { return name.startsWith(settings); });
   for (const QString &file : projectFiles) {
     if (!QFile::copy(folder + file, staged + file)) {
       qWarning("File load err");

@@ -143,6 +143,12 @@ TEST(ProjectStore, SaveAndLoadBringBackTheSavedWork) {
   EXPECT_EQ(Globals::getQualityValue(), 2);
   EXPECT_EQ(foldersOf(home.path()), QStringList{"projects"});
   EXPECT_TRUE(QFileInfo(folder + "audio.wav").isFile());  // the project is still there
+
+  // A settings store planted in a project folder never replaces the user's.
+  ASSERT_TRUE(writeFile(folder + "settings.ini", "[General]\nfadeTime=9\n"));
+  ASSERT_TRUE(ProjectStore::loadProject("Song A").has_value());
+  EXPECT_EQ(Globals::getFadeTime(), 1.25f);
+  EXPECT_EQ(Globals::getQualityValue(), 2);
 }
 
 TEST(ProjectStore, SavingTwiceReplacesTheFolderAndDropsUnusedPictures) {
