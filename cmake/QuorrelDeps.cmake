@@ -1,7 +1,7 @@
 # Third-party libraries, all from Debian packages (scripts/install-deps).
 find_package(Qt6 REQUIRED COMPONENTS Core Gui)
 if(QUORREL_BUILD_UI)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Svg DBus)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Svg DBus Network)
 endif()
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)

@@ -12,7 +12,7 @@ namespace cli {
 
 bool parseOptions(const char *command, const QStringList &args, const QStringList &extraOptions,
                   const OptionHandler &extra, SongThemeOptions *options, QString *error) {
-  static const QStringList common = {"--song", "--theme", "--state", "-o", "--output"};
+  static const QStringList common = {"--song", "--theme", "--state", "--project", "-o", "--output"};
   for (int i = 0; i < args.size(); ++i) {
     const QString &a = args[i];
     if (!common.contains(a) && !extraOptions.contains(a)) {
@@ -28,6 +28,8 @@ bool parseOptions(const char *command, const QStringList &args, const QStringLis
       options->songPath = v;
     } else if (a == "--state") {
       options->statePath = v;
+    } else if (a == "--project") {
+      options->projectName = v;
     } else if (a == "-o" || a == "--output") {
       options->outPath = v;
     } else if (a == "--theme") {

@@ -12,12 +12,13 @@ class AudioEngine;
 
 namespace cli {
 
-// --song, --theme, --state and -o/--output.
+// --song, --theme, --state, --project and -o/--output.
 struct SongThemeOptions {
   QString songPath;   // empty: the demo song
   QString statePath;  // empty: the saved working state, if there is one
   QString outPath;
   std::optional<int> themeArg;
+  QString projectName;  // a saved project to use instead (see ProjectSandbox.h)
 };
 
 // Checks and takes the value of one command-specific option; returns the

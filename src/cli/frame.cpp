@@ -1,4 +1,5 @@
-// quorrel frame [--song FILE] [--theme N] [--state FILE] [--size WxH] --at SECONDS -o frame.png
+// quorrel frame [--song FILE] [--theme N] [--state FILE] [--project NAME] [--size WxH] --at SECONDS
+//               -o frame.png
 // Draws one frame of a theme for a song time and writes it as PNG. The frames
 // before it are drawn first (from 0 at 30 per second), because themes smooth
 // their motion over frames: the picture is the one the movie shows there.
@@ -11,6 +12,7 @@
 
 #include "audio/AudioEngine.h"
 #include "cli/Command.h"
+#include "cli/ProjectSandbox.h"
 #include "cli/ThemeSetup.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -47,6 +49,7 @@ int run(const QStringList &args) {
     return cli::fail(kName, error, 2);
   if (!at) return cli::fail(kName, "--at SECONDS is required", 2);
   if (options.outPath.isEmpty()) return cli::fail(kName, "-o FILE.png is required", 2);
+  if (const int code = cli::openProject(&options, &error)) return cli::fail(kName, error, code);
 
   // Parameters stored for another theme are not applied to this one.
   cli::ThemeChoice choice;
@@ -86,7 +89,8 @@ int run(const QStringList &args) {
 
 cli::Command::Register reg({kName, "draw one frame of a theme for a song time as PNG",
                             "usage: quorrel frame [--song FILE] [--theme N] [--state FILE] [--size WxH]\n"
-                            "                     --at SECONDS -o FRAME.png\n\n"
+                            "                     --at SECONDS -o FRAME.png\n"
+                            "       quorrel frame --project NAME [--size WxH] --at SECONDS -o FRAME.png\n\n"
                             "Draws the frame a movie would show at SECONDS (the frames before it are drawn\n"
                             "first, as themes smooth their motion over frames) and writes it as PNG.\n\n"
                             "  --song FILE    the song (default: the demo song quo.aif)\n"
@@ -94,6 +98,8 @@ cli::Command::Register reg({kName, "draw one frame of a theme for a song time as
                             "                 else 0, Horizon)\n"
                             "  --state FILE   stored parameter values: a project's state.dict or parameter\n"
                             "                 array data\n"
+                            "  --project NAME a saved project: its song, theme, values, pictures and\n"
+                            "                 settings (the working files and settings stay as they are)\n"
                             "  --size WxH     picture size in pixels (default 1280x720)\n"
                             "  --at SECONDS   song time of the frame (required)\n"
                             "  -o FILE        the PNG to write (required)",

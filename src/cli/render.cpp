@@ -1,5 +1,5 @@
-// quorrel render [--song FILE] [--theme N] [--state FILE] [--quality 0|1|2] [--preset NAME]
-//                [-o FILE]
+// quorrel render [--song FILE] [--theme N] [--state FILE] [--project NAME] [--quality 0|1|2]
+//                [--preset NAME] [-o FILE]
 // Renders the movie of a song and a theme without a window, as the export of
 // the application does, with a progress line on stderr. Ctrl-C cancels.
 #include <unistd.h>
@@ -21,6 +21,7 @@ extern "C" {
 
 #include "audio/AudioEngine.h"
 #include "cli/Command.h"
+#include "cli/ProjectSandbox.h"
 #include "cli/ThemeSetup.h"
 #include "export/ExportQuality.h"
 #include "export/VideoRenderer.h"
@@ -135,6 +136,7 @@ int run(const QStringList &args) {
   QString error;
   if (!cli::parseOptions(kName, args, {"--quality", "--preset"}, renderOption, &options, &error))
     return cli::fail(kName, error, 2);
+  if (const int code = cli::openProject(&options, &error)) return cli::fail(kName, error, code);
 
   // Parameters stored for another theme are not applied to this one.
   cli::ThemeChoice choice;
@@ -229,7 +231,8 @@ int run(const QStringList &args) {
 cli::Command::Register reg(
     {kName, "render the movie of a song and a theme",
      "usage: quorrel render [--song FILE] [--theme N] [--state FILE] [--quality 0|1|2]\n"
-     "                      [--preset NAME] [-o FILE]\n\n"
+     "                      [--preset NAME] [-o FILE]\n"
+     "       quorrel render --project NAME [--quality 0|1|2] [--preset NAME] [-o FILE]\n\n"
      "Renders the movie the application's export makes: H.264 video at 30 frames per\n"
      "second and the song as 16-bit stereo PCM, in a QuickTime file. Progress goes to\n"
      "stderr; Ctrl-C cancels (exit status 130).\n\n"
@@ -238,6 +241,8 @@ cli::Command::Register reg(
      "                  else 0, Horizon)\n"
      "  --state FILE    stored parameter values: a project's state.dict or parameter\n"
      "                  array data\n"
+     "  --project NAME  a saved project: its song, theme, values, pictures and\n"
+     "                  settings (the working files and settings stay as they are)\n"
      "  --quality Q     0: 848x477 at 3 Mbit/s, 1: 1280x720 at 6 Mbit/s,\n"
      "                  2: 1920x1080 at 12 Mbit/s (default: the settings' quality)\n"
      "  -o FILE         the movie to write (default: output.mp4 in the writable folder)",

@@ -10,6 +10,7 @@
 #include "persistence/Globals.h"
 #include "scene/Resources.h"
 #include "ui/MainWindow.h"
+#include "ui/SingleInstance.h"
 
 namespace {
 
@@ -51,7 +52,25 @@ int runDesktopApp(int argc, char **argv) {
     return 1;
   }
 
+  // One window per user: a second `quorrel [SONG]` hands its song to the
+  // open window and ends.
+  const bool single = screenshot.isEmpty();
+  if (single && SingleInstance::sendToRunning(song)) {
+    std::printf("quorrel: %s the open window\n", song.isEmpty() ? "raised" : "sent the song to");
+    return 0;
+  }
+
   MainWindow window;
+  SingleInstance instance;
+  if (single) {
+    instance.listen();
+    QObject::connect(&instance, &SingleInstance::songReceived, &window, [&window](const QString &path) {
+      if (window.isMinimized()) window.showNormal();
+      window.raise();
+      window.activateWindow();
+      if (!path.isEmpty()) window.openSong(path);
+    });
+  }
   int status = 0;
   if (!screenshot.isEmpty()) {
     QObject::connect(&window, &MainWindow::firstFramePainted, &app, [&] {
@@ -83,7 +102,17 @@ int runDesktopApp(int argc, char **argv) {
     });
   }
   window.show();
-  window.start(song);
+  if (single && !song.isEmpty()) {
+    // The song is imported like any other: the usual start, then the song.
+    window.start();
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(window.controller(), &Controller::songLoaded, &window, [&window, song, once] {
+      QObject::disconnect(*once);
+      window.openSong(song);
+    });
+  } else {
+    window.start(song);
+  }
   const int rc = app.exec();
   return status ? status : rc;
 }

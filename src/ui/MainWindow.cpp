@@ -5,17 +5,24 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
+#include <QUrl>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "app/ProjectActions.h"
+#include "audio/SongConverter.h"
 #include "themes/framework/ThemeManager.h"
 #include "ui/player/PlayerBar.h"
 #include "ui/player/PreviewWidget.h"
+#include "ui/screens/MusicChooser.h"
 #include "ui/screens/NavigatorView.h"
 #include "ui/screens/ProgressOverlay.h"
+#include "ui/screens/ProjectsDialog.h"
+#include "ui/screens/SettingsDialog.h"
 #include "ui/screens/ThemeChooser.h"
 
 namespace {
@@ -29,6 +36,8 @@ constexpr int kDefaultPanelHeight = 200;
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), controller_(std::make_unique<Controller>()) {
   setWindowTitle("Quorrel");
+  setAcceptDrops(true);
+  projectActions_ = std::make_unique<ProjectActions>(controller_.get());
   buildWidgets();
   connectController();
 
@@ -168,7 +177,6 @@ void MainWindow::showSongFailed(const QString &title, const QString &text) {
 }
 
 void MainWindow::showScreen(int index) {
-  static const char *names[] = {"Theme", "Music", "Settings", "Project"};
   if (index < 0 || index > 3) return;
   if (index == Controller::ThemeScreen) {
     ThemeChooser *chooser =
@@ -177,8 +185,66 @@ void MainWindow::showScreen(int index) {
             [this](int theme) { controller_->changeTheme(theme); });
     return;
   }
-  showMessage(QMessageBox::Information, names[index], QString("%1 is not available yet.").arg(names[index]),
-              QMessageBox::Ok);
+  if (index == Controller::MusicScreen) {
+    openMusicChooser();
+  } else if (index == Controller::SettingsScreen) {
+    auto *settings = new SettingsDialog(this);
+    settings->setAttribute(Qt::WA_DeleteOnClose);
+    connect(settings, &SettingsDialog::settingsChanged, controller_.get(), &Controller::settingsChanged);
+    settings->showNear(navigator_->button(NavigatorView::Settings));
+  } else if (index == Controller::ProjectScreen) {
+    auto *projects = new ProjectsDialog(projectActions_.get(), this);
+    projects->setAttribute(Qt::WA_DeleteOnClose);
+    projects->setWindowModality(Qt::WindowModal);
+    projects->open();
+  }
+}
+
+MusicChooser *MainWindow::openMusicChooser() {
+  if (!musicChooser_) {
+    musicChooser_ = new MusicChooser(this);
+    musicChooser_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(musicChooser_, &MusicChooser::musicChanged, controller_.get(), &Controller::changeSong);
+  }
+  musicChooser_->showNear(navigator_->button(NavigatorView::Music));
+  return musicChooser_;
+}
+
+void MainWindow::openSong(const QString &path) {
+  if (controller_->isExporting()) return;
+  raise();
+  activateWindow();
+  if (MusicChooser::fileOpenedExternally(path)) return;
+  openMusicChooser()->exportURL(path);
+}
+
+namespace {
+
+// The first local song file among dropped or pasted URLs.
+QString droppedSong(const QMimeData *data) {
+  if (!data || !data->hasUrls()) return {};
+  for (const QUrl &url : data->urls())
+    if (url.isLocalFile() && SongConverter::looksLikeSong(url.toLocalFile())) return url.toLocalFile();
+  return {};
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event) {
+  if (!controller_->isExporting() && !droppedSong(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void MainWindow::dropEvent(QDropEvent *event) {
+  const QString song = droppedSong(event->mimeData());
+  if (song.isEmpty() || controller_->isExporting()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  openSong(song);
 }
 
 void MainWindow::exportStarted() {

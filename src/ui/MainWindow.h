@@ -11,7 +11,9 @@
 
 #include "app/Controller.h"
 
+class MusicChooser;
 class NavigatorView;
+class ProjectActions;
 class PlayerBar;
 class PreviewWidget;
 #include <QMessageBox>
@@ -39,6 +41,11 @@ class MainWindow : public QMainWindow {
   QMessageBox *openMessage() const { return message_; }
   // The export's progress overlay while it is up.
   ProgressOverlay *progressOverlay() const { return overlay_; }
+
+  // Imports a song file (dropped on the window, opened from the desktop or
+  // sent by a second `quorrel SONG`) through the music chooser: converted to
+  // "audio.wav", then played. Ignored during an export.
+  void openSong(const QString &path);
   // The finished-movie dialog while it is open.
   MovieDialog *movieDialog() const { return movieDialog_; }
   // What the movie dialog uses to reach the desktop (tests stand in for it).
@@ -50,6 +57,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void changeEvent(QEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,6 +68,7 @@ class MainWindow : public QMainWindow {
   void connectController();
   void layoutBody();
   void showScreen(int index);
+  MusicChooser *openMusicChooser();
   void showSongFailed(const QString &title, const QString &text);
   void exportStarted();
   // Takes the overlay down; true when the window closes now (it was asked to
@@ -69,6 +79,8 @@ class MainWindow : public QMainWindow {
   QMessageBox *showMessage(int icon, const QString &title, const QString &text, int buttons);
 
   std::unique_ptr<Controller> controller_;
+  std::unique_ptr<ProjectActions> projectActions_;
+  QPointer<MusicChooser> musicChooser_;
   QWidget *body_ = nullptr;
   PreviewWidget *preview_ = nullptr;
   PlayerBar *playerBar_ = nullptr;

@@ -1,0 +1,53 @@
+#include "cli/ProjectSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "persistence/Globals.h"
+#include "persistence/ProjectStore.h"
+
+namespace cli {
+
+int openProject(SongThemeOptions *options, QString *error) {
+  if (options->projectName.isEmpty()) return 0;
+  if (!options->songPath.isEmpty() || !options->statePath.isEmpty() || options->themeArg) {
+    *error =
+        "--project brings its own song, theme and values: it cannot be combined with --song, --state "
+        "or --theme";
+    return 2;
+  }
+  const auto project = ProjectStore::readProject(options->projectName, error);
+  if (!project) return 1;
+
+  // Kept until the process ends: the themes read pictures and settings from
+  // the writable folder while they draw.
+  static std::unique_ptr<QTemporaryDir> sandbox;
+  sandbox = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quorrel-project-XXXXXX");
+  if (!sandbox->isValid()) {
+    *error = "cannot create a temporary folder: " + sandbox->errorString();
+    return 1;
+  }
+  const QString home = sandbox->path() + "/";
+  if (options->outPath.isEmpty()) options->outPath = Globals::getOutputVideoFilePath();
+  // The user's other settings (quality, song length) carry over.
+  QFile::copy(Globals::getSettingsFilePath(), home + "settings.ini");
+
+  // The pictures are copied (themes write their derived pictures beside
+  // them); the song is only read and is played from the project itself.
+  for (const QString &name : QDir(project->folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+    if (name == "audio.wav") continue;
+    if (!QFile::copy(project->folder + name, home + name)) {
+      *error = "cannot copy '" + name + "' out of the project '" + options->projectName + "'";
+      return 1;
+    }
+  }
+  qputenv("QUORREL_HOME", QFile::encodeName(sandbox->path()));
+  if (project->settings) Globals::setSettings(*project->settings);
+  options->statePath = home + "state.dict";
+  options->songPath = project->songPath;
+  return 0;
+}
+
+}  // namespace cli

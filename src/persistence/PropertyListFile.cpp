@@ -1,0 +1,190 @@
+#include "persistence/PropertyListFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include <plist/plist.h>
+
+namespace plistfile {
+
+namespace {
+
+struct PlistDeleter {
+  void operator()(plist_t node) const { plist_free(node); }
+};
+using Node = std::unique_ptr<void, PlistDeleter>;
+
+void setError(QString *error, const QString &text) {
+  if (error) *error = text;
+}
+
+// A new node for the value, or null for a type property lists cannot hold.
+plist_t toNode(const QVariant &value) {
+  switch (value.typeId()) {
+    case QMetaType::Bool:
+      return plist_new_bool(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+      // libplist keeps integers as 64-bit two's complement.
+      return plist_new_uint(static_cast<uint64_t>(value.toLongLong()));
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      return plist_new_uint(value.toULongLong());
+    case QMetaType::Float:
+    case QMetaType::Double:
+      return plist_new_real(value.toDouble());
+    case QMetaType::QString: {
+      const QByteArray utf8 = value.toString().toUtf8();
+      return plist_new_string(utf8.constData());
+    }
+    case QMetaType::QByteArray: {
+      const QByteArray bytes = value.toByteArray();
+      return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
+    }
+    case QMetaType::QVariantList: {
+      plist_t array = plist_new_array();
+      for (const QVariant &item : value.toList()) {
+        plist_t node = toNode(item);
+        if (!node) {
+          plist_free(array);
+          return nullptr;
+        }
+        plist_array_append_item(array, node);
+      }
+      return array;
+    }
+    case QMetaType::QVariantMap: {
+      plist_t dict = plist_new_dict();
+      const QVariantMap map = value.toMap();
+      for (auto it = map.begin(); it != map.end(); ++it) {
+        plist_t node = toNode(it.value());
+        if (!node) {
+          plist_free(dict);
+          return nullptr;
+        }
+        plist_dict_set_item(dict, it.key().toUtf8().constData(), node);
+      }
+      return dict;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+QVariant fromNode(plist_t node) {
+  switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+      uint8_t b = 0;
+      plist_get_bool_val(node, &b);
+      return QVariant(b != 0);
+    }
+    case PLIST_UINT: {
+      uint64_t v = 0;
+      plist_get_uint_val(node, &v);
+      return QVariant(static_cast<qlonglong>(v));
+    }
+    case PLIST_REAL: {
+      double d = 0;
+      plist_get_real_val(node, &d);
+      return QVariant(d);
+    }
+    case PLIST_STRING: {
+      char *s = nullptr;
+      plist_get_string_val(node, &s);
+      const QString text = QString::fromUtf8(s ? s : "");
+      std::free(s);
+      return QVariant(text);
+    }
+    case PLIST_DATA: {
+      char *bytes = nullptr;
+      uint64_t length = 0;
+      plist_get_data_val(node, &bytes, &length);
+      const QByteArray data(bytes, static_cast<qsizetype>(length));
+      std::free(bytes);
+      return QVariant(data);
+    }
+    case PLIST_ARRAY: {
+      QVariantList list;
+      const uint32_t n = plist_array_get_size(node);
+      for (uint32_t i = 0; i < n; ++i) list << fromNode(plist_array_get_item(node, i));
+      return QVariant(list);
+    }
+    case PLIST_DICT: {
+      QVariantMap map;
+      plist_dict_iter it = nullptr;
+      plist_dict_new_iter(node, &it);
+      while (it) {
+        char *key = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(node, it, &key, &item);
+        if (!key) break;
+        map.insert(QString::fromUtf8(key), fromNode(item));
+        std::free(key);
+      }
+      std::free(it);
+      return QVariant(map);
+    }
+    default:
+      // Dates, keys and unknown nodes are not used by Quorrel.
+      return QVariant();
+  }
+}
+
+}  // namespace
+
+bool write(const QString &path, const QVariantMap &dictionary, QString *error) {
+  Node root(toNode(QVariant(dictionary)));
+  if (!root) {
+    setError(error, "a value of the dictionary cannot be kept in a property list");
+    return false;
+  }
+  char *xml = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(root.get(), &xml, &length);
+  if (!xml) {
+    setError(error, "the property list could not be encoded");
+    return false;
+  }
+  const QByteArray bytes(xml, static_cast<qsizetype>(length));
+  plist_to_xml_free(xml);
+
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    setError(error, "cannot write '" + path + "': " + file.errorString());
+    return false;
+  }
+  if (file.write(bytes) != bytes.size() || !file.commit()) {
+    setError(error, "cannot write '" + path + "': " + file.errorString());
+    return false;
+  }
+  return true;
+}
+
+std::optional<QVariantMap> read(const QString &path, QString *error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    setError(error, "cannot read '" + path + "': " + file.errorString());
+    return std::nullopt;
+  }
+  const QByteArray data = file.readAll();
+  plist_t parsed = nullptr;
+  if (!data.isEmpty() && data.size() <= std::numeric_limits<uint32_t>::max())
+    plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &parsed);
+  Node root(parsed);
+  if (!root) {
+    setError(error, "'" + path + "' is not a property list");
+    return std::nullopt;
+  }
+  if (plist_get_node_type(root.get()) != PLIST_DICT) {
+    setError(error, "'" + path + "' does not hold a dictionary");
+    return std::nullopt;
+  }
+  return fromNode(root.get()).toMap();
+}
+
+}  // namespace plistfile
