@@ -20,7 +20,8 @@ namespace {
 
 std::atomic<double> g_maxSongSeconds{1800.0};
 
-// (left + right) × 0.707: the sum in float, the product in double.
+// Both channels folded into one value. The sum stays in float and the scaling
+// is done in double so results match the analysis tests bit for bit.
 inline float monoValue(const StereoSample &s) {
   return float(double(s.left + s.right) * 0.707);
 }

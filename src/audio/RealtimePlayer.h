@@ -1,13 +1,12 @@
 #pragma once
-// The preview clock: plays the song through the theme's audio engine and
-// redraws the theme 30 times a second for the current song time. The clock
-// advances by exactly one frame per tick and snaps to the engine's playback
-// position only when the two drift apart by more than two frames, so the
-// animation stays even while the audio stays in step.
+// Runs the live preview. Every tick draws the theme once and moves our own
+// clock on by a fixed 1/30 s instead of asking the audio where it is: audio
+// positions arrive in uneven steps and would make the motion stutter. Only
+// when our clock and the audio disagree by more than two frames (a stall, a
+// seek) do we jump to the audio's position.
 //
-// Main thread only. The tick is a Qt precise timer on the main event loop; it
-// exists between play() and stop() (a paused player keeps ticking so the
-// theme follows position changes while the user drags the playhead).
+// Main thread only. The tick is a Qt precise timer that runs from play() to
+// stop(); pausing keeps it running, so dragging the playhead still redraws.
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -61,8 +60,8 @@ class RealtimePlayer : public AudioEngineTransportDelegate {
 
   // Not owned; may be null.
   void setDelegate(RealtimePlayerDelegate *delegate) { delegate_m = delegate; }
-  // Keeps the theme, becomes its engine's transport delegate and draws the
-  // theme for the engine's position.
+  // Switches to another theme: listens to its engine's transport and draws
+  // it once at the current playback position.
   void setTheme(const std::shared_ptr<FrameTarget> &theme);
   std::shared_ptr<FrameTarget> getTheme() const { return theme_m; }
 

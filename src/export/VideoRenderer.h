@@ -42,8 +42,9 @@ class VideoRenderer {
   VideoRenderer(const VideoRenderer &) = delete;
   VideoRenderer &operator=(const VideoRenderer &) = delete;
 
-  // Starts a render and returns at once. Ignored while a render of this
-  // renderer has not delivered its outcome yet. Call on the main thread.
+  // Starts rendering in the background and returns immediately. A second call
+  // before the first render has reported its outcome does nothing. Main
+  // thread only.
   void renderWithProvider(std::shared_ptr<VideoFrameProviderDelegate> provider,
                           std::shared_ptr<VideoRendererDelegate> callback);
   // Stops drawing; the delegate then hears videoRendererCancelled (unless the

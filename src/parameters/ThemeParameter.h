@@ -1,7 +1,7 @@
 #pragma once
-// One editable theme setting (a number with a range, a text, a switch, an
-// image file, a colour or a font name), optionally with a list of further
-// values that take over at positions of the song (its timeline).
+// A setting the user can change on a theme (a ranged number, text, switch,
+// picture, colour or font). It may also carry a list of later values, each
+// pinned to a point of the song, which is how settings change over time.
 //
 // Records are shared (ThemeParameterPtr) between the theme that builds them and
 // the editors that change them in place; the theme reads them afresh every
@@ -105,8 +105,8 @@ struct ThemeParameter {
   std::optional<float> min, max;
   std::optional<Colour> colour;
   std::optional<std::vector<Value>> valueList;
-  // timeline[i] is the position of valueList[i] as a fraction (0, 1] of the
-  // song; only the first valueList->size() entries are read.
+  // Where in the song each list value is reached, as a fraction in (0, 1];
+  // entry i belongs to valueList[i] and extra entries are ignored.
   std::optional<std::vector<double>> timeline;
   int32_t maxListItems = 0;
   bool isList = false;

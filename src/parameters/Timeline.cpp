@@ -48,7 +48,9 @@ TransitionInfo getTimelinePositionInfo(const ThemeParameter &p, float t, float T
   if (!next) return {L[last], std::nullopt, 1.0f};
 
   const double w = M[*next];
-  // Previous marker: the nearest strictly before w, ties to the lower index.
+  // The marker we blend from is the closest one earlier than w; when two
+  // are equally close the lower index wins, so the result does not depend on
+  // the list order of equal markers.
   std::optional<size_t> prev;
   double prevDistance = 2.0;
   for (size_t j = 0; j < positions; ++j) {

@@ -1,11 +1,11 @@
 #pragma once
-// Which value of a list parameter applies at a song time, and how far the
-// transition into it has progressed. All functions are stateless: they read
-// the parameter and the song length afresh on every call.
+// Looks up what a parameter's timeline says for a moment of the song: the
+// value shown, the value being faded out and how far the fade has got. Nothing
+// is cached, so an edit to a parameter shows in the very next frame.
 //
-// Common arguments: t is the frame's song time in seconds, T the song's length
-// in seconds, c the transition factor (the share of a segment that the blend
-// into the next value takes, 0...1).
+// Arguments used throughout: t = song time of the frame (s), T = song length
+// (s), c = transition factor, the fraction 0...1 of the gap between two
+// markers that the fade takes.
 #include <optional>
 #include <vector>
 
@@ -18,21 +18,21 @@ struct TransitionInfo {
   float factor = 1;               // 0 shows previous alone, 1 current alone
 };
 
-// The parameter's own value as the marker lookup sees it: the colour for colour
-// parameters, valueNumber for number parameters, valueString otherwise.
+// What a parameter shows before its first marker: its colour, number or
+// string, depending on its type.
 std::optional<Value> timelineOwnValue(const ThemeParameter &p);
 
-// Marker lookup. Each list value is fully reached at its marker; the blend into
-// it occupies the last share c of the segment from the previous marker (or the
-// song start, blending from the own value). After the last marker the last
-// marker's value holds with factor 1. Only positions that exist are read: a
+// Marker lookup. A list value is shown fully from its marker on; the fade into
+// it takes up the final fraction c of the stretch since the marker before it
+// (the own value fades out before the first marker). Past the final marker
+// its value simply stays. Only positions that exist are read: a
 // value without a position is never reached. With no usable song length
 // (T <= 0 or not finite) or a time that gives no finite position, the value of
 // the last marker is returned.
 TransitionInfo getTimelinePositionInfo(const ThemeParameter &p, float t, float T, float c);
 
-// The number at time t, the blend eased by curve: 0 linear, 1 smooth, 2 fast
-// start, 3 slow start (any other value: linear).
+// The number at time t; `curve` shapes the fade (0 linear, 1 smooth, 2 fast
+// start, 3 slow start; unknown values fall back to linear).
 float getTimelineFloatValue(const ThemeParameter &p, float t, float T, float c, int curve);
 // The easing of a blend factor alone.
 float easeTransitionFactor(float f, int curve);

@@ -63,7 +63,7 @@ class Globals {
   // "zoomFlag", default true.
   static void setDefaultZoomFlag(bool on);
   static bool getDefaultZoomFlag();
-  // "transitionCurveType": 0 linear, 1 smooth, 2 fast start, 3 slow start; default 1.
+  // "transitionCurveType", default 1 (the easing codes of easeTransitionFactor).
   static void setTransitionCurveType(int32_t curve);
   static int32_t getTransitionCurveType();
   // "outputQuality", default 1.
@@ -87,9 +87,9 @@ class Globals {
   // "fadetime" (float), "transitionfactor" (float), "zoomflag" (bool),
   // "transitioncurvetype" (int), "fadecolour" (list of four floats r, g, b, a).
   static QVariantMap getSettings();
-  // Applies all six entries through the setters, in the order fade state, fade
-  // time, transition factor, zoom flag, curve type, fade colour. An absent entry
-  // is applied as 0 / false, an absent colour as (0, 0, 0, 0).
+  // The reverse of getSettings: writes each of the six entries through its
+  // setter. A project missing an entry gets 0 / false for it (a missing colour
+  // becomes transparent black), so loading always leaves every key defined.
   static void setSettings(const QVariantMap &settings);
 
   // --- Raw access to the same store, for other persisted keys --------------

@@ -91,7 +91,7 @@ TEST_F(Player, ClockStepsOneFramePerTickAndSnapsToTheEngineWhenFarOff) {
   EXPECT_NEAR(theme->drawn[1], 10.0333f, 1e-4);
   EXPECT_NEAR(theme->drawn[2], 10.0667f, 1e-4);
 
-  // Ticks were dropped: the engine is 0.1 s ahead, the next tick draws its position.
+  // After a stall the audio is 0.1 s ahead: the next tick catches up to it.
   const float clockNow = player.getPosition();
   clock->position = clockNow + 0.1f;
   player.update();
