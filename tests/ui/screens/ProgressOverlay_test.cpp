@@ -59,6 +59,21 @@ TEST(ProgressOverlay, CoversTheWindowWithItsTextsBarCancelAndSpinner) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return overlay.isNull(); }));
 }
 
+TEST(ProgressOverlay, GoesAwayWhenToldToWhileStillFadingIn) {
+  // A render can end (or fail) before the fade-in is over.
+  QWidget window;
+  window.resize(640, 480);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QPointer<ProgressOverlay> overlay = new ProgressOverlay(&window);
+  QSignalSpy gone(overlay.data(), &ProgressOverlay::disappeared);
+  overlay->present();
+  overlay->disappear();
+  overlay->disappear();  // a second call changes nothing
+  EXPECT_TRUE(QTest::qWaitFor([&] { return overlay.isNull(); }));
+  EXPECT_EQ(gone.size(), 1);
+}
+
 TEST(ProgressOverlay, BarFillsFromTheLeft) {
   struct Case {
     float progress;
