@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "themes/framework/ThemeManager.h"
 #include "ui/player/PlayerBar.h"
 #include "ui/player/PreviewWidget.h"
 #include "ui/screens/NavigatorView.h"
