@@ -242,7 +242,7 @@ void Controller::redrawAtPlayerPosition() {
   if (!theme_m || !player_m || exporting_m) return;
   // While playing the next tick draws the change.
   if (player_m->isTicking()) return;
-  theme_m->drawForTime(player_m->getPosition());
+  theme_m->drawFrame(player_m->getPosition());
   frameDrawn();
 }
 
@@ -351,7 +351,7 @@ void Controller::startVideoExport() {
   // The theme leaves the preview: it is drawn at the movie's size, from a
   // clean start, by the renderer's thread.
   theme_m->setFrame(Globals::getFrameSizeForVideoOutputSize());
-  theme_m->drawForTime(0);
+  theme_m->drawFrame(0);
   theme_m->reset();
 
   exportFrames_m = 0;
@@ -389,7 +389,7 @@ void Controller::endExport() {
   if (theme_m) {
     theme_m->setFrame(previewFrame());
     theme_m->reset();
-    theme_m->drawForTime(player_m ? player_m->getPosition() : 0.0f);
+    theme_m->drawFrame(player_m ? player_m->getPosition() : 0.0f);
     frameDrawn();
   }
   if (savePending_m) {
@@ -438,10 +438,7 @@ bool Controller::saveWorkingState() {
     savePending_m = true;
     return false;
   }
-  QVariantMap state;
-  state["parameters"] = theme_m->serialize();
-  state["themeId"] = themeId_m;
-  const bool ok = WorkingState::setState(state);
+  const bool ok = WorkingState::saveState(themeId_m, theme_m->serialize());
   if (ok) emit workingStateSaved();
   return ok;
 }

@@ -250,6 +250,8 @@ void MainWindow::dropEvent(QDropEvent *event) {
 void MainWindow::exportStarted() {
   // Covers the whole window until the export ends; the render runs on other
   // threads, so the overlay keeps moving and Cancel answers at once.
+  // The covered player bar stops redrawing: the render gets the time.
+  playerBar_->setHalted(true);
   overlay_ = new ProgressOverlay(body_);
   overlay_->setTotalFrames(controller_->exportFrameCount());
   connect(overlay_, &ProgressOverlay::cancelRequested, controller_.get(), &Controller::cancelExport);
@@ -258,6 +260,7 @@ void MainWindow::exportStarted() {
 
 bool MainWindow::exportEnded() {
   if (overlay_) overlay_->disappear();
+  playerBar_->setHalted(false);
   if (!closeAfterExport_) return false;
   closeAfterExport_ = false;
   close();

@@ -260,7 +260,9 @@ TEST_F(WindowExport, ExportButtonRendersTheMovieAndRestoresThePreview) {
   QPointer<ProgressOverlay> overlay = window->progressOverlay();
   ASSERT_TRUE(overlay);
   EXPECT_EQ(overlay->geometry(), window->centralWidget()->rect());
+  EXPECT_TRUE(window->playerBar()->isHalted());
   ASSERT_TRUE(finished.wait(kWaitMs));
+  EXPECT_FALSE(window->playerBar()->isHalted());
   // The progress reached the overlay, which now fades out and goes.
   ASSERT_TRUE(overlay);
   EXPECT_GT(overlay->progress(), 0.95f);
