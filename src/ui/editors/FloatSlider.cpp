@@ -1,5 +1,6 @@
 #include "ui/editors/FloatSlider.h"
 
+#include <QWheelEvent>
 #include <cmath>
 
 #include "ui/editors/EditorStyle.h"
@@ -32,4 +33,12 @@ void FloatSlider::setFloatValue(float v) {
   setValue(pos);
   exact_ = v;
   exactValid_ = true;
+}
+
+void FloatSlider::wheelEvent(QWheelEvent *event) {
+  if (!hasFocus()) {
+    event->ignore();
+    return;
+  }
+  QSlider::wheelEvent(event);
 }

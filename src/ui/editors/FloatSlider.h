@@ -17,6 +17,11 @@ class FloatSlider : public QSlider {
  signals:
   void floatValueChanged(float value);
 
+ protected:
+  // The wheel scrolls the panel; it turns a slider only once the slider has
+  // the keyboard focus.
+  void wheelEvent(QWheelEvent *event) override;
+
  private:
   float min_, max_;
   float exact_;  // the value given, until the slider is moved

@@ -29,20 +29,23 @@ const QStringList &FontChooserView::offeredFonts() {
 FontChooserView::FontChooserView(const QRect &frame, FontChooserDelegate *delegate, QWidget *parent)
     : QWidget(parent), fontNames(offeredFonts()), delegate_(delegate) {
   setGeometry(frame);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, editors::panelGrey());
-  setPalette(pal);
   items = new QScrollArea(this);
   items->setGeometry(0, 0, frame.width(), frame.height());
   items->setFrameShape(QFrame::NoFrame);
   items->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  items->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  items->viewport()->setAutoFillBackground(false);
   content_ = new QWidget;
-  content_->setAutoFillBackground(false);
   items->setWidget(content_);
+  setBackground(editors::panelGrey());
   populateFamily();
+}
+
+void FontChooserView::setBackground(const QColor &colour) {
+  for (QWidget *w : {static_cast<QWidget *>(this), items->viewport(), content_}) {
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colour);
+    w->setPalette(pal);
+  }
 }
 
 void FontChooserView::populateFamily() {

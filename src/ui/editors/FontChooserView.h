@@ -22,6 +22,8 @@ class FontChooserView : public QWidget {
   static const QStringList &offeredFonts();
 
   void populateFamily();
+  // The colour behind the samples (the chooser, its scroll area and content).
+  void setBackground(const QColor &colour);
   void labelTapped(int i);
 
   QStringList fontNames;

@@ -11,9 +11,7 @@ ParameterViewFont::ParameterViewFont(const ThemeParameterPtr &p, QWidget *parent
   pickerView->setFixedSize(350, 400);
   pickerView->setStyleSheet(QStringLiteral("QDialog { background: black; }"));
   fontChooser = new FontChooserView(QRect(0, 0, 350, 400), this, pickerView);
-  QPalette pal = fontChooser->palette();
-  pal.setColor(QPalette::Window, Qt::black);
-  fontChooser->setPalette(pal);
+  fontChooser->setBackground(Qt::black);
 
   button = new QPushButton(p->valueString.value_or(QString()), this);
   button->setAccessibleName(name());

@@ -6,5 +6,5 @@
 class ParameterViewOption : public ParameterViewBase {
   Q_OBJECT
  public:
-  using ParameterViewBase::ParameterViewBase;
+  explicit ParameterViewOption(const ThemeParameterPtr &parameter, QWidget *parent = nullptr);
 };

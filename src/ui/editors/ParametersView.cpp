@@ -113,7 +113,7 @@ void ParametersView::reloadTable() {
 }
 
 void ParametersView::redrawTable() {
-  const double W = scrollView_->viewport()->width() > 0 ? scrollView_->viewport()->width() : width();
+  scrollView_->setGeometry(0, 0, width(), height());
   std::vector<double> heights;
   std::vector<float> extra;
   for (size_t i = 0; i < theViews_m.size(); ++i) {
@@ -121,7 +121,13 @@ void ParametersView::redrawTable() {
     auto p = parameterProvider_ ? parameterProvider_->getParameterWithIndex(int(i)) : nullptr;
     extra.push_back(p ? p->nextSpaceMultiplier : 0.0f);
   }
-  const PanelLayout layout = layoutPanel(heights, extra, W, twoColumns());
+  // Rows span the panel, less the scroll bar when they don't all fit.
+  double W = width();
+  PanelLayout layout = layoutPanel(heights, extra, W, twoColumns());
+  if (layout.contentHeight > height()) {
+    W -= scrollView_->verticalScrollBar()->sizeHint().width();
+    layout = layoutPanel(heights, extra, W, twoColumns());
+  }
   for (size_t i = 0; i < theViews_m.size(); ++i) {
     ParameterViewBase *row = theViews_m[i];
     row->setDelegate(this);
