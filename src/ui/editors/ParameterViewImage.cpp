@@ -167,8 +167,11 @@ void ParameterViewImage::storePicture(const QImage &picture) {
   if (!p) return;
   QString error;
   const QString name = saveImageWithAR(picture, p->min.value_or(-1), p->index, currentIndex_m, &error);
-  const QString square =
-      name.isEmpty() ? QString() : saveImageWithAR(picture, 1, p->index, currentIndex_m, &error);
+  // When the value file is itself the square copy (aspect 1), writing the
+  // copy again would replace it with an unscaled one.
+  QString square = name;
+  if (!name.isEmpty() && !name.endsWith(QStringLiteral(".quad")))
+    square = saveImageWithAR(picture, 1, p->index, currentIndex_m, &error);
   if (name.isEmpty() || square.isEmpty()) {
     refuse(QStringLiteral("The picture could not be stored: %1").arg(error));
     return;
