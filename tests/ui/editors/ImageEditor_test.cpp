@@ -10,6 +10,7 @@
 
 #include "EditorTestSupport.h"
 #include "persistence/Globals.h"
+#include "persistence/WorkingState.h"
 #include "support/TempDir.h"
 #include "ui/editors/ImageSaving.h"
 #include "ui/editors/ParameterViewImage.h"
@@ -28,7 +29,9 @@ QString writePicture(const qtest::TempHome &home, const QString &name, QSize siz
   return path;
 }
 
-QSize storedSize(const QString &name) { return QImageReader(Globals::getWritablePath() + name).size(); }
+QSize storedSize(const QString &name) {
+  return QImageReader(Globals::getWritablePath() + name).size();
+}
 
 // Answers the row's file dialog with a fixed path while alive.
 struct PickFile {
@@ -52,8 +55,8 @@ TEST(ImageSaving, SizesCropsAndNames) {
       {{4000, 3000}, 0.5625f, {1440, 1080}, {1440, 810}, false},
       {{4000, 3000}, 1.0f, {1440, 1080}, {1080, 1080}, true},
       {{3000, 1000}, 0.5625f, {1920, 640}, {1138, 640}, false},
-      {{500, 500}, -1.0f, {1080, 1080}, {1080, 1080}, true},   // own proportions: 1080 high
-      {{800, 450}, 0.5625f, {800, 450}, {800, 450}, false},    // small and already right: untouched
+      {{500, 500}, -1.0f, {1080, 1080}, {1080, 1080}, true},  // own proportions: 1080 high
+      {{800, 450}, 0.5625f, {800, 450}, {800, 450}, false},   // small and already right: untouched
   };
   for (const Case &c : cases) {
     const ImageSavePlan plan = planImageSave(c.in.width(), c.in.height(), c.aspect);
@@ -171,8 +174,9 @@ TEST(ImageEditor, CropScreenZoomLimitsAndCoveredWindow) {
   view.zoomBy(-18.5);
   // Panning far right snaps back so the window stays covered.
   view.panBy(5000, 5000);
-  const QRectF shown = ImageResizerView::getImageRect(view.imageViewFrame().size(), QSizeF(view.origImage().size()))
-                           .translated(view.imageViewFrame().topLeft());
+  const QRectF shown =
+      ImageResizerView::getImageRect(view.imageViewFrame().size(), QSizeF(view.origImage().size()))
+          .translated(view.imageViewFrame().topLeft());
   EXPECT_TRUE(shown.contains(view.coverView->getCoverRect()));
   EXPECT_DOUBLE_EQ(shown.left(), 0);
   EXPECT_FALSE(called);
@@ -227,4 +231,30 @@ TEST(ImageEditor, FullListHidesAddAndReplacingRewritesTheSlot) {
   EXPECT_EQ((*p->valueList)[2].toString(), "image1_2.png");
   EXPECT_EQ(storedSize("image1_2.png"), QSize(1920, 1080));
   EXPECT_EQ(d.messages, QStringList{"value 1 string:Horizon.png"});
+}
+
+TEST(ImageEditor, RemovingAListPictureSavesTheWorkingState) {
+  qtest::TempHome home;
+  ThemePtr theme = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 320, 180), nullptr);
+  auto images = theme->getParameterWithIndex(0);
+  ASSERT_EQ(images->type, ParameterTypeImage);
+  for (int k = 0; k < 2; ++k) {
+    QImage img(64, 36, QImage::Format_RGB32);
+    img.fill(k ? Qt::blue : Qt::red);
+    ASSERT_TRUE(img.save(Globals::getWritablePath() + storedImageName(0, k, false), "PNG"));
+    images->valueList->push_back(Value::fromString(storedImageName(0, k, false)));
+  }
+  EXPECT_FALSE(WorkingState::getState().has_value());
+  ParametersView panel;
+  panel.resize(600, 400);
+  panel.setParameterProvider(theme);
+  dynamic_cast<ParameterViewImage *>(panel.rows()[0])->removeButtons[0]->click();
+  const auto state = WorkingState::getState();
+  ASSERT_TRUE(state.has_value());
+  const auto stored = WorkingState::parametersOf(*state);
+  ASSERT_TRUE(stored.has_value());
+  ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 320, 180), &*stored);
+  auto list = restored->getParameterWithIndex(0)->valueList;
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].toString(), "image0_0.png");
 }
