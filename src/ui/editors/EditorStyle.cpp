@@ -31,14 +31,17 @@ QFont editorFont(const QString &postScriptName, double pixels) {
 }
 
 QPixmap editorPixmap(const QString &name) {
-  static QHash<QString, QPixmap> cache;
+  // Pictures are kept as images: a static pixmap would outlive the
+  // application object.
+  static QHash<QString, QImage> cache;
   auto it = cache.find(name);
-  if (it != cache.end()) return *it;
-  QPixmap pixmap;
-  const QString path = scene::resourcePath(name + QStringLiteral(".png"));
-  if (!path.isEmpty()) pixmap.load(path);
-  cache.insert(name, pixmap);
-  return pixmap;
+  if (it == cache.end()) {
+    QImage image;
+    const QString path = scene::resourcePath(name + QStringLiteral(".png"));
+    if (!path.isEmpty()) image.load(path);
+    it = cache.insert(name, image);
+  }
+  return it->isNull() ? QPixmap() : QPixmap::fromImage(*it);
 }
 
 QIcon editorIcon(const QString &name) {
