@@ -175,7 +175,8 @@ void ParametersView::heightIsChanged(const ThemeParameterPtr &parameter) {
     if (i >= 0 && i < int(lastKnown_.size()) && !sameValues(lastKnown_[i], *parameter)) {
       recordChange(i);
       redrawPreview();
-      emit parameterEdited(parameter->index);
+      emit parameterEdited(i);
+      emit parameterChangedDirectly(i);
     }
   }
 }
@@ -216,6 +217,7 @@ void ParametersView::restoreParameter(int index, const ThemeParameter &record) {
   ThemeParameterPtr p = parameterProvider_->getParameterWithIndex(index);
   if (!p) return;
   restoring_ = true;
+  bool told = false;
   if (p->type == ParameterTypeImage) {
     p->timeline = record.timeline;
   } else {
@@ -235,7 +237,10 @@ void ParametersView::restoreParameter(int index, const ThemeParameter &record) {
         own = p->valueNumber;
         break;
     }
-    if (own) parameterProvider_->setParameterValue(own, index);
+    if (own) {
+      parameterProvider_->setParameterValue(own, index);
+      told = true;
+    }
   }
   lastKnown_[index] = *p;
   restoring_ = false;
@@ -245,6 +250,7 @@ void ParametersView::restoreParameter(int index, const ThemeParameter &record) {
   if (timelineEditView_ && timelineEditView_->parameter() == p) timelineEditView_->rebuildMarkers();
   redrawPreview();
   emit parameterEdited(index);
+  if (!told) emit parameterChangedDirectly(index);
 }
 
 void ParametersView::redrawPreview() {
@@ -273,6 +279,7 @@ void ParametersView::showParameterValuelistTimelineEditor(const ThemeParameterPt
   connect(editor, &TimelineEditView::moveFinished, this, [this, index] {
     recordChange(index);
     emit parameterEdited(index);
+    emit parameterChangedDirectly(index);
   });
   editor->show();
   editor->raise();

@@ -59,6 +59,10 @@ class ParametersView : public QWidget, public ParameterViewDelegate, public Time
   // A parameter's value, list or timeline changed (the working state is due
   // to be saved; the preview shows it).
   void parameterEdited(int index);
+  // The same for the edits the provider was not told about (a list value
+  // added with "+", a marker moved, a list restored by undo): whoever redraws
+  // and saves after provider edits must do it for these too.
+  void parameterChangedDirectly(int index);
   // The theme drew a new frame for the preview (after an edit while stopped,
   // or a timeline scrub to `factor`).
   void previewChanged();

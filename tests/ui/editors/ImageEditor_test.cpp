@@ -254,7 +254,8 @@ TEST(ImageEditor, RemovingAListPictureSavesTheWorkingState) {
   const auto stored = WorkingState::parametersOf(*state);
   ASSERT_TRUE(stored.has_value());
   ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 320, 180), &*stored);
-  auto list = restored->getParameterWithIndex(0)->valueList;
-  ASSERT_EQ(list->size(), 1u);
-  EXPECT_EQ((*list)[0].toString(), "image0_0.png");
+  ThemeParameterPtr images2 = restored->getParameterWithIndex(0);
+  ASSERT_TRUE(images2->valueList.has_value());
+  ASSERT_EQ(images2->valueList->size(), 1u);
+  EXPECT_EQ(images2->valueList->front().toString(), "image0_0.png");
 }

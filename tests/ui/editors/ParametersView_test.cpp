@@ -119,8 +119,9 @@ TEST(ParametersView, RelaysEditsAndHeightChanges) {
   ParametersView panel;
   panel.resize(600, 400);
   panel.setParameterProvider(provider);
-  std::vector<int> edited;
+  std::vector<int> edited, direct;
   QObject::connect(&panel, &ParametersView::parameterEdited, [&](int i) { edited.push_back(i); });
+  QObject::connect(&panel, &ParametersView::parameterChangedDirectly, [&](int i) { direct.push_back(i); });
 
   auto *number = dynamic_cast<ParameterViewFloat *>(panel.rows()[0]);
   number->slider->setValue(FloatSlider::kSteps);
@@ -133,6 +134,7 @@ TEST(ParametersView, RelaysEditsAndHeightChanges) {
   EXPECT_EQ(listRow->height(), 186);  // the panel laid the rows out again
   EXPECT_EQ(panel.content()->height(), 124 + 62 + 186);
   EXPECT_EQ(edited, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(direct, std::vector<int>{2});  // "+" sends no value
   // No player position known: nothing is redrawn.
   EXPECT_TRUE(provider->redrawnAt.empty());
 

@@ -30,9 +30,12 @@ std::unique_ptr<TimelineEditView> editorFor(const ThemeParameterPtr &p, ScrubRec
   return editor;
 }
 
-void press(QWidget *w, QPoint at, Qt::KeyboardModifiers m = {}) { QTest::mousePress(w, Qt::LeftButton, m, at); }
+void press(QWidget *w, QPoint at, Qt::KeyboardModifiers m = {}) {
+  QTest::mousePress(w, Qt::LeftButton, m, at);
+}
 void drag(QWidget *w, QPoint to, Qt::KeyboardModifiers m = {}) {
-  QMouseEvent move(QEvent::MouseMove, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, m);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   m);
   QApplication::sendEvent(w, &move);
 }
 

@@ -83,6 +83,8 @@ TEST(Undo, ListAdditionsRemovalsAndColourDialogs) {
 TEST(Undo, MarkerDragIsOneStepAndShortcutsWork) {
   NoAnimations still;
   Fixture f;
+  std::vector<int> direct;
+  QObject::connect(&f.panel, &ParametersView::parameterChangedDirectly, [&](int i) { direct.push_back(i); });
   f.p(0)->valueList->push_back(Value::fromFloat(0.2f));
   f.panel.reloadTable();
   const double start = (*f.p(0)->timeline)[0];
@@ -100,6 +102,7 @@ TEST(Undo, MarkerDragIsOneStepAndShortcutsWork) {
   const double moved = (*f.p(0)->timeline)[0];
   EXPECT_NE(moved, start);
   EXPECT_EQ(f.panel.undoStack()->count(), 1);
+  EXPECT_EQ(direct, std::vector<int>{0});  // the theme was not told: whoever saves must hear of it
 
   QApplication::setActiveWindow(&f.panel);
   QTest::keyClick(&f.panel, Qt::Key_Z, Qt::ControlModifier);
