@@ -12,6 +12,7 @@
 #include "app/Controller.h"
 
 class NavigatorView;
+class ParametersView;
 class PlayerBar;
 class PreviewWidget;
 #include <QMessageBox>
@@ -32,7 +33,8 @@ class MainWindow : public QMainWindow {
 
   Controller *controller() const { return controller_.get(); }
   PreviewWidget *preview() const { return preview_; }
-  QWidget *panelArea() const { return panel_; }
+  QWidget *panelArea() const;
+  ParametersView *parametersView() const { return panel_; }
   PlayerBar *playerBar() const { return playerBar_; }
   NavigatorView *navigator() const { return navigator_; }
   // The alert or question on screen, if any (tests press its buttons).
@@ -72,7 +74,7 @@ class MainWindow : public QMainWindow {
   QWidget *body_ = nullptr;
   PreviewWidget *preview_ = nullptr;
   PlayerBar *playerBar_ = nullptr;
-  QWidget *panel_ = nullptr;
+  ParametersView *panel_ = nullptr;
   NavigatorView *navigator_ = nullptr;
   QPointer<QMessageBox> message_;
   QPointer<ProgressOverlay> overlay_;

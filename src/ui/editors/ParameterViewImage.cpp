@@ -6,6 +6,7 @@
 
 #include "persistence/Globals.h"
 #include "persistence/WorkingState.h"
+#include "themes/framework/ThemeManager.h"
 #include "ui/editors/EditorStyle.h"
 #include "ui/editors/ImageSaving.h"
 #include "ui/editors/ListRowSupport.h"
@@ -209,7 +210,9 @@ void ParameterViewImage::listImageRemove(int k) {
   auto p = parameter();
   if (!p || !removeValue(*p, k)) return;
   renumberStoredImages(*p->valueList, k, p->index, p->min && *p->min == 1.0f);
-  WorkingState::saveState();
+  // The stored names changed on disk: the working state follows at once.
+  if (ThemePtr theme = ThemeManager::getCurrentTheme())
+    WorkingState::saveState(ThemeManager::getCurrentThemeId(), theme->serialize());
   updateArray();
   relayout();
   if (delegate())
