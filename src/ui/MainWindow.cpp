@@ -16,6 +16,7 @@
 #include "app/ProjectActions.h"
 #include "audio/SongConverter.h"
 #include "themes/framework/ThemeManager.h"
+#include "ui/editors/ParametersView.h"
 #include "ui/player/PlayerBar.h"
 #include "ui/player/PreviewWidget.h"
 #include "ui/screens/MusicChooser.h"
@@ -65,12 +66,7 @@ void MainWindow::buildWidgets() {
   preview_ = new PreviewWidget(body_);
 
   playerBar_ = new PlayerBar(body_);
-  panel_ = new QWidget(body_);
-  panel_->setAccessibleName("Parameters");
-  panel_->setAutoFillBackground(true);
-  QPalette panelPalette = panel_->palette();
-  panelPalette.setColor(QPalette::Window, QColor(34, 34, 34));
-  panel_->setPalette(panelPalette);
+  panel_ = new ParametersView(body_);
   navigator_ = new NavigatorView(body_);
 
   auto *exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
@@ -92,6 +88,15 @@ void MainWindow::connectController() {
       c, &Controller::songFailed, this,
       [this](const QString &, const QString &title, const QString &text) { showSongFailed(title, text); });
   connect(c, &Controller::screenRequested, this, &MainWindow::showScreen);
+
+  // The panel edits the current theme through the controller, which redraws
+  // the preview at the player's position and saves the working state after
+  // each edit; a new theme gets new rows.
+  connect(c, &Controller::themeChanged, panel_, [this, c] {
+    panel_->setParameterProvider(
+        std::shared_ptr<ParameterProvider>(std::shared_ptr<ParameterProvider>(), c->parameterProvider()));
+  });
+  connect(panel_, &ParametersView::parameterChangedDirectly, c, [c] { c->parameterEdited(); });
   connect(navigator_, &NavigatorView::navigateTo, c, &Controller::navigateTo);
 
   // The player bar reads the song through the controller and asks it to move.
@@ -140,6 +145,10 @@ void MainWindow::connectController() {
 void MainWindow::start(const QString &songPath) {
   controller_->setPreviewSize(preview_->pixelSize());
   controller_->start(songPath);
+}
+
+QWidget *MainWindow::panelArea() const {
+  return panel_;
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {

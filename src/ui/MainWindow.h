@@ -13,6 +13,7 @@
 
 class MusicChooser;
 class NavigatorView;
+class ParametersView;
 class ProjectActions;
 class PlayerBar;
 class PreviewWidget;
@@ -34,7 +35,8 @@ class MainWindow : public QMainWindow {
 
   Controller *controller() const { return controller_.get(); }
   PreviewWidget *preview() const { return preview_; }
-  QWidget *panelArea() const { return panel_; }
+  QWidget *panelArea() const;
+  ParametersView *parametersView() const { return panel_; }
   PlayerBar *playerBar() const { return playerBar_; }
   NavigatorView *navigator() const { return navigator_; }
   // The alert or question on screen, if any (tests press its buttons).
@@ -84,7 +86,7 @@ class MainWindow : public QMainWindow {
   QWidget *body_ = nullptr;
   PreviewWidget *preview_ = nullptr;
   PlayerBar *playerBar_ = nullptr;
-  QWidget *panel_ = nullptr;
+  ParametersView *panel_ = nullptr;
   NavigatorView *navigator_ = nullptr;
   QPointer<QMessageBox> message_;
   QPointer<ProgressOverlay> overlay_;

@@ -1,0 +1,19 @@
+#pragma once
+// The veil of the crop screen: a dark grey over everything except a clear
+// window, centred, of the size asked for.
+#include <QWidget>
+
+class ImageResizeCoverView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ImageResizeCoverView(const QRect &frame, QWidget *parent = nullptr);
+  void setSize(QSizeF size);
+  QRectF getCoverRect() const { return coverRect_m; }
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+
+ private:
+  QSizeF size_m;
+  QRectF coverRect_m;
+};

@@ -1,0 +1,171 @@
+#include "ui/editors/ImageResizerView.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "scene/ImageUtils.h"
+#include "ui/editors/EditorStyle.h"
+
+using namespace editors;
+
+ImageResizerView::ImageResizerView(const QRect &frame, const QImage &image, float aspectRatio,
+                                   Completion completion, QWidget *parent)
+    : QWidget(parent), completionHandler_m(std::move(completion)), initialFrame_m(frame) {
+  QImage picture = image;
+  if (!picture.isNull() && picture.height() < 1080) {
+    const float factor = 1080.0f / static_cast<float>(picture.height());
+    picture = scene::scaledHighQuality(picture, Size{std::round(picture.width() * factor), 1080.0});
+  }
+  origImage_m = picture;
+  setGeometry(frame);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(QStringLiteral("Crop picture"));
+  setCursor(Qt::OpenHandCursor);
+
+  const QSizeF screen(frame.width(), frame.height());
+  imageFrame_ = QRectF(QPointF(0, 0), screen);
+  coverView = new ImageResizeCoverView(QRect(0, 0, frame.width(), frame.height()), this);
+  coverView->setSize(coverSize(screen, aspectRatio));
+
+  const double d = origImage_m.isNull() ? 1.0 : double(origImage_m.height()) / origImage_m.width();
+  minZoom_m = aspectRatio > d ? aspectRatio / d : 1.0;
+  zoom_m = minZoom_m;
+
+  const int Wv = frame.width(), Hv = frame.height();
+  okButton = makeIconButton(this, QStringLiteral("apply_btn"), QStringLiteral("Use this part"));
+  okButton->setIconSize(QSize(100, 100));
+  okButton->setGeometry(Wv / 2 - 50, Hv - 136, 100, 100);
+  connect(okButton, &QPushButton::clicked, this, [this] { okBtn(); });
+  cancelButton = makeIconButton(this, QStringLiteral("close_btn"), QStringLiteral("Cancel"));
+  cancelButton->setIconSize(QSize(30, 30));
+  cancelButton->setGeometry(Wv - 66, 36, 30, 30);
+  connect(cancelButton, &QPushButton::clicked, this, [this] { cancelBtn(); });
+  updateOrigImage();
+}
+
+QSizeF ImageResizerView::coverSize(QSizeF screen, float aspectRatio) {
+  const double J = screen.width() * aspectRatio;
+  const double K = J > screen.height() ? screen.height() / J : 1.0;
+  return {screen.width() * K, J * K};
+}
+
+QRectF ImageResizerView::getImageRect(QSizeF bounds, QSizeF image) {
+  if (image.width() <= 0 || image.height() <= 0) return {};
+  const float s = std::min(float(bounds.width() / image.width()), float(bounds.height() / image.height()));
+  const float w = float(image.width()) * s, h = float(image.height()) * s;
+  return QRectF(std::round((float(bounds.width()) - w) / 2), std::round((float(bounds.height()) - h) / 2),
+                std::round(w), std::round(h));
+}
+
+QRect ImageResizerView::cropRect(const QRectF &view, QSize picture, const QRectF &C) {
+  const QRectF R = getImageRect(view.size(), QSizeF(picture));
+  if (R.width() <= 0 || R.height() <= 0) return {};
+  const float pw = float(picture.width()), ph = float(picture.height());
+  const float x = float(C.left() - (R.x() + view.x())) / float(R.width()) * pw;
+  const float y = float(C.top() - (R.y() + view.y())) / float(R.height()) * ph;
+  const float w = float(C.width()) / float(R.width()) * (pw - 1);
+  const float h = float(C.height()) / float(R.height()) * ph;
+  return QRect(int(std::lround(x)), int(std::lround(y)), int(std::lround(w)), int(std::lround(h)));
+}
+
+void ImageResizerView::updateOrigImage() {
+  const double Wv = initialFrame_m.width(), Hv = initialFrame_m.height(), z = zoom_m;
+  imageFrame_ = QRectF(Wv / 2 - Wv * z / 2 + offsx_m, Hv / 2 - Hv * z / 2 + offsy_m, Wv * z, Hv * z);
+  const QRectF C = coverView->getCoverRect();
+  const QRectF inner = getImageRect(imageFrame_.size(), QSizeF(origImage_m.size()));
+  const QRectF R = inner.translated(imageFrame_.topLeft());
+  if (!R.contains(C)) {
+    double left = std::min(C.left(), R.left());
+    if (left + R.width() < C.right()) left = C.right() - R.width();
+    double top = std::min(C.top(), R.top());
+    if (top + R.height() < C.bottom()) top = C.bottom() - R.height();
+    const QPointF origin(left - inner.x(), top - inner.y());
+    offsx_m = origin.x() - (Wv / 2 - Wv * z / 2);
+    offsy_m = origin.y() - (Hv / 2 - Hv * z / 2);
+    imageFrame_.moveTopLeft(origin);
+  }
+  update();
+}
+
+void ImageResizerView::zoomBy(double delta) {
+  zoom_m = std::clamp(zoom_m + delta, minZoom_m, std::max(20.0, minZoom_m));
+  updateOrigImage();
+}
+
+void ImageResizerView::panBy(double dx, double dy) {
+  offsx_m += dx;
+  offsy_m += dy;
+  updateOrigImage();
+}
+
+void ImageResizerView::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::black);
+  if (origImage_m.isNull()) return;
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF inner = getImageRect(imageFrame_.size(), QSizeF(origImage_m.size()));
+  p.drawImage(inner.translated(imageFrame_.topLeft()), origImage_m);
+}
+
+void ImageResizerView::wheelEvent(QWheelEvent *event) {
+  zoomBy(event->angleDelta().y() / 120.0 * 0.1);
+  event->accept();
+}
+
+void ImageResizerView::mousePressEvent(QMouseEvent *event) {
+  lastDrag_ = event->position();
+  setCursor(Qt::ClosedHandCursor);
+}
+
+void ImageResizerView::mouseMoveEvent(QMouseEvent *event) {
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  const QPointF d = event->position() - lastDrag_;
+  lastDrag_ = event->position();
+  panBy(d.x(), d.y());
+}
+
+void ImageResizerView::keyPressEvent(QKeyEvent *event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      okBtn();
+      return;
+    case Qt::Key_Escape:
+      cancelBtn();
+      return;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      zoomBy(0.1);
+      return;
+    case Qt::Key_Minus:
+      zoomBy(-0.1);
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void ImageResizerView::okBtn() {
+  if (origImage_m.isNull()) return cancelBtn();
+  const QRect crop =
+      cropRect(imageFrame_, origImage_m.size(), coverView->getCoverRect()) & origImage_m.rect();
+  finish(crop.isEmpty() ? QImage() : origImage_m.copy(crop));
+}
+
+void ImageResizerView::cancelBtn() {
+  finish(QImage());
+}
+
+void ImageResizerView::finish(const QImage &result) {
+  if (finished_) return;
+  finished_ = true;
+  hide();
+  if (completionHandler_m) completionHandler_m(result);
+  deleteLater();
+}

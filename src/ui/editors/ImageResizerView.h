@@ -1,0 +1,61 @@
+#pragma once
+// The crop screen: covers the window with the picture and a veil whose clear
+// window has the wanted aspect. The wheel (or + and -) zooms, dragging pans,
+// and the picture always covers the window. Enter or the tick accepts (the
+// part under the window is handed back), Esc or the cross cancels.
+#include <QImage>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+
+#include "ui/editors/ImageResizeCoverView.h"
+
+class ImageResizerView : public QWidget {
+  Q_OBJECT
+ public:
+  // Called once: the framed picture, or a null image on cancel.
+  using Completion = std::function<void(const QImage &)>;
+  ImageResizerView(const QRect &frame, const QImage &image, float aspectRatio, Completion completion,
+                   QWidget *parent = nullptr);
+
+  void okBtn();
+  void cancelBtn();
+  // Zoom by `delta` (clamped to minZoom ... 20) / pan by (dx, dy) points.
+  void zoomBy(double delta);
+  void panBy(double dx, double dy);
+  void updateOrigImage();
+
+  // The picture's displayed rectangle inside a view of `bounds` showing a
+  // picture of `image` size fitted whole.
+  static QRectF getImageRect(QSizeF bounds, QSizeF image);
+  // The crop window for a screen of `screen` size and an aspect.
+  static QSizeF coverSize(QSizeF screen, float aspectRatio);
+  // The pixel rectangle of the picture under the window.
+  static QRect cropRect(const QRectF &imageViewFrame, QSize picture, const QRectF &window);
+
+  double zoom() const { return zoom_m; }
+  double minZoom() const { return minZoom_m; }
+  QRectF imageViewFrame() const { return imageFrame_; }
+  QImage origImage() const { return origImage_m; }
+  ImageResizeCoverView *coverView = nullptr;
+  QPushButton *okButton = nullptr;
+  QPushButton *cancelButton = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+
+ private:
+  void finish(const QImage &result);
+  Completion completionHandler_m;
+  QImage origImage_m;
+  double zoom_m = 1, minZoom_m = 1;
+  double offsx_m = 0, offsy_m = 0;
+  QRect initialFrame_m;
+  QRectF imageFrame_;
+  QPointF lastDrag_;
+  bool finished_ = false;
+};

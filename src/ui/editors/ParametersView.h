@@ -1,0 +1,93 @@
+#pragma once
+// The parameters panel: a scrolling list of editor rows, one per parameter of
+// the current theme, in one column, or two in a panel at least 1000 points
+// wide. It passes the rows' edits to the theme, opens the timeline editor,
+// and keeps an undo history of the edits (Ctrl+Z / Ctrl+Shift+Z).
+#include <QPointer>
+#include <QScrollArea>
+#include <QUndoStack>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "themes/framework/ThemeBase.h"
+#include "ui/editors/ParameterViewBase.h"
+#include "ui/editors/ParameterViewDelegate.h"
+#include "ui/editors/TimelineEditView.h"
+
+class DottedLineView;
+
+// The row for a parameter's type; null for a type that has none.
+ParameterViewBase *makeParameterEditor(const ThemeParameterPtr &parameter, QWidget *parent = nullptr);
+
+class ParametersView : public QWidget, public ParameterViewDelegate, public TimelineUpdaterDelegate {
+  Q_OBJECT
+ public:
+  explicit ParametersView(QWidget *parent = nullptr);
+  ~ParametersView() override;
+
+  void setParameterProvider(const std::shared_ptr<ParameterProvider> &provider);
+  std::shared_ptr<ParameterProvider> getParameterProvider() const { return parameterProvider_; }
+  // Where the player stands (fraction of the song), asked after every edit
+  // so the theme can redraw there; none: no redraw is asked for.
+  void setPlayerPositionSource(std::function<float()> source) { playerPosition_ = std::move(source); }
+
+  void reloadTable();
+  void redrawTable();
+  bool twoColumns() const;
+
+  // ParameterViewDelegate
+  void parameterValueChanged(const std::optional<Value> &value, int index) override;
+  void keyboardWillPresent() override {}
+  void keyboardWillDismiss() override {}
+  void showParameterValuelistTimelineEditor(const ThemeParameterPtr &parameter) override;
+  void heightIsChanged(const ThemeParameterPtr &parameter) override;
+  void continuousEditBegan(int index) override;
+  void continuousEditEnded(int index) override;
+  // TimelineUpdaterDelegate
+  void updatePlayerPosition(float factor) override;
+
+  const std::vector<ParameterViewBase *> &rows() const { return theViews_m; }
+  QScrollArea *scrollView() const { return scrollView_; }
+  QWidget *content() const { return content_; }
+  DottedLineView *separator() const { return dlv_m; }
+  TimelineEditView *timelineEditView() const { return timelineEditView_; }
+  QUndoStack *undoStack() const { return undoStack_; }
+
+ signals:
+  // A parameter's value, list or timeline changed (the working state is due
+  // to be saved; the preview shows it).
+  void parameterEdited(int index);
+  // The same for the edits the provider was not told about (a list value
+  // added with "+", a marker moved, a list restored by undo): whoever redraws
+  // and saves after provider edits must do it for these too.
+  void parameterChangedDirectly(int index);
+  // The theme drew a new frame for the preview (after an edit while stopped,
+  // or a timeline scrub to `factor`).
+  void previewChanged();
+  void previewScrubbed(float factor);
+
+ protected:
+  void resizeEvent(QResizeEvent *event) override;
+
+ private:
+  // Pushes an undo step when the parameter differs from what was last seen.
+  void recordChange(int index);
+  void restoreParameter(int index, const ThemeParameter &record);
+  void redrawPreview();
+  void closeTimelineEditor();
+
+  std::shared_ptr<ParameterProvider> parameterProvider_;
+  std::function<float()> playerPosition_;
+  QScrollArea *scrollView_ = nullptr;
+  QWidget *content_ = nullptr;
+  DottedLineView *dlv_m = nullptr;
+  std::vector<ParameterViewBase *> theViews_m;
+  QPointer<TimelineEditView> timelineEditView_;
+  QUndoStack *undoStack_ = nullptr;
+  // What each parameter looked like after the last recorded change.
+  std::vector<ThemeParameter> lastKnown_;
+  int session_ = 0, nextSession_ = 0, sessionIndex_ = -1;
+  bool restoring_ = false;
+};

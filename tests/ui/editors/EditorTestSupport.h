@@ -1,0 +1,116 @@
+#pragma once
+// Helpers of the editor tests: a delegate that records the rows' messages in
+// order, a provider over a plain parameter list, and themes on a generated
+// song.
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <ostream>
+
+#include "themes/FrameworkTestSupport.h"
+#include "themes/framework/ThemeManager.h"
+#include "ui/editors/ParameterViewDelegate.h"
+#include "ui/editors/ParametersView.h"
+#include "ui/editors/SlideAnimation.h"
+
+// Readable failures for Qt strings.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) {
+  *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os) {
+  *os << '{';
+  for (const QString &s : l) *os << " \"" << s.toStdString() << '"';
+  *os << " }";
+}
+QT_END_NAMESPACE
+
+namespace edtest {
+
+inline QString describe(const std::optional<Value> &v) {
+  if (!v) return QStringLiteral("nil");
+  switch (v->kind()) {
+    case Value::Kind::Boolean:
+      return QStringLiteral("bool:%1").arg(v->toBool() ? 1 : 0);
+    case Value::Kind::String:
+      return QStringLiteral("string:") + v->toString();
+    case Value::Kind::Colour: {
+      const Colour c = v->toColour();
+      return QStringLiteral("colour:%1,%2,%3,%4").arg(c.r).arg(c.g).arg(c.b).arg(c.a);
+    }
+    default:
+      return QStringLiteral("number:") + v->toString();
+  }
+}
+
+// Records every message as one line: "value <index> <value>", "present",
+// "dismiss", "timeline <index>", "height <index>".
+class RecordingDelegate : public ParameterViewDelegate {
+ public:
+  QStringList messages;
+  void parameterValueChanged(const std::optional<Value> &value, int index) override {
+    messages << QStringLiteral("value %1 %2").arg(index).arg(describe(value));
+  }
+  void keyboardWillPresent() override { messages << QStringLiteral("present"); }
+  void keyboardWillDismiss() override { messages << QStringLiteral("dismiss"); }
+  void showParameterValuelistTimelineEditor(const ThemeParameterPtr &p) override {
+    messages << QStringLiteral("timeline %1").arg(p->index);
+  }
+  void heightIsChanged(const ThemeParameterPtr &p) override {
+    messages << QStringLiteral("height %1").arg(p->index);
+  }
+};
+
+// A provider over a list of records that stores values as the themes do and
+// counts redraws.
+class ListProvider : public ParameterProvider {
+ public:
+  ParameterList parameters;
+  std::vector<float> redrawnAt;
+  int getNumParameters() override { return int(parameters.size()); }
+  ThemeParameterPtr getParameterWithIndex(int i) override {
+    return i >= 0 && i < int(parameters.size()) ? parameters[i] : nullptr;
+  }
+  void setParameterValue(const std::optional<Value> &value, int index) override {
+    auto p = getParameterWithIndex(index);
+    if (!p) return;
+    if (p->type == ParameterTypeColour) {
+      if (value) p->colour = value->toColour();
+    } else if (p->type == ParameterTypeString || p->type == ParameterTypeImage) {
+      p->valueString = value ? std::optional<QString>(value->toString()) : std::nullopt;
+    } else if (p->type != ParameterTypeFont && value) {
+      p->valueNumber = *value;
+    }
+  }
+  void imageChangedAtParamIndex(int) override {}
+  void updatePlayerAtFactor(float f) override { redrawnAt.push_back(f); }
+};
+
+// A parameter of the given type for layout tests (its row's height is the
+// default for the type).
+inline ThemeParameterPtr recordOfType(int type, int index) {
+  auto p = std::make_shared<ThemeParameter>();
+  p->type = type;
+  p->index = index;
+  p->parameterName = QStringLiteral("P%1").arg(index);
+  p->min = 0;
+  p->max = 1;
+  p->valueNumber = Value::fromFloat(0.5f);
+  return p;
+}
+
+// The demo-like song the theme tests use: a few seconds of a beating tone.
+inline std::shared_ptr<AudioEngine> makeSong(const QString &path, double seconds = 4) {
+  return fwtest::makeSong(path, seconds, [](double t) {
+    return 0.5 * std::sin(2 * M_PI * 220 * t) * (0.5 + 0.5 * std::sin(2 * M_PI * 2 * t));
+  });
+}
+
+// Turns off the slide animations for the test's lifetime.
+struct NoAnimations {
+  NoAnimations() { editors::setAnimationsEnabled(false); }
+  ~NoAnimations() { editors::setAnimationsEnabled(true); }
+};
+
+}  // namespace edtest
