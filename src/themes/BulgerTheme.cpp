@@ -51,9 +51,9 @@ void BulgerTheme::initScene() {
   graphicsContainer = std::make_shared<scene::ImageView>(b);
   graphicsContainer->setContentMode(scene::ContentMode::ScaleToFill);
   addSubview(graphicsContainer);
-  text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  text->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(text);
+  textLabel = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  textLabel->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(textLabel);
 
   updateTexts();
   layoutScene();
@@ -73,7 +73,7 @@ void BulgerTheme::layoutScene() {
 }
 
 void BulgerTheme::loadPicture() {
-  currentImage = getImageWithFilename(parameters[kImage]->valueString);
+  currentImage = getImageWithFilename(text(kImage));
   working_ = QImage();
 }
 
@@ -105,29 +105,24 @@ void BulgerTheme::setParameterValue(const std::optional<Value> &value, int index
   drawForTime(e ? e->getPosition() : 0.0f);
 }
 
-float BulgerTheme::timelineValue(int index, int curve) {
-  return getTimelineFloatValueForParameter(index, last_time_m, settings().transitionFactor, curve);
-}
-
 void BulgerTheme::updateTexts() {
-  if (!text) return;  // setFrame while the theme is being built
-  const int curve = settings().transitionCurve;
+  if (!textLabel) return;  // setFrame while the theme is being built
   const float m = multiplier_m;
-  const float size = timelineValue(kTextSize, curve) * m;
-  const QString font = parameters[kTextFont]->valueString.value_or(QString());
+  const float size = timelineValue(kTextSize, last_time_m) * m;
+  const QString font = text(kTextFont);
   if (font != fontName_ || size != fontSize_) {
     fontName_ = font;
     fontSize_ = size;
-    text->setFont(scene::fontWithName(font, size));
+    textLabel->setFont(scene::fontWithName(font, size));
   }
   const Rect b = bounds();
   // A full-width box centred on its text, starting at the x offset: the
   // offset moves the line sideways.
-  text->setFrame(Rect(timelineValue(kTextX, curve) * m, frame().height / 2 + timelineValue(kTextY, curve) * m,
-                      b.width, size * 1.6));
-  applyTimelineToText(text.get(), kText, last_time_m, settings().transitionFactor);
-  text->setTextColor(colourAt(kTextColour, last_time_m));
-  text->setAlpha(timelineValue(kTextOpacity, 0));
+  textLabel->setFrame(Rect(timelineValue(kTextX, last_time_m) * m,
+                           frame().height / 2 + timelineValue(kTextY, last_time_m) * m, b.width, size * 1.6));
+  showTimelineText(*textLabel, kText, last_time_m);
+  textLabel->setTextColor(timelineColour(kTextColour, last_time_m));
+  textLabel->setAlpha(timelineValue(kTextOpacity, last_time_m, Easing::Linear));
 }
 
 void BulgerTheme::drawForTime(float t) {
@@ -150,17 +145,16 @@ void BulgerTheme::drawForTime(float t) {
   const float level = e->getRMSForTime(t + 0.033333335f);
   last_rms_m = std::max(0.0f, last_rms_m + (level - last_rms_m) * 0.5f);
 
-  const int curve = settings().transitionCurve;
   Lens &l1 = lenses_[0];
-  l1.scale = timelineValue(kLens1Scaling, curve) + 2 * timelineValue(kLens1Sensitivity, curve) * last_rms_m;
-  l1.radius = timelineValue(kLens1Radius, curve);
-  l1.x = timelineValue(kLens1X, curve);
-  l1.y = timelineValue(kLens1Y, curve);
+  l1.scale = timelineValue(kLens1Scaling, t) + 2 * timelineValue(kLens1Sensitivity, t) * last_rms_m;
+  l1.radius = timelineValue(kLens1Radius, t);
+  l1.x = timelineValue(kLens1X, t);
+  l1.y = timelineValue(kLens1Y, t);
   Lens &l2 = lenses_[1];
-  l2.scale = timelineValue(kLens2Scaling, curve) + 2 * timelineValue(kLens2Sensitivity, curve) * last_rms_m;
-  l2.radius = timelineValue(kLens2Radius, curve);
-  l2.x = timelineValue(kLens2X, curve);
-  l2.y = 1 - timelineValue(kLens2Y, curve);
+  l2.scale = timelineValue(kLens2Scaling, t) + 2 * timelineValue(kLens2Sensitivity, t) * last_rms_m;
+  l2.radius = timelineValue(kLens2Radius, t);
+  l2.x = timelineValue(kLens2X, t);
+  l2.y = 1 - timelineValue(kLens2Y, t);
 
   QImage result;
   const QImage &picture = workingPicture(W);

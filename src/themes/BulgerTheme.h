@@ -15,8 +15,8 @@
 
 #include "scene/View.h"
 #include "scene/filters/StockFilters.h"
-#include "themes/framework/ThemeBase.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/ThemeBase.h"
 
 class BulgerTheme : public ThemeBase {
  public:
@@ -74,12 +74,9 @@ class BulgerTheme : public ThemeBase {
 
   scene::ViewPtr background;
   std::shared_ptr<scene::ImageView> graphicsContainer;
-  CrossFadeLabelPtr text;
+  CrossFadeLabelPtr textLabel;
 
  private:
-  // TL(n) of the frame: the timeline value at last_time_m with the user's
-  // transition factor and the given curve.
-  float timelineValue(int index, int curve);
   void loadPicture();
   // The picture scaled once to the width the lenses work at (the frame's
   // width), keeping its own proportions so a lens stays round on it.

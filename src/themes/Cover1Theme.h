@@ -11,6 +11,12 @@
 
 class Cover1Theme : public CoverThemeBase {
  public:
+  enum Param {
+    kWaveSensitivity = 5,
+    kWaveColour = 6,
+    kLineMode = 7,
+    kWaveSmoothing = 8,
+  };
   static constexpr int kBands = 28;
 
   void populateParameters() override;

@@ -13,6 +13,27 @@
 
 class Cover2Theme : public CoverThemeBase {
  public:
+  enum Param {
+    kWaveSensitivity = 5,
+    kWaveColour1 = 6,
+    kWaveColour2 = 7,
+    kWaveColour3 = 8,
+    kWaveSmoothing = 9,
+    kShadowSensitivity = 10,
+    kShadowSmoothing = 11,
+    kShadowColour = 12,
+    kTextDivider = 13,
+    kTextColour = 14,
+    kTitleOffset = 15,
+    kComposerOffset = 16,
+    kTitle = 17,
+    kTitleSize = 18,
+    kComposer = 19,
+    kComposerSize = 20,
+    kTitleFont = 21,
+    kComposerFont = 22,
+  };
+
   void populateParameters() override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
@@ -20,7 +41,8 @@ class Cover2Theme : public CoverThemeBase {
   void setParameterValue(const std::optional<Value> &value, int index) override;
   void drawForTime(float t) override;
 
-  // The bar gradient over the bounds (parameters 5 to 8) into `gradient`.
+  // The bar gradient over the bounds (sensitivity and the three wave colours)
+  // into `gradient`.
   void createGradient();
   // Sizes, frames, texts, fonts and colour of the title and composer lines.
   void updateTexts();
@@ -39,5 +61,4 @@ class Cover2Theme : public CoverThemeBase {
  private:
   void loadPictures() override;
   void reblur();
-  std::optional<QString> string(int index);
 };

@@ -8,12 +8,34 @@
 #include <QString>
 #include <optional>
 
-#include "themes/framework/ImageStore.h"
-#include "themes/framework/ThemeBase.h"
+#include "themes/framework/BlurredBackdrop.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/ThemeBase.h"
 
 class GoniometerTheme : public ThemeBase {
  public:
+  enum Param {
+    kImages = 0,
+    kBackgroundColours = 1,
+    kImageBlur = 2,
+    kImageTransparency = 3,
+    kBumpersColours = 4,
+    kGraphicsColours = 5,
+    kUpperTextColours = 6,
+    kLowerTextColours = 7,
+    kGraphicsOpacity = 8,
+    kLineThickness = 9,
+    kGraphicsSensitivity = 10,
+    kBumpersSensitivity = 11,
+    kTitleOffset = 12,
+    kComposerOffset = 13,
+    kTitle = 14,
+    kTitleSize = 15,
+    kComposer = 16,
+    kComposerSize = 17,
+    kFont = 18,
+  };
+
   // Time of the last drawForTime.
   float last_time_m = 0;
   // bounds width / 768
@@ -25,9 +47,8 @@ class GoniometerTheme : public ThemeBase {
   QImage graphics;
   // The bumper picture ("softball"); only its alpha is used.
   QImage snowflake;
-  std::optional<QString> currentImageName, lastImageName;
-  QImage currentImage, lastImage;
-  std::shared_ptr<scene::ImageView> lastImageView, currentImageView, graphicsContainer;
+  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
+  std::shared_ptr<scene::ImageView> graphicsContainer;
   scene::ViewPtr background;
   CrossFadeLabelPtr text1, text2;
 
@@ -41,14 +62,8 @@ class GoniometerTheme : public ThemeBase {
 
   void updateTexts();
   void updateImageCache();
-  QImage blurredImageWithImage(const QImage &image, float radius);
-  static QString cachedFilename(const QString &name) { return ::cachedFilename(name); }
-  // The colour of a colour parameter at a time: previous blended into current
-  // during a transition.
-  Colour colorForParam(int index, float time);
 
  private:
-  void reloadPictures();
   // The bumper picture tinted with the bumpers colour, remade only when the
   // colour changes.
   const QImage &tintedBumper(const Colour &colour);

@@ -52,10 +52,9 @@ void KaleidoscopeTheme::drawForTime(float t) {
   // The preview pauses in the background (no state changes at all); a movie
   // frame is always drawn.
   if (!mayDoForegroundWork()) return;
-  const int curve = settings().transitionCurve;
   const float m = static_cast<float>(bounds().width / 768.0);
   if (m != multiplier_m) multiplier_m = m;
-  background->setBackgroundColor(colorForParam(kBackgroundColours, t));
+  background->setBackgroundColor(timelineColour(kBackgroundColours, t));
 
   // Levels, read a fifteenth of a second ahead of the previous frame's time.
   auto e = engine();
@@ -66,7 +65,8 @@ void KaleidoscopeTheme::drawForTime(float t) {
   if (!e) return;
 
   // Global rotation: the speeds are still read at the previous frame's time.
-  const float speed = getTLFloat(kGlobalSpeed), speedSens = getTLFloat(kGlobalSpeedSens);
+  const float speed = timelineValue(kGlobalSpeed, last_time_m),
+              speedSens = timelineValue(kGlobalSpeedSens, last_time_m);
   current_time_m += (t - last_time_m) * speed + speedSens * speed_rms_m;
   last_time_m = t;
 
@@ -76,17 +76,18 @@ void KaleidoscopeTheme::drawForTime(float t) {
 
   scene::MirrorKaleidoscopeFilter &k = *shader;
   k.setTime(t);
-  k.setSplits(std::floor(getTLFloat(kSplits)));
-  k.setSkew(getTLFloat(kSkew) + h * getTLFloat(kSkewSens));
-  k.setZoom(getTLFloat(kZoom) * (h * getTLFloat(kZoomSens) + 1));
+  k.setSplits(std::floor(timelineValue(kSplits, last_time_m)));
+  k.setSkew(timelineValue(kSkew, last_time_m) + h * timelineValue(kSkewSens, last_time_m));
+  k.setZoom(timelineValue(kZoom, last_time_m) * (h * timelineValue(kZoomSens, last_time_m) + 1));
   k.setGlobRotSpeed(current_time_m);
-  k.setLocRotSpeed(getTLFloat(kLocalSpeed) * (h * getTLFloat(kLocalSpeedSens) + 1));
-  k.setVignetteSize(2.5f - getTLFloat(kVignetteSize));
-  k.setVignetteCurve(getTLFloat(kVignetteCurve));
+  k.setLocRotSpeed(timelineValue(kLocalSpeed, last_time_m) *
+                   (h * timelineValue(kLocalSpeedSens, last_time_m) + 1));
+  k.setVignetteSize(2.5f - timelineValue(kVignetteSize, last_time_m));
+  k.setVignetteCurve(timelineValue(kVignetteCurve, last_time_m));
 
   // The filter shades straight at the frame's size (its coordinates run over
   // the output from (0, 0) to (1, 1) whatever the picture's size). Multiplied
   // onto the empty frame bitmap it stays as it is, its vignette alpha
   // included, so the background colour shows through towards the edges.
-  presentFrame(k, picture, curve, t);
+  presentFrame(k, picture, t);
 }

@@ -57,7 +57,6 @@ void ManicCakeSlicerTheme::drawForTime(float t) {
   // The preview pauses in the background (no state changes at all); a movie
   // frame is always drawn.
   if (!mayDoForegroundWork()) return;
-  const int curve = settings().transitionCurve;
   const float m = static_cast<float>(bounds().width / 768.0);
   if (m != multiplier_m) multiplier_m = m;
   background->setOpaque(true);
@@ -73,7 +72,7 @@ void ManicCakeSlicerTheme::drawForTime(float t) {
   if (!e) return;
 
   // Turning: the speeds are still read at the previous frame's time.
-  const float speed = getTLFloat(kSpeed), speedSens = getTLFloat(kSpeedSens);
+  const float speed = timelineValue(kSpeed, last_time_m), speedSens = timelineValue(kSpeedSens, last_time_m);
   current_time_m += (t - last_time_m) * speed + speedSens * speed_rms_m;
   last_time_m = t;
 
@@ -81,13 +80,17 @@ void ManicCakeSlicerTheme::drawForTime(float t) {
   // stays for the whole of a timeline transition (no cross-fade).
   const QImage picture = pictureForFrame(t);
 
-  const float D = std::floor(getTLFloat(kDivisions)), S = getTLFloat(kSkew), Z = getTLFloat(kDistance);
-  const float OX = getTLFloat(kOffsetX), OY = getTLFloat(kOffsetY);
-  const float ZX = getTLFloat(kZoomX), ZY = getTLFloat(kZoomY);
-  const float dD = h * getTLFloat(kDivisionsSens), dS = h * getTLFloat(kSkewSens),
-              dZ = h * getTLFloat(kDistanceSens);
-  const float dOX = h * getTLFloat(kOffsetXSens), dOY = h * getTLFloat(kOffsetYSens);
-  const float dZX = h * getTLFloat(kZoomXSens), dZY = h * getTLFloat(kZoomYSens);
+  const float D = std::floor(timelineValue(kDivisions, last_time_m)), S = timelineValue(kSkew, last_time_m),
+              Z = timelineValue(kDistance, last_time_m);
+  const float OX = timelineValue(kOffsetX, last_time_m), OY = timelineValue(kOffsetY, last_time_m);
+  const float ZX = timelineValue(kZoomX, last_time_m), ZY = timelineValue(kZoomY, last_time_m);
+  const float dD = h * timelineValue(kDivisionsSens, last_time_m),
+              dS = h * timelineValue(kSkewSens, last_time_m),
+              dZ = h * timelineValue(kDistanceSens, last_time_m);
+  const float dOX = h * timelineValue(kOffsetXSens, last_time_m),
+              dOY = h * timelineValue(kOffsetYSens, last_time_m);
+  const float dZX = h * timelineValue(kZoomXSens, last_time_m),
+              dZY = h * timelineValue(kZoomYSens, last_time_m);
   scene::WedgeKaleidoscopeFilter &k = *shader;
   if (invert) {
     // Louder music: fewer wedges (never below one), less skew, a smaller
@@ -113,5 +116,5 @@ void ManicCakeSlicerTheme::drawForTime(float t) {
 
   // The filter shades straight at the frame's size: its coordinates run
   // over the output from (0, 0) to (1, 1) whatever the picture's size.
-  presentFrame(k, picture, curve, t);
+  presentFrame(k, picture, t);
 }

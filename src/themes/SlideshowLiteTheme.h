@@ -11,6 +11,39 @@
 
 class SlideshowLiteTheme : public ThemeBase {
  public:
+  enum Param {
+    kImageSlot1 = 0,
+    kImageSlot2 = 1,
+    kImageSlot3 = 2,
+    kImageSlot4 = 3,
+    kImageSlot5 = 4,
+    kImageSlot6 = 5,
+    kImageSlot7 = 6,
+    kImageSlot8 = 7,
+    kImageDuration = 8,
+    kImageTransitionTime = 9,
+    kZoomSpeed = 10,
+    kZoomRange = 11,
+    kVuColour = 12,
+    kVuSymmetric = 13,
+    kVuOpacity = 14,
+    kVuSensitivity = 15,
+    kVuWidth = 16,
+    kVuHeight = 17,
+    kVuSpace = 18,
+    kVuCornerRadius = 19,
+    kVuOffsetX = 20,
+    kVuOffsetY = 21,
+    kTextVisible = 22,
+    kTextColour = 23,
+    kTextOpacity = 24,
+    kTextTitle = 25,
+    kTextFont = 26,
+    kTextSize = 27,
+    kTextOffsetX = 28,
+    kTextOffsetY = 29,
+  };
+
   void populateParameters() override;
   void initScene() override;
   void reset() override;
@@ -20,7 +53,7 @@ class SlideshowLiteTheme : public ThemeBase {
   void setParameterValue(const std::optional<Value> &value, int index) override;
   void drawForTime(float t) override;
 
-  // The names of the non-empty slots (parameters 0 to 7), in slot order.
+  // The names of the non-empty picture slots, in slot order.
   void updateImageArray();
   // floor(time / "Image duration") modulo the number of names (never
   // negative); without names the unreduced turn.

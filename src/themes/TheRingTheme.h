@@ -9,12 +9,33 @@
 #include <array>
 #include <optional>
 
-#include "themes/framework/ImageStore.h"
-#include "themes/framework/ThemeBase.h"
+#include "themes/framework/BlurredBackdrop.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/ThemeBase.h"
 
 class TheRingTheme : public ThemeBase {
  public:
+  enum Param {
+    kImages = 0,
+    kBackgroundColours = 1,
+    kImageBlur = 2,
+    kImageTransparency = 3,
+    kWaveColours = 4,
+    kTextColours = 5,
+    kWaveSize = 6,
+    kWaveSensitivity = 7,
+    kWaveThickness = 8,
+    kWaveDoubler = 9,
+    kWaveSmoothing = 10,
+    kText1 = 11,
+    kText1Size = 12,
+    kText2 = 13,
+    kText2Size = 14,
+    kText3 = 15,
+    kText3Size = 16,
+    kFont = 17,
+  };
+
   // Time of the last drawForTime.
   float last_time_m = 0;
   // bounds width / 768
@@ -24,11 +45,10 @@ class TheRingTheme : public ThemeBase {
   // levels the preview left.
   std::array<float, 1024> fft_values{};
   CrossFadeLabelPtr text1, text2, text3;
-  std::optional<QString> currentImageName, lastImageName;
-  QImage currentImage, lastImage;
+  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
   // The last ring bitmap.
   QImage graphics;
-  std::shared_ptr<scene::ImageView> lastImageView, currentImageView, graphicsContainer;
+  std::shared_ptr<scene::ImageView> graphicsContainer;
   scene::ViewPtr background;
 
   void populateParameters() override;
@@ -41,10 +61,4 @@ class TheRingTheme : public ThemeBase {
 
   void updateTexts();
   void updateImageCache();
-  QImage blurredImageWithImage(const QImage &image, float radius);
-  static QString cachedFilename(const QString &name) { return ::cachedFilename(name); }
-
- private:
-  Colour timelineColour(int index, float c);
-  void reloadPictures();
 };

@@ -14,34 +14,9 @@
 
 using namespace themes2;
 
-namespace {
+using enum BreakingNewsTheme::Param;
 
-enum {
-  kBkgImage = 0,
-  kBkgBlur = 2,
-  kBkgTransparency = 3,
-  kFgVisible = 4,
-  kFgImage = 5,
-  kFgX = 6,
-  kFgY = 7,
-  kFgSize = 8,
-  kFgShadow = 9,
-  kText1Opacity = 11,
-  kText1X = 12,
-  kText1Y = 13,
-  kText1Size = 15,
-  kSubtitles = 24,
-  kSubtitlesY = 27,
-  kSubtitlesFontSize = 30,
-  kSubtitlesAutoresize = 31,
-  kSubtitlesBkgTransparency = 33,
-  kWaveSmoothing = 38,
-  kWaveUps = 39,
-  kWaveDowns = 40,
-  kWaveX = 41,
-  kWaveY = 42,
-  kWaveWidth = 43,
-};
+namespace {
 
 // A list parameter with its values at the given markers.
 void setList(ThemeBase &theme, int index, const std::vector<Value> &values,
@@ -177,7 +152,7 @@ TEST_F(BreakingNewsThemeTest, SubtitleLayoutFollowsItsParameters) {
   EXPECT_NEAR(theme->subtitle->label->frame().maxY(), 216, 1e-3);
   EXPECT_FLOAT_EQ(theme->subtitle->background->backgroundColor()->a, 1);
 
-  setSwitch(*theme, kSubtitlesAutoresize, false);
+  setSwitch(*theme, kSubtitlesBkgAutoresize, false);
   theme->drawForTime(0.5f);
   EXPECT_NEAR(theme->subtitle->background->frame().width, 382.934, 1e-3);
 
@@ -273,8 +248,8 @@ TEST_F(BreakingNewsThemeTest, WaveRowWidthAndHalves) {
   // Loud frame, full row: ups only draw above the centre line, downs only below.
   setNumber(*theme, kWaveWidth, 1);
   auto halves = [&](bool ups, bool downs) {
-    setSwitch(*theme, kWaveUps, ups);
-    setSwitch(*theme, kWaveDowns, downs);
+    setSwitch(*theme, kWaveDrawUps, ups);
+    setSwitch(*theme, kWaveDrawDowns, downs);
     theme->reset();
     theme->drawForTime(0.5f);
     return std::make_pair(alphaSum(theme->graphics, QRect(0, 0, 768, 215)),
@@ -450,7 +425,7 @@ TEST_F(BreakingNewsThemeTest, TextBoxesAndVeil) {
   EXPECT_EQ(theme->text1->text1(), QString("Breaking News!"));
   EXPECT_EQ(theme->text2->text1(), QString("Photo: Tamsin Orrow"));
 
-  setList(*theme, kBkgTransparency, {Value::fromFloat(0)}, {0.5});
+  setList(*theme, kBkgImageTransparency, {Value::fromFloat(0)}, {0.5});
   theme->drawForTime(at(0.1));
   theme->drawForTime(at(0.9));
   EXPECT_NEAR(theme->background->alpha(), 1 - 0.74, 1e-6);  // from the frame before
@@ -469,15 +444,15 @@ TEST_F(BreakingNewsThemeTest, BlurredBackgroundCopies) {
   QImage sharp = scene::loadImage(copy).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   EXPECT_EQ(sharp, source);
   theme->drawForTime(0.2f);
-  EXPECT_EQ(theme->currentImageName, QString("BreakingNews.png"));
-  EXPECT_EQ(theme->currentImage.size(), QSize(1920, 1080));
+  EXPECT_EQ(theme->backdrop.currentName(), QString("BreakingNews.png"));
+  EXPECT_EQ(theme->backdrop.currentImage().size(), QSize(1920, 1080));
 
-  theme->setParameterValue(Value::fromFloat(8), kBkgBlur);
+  theme->setParameterValue(Value::fromFloat(8), kBkgImageBlur);
   const QImage blurred = scene::loadImage(copy).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   EXPECT_EQ(blurred.size(), source.size());
   EXPECT_NE(blurred, source);
   // The view shows the new copy straight away.
-  EXPECT_EQ(theme->currentImage.convertToFormat(QImage::Format_ARGB32_Premultiplied), blurred);
+  EXPECT_EQ(theme->backdrop.currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), blurred);
   // Edges fade towards transparency.
   EXPECT_LT(qAlpha(blurred.pixel(0, 0)), 255);
 }

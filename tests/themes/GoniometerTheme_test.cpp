@@ -11,9 +11,9 @@
 
 using namespace themes1;
 
-namespace {
+using enum GoniometerTheme::Param;
 
-enum { kOpacity = 8, kGain = 10, kBumperSens = 11 };
+namespace {
 
 class Goniometer : public ::testing::Test {
  protected:
@@ -104,7 +104,7 @@ TEST_F(Goniometer, LevelSmoothingAndItsReset) {
 TEST_F(Goniometer, SilenceDrawsNothing) {
   auto theme = make([](double, int) { return 0.0; });
   ASSERT_TRUE(theme);
-  setNumber(*theme, kBumperSens, 1);
+  setNumber(*theme, kBumpersSensitivity, 1);
   theme->drawForTime(1.0f);
   ASSERT_FALSE(theme->graphics.isNull());
   // The trace collapses to a dot at the centre; the bumpers are invisible.
@@ -137,9 +137,9 @@ TEST_F(Goniometer, TraceShapeFollowsTheStereoImage) {
     SCOPED_TRACE(c.what);
     auto theme = make(c.signal);
     ASSERT_TRUE(theme);
-    setNumber(*theme, kBumperSens, 0);  // no bumpers: the trace alone
-    setNumber(*theme, kOpacity, 0.5f);
-    setNumber(*theme, kGain, c.gain);
+    setNumber(*theme, kBumpersSensitivity, 0);  // no bumpers: the trace alone
+    setNumber(*theme, kGraphicsOpacity, 0.5f);
+    setNumber(*theme, kGraphicsSensitivity, c.gain);
     theme->drawForTime(1.0f);
     const auto [dx, dy] = extent(theme->graphics);
     EXPECT_NEAR(dx, c.wantDx, 2);
@@ -163,10 +163,10 @@ TEST_F(Goniometer, BumpersFollowTheirSensitivity) {
   ASSERT_TRUE(theme);
   // Left of the trace, on the bumper row (the bumper at 0.3 W).
   const QRect bumperArea(200, 196, 60, 40);
-  setNumber(*theme, kBumperSens, 0);
+  setNumber(*theme, kBumpersSensitivity, 0);
   theme->drawForTime(1.0f);
   EXPECT_EQ(countCovered(theme->graphics, 0, bumperArea), 0);
-  setNumber(*theme, kBumperSens, 1);
+  setNumber(*theme, kBumpersSensitivity, 1);
   theme->drawForTime(1.0f);
   EXPECT_GT(countCovered(theme->graphics, 0, bumperArea), 1000);
 }
@@ -174,7 +174,7 @@ TEST_F(Goniometer, BumpersFollowTheirSensitivity) {
 TEST_F(Goniometer, TextLayoutAndNoEngine) {
   auto theme = make(square(0.3));
   ASSERT_TRUE(theme);
-  setNumber(*theme, 12, 0);  // title offset 0: the title box ends 0.4 f1 below the centre
+  setNumber(*theme, kTitleOffset, 0);  // title offset 0: the title box ends 0.4 f1 below the centre
   theme->drawForTime(1.0f);
   const double f1 = 40;  // size 1 * m * 40
   EXPECT_NEAR(theme->text1->frame().y, 216 - f1, 1e-4);

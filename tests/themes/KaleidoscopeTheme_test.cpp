@@ -9,6 +9,8 @@
 
 using namespace themes3;
 
+using enum KaleidoscopeTheme::Param;
+
 namespace {
 
 class KaleidoscopeThemeTest : public ::testing::Test {
@@ -72,7 +74,7 @@ TEST_F(KaleidoscopeThemeTest, LevelsAndRotationFollowTheFrames) {
     const float level = engine->getRMSForTime(last + 0.06666667f);
     slow = std::max(0.0f, slow + (level - slow) * 0.05f);
     fast = std::max(0.0f, fast + (level - fast) * 0.5f);
-    angle += (t - last) * param(3) + param(4) * fast;
+    angle += (t - last) * param(kGlobalSpeed) + param(kGlobalSpeedSens) * fast;
     last = t;
     EXPECT_FLOAT_EQ(theme->last_rms_m, slow);
     EXPECT_FLOAT_EQ(theme->speed_rms_m, fast);
@@ -106,11 +108,11 @@ TEST_F(KaleidoscopeThemeTest, FilterSettings) {
     const scene::MirrorKaleidoscopeFilter &k = *theme->shader;
     EXPECT_DOUBLE_EQ(k.time(), 1.5667f);
     EXPECT_DOUBLE_EQ(k.splits(), c.expectSplits);
-    EXPECT_FLOAT_EQ(k.skew(), param(7) + h * param(8));
-    EXPECT_FLOAT_EQ(k.zoom(), param(9) * (h * param(10) + 1));
-    EXPECT_FLOAT_EQ(k.locRotSpeed(), param(5) * (h * param(6) + 1));
+    EXPECT_FLOAT_EQ(k.skew(), param(kSkew) + h * param(kSkewSens));
+    EXPECT_FLOAT_EQ(k.zoom(), param(kZoom) * (h * param(kZoomSens) + 1));
+    EXPECT_FLOAT_EQ(k.locRotSpeed(), param(kLocalSpeed) * (h * param(kLocalSpeedSens) + 1));
     EXPECT_NEAR(k.vignetteSize(), c.expectVignette, 1e-6);
-    EXPECT_FLOAT_EQ(k.vignetteCurve(), param(12));
+    EXPECT_FLOAT_EQ(k.vignetteCurve(), param(kVignetteCurve));
   }
 }
 
@@ -121,7 +123,7 @@ TEST_F(KaleidoscopeThemeTest, VignetteShowsTheBackgroundColour) {
   make([](const QString &p) { return Songs::silence(p, 4); }, Rect(0, 0, 192, 108));
   const QColor lavender = QColor::fromRgbF(0.898572f, 0.704865f, 0.971212f);
   ASSERT_TRUE(writeSolidPicture("green.png", QColor(0, 200, 0)));
-  theme->setParameterValue(Value::fromString("green.png"), 0);
+  theme->setParameterValue(Value::fromString("green.png"), kImage);
   theme->drawForTime(1.0f);
   QImage frame = theme->getUIImage();
   auto near = [](QColor a, QColor b) {
@@ -144,8 +146,8 @@ TEST_F(KaleidoscopeThemeTest, VignetteShowsTheBackgroundColour) {
   theme->drawForTime(1.8f);  // half-way through the transition
   EXPECT_NEAR(theme->background->backgroundColor()->r, 0.898572f / 2, 1e-4);
 
-  theme->getParameterWithIndex(0)->valueString = "missing.png";
-  theme->imageChangedAtParamIndex(0);
+  theme->getParameterWithIndex(kImage)->valueString = "missing.png";
+  theme->imageChangedAtParamIndex(kImage);
   theme->drawForTime(3.0f);
   EXPECT_TRUE(theme->graphics.isNull());
   frame = theme->getUIImage();
@@ -158,9 +160,9 @@ TEST_F(KaleidoscopeThemeTest, PreviousPictureStaysThroughATransition) {
   make([](const QString &p) { return Songs::silence(p, 4); }, Rect(0, 0, 192, 108));
   ASSERT_TRUE(writeSolidPicture("red.png", QColor(255, 0, 0)));
   ASSERT_TRUE(writeSolidPicture("blue.png", QColor(0, 0, 255)));
-  theme->getParameterWithIndex(0)->valueString = "red.png";
+  theme->getParameterWithIndex(kImage)->valueString = "red.png";
   addListValue(*theme, KaleidoscopeTheme::kImage, Value::fromString("blue.png"), 0.5);
-  theme->imageChangedAtParamIndex(0);
+  theme->imageChangedAtParamIndex(kImage);
   struct Case {
     float t;
     bool red;

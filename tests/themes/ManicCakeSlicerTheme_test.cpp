@@ -9,6 +9,8 @@
 
 using namespace themes3;
 
+using enum ManicCakeSlicerTheme::Param;
+
 namespace {
 
 class ManicCakeSlicerThemeTest : public ::testing::Test {
@@ -82,7 +84,7 @@ TEST_F(ManicCakeSlicerThemeTest, LevelsAndTurningFollowTheFrames) {
       const float level = engine->getRMSForTime(last + (smooth ? 0.06666667f : 0.033333335f));
       slow = std::max(0.0f, slow + (level - slow) * (smooth ? 0.1f : 0.5f));
       fast = std::max(0.0f, fast + (level - fast) * 0.5f);
-      angle += (t - last) * param(5) + param(6) * fast;
+      angle += (t - last) * param(kSpeed) + param(kSpeedSens) * fast;
       last = t;
       EXPECT_FLOAT_EQ(theme->last_rms_m, slow);
       EXPECT_FLOAT_EQ(theme->speed_rms_m, fast);
@@ -153,20 +155,20 @@ TEST_F(ManicCakeSlicerThemeTest, FilterSettingsFromLevelAndInversion) {
       EXPECT_FLOAT_EQ(k.outZoom(), 0.001f);
     } else {
       EXPECT_FLOAT_EQ(k.sides(), 6 + 20 * h);
-      EXPECT_FLOAT_EQ(k.outZoom(), param(9) + 5 * h);
+      EXPECT_FLOAT_EQ(k.outZoom(), param(kDistance) + 5 * h);
     }
-    EXPECT_FLOAT_EQ(k.skew(), param(7) + sg * h * param(8));
-    EXPECT_FLOAT_EQ(k.intOffsX(), param(11) + sg * h * param(12));
-    EXPECT_FLOAT_EQ(k.intOffsY(), param(13) + sg * h * 1.5f);
-    EXPECT_FLOAT_EQ(k.intZoomX(), param(15) + sg * h * 2);
-    EXPECT_FLOAT_EQ(k.intZoomY(), param(17) + sg * h * 3);
+    EXPECT_FLOAT_EQ(k.skew(), param(kSkew) + sg * h * param(kSkewSens));
+    EXPECT_FLOAT_EQ(k.intOffsX(), param(kOffsetX) + sg * h * param(kOffsetXSens));
+    EXPECT_FLOAT_EQ(k.intOffsY(), param(kOffsetY) + sg * h * 1.5f);
+    EXPECT_FLOAT_EQ(k.intZoomX(), param(kZoomX) + sg * h * 2);
+    EXPECT_FLOAT_EQ(k.intZoomY(), param(kZoomY) + sg * h * 3);
     EXPECT_FLOAT_EQ(k.time(), theme->current_time_m);
   }
   // Silence past the end: the level terms fade and the floor of "Divisions"
   // remains.
   for (int i = 0; i < 200; ++i) theme->drawForTime(6.0f + i / 30.0f);
   EXPECT_NEAR(theme->shader->sides(), 6, 1e-3);
-  EXPECT_NEAR(theme->shader->outZoom(), param(9), 1e-3);
+  EXPECT_NEAR(theme->shader->outZoom(), param(kDistance), 1e-3);
 }
 
 // During a picture transition on the timeline the previous picture stays
@@ -176,9 +178,9 @@ TEST_F(ManicCakeSlicerThemeTest, PreviousPictureStaysThroughATransition) {
   make([](const QString &p) { return Songs::silence(p, 4); }, Rect(0, 0, 192, 108));
   ASSERT_TRUE(writeSolidPicture("red.png", QColor(255, 0, 0)));
   ASSERT_TRUE(writeSolidPicture("blue.png", QColor(0, 0, 255)));
-  theme->getParameterWithIndex(0)->valueString = "red.png";
+  theme->getParameterWithIndex(kImage)->valueString = "red.png";
   addListValue(*theme, ManicCakeSlicerTheme::kImage, Value::fromString("blue.png"), 0.5);
-  theme->imageChangedAtParamIndex(0);
+  theme->imageChangedAtParamIndex(kImage);
 
   struct Case {
     float t;

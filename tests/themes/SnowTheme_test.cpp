@@ -13,9 +13,9 @@
 
 using namespace themes1;
 
-namespace {
+using enum SnowTheme::Param;
 
-enum { kImage = 0, kTransparency = 3, kSensitivity = 4, kSize = 5, kSmoothness = 6, kOpacity = 7 };
+namespace {
 
 // 2 s of a loud square tone, then 2 s of silence.
 double loudThenSilent(double t, int c) {
@@ -75,8 +75,8 @@ TEST_F(Snow, ParameterTable) {
 TEST_F(Snow, SceneHoldsTheViewsInOrderAnd150Particles) {
   const auto &views = theme->subviews();
   ASSERT_EQ(views.size(), 9u);
-  EXPECT_EQ(views[0], theme->lastImageView);
-  EXPECT_EQ(views[1], theme->currentImageView);
+  EXPECT_EQ(views[0], theme->backdrop.lastView());
+  EXPECT_EQ(views[1], theme->backdrop.currentView());
   EXPECT_EQ(views[2], theme->background);
   EXPECT_EQ(views[3], theme->graphicsContainer);
   EXPECT_EQ(views[4], theme->text1);
@@ -96,7 +96,7 @@ TEST_F(Snow, SceneHoldsTheViewsInOrderAnd150Particles) {
 TEST_F(Snow, LevelSmoothingFollowsThePeakAtTheSmoothingRate) {
   const float peak = engine->getPeakForTime(0.5f + 0.033333335f, 100);
   ASSERT_GT(peak, 0.5f);
-  setNumber(kSmoothness, 0.9f);
+  setNumber(kSnowSmoothness, 0.9f);
   float expected = 0;
   for (int n = 0; n < 10; ++n) {
     theme->drawForTime(0.5f);
@@ -109,7 +109,7 @@ TEST_F(Snow, LevelSmoothingFollowsThePeakAtTheSmoothingRate) {
     expected *= 0.9f;
     EXPECT_NEAR(theme->last_rms_m, expected, 1e-4);
   }
-  setNumber(kSmoothness, 0);
+  setNumber(kSnowSmoothness, 0);
   theme->drawForTime(0.5f);
   EXPECT_FLOAT_EQ(theme->last_rms_m, peak);
   theme->drawForTime(3.0f);
@@ -128,7 +128,7 @@ TEST_F(Snow, QuietFramesFreezeTheFlakes) {
                         Case{"end of song", engine->getTotalTime(), 1.3f}}) {
     SCOPED_TRACE(c.what);
     theme->reset();
-    setNumber(kSensitivity, c.sensitivity);
+    setNumber(kSnowSensitivity, c.sensitivity);
     theme->drawForTime(c.t);  // the level reaches 0 at once with smoothness 0
     const std::vector<Point> before = positions();
     std::vector<float> angles, lives;
@@ -143,7 +143,7 @@ TEST_F(Snow, QuietFramesFreezeTheFlakes) {
       EXPECT_FLOAT_EQ(theme->emitterItems[i]->angle, angles[i] + theme->emitterItems[i]->angleSpeed_m);
     }
   }
-  setNumber(kSensitivity, 1.3f);
+  setNumber(kSnowSensitivity, 1.3f);
 }
 
 // Loud frames move and age the flakes; a death is answered at once by a new
@@ -166,7 +166,7 @@ TEST_F(Snow, LoudFramesMoveFlakesAndDeathsAreReplacedInPlace) {
 
   // Something is actually drawn, and only while the opacity allows it.
   EXPECT_GT(countCovered(theme->graphics), 200);
-  setNumber(kOpacity, 0);
+  setNumber(kSnowOpacity, 0);
   theme->drawForTime(0.7f);
   EXPECT_EQ(countCovered(theme->graphics), 0);
 }
@@ -185,7 +185,7 @@ TEST_F(Snow, ResetMakesAFreshSetOfParticles) {
 }
 
 TEST_F(Snow, SnowSizeChangesEveryFlakeAtItsNextStep) {
-  theme->setParameterValue(Value::fromFloat(4), kSize);
+  theme->setParameterValue(Value::fromFloat(4), kSnowSize);
   for (const auto &p : theme->emitterItems) EXPECT_EQ(p->origSize, (Size{4, 4}));
   theme->drawForTime(0.5f);
   for (const auto &p : theme->emitterItems) {
@@ -200,23 +200,23 @@ TEST_F(Snow, SnowSizeChangesEveryFlakeAtItsNextStep) {
 }
 
 TEST_F(Snow, VeilZoomAndTextBlock) {
-  setNumber(kTransparency, 1);
+  setNumber(kImageTransparency, 1);
   theme->drawForTime(1.0f);
   EXPECT_FLOAT_EQ(theme->background->alpha(), 0);
-  setNumber(kTransparency, 0);
+  setNumber(kImageTransparency, 0);
   theme->drawForTime(1.0f);
   EXPECT_FLOAT_EQ(theme->background->alpha(), 1);
 
   Globals::setDefaultZoomFlag(false);
   theme->drawForTime(20.0f);
-  EXPECT_EQ(theme->currentImageView->bounds(), theme->bounds());
-  EXPECT_EQ(theme->lastImageView->frame(), theme->bounds());
+  EXPECT_EQ(theme->backdrop.currentView()->bounds(), theme->bounds());
+  EXPECT_EQ(theme->backdrop.lastView()->frame(), theme->bounds());
   Globals::setDefaultZoomFlag(true);
   theme->drawForTime(0.0f);
-  EXPECT_NEAR(theme->currentImageView->bounds().width, 768 * 1.2, 1e-3);
+  EXPECT_NEAR(theme->backdrop.currentView()->bounds().width, 768 * 1.2, 1e-3);
 
   // All four sizes 0: zero-height lines, the (gap-only) block centred.
-  for (int i : {11, 13, 15, 17}) setNumber(i, 0);
+  for (int i : {kText1Size, kText2Size, kText3Size, kText4Size}) setNumber(i, 0);
   theme->drawForTime(1.0f);
   theme->drawForTime(1.0f);  // texts are laid out for the previous frame's time
   const float g = 10;        // m = 1 at 768 wide
@@ -226,11 +226,11 @@ TEST_F(Snow, VeilZoomAndTextBlock) {
 }
 
 TEST_F(Snow, MissingPictureLeavesTheViewEmpty) {
-  theme->setParameterValue(Value::fromString("missing.png"), kImage);
+  theme->setParameterValue(Value::fromString("missing.png"), kImages);
   EXPECT_FALSE(QFileInfo::exists(home.file("blr_missing.png")));
   theme->drawForTime(1.0f);
-  EXPECT_TRUE(theme->currentImageView->image().isNull());
-  EXPECT_EQ(theme->currentImageName, QString("missing.png"));
+  EXPECT_TRUE(theme->backdrop.currentView()->image().isNull());
+  EXPECT_EQ(theme->backdrop.currentName(), QString("missing.png"));
   const QImage frame = theme->frameForTime(1.5f, Size{});
   EXPECT_EQ(frame.size(), QSize(768, 432));
 }

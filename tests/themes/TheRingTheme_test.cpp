@@ -11,9 +11,9 @@
 
 using namespace themes1;
 
-namespace {
+using enum TheRingTheme::Param;
 
-enum { kTransparency = 3, kSize = 6, kSensitivity = 7, kThickness = 8, kSmoothing = 10 };
+namespace {
 
 // 1 s of loud noise-like chords (many bins lit), then silence.
 double loudThenSilent(double t, int) {
@@ -86,7 +86,7 @@ TEST_F(Ring, ParameterTable) {
 TEST_F(Ring, PeakHoldDecaysPerFrameAndSurvivesResetAndResize) {
   for (const bool smoothing : {false, true}) {
     SCOPED_TRACE(smoothing);
-    theme->parameters[kSmoothing]->valueNumber = Value::fromBool(smoothing);
+    theme->parameters[kWaveSmoothing]->valueNumber = Value::fromBool(smoothing);
     const float decay = smoothing ? 0.9f : 0.7f;
     theme->drawForTime(0.5f);
     const auto loud = theme->fft_values;
@@ -114,34 +114,34 @@ TEST_F(Ring, PeakHoldDecaysPerFrameAndSurvivesResetAndResize) {
 // Sensitivity 0: a plain circle of radius size * m however loud the music;
 // loud frames with sensitivity bulge the outline both ways (doubler on).
 TEST_F(Ring, OutlineFollowsSizeAndSensitivity) {
-  setNumber(kSensitivity, 0);
-  setNumber(kSize, 100);
+  setNumber(kWaveSensitivity, 0);
+  setNumber(kWaveSize, 100);
   theme->drawForTime(0.5f);
   auto [lo, hi] = radii(theme->graphics);
   EXPECT_NEAR(lo, 100 - 1.5, 1.5);
   EXPECT_NEAR(hi, 100 + 1.5, 1.5);
 
-  setNumber(kSensitivity, 160);
+  setNumber(kWaveSensitivity, 160);
   for (int n = 0; n < 3; ++n) theme->drawForTime(0.5f);
   std::tie(lo, hi) = radii(theme->graphics);
   EXPECT_LT(lo, 95);
   EXPECT_GT(hi, 105);
 
   // Without the doubler only the outer outline remains.
-  theme->parameters[9]->valueNumber = Value::fromBool(false);
+  theme->parameters[kWaveDoubler]->valueNumber = Value::fromBool(false);
   theme->drawForTime(0.5f);
   std::tie(lo, hi) = radii(theme->graphics);
   EXPECT_GT(lo, 97);
 }
 
 TEST_F(Ring, TextsScaleWithTheRing) {
-  setNumber(12, 1);
-  setNumber(kSize, 190);
+  setNumber(kText1Size, 1);
+  setNumber(kWaveSize, 190);
   theme->drawForTime(0.2f);
   EXPECT_NEAR(theme->text1->frame().height, 1.4 * 57, 1e-3);  // m = 1
   // The veil: at its default transparency 1 it is fully transparent.
   EXPECT_FLOAT_EQ(theme->background->alpha(), 0);
-  setNumber(kTransparency, 0.25f);
+  setNumber(kImageTransparency, 0.25f);
   theme->drawForTime(0.2f);
   EXPECT_FLOAT_EQ(theme->background->alpha(), 0.75f);
 }

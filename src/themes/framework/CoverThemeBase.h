@@ -12,15 +12,20 @@
 
 class CoverThemeBase : public ThemeBase {
  public:
+  // The parameters both cover themes start with.
+  enum CoverParam {
+    kAlbumImage = 0,
+    kBackgroundColour = 1,
+    kBackgroundBlur = 2,
+    kBackgroundTransparency = 3,
+    kFrontImageSize = 4,
+  };
+
   // Clears the spectrum memory and takes the multiplier from the bounds
   // before the change (as the cover themes always have), then lays the
   // views out again.
   void setFrame(const Rect &frame) override;
   void imageChangedAtParamIndex(int index) override;
-
-  // The picture itself for a radius of 1 or less, else its Gaussian blur
-  // (kept in memory only).
-  static QImage blurredImageWithImage(const QImage &image, float radius);
 
   // --- state (read by tests)
   float last_time_m = 0;

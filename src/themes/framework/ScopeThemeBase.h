@@ -17,8 +17,8 @@
 
 #include "parameters/Timeline.h"
 #include "scene/View.h"
-#include "themes/framework/ThemeBase.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/ThemeBase.h"
 
 class ScopeThemeBase : public ThemeBase {
  public:
@@ -32,12 +32,6 @@ class ScopeThemeBase : public ThemeBase {
   // silence, so an export begins the same whatever the preview did before.
   void reset() override;
 
-  // The timeline colour of a parameter at a time: current, or previous
-  // blended into current during a transition.
-  Colour colorForParam(int index, float t);
-  // The timeline value of a parameter at last_time_m with the user's
-  // transition factor and curve.
-  float getTLFloat(int index);
   // Loads the pictures a lookup of the image parameter names, when they
   // changed.
   void resolveImagery(const TransitionInfo &info);
@@ -70,7 +64,7 @@ class ScopeThemeBase : public ThemeBase {
   // Shades `picture` with `filter` at the frame's size (nothing when there is
   // no picture), lays out the texts and shows the frame.
   template <class Filter>
-  void presentFrame(Filter &filter, const QImage &picture, int curve, float t) {
+  void presentFrame(Filter &filter, const QImage &picture, float t) {
     const int W = static_cast<int>(std::lround(frame().width));
     const int H = static_cast<int>(std::lround(frame().height));
     graphicsContainer->setImage(QImage());
@@ -79,16 +73,16 @@ class ScopeThemeBase : public ThemeBase {
       filter.setOutputSize(QSize(W, H));
       graphics = filter.process(picture);
     }
-    layoutTexts(curve, t);
+    layoutTexts(t);
     graphicsContainer->setImage(graphics);
     ThemeBase::drawForTime(t);
   }
 
  private:
   QImage loadPicture(const QString &name);
-  void layoutTexts(int curve, float t);
-  void layoutText(CrossFadeLabel &label, int slot, int sizeParam, int offsetParam, int textParam, int colourParam,
-                  int curve, float t);
+  void layoutTexts(float t);
+  void layoutText(CrossFadeLabel &label, int slot, int sizeParam, int offsetParam, int textParam,
+                  int colourParam, float t);
   const int imageParam_;
   const int textParam_;
   QString fontNames_[2];
