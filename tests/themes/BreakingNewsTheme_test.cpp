@@ -1,4 +1,5 @@
 #include "themes/BreakingNewsTheme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,14 @@
 #include <QPainter>
 #include <cmath>
 
-#include "Themes2Support.h"
 #include "scene/ImageUtils.h"
 #include "scene/Resources.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes2;
+using namespace themetest;
 
 using enum BreakingNewsTheme::Param;
 

@@ -1,14 +1,18 @@
 #include "themes/BulgerTheme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "Themes3Support.h"
 #include "scene/filters/StockFilters.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SettingsScopes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes3;
+using namespace themetest;
 
 using enum BulgerTheme::Param;
 
@@ -65,7 +69,7 @@ TEST_F(BulgerThemeTest, ParameterTable) {
 // plain scaling. Lens 2's vertical offset is measured from the bottom edge,
 // and the one filter is left with lens 2's settings.
 TEST_F(BulgerThemeTest, LensSettingsFollowTheSmoothedLevel) {
-  make(steppedSong);
+  make(Songs::stepped);
   setNumber(*theme, BulgerTheme::kLens2Y, 0.3f);
   const std::vector<float> times = {0.5f, 1.5f, 1.5333f, 1.5667f, 3.5f, 3.5333f, 4.9f, 5.5f};
   float r = 0;
@@ -119,7 +123,7 @@ TEST_F(BulgerThemeTest, LensValuesUseTheCurveAndOpacityIsLinear) {
 // parameters name (lens 2 at (X2, 1 - Y2)). Radius 0 shows the picture as it
 // is.
 TEST_F(BulgerThemeTest, FrameIsThePictureThroughBothLenses) {
-  make(steppedSong, Rect(0, 0, 320, 180));
+  make(Songs::stepped, Rect(0, 0, 320, 180));
   const QImage picture = patternPicture(320, 180);
   ASSERT_TRUE(picture.save(Globals::getPathToFileInWritablePath("pattern.png"), "PNG"));
   theme->setParameterValue(Value::fromString("pattern.png"), BulgerTheme::kImage);
@@ -207,7 +211,7 @@ TEST_F(BulgerThemeTest, TextLayoutScalesWithTheFrame) {
 // In the background the preview draws nothing; a movie frame is drawn all
 // the same. Without an engine only the background's opaque flag is set.
 TEST_F(BulgerThemeTest, BackgroundSkipsThePreviewButNeverAMovieFrame) {
-  make(steppedSong);
+  make(Songs::stepped);
   {
     InBackground background;
     theme->drawForTime(1.5f);

@@ -1,10 +1,12 @@
 #include "themes/Cover1Theme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SongFixtures.h"
 
-#include "Themes2Support.h"
-
-using namespace themes2;
+using namespace themetest;
 
 using enum Cover1Theme::Param;
 using enum CoverThemeBase::CoverParam;

@@ -1,12 +1,14 @@
 #include "themes/Cover2Theme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SongFixtures.h"
 
-#include "Themes2Support.h"
-
-using namespace themes2;
+using namespace themetest;
 
 using enum Cover2Theme::Param;
 using enum CoverThemeBase::CoverParam;

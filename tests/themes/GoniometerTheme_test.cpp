@@ -6,10 +6,12 @@
 
 #include "persistence/Globals.h"
 #include "support/TempDir.h"
-#include "themes/Themes1Support.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes1;
+using namespace themetest;
 
 using enum GoniometerTheme::Param;
 
@@ -54,23 +56,23 @@ TEST_F(Goniometer, ParameterTable) {
   ASSERT_TRUE(theme);
   const Colour white{1, 1, 1, 1}, yellow{0.98f, 0.91f, 0, 1};
   std::vector<Row> rows = {
-      image("Images", "Goniometer.png"),
-      colour("Background Colours", white),
+      image("Images", "Goniometer.png", 1.0f, true),
+      colour("Background Colours", white, true),
       number("Image Blur", 1, 1, 60, false),
       number("Image Transparency", 0.65f, 0, 1, true),
-      colour("Bumpers Colours", yellow),
-      colour("Graphics Colours", yellow),
-      colour("Upper Text Colours", yellow),
-      colour("Lower Text Colours", yellow),
+      colour("Bumpers Colours", yellow, true),
+      colour("Graphics Colours", yellow, true),
+      colour("Upper Text Colours", yellow, true),
+      colour("Lower Text Colours", yellow, true),
       number("Graphics Opacity", 0.3f, 0.01f, 0.5f, true),
       number("Line thickness", 1, 1, 5, true),
       number("Graphics Sensitivity", 1, 0.1f, 3, true),
       number("Bumpers Sensitivity", 0.1f, 0, 2, true),
       number("Title Offset", 0.5f, 0, 1, true),
       number("Composer Offset", 0.5f, 0, 1, true),
-      text("Title Text", "Goniometer"),
+      text("Title Text", "Goniometer", true),
       number("Title Textsize", 1, 0, 1, true),
-      text("Composer Text", "Brannholt"),
+      text("Composer Text", "Brannholt", true),
       number("Composer Textsize", 0.7f, 0, 1, true),
       font("Font", "Futura-Medium"),
   };

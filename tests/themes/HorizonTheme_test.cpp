@@ -7,8 +7,8 @@
 #include "persistence/Globals.h"
 #include "scene/Resources.h"
 #include "support/TempDir.h"
-#include "themes/FrameworkTestSupport.h"
 #include "themes/HorizonTheme.h"
+#include "themes/SongFixtures.h"
 
 using enum HorizonTheme::Param;
 
@@ -17,7 +17,7 @@ namespace {
 // 1 s of a loud square tone (|sample| = 0.5 on both channels throughout)
 // followed by 1 s of silence.
 constexpr double kAmplitude = 0.5;
-double loudThenSilent(double t) {
+double loudThenSilent(double t, int) {
   if (t >= 1.0) return 0.0;
   return std::fmod(t * 441.0, 1.0) < 0.5 ? kAmplitude : -kAmplitude;
 }
@@ -27,7 +27,7 @@ const float kLoudLevel = std::pow(static_cast<float>(2 * kAmplitude * 0.707), 1.
 class Horizon : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine = fwtest::makeSong(home.file("song.wav"), 2.0, loudThenSilent);
+    engine = themetest::makeSong(home.file("song.wav"), 2.0, loudThenSilent);
     ASSERT_TRUE(engine && engine->isLoaded());
     // 768 wide: the size factor is exactly 1.
     theme = ThemeBase::create<HorizonTheme>(engine, Rect(0, 0, 768, 432), nullptr);

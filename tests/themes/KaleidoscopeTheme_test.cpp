@@ -1,13 +1,17 @@
 #include "themes/KaleidoscopeTheme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "Themes3Support.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SettingsScopes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes3;
+using namespace themetest;
 
 using enum KaleidoscopeTheme::Param;
 
@@ -65,7 +69,7 @@ TEST_F(KaleidoscopeThemeTest, ParameterTable) {
 // times the fast level, and the filter gets it as globRotSpeed. Reset turns
 // the kaleidoscope back and lets the levels start from silence.
 TEST_F(KaleidoscopeThemeTest, LevelsAndRotationFollowTheFrames) {
-  make(steppedSong);
+  make(Songs::stepped);
   setNumber(*theme, KaleidoscopeTheme::kGlobalSpeedSens, 0.8f);  // make the push visible
   float slow = 0, fast = 0, angle = 0, last = 0;
   for (float t : {0.2f, 0.9f, 1.2f, 1.2333f, 1.2667f, 1.3f, 2.9f, 2.4f, 3.5f, 4.8f, 7.0f}) {
@@ -93,7 +97,7 @@ TEST_F(KaleidoscopeThemeTest, LevelsAndRotationFollowTheFrames) {
 
 // The filter's settings from the parameters and the slow level.
 TEST_F(KaleidoscopeThemeTest, FilterSettings) {
-  make(steppedSong);
+  make(Songs::stepped);
   struct Case {
     float splits, vignetteSize;
     double expectSplits, expectVignette;
@@ -180,7 +184,7 @@ TEST_F(KaleidoscopeThemeTest, PreviousPictureStaysThroughATransition) {
 // the same. Without an engine only the background colour follows the time
 // (and the levels fall).
 TEST_F(KaleidoscopeThemeTest, BackgroundAndNoEngine) {
-  make(steppedSong);
+  make(Songs::stepped);
   {
     InBackground background;
     theme->drawForTime(1.5f);

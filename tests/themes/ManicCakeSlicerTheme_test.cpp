@@ -1,13 +1,17 @@
 #include "themes/ManicCakeSlicerTheme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "Themes3Support.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SettingsScopes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes3;
+using namespace themetest;
 
 using enum ManicCakeSlicerTheme::Param;
 
@@ -70,7 +74,7 @@ TEST_F(ManicCakeSlicerThemeTest, ParameterTable) {
 // "Speed" plus "Speed RMS Sens" times the fast level. Moving backwards turns
 // the fan back; reset returns it (and the levels) to 0.
 TEST_F(ManicCakeSlicerThemeTest, LevelsAndTurningFollowTheFrames) {
-  make(steppedSong);
+  make(Songs::stepped);
   const std::vector<float> times = {0.2f, 0.8f, 1.1f, 1.1333f, 1.1667f, 2.5f, 2.0f, 3.4f, 4.0f, 6.0f};
   for (bool smooth : {true, false}) {
     SCOPED_TRACE(smooth);
@@ -134,7 +138,7 @@ TEST_F(ManicCakeSlicerThemeTest, SpeedIsReadAtThePreviousFrame) {
 // The filter settings from the plain values and the level term, inverted
 // (clamped below) or not.
 TEST_F(ManicCakeSlicerThemeTest, FilterSettingsFromLevelAndInversion) {
-  make(steppedSong);
+  make(Songs::stepped);
   setSwitch(*theme, ManicCakeSlicerTheme::kSmoothRMS, false);  // a level that follows fast
   setNumber(*theme, ManicCakeSlicerTheme::kDivisions, 6.9f);
   setNumber(*theme, ManicCakeSlicerTheme::kDivisionsSens, 20);
@@ -220,7 +224,7 @@ TEST_F(ManicCakeSlicerThemeTest, TextLines) {
 // In the background the preview changes nothing; a movie frame is drawn all
 // the same. Without an engine the levels fall and nothing else happens.
 TEST_F(ManicCakeSlicerThemeTest, BackgroundAndNoEngine) {
-  make(steppedSong);
+  make(Songs::stepped);
   {
     InBackground background;
     theme->drawForTime(1.5f);

@@ -1,12 +1,13 @@
 #include "themes/SlideshowLiteTheme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "themes/ParameterTable.h"
+#include "themes/SongFixtures.h"
 
-#include "Themes2Support.h"
-
-using namespace themes2;
+using namespace themetest;
 
 using enum SlideshowLiteTheme::Param;
 

@@ -8,10 +8,12 @@
 
 #include "persistence/Globals.h"
 #include "support/TempDir.h"
-#include "themes/Themes1Support.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes1;
+using namespace themetest;
 
 using enum SnowTheme::Param;
 
@@ -48,23 +50,23 @@ class Snow : public ::testing::Test {
 TEST_F(Snow, ParameterTable) {
   const Colour white{1, 1, 1, 1};
   std::vector<Row> rows = {
-      image("Image", "Snow.png"),
-      colour("Background Colour", white),
+      image("Image", "Snow.png", 1.0f, true),
+      colour("Background Colour", white, true),
       number("Image Blur", 1, 1, 60, false),
       number("Image Transparency", 0.7f, 0, 1, true),
       number("Snow Sensitivity", 1.3f, 0, 3, true),
       number("Snow Size", 2.25f, 0.5f, 4, false),
       number("Snow Smoothness", 0, 0, 0.9f, true),
       number("Snow Opacity", 1, 0, 1, true),
-      colour("Snow Colour", white),
-      colour("Text Colour", white),
-      text("Text 1", "Snow"),
+      colour("Snow Colour", white, true),
+      colour("Text Colour", white, true),
+      text("Text 1", "Snow", true),
       number("Text 1 Size", 1, 0, 1, true),
-      text("Text 2", "Brannholt"),
+      text("Text 2", "Brannholt", true),
       number("Text 2 Size", 0.43f, 0, 1, true),
-      text("Text 3", "Quorrel"),
+      text("Text 3", "Quorrel", true),
       number("Text 3 Size", 0.55f, 0, 1, true),
-      text("Text 4", "Anno 2017"),
+      text("Text 4", "Anno 2017", true),
       number("Text 4 Size", 0.43f, 0, 1, true),
       font("Text Font", "Menlo-Bold"),
   };

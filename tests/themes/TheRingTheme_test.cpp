@@ -6,10 +6,12 @@
 
 #include "persistence/Globals.h"
 #include "support/TempDir.h"
-#include "themes/Themes1Support.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes1;
+using namespace themetest;
 
 using enum TheRingTheme::Param;
 
@@ -55,22 +57,22 @@ class Ring : public ::testing::Test {
 TEST_F(Ring, ParameterTable) {
   const Colour white{1, 1, 1, 1}, cyan{0.2f, 0.72f, 0.93f, 1};
   std::vector<Row> rows = {
-      image("Images", "TheRing.png"),
-      colour("Background Colours", white),
+      image("Images", "TheRing.png", 1.0f, true),
+      colour("Background Colours", white, true),
       number("Image Blur", 1, 1, 60, false),
       number("Image Transparency", 1, 0, 1, true),
-      colour("Wave Colours", cyan),
-      colour("Text Colours", cyan),
+      colour("Wave Colours", cyan, true),
+      colour("Text Colours", cyan, true),
       number("Wave Size", 140, 100, 190, true),
       number("Wave Sensitivity", 60, 0, 160, true),
       number("Wave Thickness", 3, 1, 10, true),
       toggle("Wave Doubler", true),
       toggle("Wave Smoothing", false),
-      text("Text 1", "The Ring"),
+      text("Text 1", "The Ring", true),
       number("Text 1 Size", 0.75f, 0, 1, true),
-      text("Text 2", "Brannholt"),
+      text("Text 2", "Brannholt", true),
       number("Text 2 Size", 0.4f, 0, 1, true),
-      text("Text 3", "Anno 2017"),
+      text("Text 3", "Anno 2017", true),
       number("Text 3 Size", 0.37f, 0, 1, true),
       font("Title Font", "Futura-Medium"),
   };

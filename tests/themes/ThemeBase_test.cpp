@@ -7,13 +7,15 @@
 #include "persistence/Globals.h"
 #include "support/FixedThemeSettings.h"
 #include "support/TempDir.h"
-#include "themes/FrameworkTestSupport.h"
+#include "themes/ParameterTable.h"
+#include "themes/RecordingTheme.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/CrossFadeLabel.h"
 #include "themes/framework/SubtitlePlate.h"
 #include "themes/framework/ThemeBase.h"
 #include "themes/framework/ThemeManager.h"
 
-using fwtest::RecordingTheme;
+using themetest::RecordingTheme;
 
 namespace {
 std::shared_ptr<RecordingTheme> makeTheme(const std::shared_ptr<AudioEngine> &engine = nullptr,
@@ -52,7 +54,7 @@ TEST(ThemeBaseFade, AlphaTable) {
 
 TEST(ThemeBaseFade, OverlayFollowsTheSettings) {
   qtest::TempHome home;
-  auto engine = fwtest::makeSong(home.file("one.wav"), 1.0, [](double) { return 0.0; });
+  auto engine = themetest::makeSong(home.file("one.wav"), 1.0, [](double, int) { return 0.0; });
   ASSERT_TRUE(engine && engine->isLoaded());
   auto theme = makeTheme(engine);
 
@@ -222,7 +224,8 @@ TEST(ThemeBase, FramesHaveTheThemesOwnSize) {
 TEST(ThemeBase, UpdatePlayerAtFactorDrawsOnlyWhileStopped) {
   qtest::TempHome home;
   const QString path = home.file("two.wav");
-  auto engine = fwtest::makeSong(path, 2.0, [](double t) { return 0.3 * std::sin(2 * M_PI * 220 * t); });
+  auto engine =
+      themetest::makeSong(path, 2.0, [](double t, int) { return 0.3 * std::sin(2 * M_PI * 220 * t); });
   ASSERT_TRUE(engine && engine->isLoaded());
   auto theme = makeTheme(engine);
   EXPECT_FLOAT_EQ(theme->getTotalTime(), engine->getTotalTime());
@@ -242,7 +245,7 @@ TEST(ThemeBase, UpdatePlayerAtFactorDrawsOnlyWhileStopped) {
 
 TEST(ThemeBase, TimelineReachesTextAndSubtitleLayers) {
   qtest::TempHome home;
-  auto engine = fwtest::makeSong(home.file("ten.wav"), 10.0, [](double) { return 0.0; });
+  auto engine = themetest::makeSong(home.file("ten.wav"), 10.0, [](double, int) { return 0.0; });
   ASSERT_TRUE(engine && engine->isLoaded());
   auto theme = makeTheme(engine);
   ThemeParameter &text = *theme->parameters[1];
@@ -324,7 +327,7 @@ TEST(ThemeBaseSettings, OneSnapshotPerFrame) {
 
 TEST(ThemeBase, ReadersTakeTheUsersTransitionSettings) {
   qtest::TempHome home;
-  auto engine = fwtest::makeSong(home.file("ten.wav"), 10.0, [](double) { return 0.0; });
+  auto engine = themetest::makeSong(home.file("ten.wav"), 10.0, [](double, int) { return 0.0; });
   ASSERT_TRUE(engine && engine->isLoaded());
   struct Lists : RecordingTheme {
     void populateParameters() override {
