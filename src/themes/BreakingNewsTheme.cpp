@@ -80,7 +80,7 @@ void BreakingNewsTheme::populateParameters() {
 
 void BreakingNewsTheme::initScene() {
   const Rect b = bounds();
-  multiplier_m = static_cast<float>(b.width / 768.0);
+  multiplier = static_cast<float>(b.width / 768.0);
 
   backdrop.attach(*this, b);
   background = std::make_shared<scene::View>(b);
@@ -109,7 +109,7 @@ void BreakingNewsTheme::initScene() {
 }
 
 void BreakingNewsTheme::setFrame(const Rect &frame) {
-  multiplier_m = static_cast<float>(frame.width / 768.0);
+  multiplier = static_cast<float>(frame.width / 768.0);
   ThemeBase::setFrame(frame);
   if (!background) return;  // the first frame arrives before the scene exists
   updateTexts();
@@ -127,13 +127,13 @@ void BreakingNewsTheme::layoutScene() {
 }
 
 void BreakingNewsTheme::reset() {
-  fft_values.fill(0);
+  fftValues.fill(0);
 }
 
 // --- pictures
 
 void BreakingNewsTheme::updateImageCache() {
-  backdrop.writeCopies(*parameters[kBkgImage], number(kBkgImageBlur) * multiplier_m);
+  backdrop.writeCopies(*parameters[kBkgImage], number(kBkgImageBlur) * multiplier);
 }
 
 QImage BreakingNewsTheme::foregroundPicture(const QString &name) {
@@ -181,7 +181,7 @@ void BreakingNewsTheme::syncFGImage() {
       shadow.colour = Colour{0, 0, 0, 1};
       shadow.offset = Size{0, 1};
       shadow.opacity = 0.7f;
-      shadow.radius = s * multiplier_m;
+      shadow.radius = s * multiplier;
     }
     fgImageView->setClipsToBounds(false);
   } else {
@@ -195,7 +195,7 @@ void BreakingNewsTheme::setFGImageParams() {
   if (!fgImageView) return;
   // The picture switches at its markers without a blend: the one being left
   // holds until the marker is reached.
-  const QString name = timelineText(kFgImage, last_time_m);
+  const QString name = timelineText(kFgImage, lastTime);
   fgImage = name.isEmpty() ? QImage() : foregroundPicture(name);
 
   const float s = number(kFgShadow);
@@ -204,7 +204,7 @@ void BreakingNewsTheme::setFGImageParams() {
   if (s > 0) {
     shadow.offset = Size{0, 1};
     shadow.opacity = 0.7f;
-    shadow.radius = s * multiplier_m;
+    shadow.radius = s * multiplier;
   }
   fgImageView->setClipsToBounds(false);
   if (fgImage.isNull()) {
@@ -215,11 +215,11 @@ void BreakingNewsTheme::setFGImageParams() {
   fgImageView->setHidden(!switchOn(kFgVisible));
   // The frame-to-frame radius is the setting itself, in points.
   shadow.radius = s;
-  const float m = multiplier_m;
+  const float m = multiplier;
   const double W = bounds().width, H = bounds().height;
-  const float S = timelineValue(kFgSize, last_time_m, Easing::Linear);
-  const float X = timelineValue(kFgX, last_time_m, Easing::Linear) * m,
-              Y = timelineValue(kFgY, last_time_m, Easing::Linear) * m;
+  const float S = timelineValue(kFgSize, lastTime, Easing::Linear);
+  const float X = timelineValue(kFgX, lastTime, Easing::Linear) * m,
+              Y = timelineValue(kFgY, lastTime, Easing::Linear) * m;
   const double w = static_cast<double>(S) * fgImage.width() * m;
   const double h = static_cast<double>(S) * fgImage.height() * m;
   fgImageView->setFrame(Rect(X + W / 2 - w / 2, Y + H / 2 - h / 2, w, h));
@@ -307,8 +307,8 @@ void BreakingNewsTheme::ForegroundView::drawContent(QPainter &painter) const {
 
 void BreakingNewsTheme::layoutText(CrossFadeLabel &label, int colourParam, int opacityParam, int xParam,
                                    int yParam, int textParam, int sizeParam, int fontParam, size_t fontSlot) {
-  const float m = multiplier_m;
-  const float size = timelineValue(sizeParam, last_time_m) * m;
+  const float m = multiplier;
+  const float size = timelineValue(sizeParam, lastTime) * m;
   FontKey &key = fonts_[fontSlot];
   const QString fontName = text(fontParam);
   if (key.name != fontName || key.size != size) {
@@ -317,11 +317,11 @@ void BreakingNewsTheme::layoutText(CrossFadeLabel &label, int colourParam, int o
   }
   const double H = bounds().height, W = bounds().width;
   // A full-width box: the text is centred in it, so x moves it sideways.
-  label.setFrame(Rect(timelineValue(xParam, last_time_m) * m, H / 2 + timelineValue(yParam, last_time_m) * m,
-                      W, size * 1.6));
-  showTimelineText(label, textParam, last_time_m);
-  label.setTextColor(timelineColour(colourParam, last_time_m));
-  label.setAlpha(timelineValue(opacityParam, last_time_m, Easing::Linear));
+  label.setFrame(
+      Rect(timelineValue(xParam, lastTime) * m, H / 2 + timelineValue(yParam, lastTime) * m, W, size * 1.6));
+  showTimelineText(label, textParam, lastTime);
+  label.setTextColor(timelineColour(colourParam, lastTime));
+  label.setAlpha(timelineValue(opacityParam, lastTime, Easing::Linear));
 }
 
 void BreakingNewsTheme::updateTexts() {
@@ -330,14 +330,14 @@ void BreakingNewsTheme::updateTexts() {
   layoutText(*text2, kText2Colour, kText2Opacity, kText2X, kText2Y, kText2, kText2Size, kText2Font, 1);
 
   // The caption strip: plain values without timelines, and its text.
-  const float m = multiplier_m;
+  const float m = multiplier;
   subtitle->setTextColor(colour(kSubtitlesColour));
   Colour plate = colour(kSubtitlesBkgColour);
   plate.a = number(kSubtitlesBkgTransparency);
   subtitle->setBkgColor(plate);
 
   SubtitleKey key;
-  key.text = timelineText(kSubtitles, last_time_m);
+  key.text = timelineText(kSubtitles, lastTime);
   key.font = text(kSubtitlesFont);
   key.size = number(kSubtitlesFontSize) * m;
   key.x = number(kSubtitlesX) * m;
@@ -369,15 +369,15 @@ void BreakingNewsTheme::drawForTime(float t) {
 
   const Rect b = bounds();
   const float m2 = static_cast<float>(b.width / 768.0);
-  if (m2 != multiplier_m) multiplier_m = m2;
+  if (m2 != multiplier) multiplier = m2;
   background->setOpaque(false);
   // The veil's alpha is taken at the previous frame's time.
-  background->setAlpha(1 - timelineValue(kBkgImageTransparency, last_time_m, Easing::Linear));
+  background->setAlpha(1 - timelineValue(kBkgImageTransparency, lastTime, Easing::Linear));
 
   auto e = engine();
   if (!e) return;
 
-  last_time_m = t;
+  lastTime = t;
   background->setBackgroundColor(timelineColour(kBackgroundColours, t));
 
   setFGImageParams();
@@ -395,13 +395,13 @@ void BreakingNewsTheme::drawForTime(float t) {
 }
 
 void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples) {
-  const float m = multiplier_m;
+  const float m = multiplier;
   Colour stroke = timelineColour(kWaveColour, t);
-  stroke.a = timelineValue(kWaveOpacity, last_time_m, Easing::Linear);
-  const float sens = timelineValue(kWaveSensitivity, last_time_m, Easing::Linear);
-  const float WW = timelineValue(kWaveWidth, last_time_m, Easing::Linear);
-  const float X0 = timelineValue(kWaveX, last_time_m, Easing::Linear) * m,
-              Y0 = timelineValue(kWaveY, last_time_m, Easing::Linear) * m;
+  stroke.a = timelineValue(kWaveOpacity, lastTime, Easing::Linear);
+  const float sens = timelineValue(kWaveSensitivity, lastTime, Easing::Linear);
+  const float WW = timelineValue(kWaveWidth, lastTime, Easing::Linear);
+  const float X0 = timelineValue(kWaveX, lastTime, Easing::Linear) * m,
+              Y0 = timelineValue(kWaveY, lastTime, Easing::Linear) * m;
   const float decay = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
 
   const double W = bounds().width, H = bounds().height;
@@ -412,8 +412,8 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
     // A song that failed to load answers an empty window: read silence.
     const float sample = k < samples.size() ? samples[k] : 0.0f;
     const float level = std::pow(std::fabs(sample), 1.7f);
-    fft_values[i] = std::max(level, fft_values[i] * decay);
-    const float a = std::max(70 * m * sens * fft_values[i], 1.0f);
+    fftValues[i] = std::max(level, fftValues[i] * decay);
+    const float a = std::max(70 * m * sens * fftValues[i], 1.0f);
     const double x = X0 + (i / 512.0) * W + W / 2 - WW * frameWidth / 2;
     upperPositions[i] = {x, centre - a};
     lowerPositions[i] = {x, centre + a};
@@ -426,7 +426,7 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
   graphicsContainer->setImage(QImage());
   if (iw <= 0 || ih <= 0) {
     graphics = QImage();
-    drawnBars_m = 0;
+    drawnBars = 0;
     return;
   }
   if (graphics.width() != iw || graphics.height() != ih)
@@ -437,7 +437,7 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
   // Every fourth bar up to the first one at or past the row's width (a
   // width of 0 draws bar 0 alone, 1 all 128).
   const float limit = WW * kBars;
-  const double width = std::max(timelineValue(kWaveLineThickness, last_time_m) * m, 1.0f);
+  const double width = std::max(timelineValue(kWaveLineThickness, lastTime) * m, 1.0f);
   // Vertical strokes with flat ends: exactly the rectangles they cover.
   std::vector<Rect> strokes;
   int bars = 0;
@@ -452,7 +452,7 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
     if (ups || downs) ++bars;
     if (!(i < limit)) break;
   }
-  drawnBars_m = bars;
+  drawnBars = bars;
   if (bars > 0 && stroke.a > 0) scene::fillRects(graphics, strokes, toQColor(stroke));
   graphicsContainer->setImage(graphics);
 }

@@ -6,7 +6,7 @@
 // at the markers of its timeline.
 //
 // Positions and sizes are given in a 768 x 432 reference frame and scaled by
-// multiplier_m = bounds width / 768; offsets are measured from the centre of
+// multiplier = bounds width / 768; offsets are measured from the centre of
 // the frame.
 #include <QFont>
 #include <QImage>
@@ -119,26 +119,26 @@ class BreakingNewsTheme : public ThemeBase {
   void imageChangedAtParamIndex(int index) override;
 
   // Fonts, frames, colours and texts of the two text lines and the caption
-  // strip for last_time_m.
+  // strip for lastTime.
   void updateTexts();
   // Writes the blurred copies of the background pictures for the blur
   // setting.
   void updateImageCache();
   // Takes the foreground picture from the parameter's own value and sets up
-  // its shadow, then places it for last_time_m.
+  // its shadow, then places it for lastTime.
   void syncFGImage();
-  // Picture, visibility, shadow and frame of the foreground for last_time_m.
+  // Picture, visibility, shadow and frame of the foreground for lastTime.
   void setFGImageParams();
 
   // --- state (read by tests)
-  float last_time_m = 0;
-  float multiplier_m = 1;  // bounds width / 768
+  float lastTime = 0;
+  float multiplier = 1;  // bounds width / 768
   // Decaying peak of the waveform at each bar position.
-  std::array<float, 1024> fft_values{};
+  std::array<float, 1024> fftValues{};
   std::array<Point, 1024> upperPositions{};
   std::array<Point, 1024> lowerPositions{};
   // Bars stroked in the last waveform bitmap (every fourth position).
-  int drawnBars_m = 0;
+  int drawnBars = 0;
 
   BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
   QImage fgImage;

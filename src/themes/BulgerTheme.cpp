@@ -39,9 +39,9 @@ void BulgerTheme::populateParameters() {
 }
 
 void BulgerTheme::initScene() {
-  last_rms_m = 0;
+  lastRms = 0;
   const Rect b = bounds();
-  multiplier_m = static_cast<float>(b.width / 768.0);
+  multiplier = static_cast<float>(b.width / 768.0);
 
   background = std::make_shared<scene::View>(b);
   background->setOpaque(true);
@@ -61,7 +61,7 @@ void BulgerTheme::initScene() {
 
 void BulgerTheme::setFrame(const Rect &frame) {
   ThemeBase::setFrame(frame);
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
   updateTexts();
   layoutScene();
 }
@@ -91,7 +91,7 @@ const QImage &BulgerTheme::workingPicture(int width) {
 }
 
 void BulgerTheme::reset() {
-  last_rms_m = 0;
+  lastRms = 0;
   ThemeBase::reset();
 }
 
@@ -107,8 +107,8 @@ void BulgerTheme::setParameterValue(const std::optional<Value> &value, int index
 
 void BulgerTheme::updateTexts() {
   if (!textLabel) return;  // setFrame while the theme is being built
-  const float m = multiplier_m;
-  const float size = timelineValue(kTextSize, last_time_m) * m;
+  const float m = multiplier;
+  const float size = timelineValue(kTextSize, lastTime) * m;
   const QString font = text(kTextFont);
   if (font != fontName_ || size != fontSize_) {
     fontName_ = font;
@@ -118,11 +118,11 @@ void BulgerTheme::updateTexts() {
   const Rect b = bounds();
   // A full-width box centred on its text, starting at the x offset: the
   // offset moves the line sideways.
-  textLabel->setFrame(Rect(timelineValue(kTextX, last_time_m) * m,
-                           frame().height / 2 + timelineValue(kTextY, last_time_m) * m, b.width, size * 1.6));
-  showTimelineText(*textLabel, kText, last_time_m);
-  textLabel->setTextColor(timelineColour(kTextColour, last_time_m));
-  textLabel->setAlpha(timelineValue(kTextOpacity, last_time_m, Easing::Linear));
+  textLabel->setFrame(Rect(timelineValue(kTextX, lastTime) * m,
+                           frame().height / 2 + timelineValue(kTextY, lastTime) * m, b.width, size * 1.6));
+  showTimelineText(*textLabel, kText, lastTime);
+  textLabel->setTextColor(timelineColour(kTextColour, lastTime));
+  textLabel->setAlpha(timelineValue(kTextOpacity, lastTime, Easing::Linear));
 }
 
 void BulgerTheme::drawForTime(float t) {
@@ -130,12 +130,12 @@ void BulgerTheme::drawForTime(float t) {
   // The preview pauses in the background; a movie frame is always drawn.
   if (!mayDoForegroundWork()) return;
   const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier_m) multiplier_m = m;
+  if (m != multiplier) multiplier = m;
   background->setOpaque(true);
   auto e = engine();
   if (!e) return;
 
-  last_time_m = t;
+  lastTime = t;
   updateTexts();
 
   const int W = static_cast<int>(std::lround(frame().width));
@@ -143,15 +143,15 @@ void BulgerTheme::drawForTime(float t) {
 
   // The level a thirtieth of a second ahead, half-way smoothed.
   const float level = e->getRMSForTime(t + 0.033333335f);
-  last_rms_m = std::max(0.0f, last_rms_m + (level - last_rms_m) * 0.5f);
+  lastRms = std::max(0.0f, lastRms + (level - lastRms) * 0.5f);
 
   Lens &l1 = lenses_[0];
-  l1.scale = timelineValue(kLens1Scaling, t) + 2 * timelineValue(kLens1Sensitivity, t) * last_rms_m;
+  l1.scale = timelineValue(kLens1Scaling, t) + 2 * timelineValue(kLens1Sensitivity, t) * lastRms;
   l1.radius = timelineValue(kLens1Radius, t);
   l1.x = timelineValue(kLens1X, t);
   l1.y = timelineValue(kLens1Y, t);
   Lens &l2 = lenses_[1];
-  l2.scale = timelineValue(kLens2Scaling, t) + 2 * timelineValue(kLens2Sensitivity, t) * last_rms_m;
+  l2.scale = timelineValue(kLens2Scaling, t) + 2 * timelineValue(kLens2Sensitivity, t) * lastRms;
   l2.radius = timelineValue(kLens2Radius, t);
   l2.x = timelineValue(kLens2X, t);
   l2.y = 1 - timelineValue(kLens2Y, t);

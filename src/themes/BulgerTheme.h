@@ -5,7 +5,7 @@
 // overlapping lenses compound.
 //
 // Text positions and sizes are given in a 768 x 432 reference frame scaled by
-// multiplier_m (bounds width / 768), offsets measured from the centre; lens
+// multiplier (bounds width / 768), offsets measured from the centre; lens
 // positions and radii are fractions of the picture. The picture is shown
 // upright: lens 1 sits at (X1, Y1) from the frame's top-left corner, lens 2 at
 // (X2, 1 - Y2), so lens 2's vertical offset is measured from the bottom edge.
@@ -64,9 +64,9 @@ class BulgerTheme : public ThemeBase {
   const Lens &lens(int pass) const { return lenses_[pass == 0 ? 0 : 1]; }
 
   // --- state
-  float last_time_m = 0;
-  float multiplier_m = 0;  // bounds width / 768
-  float last_rms_m = 0;    // smoothed level
+  float lastTime = 0;
+  float multiplier = 0;  // bounds width / 768
+  float lastRms = 0;     // smoothed level
   QImage currentImage;
   // One lens filter serves both passes; only its settings change in between.
   std::unique_ptr<scene::BulgeDistortionFilter> shader;

@@ -38,14 +38,14 @@ void Cover1Theme::loadPictures() {
   ThemeParameterPtr p = getParameterWithIndex(kAlbumImage);
   const std::optional<QString> name = p ? p->valueString : std::nullopt;
   albumImage = squarePicture(name);
-  currentImage = blurredImageWithImage(getImageWithFilename(name), number(kBackgroundBlur) * multiplier_m);
+  currentImage = blurredImageWithImage(getImageWithFilename(name), number(kBackgroundBlur) * multiplier);
   if (imageView) imageView->setImage(currentImage);
   if (albumImageView) albumImageView->setImage(albumImage);
 }
 
 void Cover1Theme::initScene() {
-  fft_values.fill(0);
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  fftValues.fill(0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
   const Rect b = bounds();
   background = std::make_shared<scene::View>(b);
   addSubview(background);
@@ -72,13 +72,13 @@ void Cover1Theme::setParameterValue(const std::optional<Value> &value, int index
   ThemeBase::setParameterValue(value, index);
   if (index == kBackgroundBlur) loadPictures();
   std::shared_ptr<AudioEngine> audio = engine();
-  drawForTime(audio ? audio->getPosition() : last_time_m);
+  drawForTime(audio ? audio->getPosition() : lastTime);
 }
 
 void Cover1Theme::drawForTime(float t) {
   std::shared_ptr<AudioEngine> audio = beginFrame(t);
   if (!audio) return;
-  const float m = multiplier_m;
+  const float m = multiplier;
   const double H = bounds().height;
 
   Colour bar = colour(kWaveColour);
@@ -93,8 +93,8 @@ void Cover1Theme::drawForTime(float t) {
   for (int i = 0; i < kBands; ++i) {
     const float x = static_cast<float>(static_cast<double>(static_cast<float>(i) / kBands) * 0.9 + 0.1);
     float v = std::pow(sampleSpectrum(spectrum, x), 0.4f);
-    v = std::max(v, decay * fft_values[i]);
-    fft_values[i] = v;
+    v = std::max(v, decay * fftValues[i]);
+    fftValues[i] = v;
     wavePositions[i].x = v * 90 * gain * m;
   }
 

@@ -58,7 +58,7 @@ void Cover2Theme::populateParameters() {
 }
 
 void Cover2Theme::reblur() {
-  currentImage = blurredImageWithImage(originalBgImage, number(kBackgroundBlur) * multiplier_m);
+  currentImage = blurredImageWithImage(originalBgImage, number(kBackgroundBlur) * multiplier);
   if (imageView) imageView->setImage(currentImage);
 }
 
@@ -71,9 +71,9 @@ void Cover2Theme::loadPictures() {
 }
 
 void Cover2Theme::initScene() {
-  fft_values.fill(0);
-  current_rms_m = 0;
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  fftValues.fill(0);
+  currentRms = 0;
+  multiplier = static_cast<float>(bounds().width / 768.0);
   const Rect b = bounds();
   background = std::make_shared<scene::View>(b);
   addSubview(background);
@@ -101,7 +101,7 @@ void Cover2Theme::initScene() {
 }
 
 void Cover2Theme::setFrame(const Rect &frame) {
-  current_rms_m = 0;
+  currentRms = 0;
   CoverThemeBase::setFrame(frame);
 }
 
@@ -138,7 +138,7 @@ void Cover2Theme::createGradient() {
 
 void Cover2Theme::updateTexts() {
   if (!text1) return;
-  const float m = multiplier_m;
+  const float m = multiplier;
   const double width = frame().width;
   const float c = static_cast<float>(frame().height * 0.5);
   const float a = number(kTitleSize) * m * 40, b = number(kComposerSize) * m * 40;
@@ -163,13 +163,13 @@ void Cover2Theme::setParameterValue(const std::optional<Value> &value, int index
   if (index >= kWaveSensitivity && index <= kWaveColour3) createGradient();
   if (index == kShadowColour && quadShadowView) quadShadowView->setTintColor(colour(kShadowColour));
   std::shared_ptr<AudioEngine> audio = engine();
-  drawForTime(audio ? audio->getPosition() : last_time_m);
+  drawForTime(audio ? audio->getPosition() : lastTime);
 }
 
 void Cover2Theme::drawForTime(float t) {
   std::shared_ptr<AudioEngine> audio = beginFrame(t);
   if (!audio) return;
-  const float m = multiplier_m;
+  const float m = multiplier;
   const double W = bounds().width, H = bounds().height;
   updateTexts();
 
@@ -181,8 +181,8 @@ void Cover2Theme::drawForTime(float t) {
   // frame.
   const float r = audio->getRMSForTime(t);
   const float k = switchOn(kShadowSmoothing) ? -0.01f : -0.05f;
-  current_rms_m = std::max(r, current_rms_m + k);
-  const float e = number(kShadowSensitivity) * current_rms_m;
+  currentRms = std::max(r, currentRms + k);
+  const float e = number(kShadowSensitivity) * currentRms;
   quadShadowView->setAlpha(std::pow(std::max(e, 0.0f), 0.8f));
   const double glow = (e + 1) * f * m * 400 * 1.15;
   quadShadowView->setFrame(Rect(W / 2 - glow / 2, H / 2 - glow / 2, glow, glow));
@@ -194,15 +194,15 @@ void Cover2Theme::drawForTime(float t) {
   // Spectrum bars.
   const float g = number(kWaveSensitivity);
   const std::vector<float> spectrum = audio->getUnnormalisedFFTForTime(t);
-  const int N = static_cast<int>(std::min<size_t>(spectrum.size(), fft_values.size()));
+  const int N = static_cast<int>(std::min<size_t>(spectrum.size(), fftValues.size()));
   const float decay = switchOn(kWaveSmoothing) ? 0.95f : 0.8f;
   for (int i = 0; i < N; ++i) {
     const float p = static_cast<float>(N - 1 - i) / static_cast<float>(N);
     const float v = sampleSpectrum(spectrum, p);
     // A negative (or NaN) reading never wins over the held level.
     const float root = v >= 0 ? std::sqrt(v) * 10 : -1.0f;
-    const float level = std::max(root, decay * fft_values[i]);
-    fft_values[i] = level;
+    const float level = std::max(root, decay * fftValues[i]);
+    fftValues[i] = level;
     wavePositions[i] = Point{std::pow(p, 0.35f) * (g * (level * 50) * m), p};
   }
 

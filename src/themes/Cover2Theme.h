@@ -48,7 +48,7 @@ class Cover2Theme : public CoverThemeBase {
   void updateTexts();
 
   // --- state (read by tests)
-  float current_rms_m = 0;
+  float currentRms = 0;
 
   QImage originalBgImage;
   QImage quadShadow;

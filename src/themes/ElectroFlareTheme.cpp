@@ -69,10 +69,10 @@ void ElectroFlareTheme::populateParameters() {
 }
 
 void ElectroFlareTheme::initScene() {
-  last_x_m = last_y_m = 0;
+  lastX = lastY = 0;
   graphics = QImage();
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
-  last_time_m = 0;
+  multiplier = static_cast<float>(bounds().width / 768.0);
+  lastTime = 0;
 
   const Rect b = bounds();
   backdrop.attach(*this, b);
@@ -114,7 +114,7 @@ void ElectroFlareTheme::setParameterValue(const std::optional<Value> &value, int
   // the blur radius needs them rebuilt here.
   if (index == kImageBlur) updateImageCache();
   if (index == kImages || index == kImageBlur) backdrop.reload();
-  drawForTime(last_time_m);
+  drawForTime(lastTime);
 }
 
 void ElectroFlareTheme::imageChangedAtParamIndex(int) {
@@ -123,24 +123,24 @@ void ElectroFlareTheme::imageChangedAtParamIndex(int) {
 }
 
 void ElectroFlareTheme::updateImageCache() {
-  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier_m);
+  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier);
 }
 
 void ElectroFlareTheme::layoutText(CrossFadeLabel &label, int sizeParam, int offsetParam, int textParam,
                                    int colourParam, float cy) {
-  const float m = multiplier_m;
-  const float size = timelineValue(sizeParam, last_time_m) * 60 * m;
-  const float offset = timelineValue(offsetParam, last_time_m);
+  const float m = multiplier;
+  const float size = timelineValue(sizeParam, lastTime) * 60 * m;
+  const float offset = timelineValue(offsetParam, lastTime);
   label.setFrame(Rect(0, cy + (2 * offset - 1) * 220 * m, bounds().width, 1.6 * size));
-  showTimelineText(label, textParam, last_time_m);
-  label.setTextColor(timelineColour(colourParam, last_time_m));
+  showTimelineText(label, textParam, lastTime);
+  label.setTextColor(timelineColour(colourParam, lastTime));
   label.setFont(scene::fontWithName(text(kFont), size));
 }
 
 void ElectroFlareTheme::drawForTime(float t) {
   const float mNew = static_cast<float>(bounds().width / 768.0);
-  if (mNew != multiplier_m) multiplier_m = mNew;
-  last_time_m = t;
+  if (mNew != multiplier) multiplier = mNew;
+  lastTime = t;
 
   std::shared_ptr<AudioEngine> audio = engine();
   if (!audio || !background) return;
@@ -154,7 +154,7 @@ void ElectroFlareTheme::drawForTime(float t) {
   backdrop.update(timelinePosition(kImages, t), pictureZoom(t), bounds());
 
   // Settings of this frame.
-  const float m = multiplier_m;
+  const float m = multiplier;
   const float tail = timelineValue(kProbeTailLength, t, Easing::Linear);
   const int L = std::isfinite(tail) ? static_cast<int>(std::clamp(tail, -1.0f, float(kMaxTailLength))) : 0;
   const float memory = timelineValue(kProbeScreenMemory, t, Easing::Linear);
@@ -192,7 +192,7 @@ void ElectroFlareTheme::drawForTime(float t) {
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
 
     const float cx = W / 2, cy = H / 2;
-    if (sync) last_x_m = last_y_m = 0;
+    if (sync) lastX = lastY = 0;
     if (L >= 1) {
       const float k = lp * 0.9999f + 0.0001f;
       const float offF = static_cast<float>(L) * phase;
@@ -207,10 +207,10 @@ void ElectroFlareTheme::drawForTime(float t) {
       for (int i = 0; i < L; ++i) {
         const float a = sampleAt(left, i), b = sampleAt(right, i + off);
         if (!(sync && i == 0)) {
-          last_x_m += k * (a - last_x_m);
-          last_y_m += k * (b - last_y_m);
+          lastX += k * (a - lastX);
+          lastY += k * (b - lastY);
         }
-        const float X = signedPow(last_x_m, 1 - dist), Y = signedPow(last_y_m, 1 - dist);
+        const float X = signedPow(lastX, 1 - dist), Y = signedPow(lastY, 1 - dist);
         const QPointF point(cx + cy * scaleX * X, cy + cy * scaleY * Y);
         if (i > 0) {
           const float f = 1 - static_cast<float>(i) / static_cast<float>(L);

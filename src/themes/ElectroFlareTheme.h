@@ -56,10 +56,10 @@ class ElectroFlareTheme : public ThemeBase {
   void updateImageCache();
 
   // --- state (read by tests)
-  float last_time_m = 0;
-  float multiplier_m = 1;
-  float last_x_m = 0;
-  float last_y_m = 0;
+  float lastTime = 0;
+  float multiplier = 1;
+  float lastX = 0;
+  float lastY = 0;
 
   scene::ViewPtr background;
   std::shared_ptr<scene::ImageView> graphicsContainer;

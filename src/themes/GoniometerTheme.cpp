@@ -44,8 +44,8 @@ void GoniometerTheme::populateParameters() {
 }
 
 void GoniometerTheme::initScene() {
-  smooth_rms_m = 0;
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  smoothRms = 0;
+  multiplier = static_cast<float>(bounds().width / 768.0);
   // "softball": a resource picture whose alpha is the bumper's shape.
   snowflake = getImageWithFilename(QStringLiteral("softball.png"));
   if (!snowflake.isNull()) snowflake = snowflake.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -69,7 +69,7 @@ void GoniometerTheme::initScene() {
 }
 
 void GoniometerTheme::setFrame(const Rect &f) {
-  smooth_rms_m = 0;
+  smoothRms = 0;
   ThemeBase::setFrame(f);
   updateTexts();
   layoutScene();
@@ -84,18 +84,18 @@ void GoniometerTheme::layoutScene() {
 
 void GoniometerTheme::updateTexts() {
   if (!text1) return;  // the initial frame arrives before the scene exists
-  const float m = multiplier_m;
-  const float f1 = timelineValue(kTitleSize, last_time_m) * m * 40;
-  const float f2 = timelineValue(kComposerSize, last_time_m) * m * 40;
+  const float m = multiplier;
+  const float f1 = timelineValue(kTitleSize, lastTime) * m * 40;
+  const float f2 = timelineValue(kComposerSize, lastTime) * m * 40;
   const Rect fr = frame();
   const float cy = static_cast<float>(fr.height * 0.5);
-  const float o1 = timelineValue(kTitleOffset, last_time_m) * 180 * m;
-  const float o2 = timelineValue(kComposerOffset, last_time_m) * 180 * m;
+  const float o1 = timelineValue(kTitleOffset, lastTime) * 180 * m;
+  const float o2 = timelineValue(kComposerOffset, lastTime) * 180 * m;
   text1->setFrame(Rect(0, cy - o1 - f1, fr.width, f1 * 1.4));
   text2->setFrame(Rect(0, cy + o2, fr.width, f2 * 1.4));
 
-  showTimelineText(*text1, kTitle, last_time_m);
-  showTimelineText(*text2, kComposer, last_time_m);
+  showTimelineText(*text1, kTitle, lastTime);
+  showTimelineText(*text2, kComposer, lastTime);
 
   const QString fontName = text(kFont);
   text1->setFont(scene::fontWithName(fontName, f1));
@@ -103,7 +103,7 @@ void GoniometerTheme::updateTexts() {
 }
 
 void GoniometerTheme::updateImageCache() {
-  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier_m);
+  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier);
 }
 
 void GoniometerTheme::setParameterValue(const std::optional<Value> &value, int index) {
@@ -136,19 +136,19 @@ const QImage &GoniometerTheme::tintedBumper(const Colour &colour) {
 
 void GoniometerTheme::drawForTime(float t) {
   const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier_m) multiplier_m = m;
+  if (m != multiplier) multiplier = m;
 
   auto e = engine();
   if (!e || !background) return;
 
-  last_time_m = t;
+  lastTime = t;
   updateTexts();
 
   background->setOpaque(false);
-  background->setBackgroundColor(timelineColour(kBackgroundColours, last_time_m));
-  background->setAlpha(1 - timelineValue(kImageTransparency, last_time_m, Easing::Linear));
-  text1->setTextColor(timelineColour(kUpperTextColours, last_time_m));
-  text2->setTextColor(timelineColour(kLowerTextColours, last_time_m));
+  background->setBackgroundColor(timelineColour(kBackgroundColours, lastTime));
+  background->setAlpha(1 - timelineValue(kImageTransparency, lastTime, Easing::Linear));
+  text1->setTextColor(timelineColour(kUpperTextColours, lastTime));
+  text2->setTextColor(timelineColour(kLowerTextColours, lastTime));
 
   // Pictures: loaded only when the name for a view changes.
   const Rect b = bounds();
@@ -164,17 +164,17 @@ void GoniometerTheme::drawForTime(float t) {
 
   // Level, a tenth of a second ahead, smoothed per drawn frame.
   const float r = e->getRMSForTime(static_cast<float>(t + 0.1));
-  smooth_rms_m += (r - smooth_rms_m) * 0.1f;
+  smoothRms += (r - smoothRms) * 0.1f;
 
   // Bumpers: ten soft balls across the middle (the centre one left out),
   // growing towards the middle, sized by the smoothed level and lit by the
   // momentary one.
-  const float bumperSens = timelineValue(kBumpersSensitivity, last_time_m, Easing::Linear);
-  const float p = std::pow(smooth_rms_m, 2 - bumperSens);
+  const float bumperSens = timelineValue(kBumpersSensitivity, lastTime, Easing::Linear);
+  const float p = std::pow(smoothRms, 2 - bumperSens);
   const float S = p * H + H * 0.1f;
   const float alpha = 2 * r * std::min(bumperSens, 1.0f);
   if (!snowflake.isNull() && alpha > 0) {
-    const QImage &ball = tintedBumper(timelineColour(kBumpersColours, last_time_m));
+    const QImage &ball = tintedBumper(timelineColour(kBumpersColours, lastTime));
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Screen);
     painter.setOpacity(std::min(alpha, 1.0f));
@@ -193,10 +193,10 @@ void GoniometerTheme::drawForTime(float t) {
   // composited on its own so overlaps build up.
   const std::vector<float> left = e->getAudioDataForTime(t, 512, 0);
   const std::vector<float> right = e->getAudioDataForTime(t, 512, 1);
-  const float opacity = timelineValue(kGraphicsOpacity, last_time_m, Easing::Linear);
-  const float width = timelineValue(kLineThickness, last_time_m);
-  const float gain = timelineValue(kGraphicsSensitivity, last_time_m, Easing::Linear);
-  Colour stroke = timelineColour(kGraphicsColours, last_time_m);
+  const float opacity = timelineValue(kGraphicsOpacity, lastTime, Easing::Linear);
+  const float width = timelineValue(kLineThickness, lastTime);
+  const float gain = timelineValue(kGraphicsSensitivity, lastTime, Easing::Linear);
+  Colour stroke = timelineColour(kGraphicsColours, lastTime);
   stroke.a = opacity;
   painter.setPen(QPen(toQColor(stroke), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
   const size_t count = std::min(left.size(), right.size());

@@ -37,12 +37,12 @@ class GoniometerTheme : public ThemeBase {
   };
 
   // Time of the last drawForTime.
-  float last_time_m = 0;
+  float lastTime = 0;
   // bounds width / 768
-  float multiplier_m = 0;
+  float multiplier = 0;
   // Smoothed level that sizes the bumpers (one-pole, factor 0.1 per frame);
   // cleared by initScene and every setFrame.
-  float smooth_rms_m = 0;
+  float smoothRms = 0;
   // The last bitmap of bumpers and trace.
   QImage graphics;
   // The bumper picture ("softball"); only its alpha is used.

@@ -49,9 +49,9 @@ void HorizonTheme::populateParameters() {
 }
 
 void HorizonTheme::initScene() {
-  fft_values.fill(0);
+  fftValues.fill(0);
   const Rect b = bounds();
-  multiplier_m = static_cast<float>(b.width / 768.0);
+  multiplier = static_cast<float>(b.width / 768.0);
 
   backdrop.attach(*this, b);
   background = std::make_shared<scene::View>(b);
@@ -74,8 +74,8 @@ void HorizonTheme::setFrame(const Rect &frame) {
   // A new size starts the wave from silence (an export begins with a clean
   // memory). The multiplier is taken from the size being left; the next
   // frame drawn corrects it.
-  fft_values.fill(0);
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  fftValues.fill(0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
   ThemeBase::setFrame(frame);
   updateTexts();
   layoutScene();
@@ -89,7 +89,7 @@ void HorizonTheme::layoutScene() {
 }
 
 void HorizonTheme::reset() {
-  fft_values.fill(0);
+  fftValues.fill(0);
 }
 
 void HorizonTheme::setLabelFont(const CrossFadeLabelPtr &label, int slot, const QString &name, float size) {
@@ -101,8 +101,8 @@ void HorizonTheme::setLabelFont(const CrossFadeLabelPtr &label, int slot, const 
 
 void HorizonTheme::updateTexts() {
   if (!text1 || !text2 || !text3 || !text4) return;  // setFrame during construction
-  const float m = multiplier_m;
-  const float t = last_time_m;
+  const float m = multiplier;
+  const float t = lastTime;
   const float s1 = timelineValue(kText1Size, t) * m * 40;
   const float s2 = timelineValue(kText2Size, t) * m * 40;
   const float s3 = timelineValue(kText3Size, t) * m * 40;
@@ -128,7 +128,7 @@ void HorizonTheme::updateTexts() {
 }
 
 void HorizonTheme::updateImageCache() {
-  backdrop.writeCopies(*parameters[kImages], number(kImageBlur) * multiplier_m);
+  backdrop.writeCopies(*parameters[kImages], number(kImageBlur) * multiplier);
 }
 
 void HorizonTheme::imageChangedAtParamIndex(int) {
@@ -154,14 +154,14 @@ void HorizonTheme::drawForTime(float t) {
   if (!background) return;
   const Rect b = bounds();
   const float m2 = static_cast<float>(b.width / 768.0);
-  if (m2 != multiplier_m) {
-    multiplier_m = m2;
+  if (m2 != multiplier) {
+    multiplier = m2;
     updateTexts();
   }
-  const float m = multiplier_m;
+  const float m = multiplier;
 
   background->setOpaque(false);
-  last_time_m = t;
+  lastTime = t;
   background->setBackgroundColor(timelineColour(kBackgroundColours, t));
   const Colour textColour = timelineColour(kTextColours, t);
   for (const auto &label : {text1, text2, text3, text4}) label->setTextColor(textColour);
@@ -202,8 +202,8 @@ void HorizonTheme::drawForTime(float t) {
     // A song that failed to load answers an empty window: read silence.
     const float sample = k < samples.size() ? samples[k] : 0.0f;
     float v = std::pow(std::fabs(sample), 1.7f);
-    v = std::max(v, d * fft_values[i]);
-    fft_values[i] = v;
+    v = std::max(v, d * fftValues[i]);
+    fftValues[i] = v;
     const float x = static_cast<float>(static_cast<double>(static_cast<float>(i * 0.001953125)) * b.width);
     const float a = std::max(m * (s * v) * 70, 1.0f);
     upperPositions[i] = {x, halfH - a};

@@ -59,9 +59,9 @@ class HorizonTheme : public ThemeBase {
   void updateImageCache();
 
   // Smoothing memory and the outline of the last frame.
-  float last_time_m = 0;
-  float multiplier_m = 0;  // bounds width / 768
-  std::array<float, 1024> fft_values{};
+  float lastTime = 0;
+  float multiplier = 0;  // bounds width / 768
+  std::array<float, 1024> fftValues{};
   std::array<Point, 1024> upperPositions{};
   std::array<Point, 1024> lowerPositions{};
 

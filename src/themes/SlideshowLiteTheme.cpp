@@ -55,10 +55,10 @@ void SlideshowLiteTheme::populateParameters() {
 }
 
 void SlideshowLiteTheme::initScene() {
-  last_rms_l_m = last_rms_r_m = 0;
-  currentImageIndex_m = -1;
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
-  last_time_m = 0;
+  lastRmsLeft = lastRmsRight = 0;
+  currentImageIndex = -1;
+  multiplier = static_cast<float>(bounds().width / 768.0);
+  lastTime = 0;
 
   const Rect b = bounds();
   background = std::make_shared<scene::View>(b);
@@ -68,10 +68,10 @@ void SlideshowLiteTheme::initScene() {
   currentImageView = std::make_shared<scene::ImageView>(b);
   textLabel = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
   textLabel->setTextAlignment(scene::TextAlignmentCenter);
-  rms_l = std::make_shared<scene::View>(Rect(0, 0, 10, 10));
-  rms_r = std::make_shared<scene::View>(Rect(0, 0, 10, 10));
+  rmsLeftBar = std::make_shared<scene::View>(Rect(0, 0, 10, 10));
+  rmsRightBar = std::make_shared<scene::View>(Rect(0, 0, 10, 10));
   for (const scene::ViewPtr &v : {background, scene::ViewPtr(lastImageView), scene::ViewPtr(currentImageView),
-                                  scene::ViewPtr(textLabel), rms_l, rms_r})
+                                  scene::ViewPtr(textLabel), rmsLeftBar, rmsRightBar})
     addSubview(v);
   layoutScene();
   updateImageArray();
@@ -85,22 +85,22 @@ void SlideshowLiteTheme::layoutScene() {
 }
 
 void SlideshowLiteTheme::setFrame(const Rect &frame) {
-  multiplier_m = static_cast<float>(frame.width / 768.0);
+  multiplier = static_cast<float>(frame.width / 768.0);
   ThemeBase::setFrame(frame);
   layoutScene();
 }
 
 void SlideshowLiteTheme::reset() {
-  last_rms_l_m = last_rms_r_m = 0;
+  lastRmsLeft = lastRmsRight = 0;
 }
 
 void SlideshowLiteTheme::imageChangedAtParamIndex(int) {
-  currentImageIndex_m = -1;
+  currentImageIndex = -1;
 }
 
 void SlideshowLiteTheme::setParameterValue(const std::optional<Value> &value, int index) {
   ThemeBase::setParameterValue(value, index);
-  drawForTime(last_time_m);
+  drawForTime(lastTime);
 }
 
 void SlideshowLiteTheme::updateImageArray() {
@@ -129,21 +129,21 @@ int SlideshowLiteTheme::getImageIndex(float time) {
 }
 
 void SlideshowLiteTheme::drawForTime(float t) {
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
   if (!engine() || !background) return;
   std::shared_ptr<AudioEngine> audio = engine();
-  const float m = multiplier_m;
+  const float m = multiplier;
   const double W = bounds().width, H = bounds().height;
 
-  last_time_m = t;
+  lastTime = t;
   background->setBackgroundColor(Colour{0, 0, 0, 1});
   updateImageArray();
 
   // Picture change: the index is a function of the time alone, so seeking
   // shows the picture of the new time at once.
   const int i = getImageIndex(t);
-  if (i != currentImageIndex_m) {
-    currentImageIndex_m = i;
+  if (i != currentImageIndex) {
+    currentImageIndex = i;
     lastImage = currentImage;
     currentImage = i >= 0 && i < imageArray.size() ? getImageWithFilename(imageArray[i]) : QImage();
     currentImageView->setImage(currentImage);
@@ -169,17 +169,17 @@ void SlideshowLiteTheme::drawForTime(float t) {
   // Meter levels jump up at once and fall back by 20 % per frame.
   const float L = audio->getRMSLeftForTime(t), R = audio->getRMSRightForTime(t);
   const float sens = number(kVuSensitivity);
-  last_rms_l_m = static_cast<float>(last_rms_l_m * 0.8);
-  last_rms_r_m = static_cast<float>(last_rms_r_m * 0.8);
-  if (last_rms_l_m < 0) last_rms_l_m = 0;
-  if (last_rms_r_m < 0) last_rms_r_m = 0;
-  last_rms_l_m = std::max(last_rms_l_m, std::min(sens * L, 1.0f));
-  last_rms_r_m = std::max(last_rms_r_m, std::min(sens * R, 1.0f));
+  lastRmsLeft = static_cast<float>(lastRmsLeft * 0.8);
+  lastRmsRight = static_cast<float>(lastRmsRight * 0.8);
+  if (lastRmsLeft < 0) lastRmsLeft = 0;
+  if (lastRmsRight < 0) lastRmsRight = 0;
+  lastRmsLeft = std::max(lastRmsLeft, std::min(sens * L, 1.0f));
+  lastRmsRight = std::max(lastRmsRight, std::min(sens * R, 1.0f));
 
   // Meter bars standing on the line y = oy + cy.
   const Colour barColour = withAlpha(colour(kVuColour), number(kVuOpacity));
   const double radius = number(kVuCornerRadius);
-  for (const scene::ViewPtr &bar : {rms_l, rms_r}) {
+  for (const scene::ViewPtr &bar : {rmsLeftBar, rmsRightBar}) {
     bar->setBackgroundColor(barColour);
     bar->setCornerRadius(radius);
   }
@@ -187,9 +187,9 @@ void SlideshowLiteTheme::drawForTime(float t) {
   const double ox = number(kVuOffsetX) * m, oy = number(kVuOffsetY) * m;
   const double cx = frame().width / 2, cy = frame().height / 2;
   const double f = switchOn(kVuSymmetric) ? 2 : 1;
-  const double hl = vh * last_rms_l_m, hr = vh * last_rms_r_m;
-  rms_l->setFrame(Rect(ox + cx - vw / 2 - vs, oy + cy - hl, vw, f * hl));
-  rms_r->setFrame(Rect(ox + cx + vw / 2 + vs, oy + cy - hr, vw, f * hr));
+  const double hl = vh * lastRmsLeft, hr = vh * lastRmsRight;
+  rmsLeftBar->setFrame(Rect(ox + cx - vw / 2 - vs, oy + cy - hl, vw, f * hl));
+  rmsRightBar->setFrame(Rect(ox + cx + vw / 2 + vs, oy + cy - hr, vw, f * hr));
 
   // Title.
   const float ts = number(kTextSize) * m;

@@ -62,11 +62,11 @@ class SlideshowLiteTheme : public ThemeBase {
   int getImageIndexUncropped(float time);
 
   // --- state (read by tests)
-  float last_time_m = 0;
-  float multiplier_m = 1;
-  float last_rms_l_m = 0;
-  float last_rms_r_m = 0;
-  int32_t currentImageIndex_m = -1;
+  float lastTime = 0;
+  float multiplier = 1;
+  float lastRmsLeft = 0;
+  float lastRmsRight = 0;
+  int32_t currentImageIndex = -1;
   QStringList imageArray;
   QImage currentImage;
   QImage lastImage;
@@ -75,6 +75,6 @@ class SlideshowLiteTheme : public ThemeBase {
   std::shared_ptr<scene::ImageView> lastImageView;
   std::shared_ptr<scene::ImageView> currentImageView;
   std::shared_ptr<scene::Label> textLabel;
-  scene::ViewPtr rms_l;
-  scene::ViewPtr rms_r;
+  scene::ViewPtr rmsLeftBar;
+  scene::ViewPtr rmsRightBar;
 };

@@ -42,7 +42,7 @@ void SnowTheme::populateParameters() {
 }
 
 void SnowTheme::initScene() {
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
 
   const Rect b = bounds();
   backdrop.attach(*this, b);
@@ -79,13 +79,13 @@ void SnowTheme::spawnAll() {
 
 void SnowTheme::reset() {
   spawnAll();
-  drawForTime(last_time_m);
+  drawForTime(lastTime);
 }
 
 void SnowTheme::setFrame(const Rect &f) {
   // The size factor is taken from the bounds before the new frame applies;
   // the next drawForTime brings it up to date (and lays the texts out again).
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
   ThemeBase::setFrame(f);
   updateTexts();
   layoutScene();
@@ -101,11 +101,11 @@ void SnowTheme::layoutScene() {
 
 void SnowTheme::updateTexts() {
   if (!text1) return;  // the initial frame arrives before the scene exists
-  const float m = multiplier_m;
-  const float f1 = timelineValue(kText1Size, last_time_m) * m * 40;
-  const float f2 = timelineValue(kText2Size, last_time_m) * m * 40;
-  const float f3 = timelineValue(kText3Size, last_time_m) * m * 40;
-  const float f4 = timelineValue(kText4Size, last_time_m) * m * 40;
+  const float m = multiplier;
+  const float f1 = timelineValue(kText1Size, lastTime) * m * 40;
+  const float f2 = timelineValue(kText2Size, lastTime) * m * 40;
+  const float f3 = timelineValue(kText3Size, lastTime) * m * 40;
+  const float f4 = timelineValue(kText4Size, lastTime) * m * 40;
   const float g = m * 10;
   const float total = 3 * g + f1 + f2 + f3 + f4;
   const Rect fr = frame();
@@ -116,10 +116,10 @@ void SnowTheme::updateTexts() {
   text3->setFrame(Rect(0, top + f1 + f2 + 2 * g, width, 1.5 * f3));
   text4->setFrame(Rect(0, top + f1 + f2 + f3 + 3 * g, width, 1.5 * f4));
 
-  showTimelineText(*text1, kText1, last_time_m);
-  showTimelineText(*text2, kText2, last_time_m);
-  showTimelineText(*text3, kText3, last_time_m);
-  showTimelineText(*text4, kText4, last_time_m);
+  showTimelineText(*text1, kText1, lastTime);
+  showTimelineText(*text2, kText2, lastTime);
+  showTimelineText(*text3, kText3, lastTime);
+  showTimelineText(*text4, kText4, lastTime);
 
   const QString fontName = text(kFont);
   text1->setFont(scene::fontWithName(fontName, f1));
@@ -129,7 +129,7 @@ void SnowTheme::updateTexts() {
 }
 
 void SnowTheme::updateImageCache() {
-  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier_m);
+  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier);
 }
 
 void SnowTheme::setParameterValue(const std::optional<Value> &value, int index) {
@@ -164,25 +164,25 @@ void SnowTheme::emitterItemDead(EmitterItem *item) {
 
 void SnowTheme::drawForTime(float t) {
   const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier_m) multiplier_m = m;
+  if (m != multiplier) multiplier = m;
   updateTexts();  // still at the previous frame's time
-  last_time_m = t;
+  lastTime = t;
   if (!background) return;
 
   background->setOpaque(false);
-  background->setBackgroundColor(timelineColour(kBackgroundColours, last_time_m));
-  const Colour textColour = timelineColour(kTextColours, last_time_m);
+  background->setBackgroundColor(timelineColour(kBackgroundColours, lastTime));
+  const Colour textColour = timelineColour(kTextColours, lastTime);
   for (const auto &label : {text1, text2, text3, text4}) label->setTextColor(textColour);
-  background->setAlpha(1 - timelineValue(kImageTransparency, last_time_m, Easing::Linear));
+  background->setAlpha(1 - timelineValue(kImageTransparency, lastTime, Easing::Linear));
 
   auto e = engine();
   if (!e) return;
 
   // The level, read a frame ahead and smoothed per drawn frame.
-  const float smooth = timelineValue(kSnowSmoothness, last_time_m, Easing::Linear);
+  const float smooth = timelineValue(kSnowSmoothness, lastTime, Easing::Linear);
   const float peak = e->getPeakForTime(t + 0.033333335f, 100);
-  last_rms_m = std::max(0.0f, last_rms_m + (1 - smooth) * (peak - last_rms_m));
-  const float sens = timelineValue(kSnowSensitivity, last_time_m, Easing::Linear);
+  lastRms = std::max(0.0f, lastRms + (1 - smooth) * (peak - lastRms));
+  const float sens = timelineValue(kSnowSensitivity, lastTime, Easing::Linear);
 
   // Pictures: loaded only when the name for a view changes.
   const Rect b = bounds();
@@ -193,9 +193,9 @@ void SnowTheme::drawForTime(float t) {
   {
     QPainter painter(&graphics);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const float opacity = timelineValue(kSnowOpacity, last_time_m, Easing::Linear);
-    const Colour colour = timelineColour(kSnowColours, last_time_m);
-    const float dt = sens * (last_rms_m * 0.1f);
+    const float opacity = timelineValue(kSnowOpacity, lastTime, Easing::Linear);
+    const Colour colour = timelineColour(kSnowColours, lastTime);
+    const float dt = sens * (lastRms * 0.1f);
     for (size_t i = 0; i < emitterItems.size(); ++i) {
       // Held here: a death replaces the list entry, but the dying particle is
       // still painted once as it was.

@@ -39,12 +39,12 @@ class SnowTheme : public ThemeBase, public EmitterItemDelegate {
   static constexpr int kNumParticles = 150;
 
   // Time of the last drawForTime.
-  float last_time_m = 0;
+  float lastTime = 0;
   // bounds width / 768
-  float multiplier_m = 0;
+  float multiplier = 0;
   // Smoothed peak level that drives the snow; cleared by nothing but the
   // smoothing itself (it follows the song).
-  float last_rms_m = 0;
+  float lastRms = 0;
   std::vector<EmitterItemPtr> emitterItems;
   BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
   // The last snow bitmap.

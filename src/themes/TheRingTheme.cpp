@@ -45,8 +45,8 @@ void TheRingTheme::populateParameters() {
 }
 
 void TheRingTheme::initScene() {
-  fft_values.fill(0);
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  fftValues.fill(0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
 
   const Rect b = bounds();
   backdrop.attach(*this, b);
@@ -80,21 +80,21 @@ void TheRingTheme::layoutScene() {
 
 void TheRingTheme::updateTexts() {
   if (!text1) return;  // the initial frame arrives before the scene exists
-  const float m = multiplier_m;
+  const float m = multiplier;
   // The texts grow and shrink with the ring.
-  const float k = timelineValue(kWaveSize, last_time_m) * 0.3f * m;
-  const float f1 = timelineValue(kText1Size, last_time_m) * k;
-  const float f2 = timelineValue(kText2Size, last_time_m) * k;
-  const float f3 = timelineValue(kText3Size, last_time_m) * k;
+  const float k = timelineValue(kWaveSize, lastTime) * 0.3f * m;
+  const float f1 = timelineValue(kText1Size, lastTime) * k;
+  const float f2 = timelineValue(kText2Size, lastTime) * k;
+  const float f3 = timelineValue(kText3Size, lastTime) * k;
   const Rect fr = frame();
   const float top = static_cast<float>(fr.height * 0.5) - (f1 + f2 + f3 + 20 * m) * 0.5f;
   text1->setFrame(Rect(0, top, fr.width, 1.4 * f1));
   text2->setFrame(Rect(0, top + f1 + 10 * m, fr.width, 1.4 * f2));
   text3->setFrame(Rect(0, top + f1 + f2 + 20 * m, fr.width, 1.4 * f3));
 
-  showTimelineText(*text1, kText1, last_time_m);
-  showTimelineText(*text2, kText2, last_time_m);
-  showTimelineText(*text3, kText3, last_time_m);
+  showTimelineText(*text1, kText1, lastTime);
+  showTimelineText(*text2, kText2, lastTime);
+  showTimelineText(*text3, kText3, lastTime);
 
   const QString fontName = text(kFont);
   text1->setFont(scene::fontWithName(fontName, f1));
@@ -103,7 +103,7 @@ void TheRingTheme::updateTexts() {
 }
 
 void TheRingTheme::updateImageCache() {
-  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier_m);
+  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier);
 }
 
 void TheRingTheme::setParameterValue(const std::optional<Value> &value, int index) {
@@ -123,14 +123,14 @@ void TheRingTheme::imageChangedAtParamIndex(int) {
 }
 
 void TheRingTheme::drawForTime(float t) {
-  last_time_m = t;
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  lastTime = t;
+  multiplier = static_cast<float>(bounds().width / 768.0);
   updateTexts();
   if (!background) return;
 
   background->setOpaque(true);
-  background->setBackgroundColor(timelineColour(kBackgroundColours, last_time_m));
-  background->setAlpha(1 - timelineValue(kImageTransparency, last_time_m));
+  background->setBackgroundColor(timelineColour(kBackgroundColours, lastTime));
+  background->setAlpha(1 - timelineValue(kImageTransparency, lastTime));
 
   auto e = engine();
   if (!e) return;
@@ -139,25 +139,25 @@ void TheRingTheme::drawForTime(float t) {
   const Rect b = bounds();
   backdrop.update(timelinePosition(kImages, t), pictureZoom(t), b);
 
-  const Colour textColour = timelineColour(kTextColours, last_time_m);
+  const Colour textColour = timelineColour(kTextColours, lastTime);
   for (const auto &label : {text1, text2, text3}) label->setTextColor(textColour);
-  Colour ringColour = timelineColour(kWaveColours, last_time_m);
+  Colour ringColour = timelineColour(kWaveColours, lastTime);
   ringColour.a = 0.8f;
 
-  const float size = timelineValue(kWaveSize, last_time_m);
-  const float sens = timelineValue(kWaveSensitivity, last_time_m, Easing::Linear);
+  const float size = timelineValue(kWaveSize, lastTime);
+  const float sens = timelineValue(kWaveSensitivity, lastTime, Easing::Linear);
 
   // One bitmap per frame.
   clearFrameBitmap(graphics, *graphicsContainer);
 
   const std::vector<float> spectrum = e->getFFTForTime(t);
-  const int n = static_cast<int>(std::min<size_t>(spectrum.size(), fft_values.size()));
+  const int n = static_cast<int>(std::min<size_t>(spectrum.size(), fftValues.size()));
   const float rms = e->getRMSForTime(t);
   if (n > 0) {
     QPainterPath outer, inner;
     const float W = static_cast<float>(b.width), H = static_cast<float>(b.height);
-    const float m = multiplier_m;
-    float B = fft_values[n - 1];
+    const float m = multiplier;
+    float B = fftValues[n - 1];
     // A random start each frame walks the bins around the ring from a new
     // place, so the outline shimmers.
     const int o = std::rand() % 512;
@@ -167,8 +167,8 @@ void TheRingTheme::drawForTime(float t) {
       const int k = ((o + i) % 490) + 3;
       const float v = k < static_cast<int>(spectrum.size()) ? std::max(spectrum[k], 0.0f) : 0.0f;
       const float level = rms * 2 * (1 + k / 490.0f) * std::sqrt(v);
-      fft_values[i] = std::max(2 * level, decay * fft_values[i]);
-      B += (fft_values[i] - B) * 0.5f;
+      fftValues[i] = std::max(2 * level, decay * fftValues[i]);
+      B += (fftValues[i] - B) * 0.5f;
       const float d = m * sens * B;
       const float a = 2 * static_cast<float>(M_PI) * i / n;
       const float sa = std::sin(a), ca = std::cos(a);
@@ -184,7 +184,7 @@ void TheRingTheme::drawForTime(float t) {
     }
     outer.closeSubpath();
     inner.closeSubpath();
-    const float lineWidth = std::max(timelineValue(kWaveThickness, last_time_m) * m, 1.0f);
+    const float lineWidth = std::max(timelineValue(kWaveThickness, lastTime) * m, 1.0f);
     QPainter painter(&graphics);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(toQColor(ringColour), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

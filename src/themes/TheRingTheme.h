@@ -37,13 +37,13 @@ class TheRingTheme : public ThemeBase {
   };
 
   // Time of the last drawForTime.
-  float last_time_m = 0;
+  float lastTime = 0;
   // bounds width / 768
-  float multiplier_m = 0;
+  float multiplier = 0;
   // Held level per ring position (a peak hold that falls by the decay factor
   // per drawn frame); zeroed by initScene only, so an export starts with the
   // levels the preview left.
-  std::array<float, 1024> fft_values{};
+  std::array<float, 1024> fftValues{};
   CrossFadeLabelPtr text1, text2, text3;
   BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
   // The last ring bitmap.

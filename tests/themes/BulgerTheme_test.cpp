@@ -77,7 +77,7 @@ TEST_F(BulgerThemeTest, LensSettingsFollowTheSmoothedLevel) {
     SCOPED_TRACE(t);
     theme->drawForTime(t);
     r = expectedLevel({t}, r);
-    EXPECT_FLOAT_EQ(theme->last_rms_m, r);
+    EXPECT_FLOAT_EQ(theme->lastRms, r);
     const BulgerTheme::Lens &l1 = theme->lens(0), &l2 = theme->lens(1);
     EXPECT_FLOAT_EQ(l1.scale, param(kLens1Scaling) + 2 * param(kLens1Sensitivity) * r);
     EXPECT_FLOAT_EQ(l1.radius, param(kLens1Radius));
@@ -96,13 +96,13 @@ TEST_F(BulgerThemeTest, LensSettingsFollowTheSmoothedLevel) {
   // their plain scaling, halving the level term every frame.
   EXPECT_GT(expectedLevel({1.5f, 1.5333f, 1.5667f}), 0.2f);
   for (int i = 0; i < 20; ++i) theme->drawForTime(5.5f + i / 30.0f);
-  EXPECT_LT(theme->last_rms_m, 1e-4f);
+  EXPECT_LT(theme->lastRms, 1e-4f);
   EXPECT_NEAR(theme->lens(0).scale, param(kLens1Scaling), 1e-4);
   EXPECT_NEAR(theme->lens(1).scale, param(kLens2Scaling), 1e-4);
   theme->drawForTime(1.5f);
-  EXPECT_GT(theme->last_rms_m, 0);
+  EXPECT_GT(theme->lastRms, 0);
   theme->reset();
-  EXPECT_EQ(theme->last_rms_m, 0);
+  EXPECT_EQ(theme->lastRms, 0);
 }
 
 // Lens settings are eased with the user's curve; the text opacity is read
@@ -136,7 +136,7 @@ TEST_F(BulgerThemeTest, FrameIsThePictureThroughBothLenses) {
   setNumber(*theme, BulgerTheme::kLens2Radius, 0.2f);
 
   theme->drawForTime(1.5f);
-  const float r = theme->last_rms_m;
+  const float r = theme->lastRms;
   ASSERT_GT(r, 0.1f);
   scene::BulgeDistortionFilter lens;
   lens.setCenter(0.4f, 0.3f);
@@ -215,11 +215,11 @@ TEST_F(BulgerThemeTest, BackgroundSkipsThePreviewButNeverAMovieFrame) {
   {
     InBackground background;
     theme->drawForTime(1.5f);
-    EXPECT_EQ(theme->last_time_m, 0);
-    EXPECT_EQ(theme->last_rms_m, 0);
+    EXPECT_EQ(theme->lastTime, 0);
+    EXPECT_EQ(theme->lastRms, 0);
     const QImage frame = theme->frameForTime(1.5f, Size{768, 432});
-    EXPECT_EQ(theme->last_time_m, 1.5f);
-    EXPECT_GT(theme->last_rms_m, 0);
+    EXPECT_EQ(theme->lastTime, 1.5f);
+    EXPECT_GT(theme->lastRms, 0);
     EXPECT_EQ(frame.size(), QSize(768, 432));
   }
   auto lone = ThemeBase::create<BulgerTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
@@ -227,7 +227,7 @@ TEST_F(BulgerThemeTest, BackgroundSkipsThePreviewButNeverAMovieFrame) {
   lone->drawForTime(1.0f);
   EXPECT_TRUE(lone->background->isOpaque());
   EXPECT_TRUE(lone->graphics.isNull());
-  EXPECT_EQ(lone->last_time_m, 0);
+  EXPECT_EQ(lone->lastTime, 0);
 }
 
 }  // namespace

@@ -47,16 +47,16 @@ TEST_F(Cover1ThemeTest, BandMemoryDecaysPerFrame) {
     SCOPED_TRACE(smoothing);
     setSwitch(*theme, kWaveSmoothing, smoothing);
     theme->setFrame(Rect(0, 0, 768, 432));
-    EXPECT_EQ(theme->fft_values[3], 0);
+    EXPECT_EQ(theme->fftValues[3], 0);
     theme->drawForTime(1);
     std::array<float, Cover1Theme::kBands> held;
-    std::copy_n(theme->fft_values.begin(), Cover1Theme::kBands, held.begin());
+    std::copy_n(theme->fftValues.begin(), Cover1Theme::kBands, held.begin());
     ASSERT_GT(*std::max_element(held.begin(), held.end()), 0.5f);
     for (int frame = 1; frame <= 3; ++frame) {
       theme->drawForTime(2.5f + frame * 0.1f);
       for (int i = 0; i < Cover1Theme::kBands; ++i) {
         held[i] *= decay;
-        EXPECT_NEAR(theme->fft_values[i], held[i], 1e-5) << i;
+        EXPECT_NEAR(theme->fftValues[i], held[i], 1e-5) << i;
         EXPECT_NEAR(theme->wavePositions[i].x, held[i] * 90, 1e-3) << i;
       }
     }
@@ -113,7 +113,7 @@ TEST(Cover1ThemeNoEngine, OnlyTheBackgroundFollowsTheParameters) {
   theme->drawForTime(3);
   EXPECT_EQ(theme->imageView->alpha(), 0.25);
   EXPECT_TRUE(theme->graphics.isNull());
-  EXPECT_EQ(theme->last_time_m, 0);
+  EXPECT_EQ(theme->lastTime, 0);
 }
 
 }  // namespace

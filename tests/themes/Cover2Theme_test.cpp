@@ -69,24 +69,24 @@ TEST_F(Cover2ThemeTest, GlowAndBarMemory) {
     SCOPED_TRACE(smoothing);
     setSwitch(*theme, kShadowSmoothing, smoothing);
     theme->setFrame(Rect(0, 0, 768, 432));
-    EXPECT_EQ(theme->current_rms_m, 0);
-    EXPECT_EQ(theme->fft_values[100], 0);
+    EXPECT_EQ(theme->currentRms, 0);
+    EXPECT_EQ(theme->fftValues[100], 0);
     theme->drawForTime(1);
-    const float loud = theme->current_rms_m;
+    const float loud = theme->currentRms;
     EXPECT_FLOAT_EQ(loud, engine->getRMSForTime(1));
-    std::vector<float> held(theme->fft_values.begin(), theme->fft_values.begin() + 509);
+    std::vector<float> held(theme->fftValues.begin(), theme->fftValues.begin() + 509);
     ASSERT_GT(*std::max_element(held.begin(), held.end()), 1.0f);
     float expected = loud;
     for (int frame = 1; frame <= 4; ++frame) {
       theme->drawForTime(2.5f + frame * 0.1f);
       expected = std::max(0.0f, expected - step);
-      EXPECT_NEAR(theme->current_rms_m, expected, 1e-6);
+      EXPECT_NEAR(theme->currentRms, expected, 1e-6);
       const float e = 0.45f * expected;
       EXPECT_NEAR(theme->quadShadowView->alpha(), std::pow(e, 0.8f), 1e-5);
       EXPECT_NEAR(theme->quadShadowView->frame().width, (e + 1) * 0.7 * 400 * 1.15, 1e-3);
       for (int i : {0, 100, 300, 508}) {
         held[i] *= 0.8f;
-        EXPECT_NEAR(theme->fft_values[i], held[i], 1e-4) << i;
+        EXPECT_NEAR(theme->fftValues[i], held[i], 1e-4) << i;
       }
     }
   }

@@ -86,20 +86,20 @@ TEST_F(ElectroFlareThemeTest, LowPassFilterMemory) {
   };
   for (const Case c : {Case{false, 1, 470}, Case{false, 2, 940}, Case{true, 1, 469}, Case{true, 3, 469}}) {
     SCOPED_TRACE(testing::Message() << "sync " << c.sync << " frames " << c.frames);
-    theme->last_x_m = theme->last_y_m = 0;
+    theme->lastX = theme->lastY = 0;
     setSwitch(*theme, kProbeCenterSync, c.sync);
     setNumber(*theme, kProbeLowPass, 0);
     for (int f = 0; f < c.frames; ++f) theme->drawForTime(0.2f + f * 0.1f);
     const double kept = std::pow(1 - k, c.steps);
-    EXPECT_NEAR(theme->last_x_m, a * (1 - kept), 2e-4);
-    EXPECT_NEAR(theme->last_y_m, b * (1 - kept), 2e-4);
+    EXPECT_NEAR(theme->lastX, a * (1 - kept), 2e-4);
+    EXPECT_NEAR(theme->lastY, b * (1 - kept), 2e-4);
   }
   // Filter 1 gives k = 1: the state is the last sample itself.
   setSwitch(*theme, kProbeCenterSync, false);
   setNumber(*theme, kProbeLowPass, 1);
   theme->drawForTime(0.5f);
-  EXPECT_FLOAT_EQ(theme->last_x_m, static_cast<float>(a));
-  EXPECT_FLOAT_EQ(theme->last_y_m, static_cast<float>(b));
+  EXPECT_FLOAT_EQ(theme->lastX, static_cast<float>(a));
+  EXPECT_FLOAT_EQ(theme->lastY, static_cast<float>(b));
 }
 
 // The screen memory: a silent frame after a loud one still shows the loud
@@ -178,7 +178,7 @@ TEST(ElectroFlareThemeNoEngine, DrawsNothingWithoutAnEngine) {
   auto theme = ThemeBase::create<ElectroFlareTheme>(nullptr, Rect(0, 0, 400, 225), nullptr);
   theme->drawForTime(1);
   EXPECT_TRUE(theme->graphics.isNull());
-  EXPECT_FLOAT_EQ(theme->last_time_m, 1);
+  EXPECT_FLOAT_EQ(theme->lastTime, 1);
 }
 
 }  // namespace

@@ -95,12 +95,12 @@ TEST_F(Goniometer, LevelSmoothingAndItsReset) {
   for (int n = 0; n < 8; ++n) {
     theme->drawForTime(1.0f);
     expected += (r - expected) * 0.1f;
-    EXPECT_NEAR(theme->smooth_rms_m, expected, 1e-5);
+    EXPECT_NEAR(theme->smoothRms, expected, 1e-5);
   }
   theme->reset();
-  EXPECT_NEAR(theme->smooth_rms_m, expected, 1e-5);
+  EXPECT_NEAR(theme->smoothRms, expected, 1e-5);
   theme->setFrame(Rect(0, 0, 1280, 720));
-  EXPECT_EQ(theme->smooth_rms_m, 0);
+  EXPECT_EQ(theme->smoothRms, 0);
 }
 
 TEST_F(Goniometer, SilenceDrawsNothing) {

@@ -132,20 +132,20 @@ TEST_F(Horizon, ColumnsDecayPerDrawnFrame) {
     theme->parameters[kWaveSmoothing]->valueNumber = Value::fromBool(smoothing);
     theme->reset();
     theme->drawForTime(0.5f);
-    const float level = theme->fft_values[100];
+    const float level = theme->fftValues[100];
     ASSERT_NEAR(level, kLoudLevel, 1e-3);
     const float d = smoothing ? 0.9f : 0.7f;
     float expected = level;
     for (int n = 1; n <= 10; ++n) {
       theme->drawForTime(1.5f);  // silence
       expected *= d;
-      ASSERT_NEAR(theme->fft_values[100], expected, expected * 1e-5) << "frame " << n;
+      ASSERT_NEAR(theme->fftValues[100], expected, expected * 1e-5) << "frame " << n;
     }
-    EXPECT_NEAR(theme->fft_values[100], level * std::pow(d, 10.0f), level * 1e-4);
+    EXPECT_NEAR(theme->fftValues[100], level * std::pow(d, 10.0f), level * 1e-4);
   }
   // A new frame size starts from silence again.
   theme->setFrame(Rect(0, 0, 768, 432));
-  EXPECT_EQ(theme->fft_values[100], 0.0f);
+  EXPECT_EQ(theme->fftValues[100], 0.0f);
 }
 
 TEST_F(Horizon, ZoomScalesThePicturesAboutTheCentreOnlyWhenOn) {

@@ -80,19 +80,19 @@ TEST_F(KaleidoscopeThemeTest, LevelsAndRotationFollowTheFrames) {
     fast = std::max(0.0f, fast + (level - fast) * 0.5f);
     angle += (t - last) * param(kGlobalSpeed) + param(kGlobalSpeedSens) * fast;
     last = t;
-    EXPECT_FLOAT_EQ(theme->last_rms_m, slow);
-    EXPECT_FLOAT_EQ(theme->speed_rms_m, fast);
-    EXPECT_NEAR(theme->current_time_m, angle, 1e-5);
+    EXPECT_FLOAT_EQ(theme->lastRms, slow);
+    EXPECT_FLOAT_EQ(theme->speedRms, fast);
+    EXPECT_NEAR(theme->turning, angle, 1e-5);
     EXPECT_NEAR(theme->shader->globRotSpeed(), angle, 1e-5);
   }
   theme->drawForTime(1.5f);
   theme->drawForTime(1.5333f);
-  EXPECT_GT(theme->speed_rms_m, 0.2f);
-  EXPECT_GT(theme->last_rms_m, 0);
+  EXPECT_GT(theme->speedRms, 0.2f);
+  EXPECT_GT(theme->lastRms, 0);
   theme->reset();
-  EXPECT_EQ(theme->current_time_m, 0);
-  EXPECT_EQ(theme->last_rms_m, 0);
-  EXPECT_EQ(theme->speed_rms_m, 0);
+  EXPECT_EQ(theme->turning, 0);
+  EXPECT_EQ(theme->lastRms, 0);
+  EXPECT_EQ(theme->speedRms, 0);
 }
 
 // The filter's settings from the parameters and the slow level.
@@ -107,7 +107,7 @@ TEST_F(KaleidoscopeThemeTest, FilterSettings) {
     setNumber(*theme, KaleidoscopeTheme::kSplits, c.splits);
     setNumber(*theme, KaleidoscopeTheme::kVignetteSize, c.vignetteSize);
     for (float t : {1.5f, 1.5333f, 1.5667f}) theme->drawForTime(t);
-    const float h = theme->last_rms_m;
+    const float h = theme->lastRms;
     ASSERT_GT(h, 0.01f);
     const scene::MirrorKaleidoscopeFilter &k = *theme->shader;
     EXPECT_DOUBLE_EQ(k.time(), 1.5667f);
@@ -188,10 +188,10 @@ TEST_F(KaleidoscopeThemeTest, BackgroundAndNoEngine) {
   {
     InBackground background;
     theme->drawForTime(1.5f);
-    EXPECT_EQ(theme->last_time_m, 0);
+    EXPECT_EQ(theme->lastTime, 0);
     EXPECT_TRUE(theme->graphics.isNull());
     theme->frameForTime(1.5f, Size{384, 216});
-    EXPECT_EQ(theme->last_time_m, 1.5f);
+    EXPECT_EQ(theme->lastTime, 1.5f);
     EXPECT_FALSE(theme->graphics.isNull());
   }
   auto lone = ThemeBase::create<KaleidoscopeTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
@@ -199,7 +199,7 @@ TEST_F(KaleidoscopeThemeTest, BackgroundAndNoEngine) {
   lone->drawForTime(1.0f);
   ASSERT_TRUE(lone->background->backgroundColor());
   EXPECT_FLOAT_EQ(lone->background->backgroundColor()->b, 0.971212f);
-  EXPECT_EQ(lone->current_time_m, 0);
+  EXPECT_EQ(lone->turning, 0);
   EXPECT_TRUE(lone->graphics.isNull());
 }
 

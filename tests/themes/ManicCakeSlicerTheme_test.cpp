@@ -79,7 +79,7 @@ TEST_F(ManicCakeSlicerThemeTest, LevelsAndTurningFollowTheFrames) {
   for (bool smooth : {true, false}) {
     SCOPED_TRACE(smooth);
     theme->reset();
-    theme->last_time_m = 0;
+    theme->lastTime = 0;
     setSwitch(*theme, ManicCakeSlicerTheme::kSmoothRMS, smooth);
     float slow = 0, fast = 0, angle = 0, last = 0;
     for (float t : times) {
@@ -90,32 +90,32 @@ TEST_F(ManicCakeSlicerThemeTest, LevelsAndTurningFollowTheFrames) {
       fast = std::max(0.0f, fast + (level - fast) * 0.5f);
       angle += (t - last) * param(kSpeed) + param(kSpeedSens) * fast;
       last = t;
-      EXPECT_FLOAT_EQ(theme->last_rms_m, slow);
-      EXPECT_FLOAT_EQ(theme->speed_rms_m, fast);
-      EXPECT_NEAR(theme->current_time_m, angle, 1e-5);
+      EXPECT_FLOAT_EQ(theme->lastRms, slow);
+      EXPECT_FLOAT_EQ(theme->speedRms, fast);
+      EXPECT_NEAR(theme->turning, angle, 1e-5);
       EXPECT_NEAR(theme->shader->time(), angle, 1e-5);
-      EXPECT_EQ(theme->last_time_m, t);
+      EXPECT_EQ(theme->lastTime, t);
     }
   }
   // Loud frames pushed the fast level up.
   theme->drawForTime(1.5f);
   theme->drawForTime(1.5333f);
-  EXPECT_GT(theme->speed_rms_m, 0.2f);
+  EXPECT_GT(theme->speedRms, 0.2f);
 
   // In silence only the plain speed turns the fan, forwards and backwards.
   setNumber(*theme, ManicCakeSlicerTheme::kSpeedSens, 0);
   setNumber(*theme, ManicCakeSlicerTheme::kSpeed, 1.5f);
   theme->drawForTime(4.0f);
-  const float a0 = theme->current_time_m;
+  const float a0 = theme->turning;
   theme->drawForTime(4.5f);
-  EXPECT_NEAR(theme->current_time_m - a0, 0.75f, 1e-5);
+  EXPECT_NEAR(theme->turning - a0, 0.75f, 1e-5);
   theme->drawForTime(3.5f);
-  EXPECT_NEAR(theme->current_time_m - a0, -0.75f, 1e-5);
+  EXPECT_NEAR(theme->turning - a0, -0.75f, 1e-5);
 
   theme->reset();
-  EXPECT_EQ(theme->current_time_m, 0);
-  EXPECT_EQ(theme->last_rms_m, 0);
-  EXPECT_EQ(theme->speed_rms_m, 0);
+  EXPECT_EQ(theme->turning, 0);
+  EXPECT_EQ(theme->lastRms, 0);
+  EXPECT_EQ(theme->speedRms, 0);
 }
 
 // The turning speeds are read at the previous frame's time: a speed that
@@ -127,12 +127,12 @@ TEST_F(ManicCakeSlicerThemeTest, SpeedIsReadAtThePreviousFrame) {
   setNumber(*theme, ManicCakeSlicerTheme::kSpeed, 1);
   addListValue(*theme, ManicCakeSlicerTheme::kSpeed, Value::fromFloat(3), 0.5);
   theme->drawForTime(1.9f);
-  const float a0 = theme->current_time_m;
+  const float a0 = theme->turning;
   EXPECT_NEAR(a0, 1.9f, 1e-5);
   theme->drawForTime(2.1f);
-  EXPECT_NEAR(theme->current_time_m - a0, 0.2f * 1, 1e-5);
+  EXPECT_NEAR(theme->turning - a0, 0.2f * 1, 1e-5);
   theme->drawForTime(2.3f);
-  EXPECT_NEAR(theme->current_time_m - a0, 0.2f + 0.2f * 3, 1e-5);
+  EXPECT_NEAR(theme->turning - a0, 0.2f + 0.2f * 3, 1e-5);
 }
 
 // The filter settings from the plain values and the level term, inverted
@@ -150,7 +150,7 @@ TEST_F(ManicCakeSlicerThemeTest, FilterSettingsFromLevelAndInversion) {
     SCOPED_TRACE(invert);
     setSwitch(*theme, ManicCakeSlicerTheme::kInvertRMS, invert);
     for (float t : {1.5f, 1.5333f, 1.5667f, 1.6f}) theme->drawForTime(t);
-    const float h = theme->last_rms_m;
+    const float h = theme->lastRms;
     ASSERT_GT(h, 0.3f);
     const float sg = invert ? -1.0f : 1.0f;
     const scene::WedgeKaleidoscopeFilter &k = *theme->shader;
@@ -166,7 +166,7 @@ TEST_F(ManicCakeSlicerThemeTest, FilterSettingsFromLevelAndInversion) {
     EXPECT_FLOAT_EQ(k.intOffsY(), param(kOffsetY) + sg * h * 1.5f);
     EXPECT_FLOAT_EQ(k.intZoomX(), param(kZoomX) + sg * h * 2);
     EXPECT_FLOAT_EQ(k.intZoomY(), param(kZoomY) + sg * h * 3);
-    EXPECT_FLOAT_EQ(k.time(), theme->current_time_m);
+    EXPECT_FLOAT_EQ(k.time(), theme->turning);
   }
   // Silence past the end: the level terms fade and the floor of "Divisions"
   // remains.
@@ -228,19 +228,19 @@ TEST_F(ManicCakeSlicerThemeTest, BackgroundAndNoEngine) {
   {
     InBackground background;
     theme->drawForTime(1.5f);
-    EXPECT_EQ(theme->last_time_m, 0);
-    EXPECT_EQ(theme->speed_rms_m, 0);
+    EXPECT_EQ(theme->lastTime, 0);
+    EXPECT_EQ(theme->speedRms, 0);
     EXPECT_TRUE(theme->graphics.isNull());
     theme->frameForTime(1.5f, Size{384, 216});
-    EXPECT_EQ(theme->last_time_m, 1.5f);
+    EXPECT_EQ(theme->lastTime, 1.5f);
     EXPECT_FALSE(theme->graphics.isNull());
   }
   auto lone = ThemeBase::create<ManicCakeSlicerTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
-  lone->speed_rms_m = 1;
+  lone->speedRms = 1;
   lone->drawForTime(1.0f);
-  EXPECT_FLOAT_EQ(lone->speed_rms_m, 0.5f);
-  EXPECT_EQ(lone->current_time_m, 0);
-  EXPECT_EQ(lone->last_time_m, 0);
+  EXPECT_FLOAT_EQ(lone->speedRms, 0.5f);
+  EXPECT_EQ(lone->turning, 0);
+  EXPECT_EQ(lone->lastTime, 0);
   EXPECT_TRUE(lone->graphics.isNull());
 }
 

@@ -111,8 +111,8 @@ TEST_F(SlideshowLiteThemeTest, RotaSeekingAndFade) {
   // Times before the start, or far past the song's end, still name a slot.
   for (float t : {-0.5f, -12.0f, 1e9f}) {
     theme->drawForTime(t);
-    EXPECT_GE(theme->currentImageIndex_m, 0);
-    EXPECT_LT(theme->currentImageIndex_m, 2);
+    EXPECT_GE(theme->currentImageIndex, 0);
+    EXPECT_LT(theme->currentImageIndex, 2);
   }
   // No names at all (a stored state can clear even the first two slots):
   // nothing to show, nothing read outside the list.
@@ -152,30 +152,30 @@ TEST_F(SlideshowLiteThemeTest, ZoomRangeAndSpeed) {
 TEST_F(SlideshowLiteThemeTest, MeterLevelsAndBars) {
   make([](const QString &p) { return Songs::loudThenSilent(p, 4, 2); });
   theme->drawForTime(1);
-  const float l0 = theme->last_rms_l_m;
+  const float l0 = theme->lastRmsLeft;
   EXPECT_NEAR(l0, engine->getRMSLeftForTime(1), 1e-6);
   ASSERT_GT(l0, 0.3f);
   float expected = l0;
   for (float t : {2.5f, 2.6f, 2.7f, 100.0f, 101.0f}) {
     theme->drawForTime(t);
     expected *= 0.8f;
-    EXPECT_NEAR(theme->last_rms_l_m, expected, 1e-5) << t;
+    EXPECT_NEAR(theme->lastRmsLeft, expected, 1e-5) << t;
   }
   theme->reset();
-  EXPECT_EQ(theme->last_rms_l_m, 0);
-  EXPECT_EQ(theme->last_rms_r_m, 0);
+  EXPECT_EQ(theme->lastRmsLeft, 0);
+  EXPECT_EQ(theme->lastRmsRight, 0);
 
   setNumber(*theme, kVuSensitivity, 4);
   theme->drawForTime(1);
-  EXPECT_EQ(theme->last_rms_l_m, 1);
+  EXPECT_EQ(theme->lastRmsLeft, 1);
   // Bars stand on y = oy + cy, the left one's left edge vw/2 + vs left of
   // cx + ox, the right one's vw/2 + vs right of it.
-  EXPECT_EQ(theme->rms_l->frame(), Rect(341 + 384 - 10 - 4, 207 + 216 - 100, 20, 100));
-  EXPECT_EQ(theme->rms_r->frame(), Rect(341 + 384 + 10 + 4, 207 + 216 - 100, 20, 100));
-  EXPECT_EQ(theme->rms_l->backgroundColor(), (Colour{1, 1, 1, 0.6f}));
+  EXPECT_EQ(theme->rmsLeftBar->frame(), Rect(341 + 384 - 10 - 4, 207 + 216 - 100, 20, 100));
+  EXPECT_EQ(theme->rmsRightBar->frame(), Rect(341 + 384 + 10 + 4, 207 + 216 - 100, 20, 100));
+  EXPECT_EQ(theme->rmsLeftBar->backgroundColor(), (Colour{1, 1, 1, 0.6f}));
   setSwitch(*theme, kVuSymmetric, true);
   theme->drawForTime(1.1f);
-  EXPECT_EQ(theme->rms_l->frame().height, 200);
+  EXPECT_EQ(theme->rmsLeftBar->frame().height, 200);
 
   // The title follows its switch and offsets.
   setSwitch(*theme, kTextVisible, false);

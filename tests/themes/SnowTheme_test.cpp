@@ -87,8 +87,8 @@ TEST_F(Snow, SceneHoldsTheViewsInOrderAnd150Particles) {
   ASSERT_EQ(theme->emitterItems.size(), 150u);
   for (size_t i = 0; i < 150; ++i) {
     EXPECT_EQ(theme->emitterItems[i]->index, static_cast<int64_t>(i));
-    EXPECT_EQ(theme->emitterItems[i]->delegate_m, theme.get());
-    EXPECT_FLOAT_EQ(theme->emitterItems[i]->scaleFactor_m, theme->scaleRatio);
+    EXPECT_EQ(theme->emitterItems[i]->delegate, theme.get());
+    EXPECT_FLOAT_EQ(theme->emitterItems[i]->scaleFactor, theme->scaleRatio);
   }
   // The blurred copy of the default picture is in the writable folder.
   EXPECT_TRUE(QFileInfo::exists(home.file("blr_Snow.png")));
@@ -103,19 +103,19 @@ TEST_F(Snow, LevelSmoothingFollowsThePeakAtTheSmoothingRate) {
   for (int n = 0; n < 10; ++n) {
     theme->drawForTime(0.5f);
     expected += 0.1f * (peak - expected);
-    EXPECT_NEAR(theme->last_rms_m, expected, 1e-4) << n;
+    EXPECT_NEAR(theme->lastRms, expected, 1e-4) << n;
   }
   // Silence: the level decays by 0.9 per frame, never below 0.
   for (int n = 0; n < 5; ++n) {
     theme->drawForTime(3.0f);
     expected *= 0.9f;
-    EXPECT_NEAR(theme->last_rms_m, expected, 1e-4);
+    EXPECT_NEAR(theme->lastRms, expected, 1e-4);
   }
   setNumber(kSnowSmoothness, 0);
   theme->drawForTime(0.5f);
-  EXPECT_FLOAT_EQ(theme->last_rms_m, peak);
+  EXPECT_FLOAT_EQ(theme->lastRms, peak);
   theme->drawForTime(3.0f);
-  EXPECT_FLOAT_EQ(theme->last_rms_m, 0);
+  EXPECT_FLOAT_EQ(theme->lastRms, 0);
 }
 
 // Silence, sensitivity 0 and the end of the song all stop the flakes: no
@@ -142,7 +142,7 @@ TEST_F(Snow, QuietFramesFreezeTheFlakes) {
     EXPECT_EQ(positions(), before);
     for (size_t i = 0; i < 150; ++i) {
       EXPECT_FLOAT_EQ(theme->emitterItems[i]->life, lives[i]);
-      EXPECT_FLOAT_EQ(theme->emitterItems[i]->angle, angles[i] + theme->emitterItems[i]->angleSpeed_m);
+      EXPECT_FLOAT_EQ(theme->emitterItems[i]->angle, angles[i] + theme->emitterItems[i]->angleSpeed);
     }
   }
   setNumber(kSnowSensitivity, 1.3f);
@@ -164,7 +164,7 @@ TEST_F(Snow, LoudFramesMoveFlakesAndDeathsAreReplacedInPlace) {
   EXPECT_NE(theme->emitterItems[17].get(), old);
   EXPECT_EQ(theme->emitterItems[17]->index, 17);
   EXPECT_FLOAT_EQ(theme->emitterItems[17]->life, 0);  // not stepped before the next frame
-  EXPECT_EQ(theme->emitterItems[17]->delegate_m, theme.get());
+  EXPECT_EQ(theme->emitterItems[17]->delegate, theme.get());
 
   // Something is actually drawn, and only while the opacity allows it.
   EXPECT_GT(countCovered(theme->graphics), 200);

@@ -91,19 +91,19 @@ TEST_F(Ring, PeakHoldDecaysPerFrameAndSurvivesResetAndResize) {
     theme->parameters[kWaveSmoothing]->valueNumber = Value::fromBool(smoothing);
     const float decay = smoothing ? 0.9f : 0.7f;
     theme->drawForTime(0.5f);
-    const auto loud = theme->fft_values;
+    const auto loud = theme->fftValues;
     float total = 0;
     for (int i = 0; i < AudioEngine::kSpectrumSize; ++i) total += loud[i];
     ASSERT_GT(total, 1.0f);
     theme->reset();
     theme->setFrame(Rect(0, 0, 768, 432));
-    EXPECT_EQ(theme->fft_values, loud);
+    EXPECT_EQ(theme->fftValues, loud);
     auto expected = loud;
     for (int n = 0; n < 3; ++n) {
       theme->drawForTime(2.0f);
       for (int i = 0; i < AudioEngine::kSpectrumSize; ++i) expected[i] *= decay;
       for (int i = 0; i < AudioEngine::kSpectrumSize; ++i)
-        ASSERT_FLOAT_EQ(theme->fft_values[i], expected[i]) << i;
+        ASSERT_FLOAT_EQ(theme->fftValues[i], expected[i]) << i;
     }
     // Relaxed to a circle within a couple of seconds of frames.
     for (int n = 0; n < 150; ++n) theme->drawForTime(2.0f);

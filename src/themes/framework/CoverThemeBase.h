@@ -28,9 +28,9 @@ class CoverThemeBase : public ThemeBase {
   void imageChangedAtParamIndex(int index) override;
 
   // --- state (read by tests)
-  float last_time_m = 0;
-  float multiplier_m = 1;
-  std::array<float, 1024> fft_values{};
+  float lastTime = 0;
+  float multiplier = 1;
+  std::array<float, 1024> fftValues{};
   std::array<Point, 1024> wavePositions{};
 
   QImage currentImage;

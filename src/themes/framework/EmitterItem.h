@@ -50,11 +50,11 @@ class EmitterItem {
   float lifeTime = 1;
   // Age; the particle lives while 0 <= life <= lifeTime.
   float life = 0;
-  EmitterItemDelegate *delegate_m = nullptr;  // not owned
+  EmitterItemDelegate *delegate = nullptr;  // not owned
   Size origSize;
-  float scaleFactor_m = 1;
-  float angleSpeed_m = 0;
-  float alphaMultiplier_m = 1;
+  float scaleFactor = 1;
+  float angleSpeed = 0;
+  float alphaMultiplier = 1;
   std::shared_ptr<EmitterItemParameters> parameters;
   int64_t index = 0;
   // The snowflake template (only its alpha matters); null when the resource
@@ -70,10 +70,10 @@ class EmitterItem {
 
   void setTintColor(const Colour &colour);
   // Stored; they take effect at the next iterate().
-  void setAlphaMultiplier(float a) { alphaMultiplier_m = a; }
-  void setScaleFactor(float s) { scaleFactor_m = s; }
+  void setAlphaMultiplier(float a) { alphaMultiplier = a; }
+  void setScaleFactor(float s) { scaleFactor = s; }
   void updateSize(Size size) { origSize = size; }
-  void setDelegate(EmitterItemDelegate *d) { delegate_m = d; }
+  void setDelegate(EmitterItemDelegate *d) { delegate = d; }
   void setParameters(std::shared_ptr<EmitterItemParameters> p) { parameters = std::move(p); }
   void setIndex(int64_t i) { index = i; }
 

@@ -4,9 +4,9 @@
 #include "scene/filters/Filter.h"
 
 void ScopeThemeBase::buildScene() {
-  current_time_m = last_rms_m = speed_rms_m = 0;
+  turning = lastRms = speedRms = 0;
   const Rect b = bounds();
-  multiplier_m = static_cast<float>(b.width / 768.0);
+  multiplier = static_cast<float>(b.width / 768.0);
 
   background = std::make_shared<scene::View>(b);
   addSubview(background);
@@ -31,7 +31,7 @@ void ScopeThemeBase::buildScene() {
 
 void ScopeThemeBase::setFrame(const Rect &frame) {
   ThemeBase::setFrame(frame);
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
   layoutScene();
 }
 
@@ -42,8 +42,8 @@ void ScopeThemeBase::layoutScene() {
 }
 
 void ScopeThemeBase::reset() {
-  current_time_m = 0;
-  last_rms_m = speed_rms_m = 0;
+  turning = 0;
+  lastRms = speedRms = 0;
   ThemeBase::reset();
 }
 
@@ -99,7 +99,7 @@ void ScopeThemeBase::layoutTexts(float t) {
 
 void ScopeThemeBase::layoutText(CrossFadeLabel &label, int slot, int sizeParam, int offsetParam,
                                 int textParam, int colourParam, float t) {
-  const float m = multiplier_m;
+  const float m = multiplier;
   const float size = timelineValue(sizeParam, t) * 60 * m;
   const float offset = timelineValue(offsetParam, t) * 2 - 1;
   const QString font = text(textParam_ + 8);

@@ -37,11 +37,11 @@ class ScopeThemeBase : public ThemeBase {
   void resolveImagery(const TransitionInfo &info);
 
   // --- state
-  float last_time_m = 0;
-  float multiplier_m = 0;    // bounds width / 768
-  float last_rms_m = 0;      // smoothed level that drives the filter
-  float speed_rms_m = 0;     // fast level (0.5 per frame)
-  float current_time_m = 0;  // the accumulated turning in radians
+  float lastTime = 0;
+  float multiplier = 0;  // bounds width / 768
+  float lastRms = 0;     // smoothed level that drives the filter
+  float speedRms = 0;    // fast level (0.5 per frame)
+  float turning = 0;     // the accumulated turning in radians
   std::optional<QString> currentImageName;
   QImage currentImage;
   std::optional<QString> lastImageName;
