@@ -1,13 +1,10 @@
 #pragma once
-// Breaking News: a news-broadcast look. A blurred, slowly breathing picture
-// under a coloured veil, a row of thin vertical bars drawn from the song's
-// waveform, a foreground picture with a drop shadow placed anywhere on the
-// frame, a headline and a credit line, and a caption strip whose text changes
-// at the markers of its timeline.
+// Breaking News: a TV-news look made of a blurred backdrop, a waveform bar
+// row, a movable foreground picture with a soft shadow, two free text lines
+// and a subtitle plate whose text follows its timeline.
 //
-// Positions and sizes are given in a 768 x 432 reference frame and scaled by
-// multiplier = bounds width / 768; offsets are measured from the centre of
-// the frame.
+// Offsets and sizes are in points of a 768 x 432 frame, measured from the
+// centre and scaled by `multiplier` (bounds width / 768).
 #include <QFont>
 #include <QImage>
 #include <QString>

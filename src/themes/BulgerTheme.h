@@ -1,14 +1,10 @@
 #pragma once
-// Bulger: one picture seen through two circular magnifying lenses whose
-// strength swells with the loudness of the song, and one text line. The
-// picture goes through the first lens and the result through the second, so
-// overlapping lenses compound.
+// Bulger: a picture distorted by two round lenses, applied one after the
+// other, whose strength follows the song's level; plus one text line.
 //
-// Text positions and sizes are given in a 768 x 432 reference frame scaled by
-// multiplier (bounds width / 768), offsets measured from the centre; lens
-// positions and radii are fractions of the picture. The picture is shown
-// upright: lens 1 sits at (X1, Y1) from the frame's top-left corner, lens 2 at
-// (X2, 1 - Y2), so lens 2's vertical offset is measured from the bottom edge.
+// Text offsets are in points of a 768-wide frame (scaled by `multiplier`) from
+// the centre. Lens centres and radii are fractions of the picture; lens 2's
+// vertical offset counts from the bottom edge.
 #include <QImage>
 #include <QString>
 #include <optional>

@@ -1,10 +1,7 @@
 #pragma once
-// Cover 2: the second record-cover theme. A blurred, slowly zooming copy of
-// the picture over a background colour; a sharp square version in the centre
-// with a tinted glow behind it that swells with the loudness; a title above
-// and a composer line below the centre (optionally split by a thin divider);
-// and 255 thin spectrum bars rising from the bottom edge, mirrored about the
-// vertical centre line and coloured by a vertical three-colour gradient.
+// Cover 2: the picture as a sharp square over a blurred, zooming copy, a tinted
+// glow behind the square that swells with the level, a title and a composer
+// line, and mirrored spectrum bars along the bottom coloured by a gradient.
 #include <QImage>
 #include <array>
 #include <optional>

@@ -1,9 +1,7 @@
 #pragma once
-// Electro Flare: an oscilloscope probe (the low-pass-filtered left channel
-// against the phase-shifted right channel) drawn as a fading, thinning tail
-// and added light-on-light onto a stretched, fading copy of the previous
-// frame (the screen memory), over a blurred picture under a coloured veil,
-// with two text lines.
+// Electro Flare: a smoothed left/right trace drawn as a fading tail and added
+// onto a stretched, dimmed copy of the previous frame, so it leaves trails; a
+// blurred backdrop and two text lines complete it.
 #include <QImage>
 #include <optional>
 

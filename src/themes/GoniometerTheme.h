@@ -1,9 +1,7 @@
 #pragma once
-// Goniometer (theme 4): over a blurred background picture (a list that
-// cross-fades along the song) under a coloured veil, a stereo goniometer (the
-// last 512 sample pairs, left against right, rotated by 45 degrees) and a row
-// of soft round bumpers across the middle that swell with the loudness. A
-// title above and a composer line below the centre.
+// Goniometer: a left-against-right trace of the latest samples (so the stereo
+// image shows as a shape) and a row of glowing balls that grow with the level,
+// over a blurred backdrop, with a title and a composer line.
 #include <QImage>
 #include <QString>
 #include <optional>

@@ -1,8 +1,7 @@
 #pragma once
-// Horizon: a blurred, slowly zooming picture under a tinted veil, with the
-// song's waveform as a horizontal band across the middle (512 columns
-// mirrored about the centre line, filled or drawn as thin strokes), two text
-// lines above the band and two below it.
+// Horizon: the song's waveform as a mirrored band across the middle of the
+// frame, over a blurred backdrop, with two text lines above the band and two
+// below. The band keeps a decaying level per column so it falls back smoothly.
 #include <QImage>
 #include <QString>
 #include <array>

@@ -1,8 +1,7 @@
 #pragma once
-// Slideshow Lite: up to eight pictures shown in turn, each for a fixed time,
-// the new one fading in over the previous one while both breathe in opposite
-// phase; a two-bar level meter (left and right channel) and a title line.
-// Nothing here has a timeline: the rota is a function of the song time.
+// Slideshow Lite: the picked pictures take turns for a fixed time each, the
+// next fading in while both zoom gently; a stereo level meter and a title sit
+// on top. Everything is a function of the song time, so seeking just works.
 #include <QImage>
 #include <QStringList>
 #include <optional>

@@ -1,8 +1,6 @@
 #pragma once
-// Snow (theme 3): a blurred background picture (a list that cross-fades along
-// the song) under a coloured veil, 150 snowflakes drifting over it whose speed
-// and ageing follow the song's loudness, and a centred block of four text
-// lines.
+// Snow: particles drift over a blurred backdrop and move faster the louder the
+// song gets; four text lines sit centred on top.
 #include <QImage>
 #include <QString>
 #include <optional>

@@ -1,9 +1,7 @@
 #pragma once
-// The Ring (theme 5): over a blurred background picture (a list that
-// cross-fades along the song) under a coloured veil, a closed ring around the
-// centre whose outline bulges outwards (and, doubled, inwards) with the
-// song's spectrum and loudness; three centred text lines inside it, sized
-// with the ring.
+// The Ring: a closed outline around the centre whose radius is pushed out by
+// the spectrum (optionally mirrored inwards), over a blurred backdrop, with
+// three text lines inside that scale with the ring's size.
 #include <QImage>
 #include <QString>
 #include <array>

@@ -63,11 +63,9 @@ TEST_F(KaleidoscopeThemeTest, ParameterTable) {
   EXPECT_TRUE(std::dynamic_pointer_cast<KaleidoscopeTheme>(made));
 }
 
-// The slow level (0.05 per frame) and the fast one (0.5 per frame) follow the
-// level read 1/15 s after the previous frame's time; the global rotation
-// grows by the time step times "Global Speed" plus "Global Speed RMS Sens"
-// times the fast level, and the filter gets it as globRotSpeed. Reset turns
-// the kaleidoscope back and lets the levels start from silence.
+// Replays the two smoothed levels and the accumulated rotation frame by frame
+// from the engine and checks the theme arrives at the same values; reset
+// starts all three from zero again.
 TEST_F(KaleidoscopeThemeTest, LevelsAndRotationFollowTheFrames) {
   make(Songs::stepped);
   setNumber(*theme, KaleidoscopeTheme::kGlobalSpeedSens, 0.8f);  // make the push visible

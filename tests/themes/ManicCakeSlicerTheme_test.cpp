@@ -67,12 +67,9 @@ TEST_F(ManicCakeSlicerThemeTest, ParameterTable) {
   EXPECT_TRUE(std::dynamic_pointer_cast<ManicCakeSlicerTheme>(made));
 }
 
-// The two levels and the fan's angle, replayed frame by frame from the
-// engine's levels: the slow level moves 0.1 (smooth) or 0.5 of the way to the
-// level read 1/15 s (smooth) or 1/30 s ahead of the previous frame's time,
-// the fast one 0.5 of the way; the angle grows by the time step times
-// "Speed" plus "Speed RMS Sens" times the fast level. Moving backwards turns
-// the fan back; reset returns it (and the levels) to 0.
+// Replays the smoothed levels and the fan's angle frame by frame from the
+// engine, in both smoothing modes; stepping back in time turns the fan back
+// and reset zeroes everything.
 TEST_F(ManicCakeSlicerThemeTest, LevelsAndTurningFollowTheFrames) {
   make(Songs::stepped);
   const std::vector<float> times = {0.2f, 0.8f, 1.1f, 1.1333f, 1.1667f, 2.5f, 2.0f, 3.4f, 4.0f, 6.0f};

@@ -1,8 +1,7 @@
 #pragma once
-// The common part of the two record-cover themes: a blurred, slowly zooming
-// copy of the picture over a background colour (parameter 1) with the copy's
-// opacity from parameter 3, a sharp square version ("<name>.quad") in the
-// centre sized by parameter 4, and a spectrum painted into one bitmap.
+// Shared by the two cover themes: a blurred, zooming copy of the picture over
+// a background colour, the sharp square version ("<name>.quad") centred on
+// top, and one bitmap for the spectrum each theme paints.
 #include <QImage>
 #include <array>
 #include <memory>

@@ -1,15 +1,12 @@
 #pragma once
-// One snowflake of the Snow theme: a small square, filled with a tint colour
-// and cut to the shape of the "snowflake" picture, that drifts along a slowly
-// curling path, grows while it lives, fades in and out, and tells its owner
-// when its life is over so the owner can put a fresh particle in its place.
+// A single snow particle: a tinted, snowflake-shaped square that wanders,
+// grows and fades over its life and asks its owner for a replacement when it
+// dies. The owner steps all particles and paints them into one bitmap per
+// frame rather than keeping a view for each.
 //
-// Particles are not views on screen: once per frame the owner steps each
-// particle with iterate() and stamps it into its own bitmap with paint().
-//
-// Random numbers come from std::rand() (never seeded), in a fixed order:
-// spawnSnowParticle draws x, then y, then the particle's own four values
-// (turn rate, life time, heading, speed).
+// std::rand() (unseeded) supplies the randomness, always in the same order, so
+// a run is repeatable: spawnSnowParticle takes x and y, then the particle
+// takes its turn rate, life time, heading and speed.
 #include <QImage>
 #include <cstdint>
 #include <memory>

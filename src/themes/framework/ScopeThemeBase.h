@@ -1,9 +1,7 @@
 #pragma once
-// The common part of the two filter themes (the wedge kaleidoscope and the
-// mirrored kaleidoscope): one picture from an image parameter shaded by a
-// filter straight at the frame's size, two text lines over it, and the level
-// state that drives the filter. The picture being left stays on screen for
-// the whole of a timeline transition (no cross-fade).
+// Shared by the two kaleidoscope themes: a picture run through a filter at
+// the frame's size, two text lines, and the smoothed levels that drive the
+// filter. A picture change on the timeline switches without a blend.
 //
 // The themes' text parameters follow one another in the same order, starting
 // at the index handed to the constructor: text 1 colours, text 2 colours,

@@ -1,8 +1,8 @@
 #pragma once
-// A caption strip: a wrapped text block on a coloured plate. The block is laid
-// out to textWidth, anchored by the middle of its bottom edge at the view's
-// centre moved by (anchorX, anchorY); the plate either follows the measured text
-// width (with 4 points of margin on each side) or spans the layout width.
+// A wrapped subtitle on a coloured plate. The text block is textWidth wide and
+// hangs from the middle of its bottom edge at the view's centre plus
+// (anchorX, anchorY); the plate hugs the text (4 points of margin a side) or
+// spans the whole block.
 #include <QFont>
 #include <QString>
 #include <memory>

@@ -1,14 +1,12 @@
 #pragma once
-// The common base of the visual themes. A theme is a view that, given a time
-// of the song, arranges its children to show the frame for that time. The base
-// owns the parameter list, its stored form, the timeline lookups and the fade
-// overlay, and serves as frame provider (export) and parameter provider
-// (editing panel).
+// Base class of all themes. A theme is a view tree that redraws itself for a
+// song time; the base keeps the parameters (and their stored form), reads
+// them for the themes, draws the fade and hands frames to the exporter and
+// parameters to the editors.
 //
-// Themes are made with ThemeBase::create<T>(engine, frame, state), which runs
-// the construction steps in order once the object is complete (so virtual
-// calls reach the theme): setFrame, populateParameters, deserialize, initScene,
-// fade overlay.
+// ThemeBase::create<T>(engine, frame, state) builds a theme in a fixed order
+// once it is fully constructed, so virtual calls reach it: setFrame,
+// populateParameters, deserialize, initScene, then the fade overlay.
 #include <QByteArray>
 #include <QImage>
 #include <QStringList>
