@@ -9,7 +9,6 @@
 #include "scene/Bars.h"
 #include "scene/Fonts.h"
 #include "scene/ImageUtils.h"
-#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -18,57 +17,6 @@ void registerTheme_BreakingNewsTheme() {
     return ThemeBase::create<BreakingNewsTheme>(engine, frame, state);
   });
 }
-
-namespace {
-
-enum Param {
-  kBkgImage = 0,
-  kBackgroundColours = 1,
-  kBkgImageBlur = 2,
-  kBkgImageTransparency = 3,
-  kFgVisible = 4,
-  kFgImage = 5,
-  kFgX = 6,
-  kFgY = 7,
-  kFgSize = 8,
-  kFgShadow = 9,
-  kText1Colour = 10,
-  kText1Opacity = 11,
-  kText1X = 12,
-  kText1Y = 13,
-  kText1 = 14,
-  kText1Size = 15,
-  kText1Font = 16,
-  kText2Colour = 17,
-  kText2Opacity = 18,
-  kText2X = 19,
-  kText2Y = 20,
-  kText2 = 21,
-  kText2Size = 22,
-  kText2Font = 23,
-  kSubtitles = 24,
-  kSubtitlesColour = 25,
-  kSubtitlesX = 26,
-  kSubtitlesY = 27,
-  kSubtitlesWidth = 28,
-  kSubtitlesFont = 29,
-  kSubtitlesFontSize = 30,
-  kSubtitlesBkgAutoresize = 31,
-  kSubtitlesBkgColour = 32,
-  kSubtitlesBkgTransparency = 33,
-  kWaveColour = 34,
-  kWaveOpacity = 35,
-  kWaveSensitivity = 36,
-  kWaveLineThickness = 37,
-  kWaveSmoothing = 38,
-  kWaveDrawUps = 39,
-  kWaveDrawDowns = 40,
-  kWaveX = 41,
-  kWaveY = 42,
-  kWaveWidth = 43,
-};
-
-}  // namespace
 
 void BreakingNewsTheme::populateParameters() {
   auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
@@ -128,47 +76,13 @@ void BreakingNewsTheme::populateParameters() {
   add(makeListNumberParameter("Wave Width", kWaveWidth, 0.334983f, 0, 1));
 }
 
-// --- parameter access
-
-void BreakingNewsTheme::readSettings() {
-  transitionFactor_ = settings().transitionFactor;
-  curve_ = settings().transitionCurve;
-}
-
-float BreakingNewsTheme::tl(int index) {
-  return getTimelineFloatValueForParameter(index, last_time_m, transitionFactor_, 0);
-}
-
-float BreakingNewsTheme::tlc(int index) {
-  return getTimelineFloatValueForParameter(index, last_time_m, transitionFactor_, curve_);
-}
-
-Colour BreakingNewsTheme::timelineColour(int index, float t) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  if (!p) return {};
-  return getTimelineColour(*p, t, getTotalTime(), transitionFactor_);
-}
-
-QString BreakingNewsTheme::text(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p && p->valueString ? *p->valueString : QString();
-}
-
 // --- scene
 
 void BreakingNewsTheme::initScene() {
-  currentImageName.reset();
-  lastImageName.reset();
   const Rect b = bounds();
-  multiplier_m = static_cast<float>(b.width / 768.0);
-  readSettings();
+  multiplier = static_cast<float>(b.width / 768.0);
 
-  lastImageView = std::make_shared<scene::ImageView>(b);
-  lastImageView->setContentMode(scene::ContentMode::ScaleToFill);
-  addSubview(lastImageView);
-  currentImageView = std::make_shared<scene::ImageView>(b);
-  currentImageView->setContentMode(scene::ContentMode::ScaleToFill);
-  addSubview(currentImageView);
+  backdrop.attach(*this, b);
   background = std::make_shared<scene::View>(b);
   background->setOpaque(false);
   addSubview(background);
@@ -195,7 +109,7 @@ void BreakingNewsTheme::initScene() {
 }
 
 void BreakingNewsTheme::setFrame(const Rect &frame) {
-  multiplier_m = static_cast<float>(frame.width / 768.0);
+  multiplier = static_cast<float>(frame.width / 768.0);
   ThemeBase::setFrame(frame);
   if (!background) return;  // the first frame arrives before the scene exists
   updateTexts();
@@ -205,29 +119,21 @@ void BreakingNewsTheme::setFrame(const Rect &frame) {
 void BreakingNewsTheme::layoutScene() {
   const Rect b = bounds();
   for (const scene::ViewPtr &v :
-       {background, scene::ViewPtr(lastImageView), scene::ViewPtr(currentImageView),
-        scene::ViewPtr(fgImageView), scene::ViewPtr(subtitle), scene::ViewPtr(graphicsContainer)})
+       {background, scene::ViewPtr(fgImageView), scene::ViewPtr(subtitle), scene::ViewPtr(graphicsContainer)})
     if (v) v->setFrame(b);
+  backdrop.setFrame(b);
   // The strip lays itself out at its next setText.
   subtitleKey_.reset();
 }
 
 void BreakingNewsTheme::reset() {
-  fft_values.fill(0);
+  fftValues.fill(0);
 }
 
 // --- pictures
 
-QString BreakingNewsTheme::cachedFilename(const QString &name) {
-  return ::cachedFilename(name);
-}
-
-QImage BreakingNewsTheme::blurredImageWithImage(const QImage &image, float radius) {
-  return ::blurredImageWithImage(image, radius);
-}
-
 void BreakingNewsTheme::updateImageCache() {
-  writeBlurredPictures(kBkgImage, number(kBkgImageBlur) * multiplier_m);
+  backdrop.writeCopies(*parameters[kBkgImage], number(kBkgImageBlur) * multiplier);
 }
 
 QImage BreakingNewsTheme::foregroundPicture(const QString &name) {
@@ -243,8 +149,7 @@ QImage BreakingNewsTheme::foregroundPicture(const QString &name) {
 
 void BreakingNewsTheme::imageChangedAtParamIndex(int index) {
   if (index == kBkgImage) {
-    currentImageName.reset();
-    lastImageName.reset();
+    backdrop.forget();
     updateImageCache();
     return;
   }
@@ -255,14 +160,11 @@ void BreakingNewsTheme::imageChangedAtParamIndex(int index) {
 
 void BreakingNewsTheme::setParameterValue(const std::optional<Value> &value, int index) {
   ThemeBase::setParameterValue(value, index);
-  readSettings();
   updateTexts();
   // A new picture has already rebuilt the copies (imageChangedAtParamIndex);
   // a new blur radius needs them rebuilt here.
   if (index == kBkgImageBlur) updateImageCache();
-  if (index == kBkgImage || index == kBkgImageBlur)
-    reloadBlurredPictures({currentImageName, currentImage, currentImageView},
-                          {lastImageName, lastImage, lastImageView});
+  if (index == kBkgImage || index == kBkgImageBlur) backdrop.reload();
   auto e = engine();
   drawForTime(e ? e->getPosition() : 0.0f);
 }
@@ -279,7 +181,7 @@ void BreakingNewsTheme::syncFGImage() {
       shadow.colour = Colour{0, 0, 0, 1};
       shadow.offset = Size{0, 1};
       shadow.opacity = 0.7f;
-      shadow.radius = s * multiplier_m;
+      shadow.radius = s * multiplier;
     }
     fgImageView->setClipsToBounds(false);
   } else {
@@ -293,9 +195,7 @@ void BreakingNewsTheme::setFGImageParams() {
   if (!fgImageView) return;
   // The picture switches at its markers without a blend: the one being left
   // holds until the marker is reached.
-  const TransitionInfo info = getTimelinePositionInfoForParameter(kFgImage, last_time_m, transitionFactor_);
-  const std::optional<Value> &shown = info.previous ? info.previous : info.current;
-  const QString name = shown ? shown->toString() : QString();
+  const QString name = timelineText(kFgImage, lastTime);
   fgImage = name.isEmpty() ? QImage() : foregroundPicture(name);
 
   const float s = number(kFgShadow);
@@ -304,7 +204,7 @@ void BreakingNewsTheme::setFGImageParams() {
   if (s > 0) {
     shadow.offset = Size{0, 1};
     shadow.opacity = 0.7f;
-    shadow.radius = s * multiplier_m;
+    shadow.radius = s * multiplier;
   }
   fgImageView->setClipsToBounds(false);
   if (fgImage.isNull()) {
@@ -315,10 +215,11 @@ void BreakingNewsTheme::setFGImageParams() {
   fgImageView->setHidden(!switchOn(kFgVisible));
   // The frame-to-frame radius is the setting itself, in points.
   shadow.radius = s;
-  const float m = multiplier_m;
+  const float m = multiplier;
   const double W = bounds().width, H = bounds().height;
-  const float S = tl(kFgSize);
-  const float X = tl(kFgX) * m, Y = tl(kFgY) * m;
+  const float S = timelineValue(kFgSize, lastTime, Easing::Linear);
+  const float X = timelineValue(kFgX, lastTime, Easing::Linear) * m,
+              Y = timelineValue(kFgY, lastTime, Easing::Linear) * m;
   const double w = static_cast<double>(S) * fgImage.width() * m;
   const double h = static_cast<double>(S) * fgImage.height() * m;
   fgImageView->setFrame(Rect(X + W / 2 - w / 2, Y + H / 2 - h / 2, w, h));
@@ -404,10 +305,10 @@ void BreakingNewsTheme::ForegroundView::drawContent(QPainter &painter) const {
 
 // --- texts
 
-void BreakingNewsTheme::layoutText(CrossFadeLabel &label, int colourParam, int opacityParam, int xParam, int yParam,
-                           int textParam, int sizeParam, int fontParam, size_t fontSlot) {
-  const float m = multiplier_m;
-  const float size = tlc(sizeParam) * m;
+void BreakingNewsTheme::layoutText(CrossFadeLabel &label, int colourParam, int opacityParam, int xParam,
+                                   int yParam, int textParam, int sizeParam, int fontParam, size_t fontSlot) {
+  const float m = multiplier;
+  const float size = timelineValue(sizeParam, lastTime) * m;
   FontKey &key = fonts_[fontSlot];
   const QString fontName = text(fontParam);
   if (key.name != fontName || key.size != size) {
@@ -416,10 +317,11 @@ void BreakingNewsTheme::layoutText(CrossFadeLabel &label, int colourParam, int o
   }
   const double H = bounds().height, W = bounds().width;
   // A full-width box: the text is centred in it, so x moves it sideways.
-  label.setFrame(Rect(tlc(xParam) * m, H / 2 + tlc(yParam) * m, W, size * 1.6));
-  applyTimelineToText(&label, textParam, last_time_m, transitionFactor_);
-  label.setTextColor(timelineColour(colourParam, last_time_m));
-  label.setAlpha(tl(opacityParam));
+  label.setFrame(
+      Rect(timelineValue(xParam, lastTime) * m, H / 2 + timelineValue(yParam, lastTime) * m, W, size * 1.6));
+  showTimelineText(label, textParam, lastTime);
+  label.setTextColor(timelineColour(colourParam, lastTime));
+  label.setAlpha(timelineValue(opacityParam, lastTime, Easing::Linear));
 }
 
 void BreakingNewsTheme::updateTexts() {
@@ -428,16 +330,14 @@ void BreakingNewsTheme::updateTexts() {
   layoutText(*text2, kText2Colour, kText2Opacity, kText2X, kText2Y, kText2, kText2Size, kText2Font, 1);
 
   // The caption strip: plain values without timelines, and its text.
-  const float m = multiplier_m;
+  const float m = multiplier;
   subtitle->setTextColor(colour(kSubtitlesColour));
   Colour plate = colour(kSubtitlesBkgColour);
   plate.a = number(kSubtitlesBkgTransparency);
   subtitle->setBkgColor(plate);
 
   SubtitleKey key;
-  const TransitionInfo info = getTimelinePositionInfoForParameter(kSubtitles, last_time_m, transitionFactor_);
-  const std::optional<Value> &shown = info.previous ? info.previous : info.current;
-  key.text = shown ? shown->toString() : QString();
+  key.text = timelineText(kSubtitles, lastTime);
   key.font = text(kSubtitlesFont);
   key.size = number(kSubtitlesFontSize) * m;
   key.x = number(kSubtitlesX) * m;
@@ -456,7 +356,7 @@ void BreakingNewsTheme::updateTexts() {
   }
   subtitle->setX(key.x, key.y);
   subtitle->setWidth(key.width);
-  applyTimelineToSubtitle(subtitle.get(), kSubtitles, last_time_m, transitionFactor_);
+  subtitle->setText(key.text);
   subtitleKey_ = key;
 }
 
@@ -466,34 +366,26 @@ void BreakingNewsTheme::drawForTime(float t) {
   // In the background the preview pauses; a movie frame is always drawn.
   if (!mayDoForegroundWork()) return;
   if (!background) return;
-  readSettings();
 
   const Rect b = bounds();
   const float m2 = static_cast<float>(b.width / 768.0);
-  if (m2 != multiplier_m) multiplier_m = m2;
+  if (m2 != multiplier) multiplier = m2;
   background->setOpaque(false);
   // The veil's alpha is taken at the previous frame's time.
-  background->setAlpha(1 - tl(kBkgImageTransparency));
+  background->setAlpha(1 - timelineValue(kBkgImageTransparency, lastTime, Easing::Linear));
 
   auto e = engine();
   if (!e) return;
 
-  last_time_m = t;
+  lastTime = t;
   background->setBackgroundColor(timelineColour(kBackgroundColours, t));
 
   setFGImageParams();
 
   // Background pictures: the blurred copies are read only when the name
-  // shown changes; the one reached fades in over the one left.
-  crossFadeBlurredPictures(kBkgImage, t, transitionFactor_,
-                           {currentImageName, currentImage, currentImageView},
-                           {lastImageName, lastImage, lastImageView});
-
-  // The pictures breathe about the frame's centre between 1.0 and 1.4.
-  const float z = pictureZoom(t);
-  const Rect zoomed(0, 0, z * b.width, z * b.height);
-  currentImageView->setBounds(zoomed);
-  lastImageView->setBounds(zoomed);
+  // shown changes; the one reached fades in over the one left, and both
+  // breathe about the frame's centre.
+  backdrop.update(timelinePosition(kBkgImage, t), pictureZoom(t), b);
 
   updateTexts();
 
@@ -503,12 +395,13 @@ void BreakingNewsTheme::drawForTime(float t) {
 }
 
 void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples) {
-  const float m = multiplier_m;
+  const float m = multiplier;
   Colour stroke = timelineColour(kWaveColour, t);
-  stroke.a = tl(kWaveOpacity);
-  const float sens = tl(kWaveSensitivity);
-  const float WW = tl(kWaveWidth);
-  const float X0 = tl(kWaveX) * m, Y0 = tl(kWaveY) * m;
+  stroke.a = timelineValue(kWaveOpacity, lastTime, Easing::Linear);
+  const float sens = timelineValue(kWaveSensitivity, lastTime, Easing::Linear);
+  const float WW = timelineValue(kWaveWidth, lastTime, Easing::Linear);
+  const float X0 = timelineValue(kWaveX, lastTime, Easing::Linear) * m,
+              Y0 = timelineValue(kWaveY, lastTime, Easing::Linear) * m;
   const float decay = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
 
   const double W = bounds().width, H = bounds().height;
@@ -519,8 +412,8 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
     // A song that failed to load answers an empty window: read silence.
     const float sample = k < samples.size() ? samples[k] : 0.0f;
     const float level = std::pow(std::fabs(sample), 1.7f);
-    fft_values[i] = std::max(level, fft_values[i] * decay);
-    const float a = std::max(70 * m * sens * fft_values[i], 1.0f);
+    fftValues[i] = std::max(level, fftValues[i] * decay);
+    const float a = std::max(70 * m * sens * fftValues[i], 1.0f);
     const double x = X0 + (i / 512.0) * W + W / 2 - WW * frameWidth / 2;
     upperPositions[i] = {x, centre - a};
     lowerPositions[i] = {x, centre + a};
@@ -533,7 +426,7 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
   graphicsContainer->setImage(QImage());
   if (iw <= 0 || ih <= 0) {
     graphics = QImage();
-    drawnBars_m = 0;
+    drawnBars = 0;
     return;
   }
   if (graphics.width() != iw || graphics.height() != ih)
@@ -544,7 +437,7 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
   // Every fourth bar up to the first one at or past the row's width (a
   // width of 0 draws bar 0 alone, 1 all 128).
   const float limit = WW * kBars;
-  const double width = std::max(tlc(kWaveLineThickness) * m, 1.0f);
+  const double width = std::max(timelineValue(kWaveLineThickness, lastTime) * m, 1.0f);
   // Vertical strokes with flat ends: exactly the rectangles they cover.
   std::vector<Rect> strokes;
   int bars = 0;
@@ -559,7 +452,7 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
     if (ups || downs) ++bars;
     if (!(i < limit)) break;
   }
-  drawnBars_m = bars;
+  drawnBars = bars;
   if (bars > 0 && stroke.a > 0) scene::fillRects(graphics, strokes, toQColor(stroke));
   graphicsContainer->setImage(graphics);
 }

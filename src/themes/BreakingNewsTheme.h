@@ -1,13 +1,10 @@
 #pragma once
-// Breaking News: a news-broadcast look. A blurred, slowly breathing picture
-// under a coloured veil, a row of thin vertical bars drawn from the song's
-// waveform, a foreground picture with a drop shadow placed anywhere on the
-// frame, a headline and a credit line, and a caption strip whose text changes
-// at the markers of its timeline.
+// Breaking News: a TV-news look made of a blurred backdrop, a waveform bar
+// row, a movable foreground picture with a soft shadow, two free text lines
+// and a subtitle plate whose text follows its timeline.
 //
-// Positions and sizes are given in a 768 x 432 reference frame and scaled by
-// multiplier_m = bounds width / 768; offsets are measured from the centre of
-// the frame.
+// Offsets and sizes are in points of a 768 x 432 frame, measured from the
+// centre and scaled by `multiplier` (bounds width / 768).
 #include <QFont>
 #include <QImage>
 #include <QString>
@@ -16,12 +13,60 @@
 #include <optional>
 
 #include "scene/View.h"
-#include "themes/framework/ThemeBase.h"
+#include "themes/framework/BlurredBackdrop.h"
 #include "themes/framework/CrossFadeLabel.h"
 #include "themes/framework/SubtitlePlate.h"
+#include "themes/framework/ThemeBase.h"
 
 class BreakingNewsTheme : public ThemeBase {
  public:
+  enum Param {
+    kBkgImage = 0,
+    kBackgroundColours = 1,
+    kBkgImageBlur = 2,
+    kBkgImageTransparency = 3,
+    kFgVisible = 4,
+    kFgImage = 5,
+    kFgX = 6,
+    kFgY = 7,
+    kFgSize = 8,
+    kFgShadow = 9,
+    kText1Colour = 10,
+    kText1Opacity = 11,
+    kText1X = 12,
+    kText1Y = 13,
+    kText1 = 14,
+    kText1Size = 15,
+    kText1Font = 16,
+    kText2Colour = 17,
+    kText2Opacity = 18,
+    kText2X = 19,
+    kText2Y = 20,
+    kText2 = 21,
+    kText2Size = 22,
+    kText2Font = 23,
+    kSubtitles = 24,
+    kSubtitlesColour = 25,
+    kSubtitlesX = 26,
+    kSubtitlesY = 27,
+    kSubtitlesWidth = 28,
+    kSubtitlesFont = 29,
+    kSubtitlesFontSize = 30,
+    kSubtitlesBkgAutoresize = 31,
+    kSubtitlesBkgColour = 32,
+    kSubtitlesBkgTransparency = 33,
+    kWaveColour = 34,
+    kWaveOpacity = 35,
+    kWaveSensitivity = 36,
+    kWaveLineThickness = 37,
+    kWaveSmoothing = 38,
+    kWaveDrawUps = 39,
+    kWaveDrawDowns = 40,
+    kWaveX = 41,
+    kWaveY = 42,
+    kWaveWidth = 43,
+  };
+
   // The foreground's image view. Its drop shadow (the picture's shape in the
   // shadow colour, blurred by the radius, moved by the offset and drawn at the
   // opacity below the picture) is made once per picture, size and shadow
@@ -71,40 +116,31 @@ class BreakingNewsTheme : public ThemeBase {
   void imageChangedAtParamIndex(int index) override;
 
   // Fonts, frames, colours and texts of the two text lines and the caption
-  // strip for last_time_m.
+  // strip for lastTime.
   void updateTexts();
-  // Writes the blurred copies ("blr_" + name) of the background picture and
-  // of every picture of its list into the writable folder.
+  // Writes the blurred copies of the background pictures for the blur
+  // setting.
   void updateImageCache();
-  // The picture itself for a radius of 1 or less, else a Gaussian blur of that
-  // radius cut back to the picture's extent.
-  static QImage blurredImageWithImage(const QImage &image, float radius);
-  static QString cachedFilename(const QString &name);
   // Takes the foreground picture from the parameter's own value and sets up
-  // its shadow, then places it for last_time_m.
+  // its shadow, then places it for lastTime.
   void syncFGImage();
-  // Picture, visibility, shadow and frame of the foreground for last_time_m.
+  // Picture, visibility, shadow and frame of the foreground for lastTime.
   void setFGImageParams();
 
   // --- state (read by tests)
-  float last_time_m = 0;
-  float multiplier_m = 1;  // bounds width / 768
+  float lastTime = 0;
+  float multiplier = 1;  // bounds width / 768
   // Decaying peak of the waveform at each bar position.
-  std::array<float, 1024> fft_values{};
+  std::array<float, 1024> fftValues{};
   std::array<Point, 1024> upperPositions{};
   std::array<Point, 1024> lowerPositions{};
   // Bars stroked in the last waveform bitmap (every fourth position).
-  int drawnBars_m = 0;
+  int drawnBars = 0;
 
-  std::optional<QString> currentImageName;
-  QImage currentImage;
-  std::optional<QString> lastImageName;
-  QImage lastImage;
+  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
   QImage fgImage;
   QImage graphics;
 
-  std::shared_ptr<scene::ImageView> lastImageView;
-  std::shared_ptr<scene::ImageView> currentImageView;
   scene::ViewPtr background;
   std::shared_ptr<scene::ImageView> graphicsContainer;
   std::shared_ptr<ForegroundView> fgImageView;
@@ -112,24 +148,12 @@ class BreakingNewsTheme : public ThemeBase {
   SubtitlePlatePtr subtitle;
 
  private:
-  // Timeline value at last_time_m with this frame's transition factor:
-  // linear (curve 0) and with the user's curve.
-  float tl(int index);
-  float tlc(int index);
-  Colour timelineColour(int index, float t);
-  QString text(int index);
-  // Reads the user's transition factor and curve (the settings store reads
-  // its file on every query, so this happens once per frame or edit).
-  void readSettings();
   // The foreground picture of a name, decoded once and kept until the
   // picture parameter changes.
   QImage foregroundPicture(const QString &name);
-  void layoutText(CrossFadeLabel &label, int colourParam, int opacityParam, int xParam, int yParam, int textParam,
-                  int sizeParam, int fontParam, size_t fontSlot);
+  void layoutText(CrossFadeLabel &label, int colourParam, int opacityParam, int xParam, int yParam,
+                  int textParam, int sizeParam, int fontParam, size_t fontSlot);
   void drawWaveform(float t, const std::vector<float> &samples);
-
-  float transitionFactor_ = 0.2f;
-  int curve_ = 1;
 
   struct FontKey {
     QString name;

@@ -39,9 +39,9 @@ void BulgerTheme::populateParameters() {
 }
 
 void BulgerTheme::initScene() {
-  last_rms_m = 0;
+  lastRms = 0;
   const Rect b = bounds();
-  multiplier_m = static_cast<float>(b.width / 768.0);
+  multiplier = static_cast<float>(b.width / 768.0);
 
   background = std::make_shared<scene::View>(b);
   background->setOpaque(true);
@@ -51,9 +51,9 @@ void BulgerTheme::initScene() {
   graphicsContainer = std::make_shared<scene::ImageView>(b);
   graphicsContainer->setContentMode(scene::ContentMode::ScaleToFill);
   addSubview(graphicsContainer);
-  text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  text->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(text);
+  textLabel = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  textLabel->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(textLabel);
 
   updateTexts();
   layoutScene();
@@ -61,7 +61,7 @@ void BulgerTheme::initScene() {
 
 void BulgerTheme::setFrame(const Rect &frame) {
   ThemeBase::setFrame(frame);
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
   updateTexts();
   layoutScene();
 }
@@ -73,7 +73,7 @@ void BulgerTheme::layoutScene() {
 }
 
 void BulgerTheme::loadPicture() {
-  currentImage = getImageWithFilename(parameters[kImage]->valueString);
+  currentImage = getImageWithFilename(text(kImage));
   working_ = QImage();
 }
 
@@ -91,7 +91,7 @@ const QImage &BulgerTheme::workingPicture(int width) {
 }
 
 void BulgerTheme::reset() {
-  last_rms_m = 0;
+  lastRms = 0;
   ThemeBase::reset();
 }
 
@@ -105,29 +105,24 @@ void BulgerTheme::setParameterValue(const std::optional<Value> &value, int index
   drawForTime(e ? e->getPosition() : 0.0f);
 }
 
-float BulgerTheme::timelineValue(int index, int curve) {
-  return getTimelineFloatValueForParameter(index, last_time_m, settings().transitionFactor, curve);
-}
-
 void BulgerTheme::updateTexts() {
-  if (!text) return;  // setFrame while the theme is being built
-  const int curve = settings().transitionCurve;
-  const float m = multiplier_m;
-  const float size = timelineValue(kTextSize, curve) * m;
-  const QString font = parameters[kTextFont]->valueString.value_or(QString());
+  if (!textLabel) return;  // setFrame while the theme is being built
+  const float m = multiplier;
+  const float size = timelineValue(kTextSize, lastTime) * m;
+  const QString font = text(kTextFont);
   if (font != fontName_ || size != fontSize_) {
     fontName_ = font;
     fontSize_ = size;
-    text->setFont(scene::fontWithName(font, size));
+    textLabel->setFont(scene::fontWithName(font, size));
   }
   const Rect b = bounds();
   // A full-width box centred on its text, starting at the x offset: the
   // offset moves the line sideways.
-  text->setFrame(Rect(timelineValue(kTextX, curve) * m, frame().height / 2 + timelineValue(kTextY, curve) * m,
-                      b.width, size * 1.6));
-  applyTimelineToText(text.get(), kText, last_time_m, settings().transitionFactor);
-  text->setTextColor(colourAt(kTextColour, last_time_m));
-  text->setAlpha(timelineValue(kTextOpacity, 0));
+  textLabel->setFrame(Rect(timelineValue(kTextX, lastTime) * m,
+                           frame().height / 2 + timelineValue(kTextY, lastTime) * m, b.width, size * 1.6));
+  showTimelineText(*textLabel, kText, lastTime);
+  textLabel->setTextColor(timelineColour(kTextColour, lastTime));
+  textLabel->setAlpha(timelineValue(kTextOpacity, lastTime, Easing::Linear));
 }
 
 void BulgerTheme::drawForTime(float t) {
@@ -135,12 +130,12 @@ void BulgerTheme::drawForTime(float t) {
   // The preview pauses in the background; a movie frame is always drawn.
   if (!mayDoForegroundWork()) return;
   const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier_m) multiplier_m = m;
+  if (m != multiplier) multiplier = m;
   background->setOpaque(true);
   auto e = engine();
   if (!e) return;
 
-  last_time_m = t;
+  lastTime = t;
   updateTexts();
 
   const int W = static_cast<int>(std::lround(frame().width));
@@ -148,19 +143,18 @@ void BulgerTheme::drawForTime(float t) {
 
   // The level a thirtieth of a second ahead, half-way smoothed.
   const float level = e->getRMSForTime(t + 0.033333335f);
-  last_rms_m = std::max(0.0f, last_rms_m + (level - last_rms_m) * 0.5f);
+  lastRms = std::max(0.0f, lastRms + (level - lastRms) * 0.5f);
 
-  const int curve = settings().transitionCurve;
   Lens &l1 = lenses_[0];
-  l1.scale = timelineValue(kLens1Scaling, curve) + 2 * timelineValue(kLens1Sensitivity, curve) * last_rms_m;
-  l1.radius = timelineValue(kLens1Radius, curve);
-  l1.x = timelineValue(kLens1X, curve);
-  l1.y = timelineValue(kLens1Y, curve);
+  l1.scale = timelineValue(kLens1Scaling, t) + 2 * timelineValue(kLens1Sensitivity, t) * lastRms;
+  l1.radius = timelineValue(kLens1Radius, t);
+  l1.x = timelineValue(kLens1X, t);
+  l1.y = timelineValue(kLens1Y, t);
   Lens &l2 = lenses_[1];
-  l2.scale = timelineValue(kLens2Scaling, curve) + 2 * timelineValue(kLens2Sensitivity, curve) * last_rms_m;
-  l2.radius = timelineValue(kLens2Radius, curve);
-  l2.x = timelineValue(kLens2X, curve);
-  l2.y = 1 - timelineValue(kLens2Y, curve);
+  l2.scale = timelineValue(kLens2Scaling, t) + 2 * timelineValue(kLens2Sensitivity, t) * lastRms;
+  l2.radius = timelineValue(kLens2Radius, t);
+  l2.x = timelineValue(kLens2X, t);
+  l2.y = 1 - timelineValue(kLens2Y, t);
 
   QImage result;
   const QImage &picture = workingPicture(W);

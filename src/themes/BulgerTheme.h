@@ -1,22 +1,18 @@
 #pragma once
-// Bulger: one picture seen through two circular magnifying lenses whose
-// strength swells with the loudness of the song, and one text line. The
-// picture goes through the first lens and the result through the second, so
-// overlapping lenses compound.
+// Bulger: a picture distorted by two round lenses, applied one after the
+// other, whose strength follows the song's level; plus one text line.
 //
-// Text positions and sizes are given in a 768 x 432 reference frame scaled by
-// multiplier_m (bounds width / 768), offsets measured from the centre; lens
-// positions and radii are fractions of the picture. The picture is shown
-// upright: lens 1 sits at (X1, Y1) from the frame's top-left corner, lens 2 at
-// (X2, 1 - Y2), so lens 2's vertical offset is measured from the bottom edge.
+// Text offsets are in points of a 768-wide frame (scaled by `multiplier`) from
+// the centre. Lens centres and radii are fractions of the picture; lens 2's
+// vertical offset counts from the bottom edge.
 #include <QImage>
 #include <QString>
 #include <optional>
 
 #include "scene/View.h"
 #include "scene/filters/StockFilters.h"
-#include "themes/framework/ThemeBase.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/ThemeBase.h"
 
 class BulgerTheme : public ThemeBase {
  public:
@@ -64,9 +60,9 @@ class BulgerTheme : public ThemeBase {
   const Lens &lens(int pass) const { return lenses_[pass == 0 ? 0 : 1]; }
 
   // --- state
-  float last_time_m = 0;
-  float multiplier_m = 0;  // bounds width / 768
-  float last_rms_m = 0;    // smoothed level
+  float lastTime = 0;
+  float multiplier = 0;  // bounds width / 768
+  float lastRms = 0;     // smoothed level
   QImage currentImage;
   // One lens filter serves both passes; only its settings change in between.
   std::unique_ptr<scene::BulgeDistortionFilter> shader;
@@ -74,12 +70,9 @@ class BulgerTheme : public ThemeBase {
 
   scene::ViewPtr background;
   std::shared_ptr<scene::ImageView> graphicsContainer;
-  CrossFadeLabelPtr text;
+  CrossFadeLabelPtr textLabel;
 
  private:
-  // TL(n) of the frame: the timeline value at last_time_m with the user's
-  // transition factor and the given curve.
-  float timelineValue(int index, int curve);
   void loadPicture();
   // The picture scaled once to the width the lenses work at (the frame's
   // width), keeping its own proportions so a lens stays round on it.

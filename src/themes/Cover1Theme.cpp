@@ -19,33 +19,33 @@ void registerTheme_Cover1Theme() {
 
 void Cover1Theme::populateParameters() {
   auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Album Image", 0, "Cover1.png", false, false, 0.5625f));
+  add(makeImageParameter("Album Image", kAlbumImage, "Cover1.png", false, false, 0.5625f));
   // Picked pictures are centre-cropped without the crop editor (and saved
   // with their square companion, which the front square shows).
   parameters.back()->max = -1.0f;
-  add(makeColourParameter("Background Colour", 1, Colour{1, 1, 1, 1}, false, false));
-  add(makeNumberParameter("Background image Blur", 2, 60, 1, 60));
+  add(makeColourParameter("Background Colour", kBackgroundColour, Colour{1, 1, 1, 1}, false, false));
+  add(makeNumberParameter("Background image Blur", kBackgroundBlur, 60, 1, 60));
   parameters.back()->callbackOnRelease = true;
-  add(makeNumberParameter("Background image Transparency", 3, 0.9f, 0, 1));
-  add(makeNumberParameter("Front image Size", 4, 0.8f, 0, 1));
-  add(makeNumberParameter("Wave Sensitivity", 5, 1, 0, 3));
-  add(makeColourParameter("Wave Colour", 6, Colour{1, 1, 1, 1}, false, false));
-  add(makeSwitchParameter("Line mode", 7, true));
-  add(makeSwitchParameter("Wave Smoothing", 8, false));
+  add(makeNumberParameter("Background image Transparency", kBackgroundTransparency, 0.9f, 0, 1));
+  add(makeNumberParameter("Front image Size", kFrontImageSize, 0.8f, 0, 1));
+  add(makeNumberParameter("Wave Sensitivity", kWaveSensitivity, 1, 0, 3));
+  add(makeColourParameter("Wave Colour", kWaveColour, Colour{1, 1, 1, 1}, false, false));
+  add(makeSwitchParameter("Line mode", kLineMode, true));
+  add(makeSwitchParameter("Wave Smoothing", kWaveSmoothing, false));
 }
 
 void Cover1Theme::loadPictures() {
-  ThemeParameterPtr p = getParameterWithIndex(0);
+  ThemeParameterPtr p = getParameterWithIndex(kAlbumImage);
   const std::optional<QString> name = p ? p->valueString : std::nullopt;
   albumImage = squarePicture(name);
-  currentImage = blurredImageWithImage(getImageWithFilename(name), number(2) * multiplier_m);
+  currentImage = blurredImageWithImage(getImageWithFilename(name), number(kBackgroundBlur) * multiplier);
   if (imageView) imageView->setImage(currentImage);
   if (albumImageView) albumImageView->setImage(albumImage);
 }
 
 void Cover1Theme::initScene() {
-  fft_values.fill(0);
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  fftValues.fill(0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
   const Rect b = bounds();
   background = std::make_shared<scene::View>(b);
   addSubview(background);
@@ -70,31 +70,31 @@ void Cover1Theme::layoutScene() {
 
 void Cover1Theme::setParameterValue(const std::optional<Value> &value, int index) {
   ThemeBase::setParameterValue(value, index);
-  if (index == 2) loadPictures();
+  if (index == kBackgroundBlur) loadPictures();
   std::shared_ptr<AudioEngine> audio = engine();
-  drawForTime(audio ? audio->getPosition() : last_time_m);
+  drawForTime(audio ? audio->getPosition() : lastTime);
 }
 
 void Cover1Theme::drawForTime(float t) {
   std::shared_ptr<AudioEngine> audio = beginFrame(t);
   if (!audio) return;
-  const float m = multiplier_m;
+  const float m = multiplier;
   const double H = bounds().height;
 
-  Colour bar = colour(6);
+  Colour bar = colour(kWaveColour);
   bar.a = 0.7f;
 
   // The square keeps its centre at the frame's centre.
   placePictures(t);
 
-  const float gain = number(5);
+  const float gain = number(kWaveSensitivity);
   const std::vector<float> spectrum = audio->getUnnormalisedFFTForTime(t);
-  const float decay = switchOn(8) ? 0.95f : 0.8f;
+  const float decay = switchOn(kWaveSmoothing) ? 0.95f : 0.8f;
   for (int i = 0; i < kBands; ++i) {
     const float x = static_cast<float>(static_cast<double>(static_cast<float>(i) / kBands) * 0.9 + 0.1);
     float v = std::pow(sampleSpectrum(spectrum, x), 0.4f);
-    v = std::max(v, decay * fft_values[i]);
-    fft_values[i] = v;
+    v = std::max(v, decay * fftValues[i]);
+    fftValues[i] = v;
     wavePositions[i].x = v * 90 * gain * m;
   }
 
@@ -107,7 +107,7 @@ void Cover1Theme::drawForTime(float t) {
     QPainter painter(&bitmap);
     painter.setRenderHint(QPainter::Antialiasing);
     const float C = static_cast<float>(H / 2), Wf = static_cast<float>(frame().width);
-    const bool lines = switchOn(7);
+    const bool lines = switchOn(kLineMode);
     // Zero-length segments are the dots of the round caps; the stroker
     // drops them, so they are collected as discs of the line's width.
     QPainterPath path, dots;

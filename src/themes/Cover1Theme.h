@@ -1,8 +1,7 @@
 #pragma once
-// Cover 1: a picture presented like a record cover. A blurred, slowly zooming
-// copy fills the frame over a background colour, a sharp square version sits
-// in the centre, and behind it a 28-band spectrum grows from the left and
-// right edges towards the centre on rows spread from the middle outwards.
+// Cover 1: the picture as a sharp square in the middle over a blurred, zooming
+// copy of itself, with spectrum bars reaching in from both side edges on rows
+// spread out from the centre line.
 #include <QImage>
 #include <array>
 #include <optional>
@@ -11,6 +10,12 @@
 
 class Cover1Theme : public CoverThemeBase {
  public:
+  enum Param {
+    kWaveSensitivity = 5,
+    kWaveColour = 6,
+    kLineMode = 7,
+    kWaveSmoothing = 8,
+  };
   static constexpr int kBands = 28;
 
   void populateParameters() override;

@@ -29,46 +29,41 @@ const char *const kQuadShadow = "quadshadow.png";
 
 void Cover2Theme::populateParameters() {
   auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Album Image", 0, "Cover2.png", false, false, 0.5625f));
+  add(makeImageParameter("Album Image", kAlbumImage, "Cover2.png", false, false, 0.5625f));
   // Centre crop without the crop editor; the square companion is saved too.
   parameters.back()->max = -1.0f;
-  add(makeColourParameter("Background Colour", 1, Colour{1, 1, 1, 1}, false, false));
-  add(makeNumberParameter("Background image Blur", 2, 55, 1, 60));
+  add(makeColourParameter("Background Colour", kBackgroundColour, Colour{1, 1, 1, 1}, false, false));
+  add(makeNumberParameter("Background image Blur", kBackgroundBlur, 55, 1, 60));
   parameters.back()->callbackOnRelease = true;
-  add(makeNumberParameter("Background image Transparency", 3, 0.7f, 0, 1));
-  add(makeNumberParameter("Front image Size", 4, 0.7f, 0, 1));
-  add(makeNumberParameter("Wave Sensitivity", 5, 0.2f, 0, 0.6f));
-  add(makeColourParameter("Wave Colour 1", 6, Colour{0.94f, 0.4f, 0.35f, 1}, false, false));
-  add(makeColourParameter("Wave Colour 2", 7, Colour{1.0f, 0.98f, 0.43f, 1}, false, false));
-  add(makeColourParameter("Wave Colour 3", 8, Colour{0.72f, 1.0f, 0.48f, 1}, false, false));
-  add(makeSwitchParameter("Wave Smoothing", 9, false));
-  add(makeNumberParameter("Shadow Sensitivity", 10, 0.45f, 0, 1));
-  add(makeSwitchParameter("Shadow Smoothing", 11, true));
-  add(makeColourParameter("Shadow Colour", 12, Colour{1, 1, 1, 1}, false, false));
-  add(makeSwitchParameter("Text Divider", 13, false));
-  add(makeColourParameter("Text Colour", 14, Colour{1, 1, 1, 1}, false, false));
-  add(makeNumberParameter("Title Offset", 15, 0.1f, 0, 1));
-  add(makeNumberParameter("Composer Offset", 16, 0, 0, 1));
-  add(makeTextParameter("Title Text", 17, "Cover 2"));
-  add(makeNumberParameter("Title Textsize", 18, 0.6f, 0, 1));
-  add(makeTextParameter("Composer Text", 19, "Brannholt"));
-  add(makeNumberParameter("Composer Textsize", 20, 0.35f, 0, 1));
-  add(makeFontParameter("Title Font", 21, "AvenirNext-Bold"));
-  add(makeFontParameter("Composer Font", 22, "AvenirNext-Bold"));
-}
-
-std::optional<QString> Cover2Theme::string(int index) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  return p ? p->valueString : std::nullopt;
+  add(makeNumberParameter("Background image Transparency", kBackgroundTransparency, 0.7f, 0, 1));
+  add(makeNumberParameter("Front image Size", kFrontImageSize, 0.7f, 0, 1));
+  add(makeNumberParameter("Wave Sensitivity", kWaveSensitivity, 0.2f, 0, 0.6f));
+  add(makeColourParameter("Wave Colour 1", kWaveColour1, Colour{0.94f, 0.4f, 0.35f, 1}, false, false));
+  add(makeColourParameter("Wave Colour 2", kWaveColour2, Colour{1.0f, 0.98f, 0.43f, 1}, false, false));
+  add(makeColourParameter("Wave Colour 3", kWaveColour3, Colour{0.72f, 1.0f, 0.48f, 1}, false, false));
+  add(makeSwitchParameter("Wave Smoothing", kWaveSmoothing, false));
+  add(makeNumberParameter("Shadow Sensitivity", kShadowSensitivity, 0.45f, 0, 1));
+  add(makeSwitchParameter("Shadow Smoothing", kShadowSmoothing, true));
+  add(makeColourParameter("Shadow Colour", kShadowColour, Colour{1, 1, 1, 1}, false, false));
+  add(makeSwitchParameter("Text Divider", kTextDivider, false));
+  add(makeColourParameter("Text Colour", kTextColour, Colour{1, 1, 1, 1}, false, false));
+  add(makeNumberParameter("Title Offset", kTitleOffset, 0.1f, 0, 1));
+  add(makeNumberParameter("Composer Offset", kComposerOffset, 0, 0, 1));
+  add(makeTextParameter("Title Text", kTitle, "Cover 2"));
+  add(makeNumberParameter("Title Textsize", kTitleSize, 0.6f, 0, 1));
+  add(makeTextParameter("Composer Text", kComposer, "Brannholt"));
+  add(makeNumberParameter("Composer Textsize", kComposerSize, 0.35f, 0, 1));
+  add(makeFontParameter("Title Font", kTitleFont, "AvenirNext-Bold"));
+  add(makeFontParameter("Composer Font", kComposerFont, "AvenirNext-Bold"));
 }
 
 void Cover2Theme::reblur() {
-  currentImage = blurredImageWithImage(originalBgImage, number(2) * multiplier_m);
+  currentImage = blurredImageWithImage(originalBgImage, number(kBackgroundBlur) * multiplier);
   if (imageView) imageView->setImage(currentImage);
 }
 
 void Cover2Theme::loadPictures() {
-  const std::optional<QString> name = string(0);
+  const std::optional<QString> name = getParameterWithIndex(kAlbumImage)->valueString;
   albumImage = squarePicture(name);
   if (albumImageView) albumImageView->setImage(albumImage);
   originalBgImage = getImageWithFilename(name);
@@ -76,9 +71,9 @@ void Cover2Theme::loadPictures() {
 }
 
 void Cover2Theme::initScene() {
-  fft_values.fill(0);
-  current_rms_m = 0;
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  fftValues.fill(0);
+  currentRms = 0;
+  multiplier = static_cast<float>(bounds().width / 768.0);
   const Rect b = bounds();
   background = std::make_shared<scene::View>(b);
   addSubview(background);
@@ -89,7 +84,7 @@ void Cover2Theme::initScene() {
   quadShadow = getImageWithFilename(QString(kQuadShadow));
   quadShadowView = std::make_shared<scene::ImageView>(b);
   quadShadowView->setImage(quadShadow);
-  quadShadowView->setTintColor(colour(12));
+  quadShadowView->setTintColor(colour(kShadowColour));
   albumImageView = std::make_shared<scene::ImageView>(b);
   albumImageView->setImage(albumImage);
   divider = std::make_shared<scene::View>();
@@ -106,7 +101,7 @@ void Cover2Theme::initScene() {
 }
 
 void Cover2Theme::setFrame(const Rect &frame) {
-  current_rms_m = 0;
+  currentRms = 0;
   CoverThemeBase::setFrame(frame);
 }
 
@@ -128,13 +123,13 @@ void Cover2Theme::createGradient() {
     gradient = QImage();
     return;
   }
-  const float s = number(5) / 0.6f;
+  const float s = number(kWaveSensitivity) / 0.6f;
   QLinearGradient g(0, 0, 0, h);
   // Handed over bottom first; positions outside 0...1 (a stored sensitivity
   // beyond its range) are held at the ends.
-  g.setColorAt(1.0, toQColor(colour(8)));
-  g.setColorAt(std::clamp(1 - 0.45 * s, 0.0, 1.0), toQColor(colour(7)));
-  g.setColorAt(std::clamp(1.0 - s, 0.0, 1.0), toQColor(colour(6)));
+  g.setColorAt(1.0, toQColor(colour(kWaveColour3)));
+  g.setColorAt(std::clamp(1 - 0.45 * s, 0.0, 1.0), toQColor(colour(kWaveColour2)));
+  g.setColorAt(std::clamp(1.0 - s, 0.0, 1.0), toQColor(colour(kWaveColour1)));
   gradient = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
   gradient.fill(Qt::transparent);
   QPainter painter(&gradient);
@@ -143,71 +138,71 @@ void Cover2Theme::createGradient() {
 
 void Cover2Theme::updateTexts() {
   if (!text1) return;
-  const float m = multiplier_m;
+  const float m = multiplier;
   const double width = frame().width;
   const float c = static_cast<float>(frame().height * 0.5);
-  const float a = number(18) * m * 40, b = number(20) * m * 40;
-  text1->setFrame(Rect(0, c - number(15) * 180 * m - a, width, 1.4 * a));
-  text1->setText(string(17));
-  text1->setFont(scene::fontWithName(string(21).value_or(QString()), a));
-  text2->setFrame(Rect(0, c + number(16) * 180 * m, width, 1.4 * b));
-  text2->setText(string(19));
-  text2->setFont(scene::fontWithName(string(22).value_or(QString()), b));
-  text1->setTextColor(colour(14));
-  text2->setTextColor(colour(14));
+  const float a = number(kTitleSize) * m * 40, b = number(kComposerSize) * m * 40;
+  text1->setFrame(Rect(0, c - number(kTitleOffset) * 180 * m - a, width, 1.4 * a));
+  text1->setText(text(kTitle));
+  text1->setFont(scene::fontWithName(text(kTitleFont), a));
+  text2->setFrame(Rect(0, c + number(kComposerOffset) * 180 * m, width, 1.4 * b));
+  text2->setText(text(kComposer));
+  text2->setFont(scene::fontWithName(text(kComposerFont), b));
+  text1->setTextColor(colour(kTextColour));
+  text2->setTextColor(colour(kTextColour));
 }
 
 void Cover2Theme::setParameterValue(const std::optional<Value> &value, int index) {
   ThemeBase::setParameterValue(value, index);
-  if (index == 2) {
-    const std::optional<QString> name = string(0);
+  if (index == kBackgroundBlur) {
+    const std::optional<QString> name = getParameterWithIndex(kAlbumImage)->valueString;
     albumImage = squarePicture(name);
     if (albumImageView) albumImageView->setImage(albumImage);
     reblur();
   }
-  if (index >= 5 && index <= 8) createGradient();
-  if (index == 12 && quadShadowView) quadShadowView->setTintColor(colour(12));
+  if (index >= kWaveSensitivity && index <= kWaveColour3) createGradient();
+  if (index == kShadowColour && quadShadowView) quadShadowView->setTintColor(colour(kShadowColour));
   std::shared_ptr<AudioEngine> audio = engine();
-  drawForTime(audio ? audio->getPosition() : last_time_m);
+  drawForTime(audio ? audio->getPosition() : lastTime);
 }
 
 void Cover2Theme::drawForTime(float t) {
   std::shared_ptr<AudioEngine> audio = beginFrame(t);
   if (!audio) return;
-  const float m = multiplier_m;
+  const float m = multiplier;
   const double W = bounds().width, H = bounds().height;
   updateTexts();
 
   // The square, centred.
-  const float f = number(4);
+  const float f = number(kFrontImageSize);
   const Rect square = placePictures(t);
 
   // The glow swells at once with the loudness and falls by a fixed step per
   // frame.
   const float r = audio->getRMSForTime(t);
-  const float k = switchOn(11) ? -0.01f : -0.05f;
-  current_rms_m = std::max(r, current_rms_m + k);
-  const float e = number(10) * current_rms_m;
+  const float k = switchOn(kShadowSmoothing) ? -0.01f : -0.05f;
+  currentRms = std::max(r, currentRms + k);
+  const float e = number(kShadowSensitivity) * currentRms;
   quadShadowView->setAlpha(std::pow(std::max(e, 0.0f), 0.8f));
   const double glow = (e + 1) * f * m * 400 * 1.15;
   quadShadowView->setFrame(Rect(W / 2 - glow / 2, H / 2 - glow / 2, glow, glow));
 
-  divider->setAlpha(switchOn(13) ? 1 : 0);
+  divider->setAlpha(switchOn(kTextDivider) ? 1 : 0);
   divider->setFrame(Rect(square.x, H / 2 - 0.5, square.width, m));
-  divider->setBackgroundColor(colour(14));
+  divider->setBackgroundColor(colour(kTextColour));
 
   // Spectrum bars.
-  const float g = number(5);
+  const float g = number(kWaveSensitivity);
   const std::vector<float> spectrum = audio->getUnnormalisedFFTForTime(t);
-  const int N = static_cast<int>(std::min<size_t>(spectrum.size(), fft_values.size()));
-  const float decay = switchOn(9) ? 0.95f : 0.8f;
+  const int N = static_cast<int>(std::min<size_t>(spectrum.size(), fftValues.size()));
+  const float decay = switchOn(kWaveSmoothing) ? 0.95f : 0.8f;
   for (int i = 0; i < N; ++i) {
     const float p = static_cast<float>(N - 1 - i) / static_cast<float>(N);
     const float v = sampleSpectrum(spectrum, p);
     // A negative (or NaN) reading never wins over the held level.
     const float root = v >= 0 ? std::sqrt(v) * 10 : -1.0f;
-    const float level = std::max(root, decay * fft_values[i]);
-    fft_values[i] = level;
+    const float level = std::max(root, decay * fftValues[i]);
+    fftValues[i] = level;
     wavePositions[i] = Point{std::pow(p, 0.35f) * (g * (level * 50) * m), p};
   }
 

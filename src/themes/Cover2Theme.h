@@ -1,10 +1,7 @@
 #pragma once
-// Cover 2: the second record-cover theme. A blurred, slowly zooming copy of
-// the picture over a background colour; a sharp square version in the centre
-// with a tinted glow behind it that swells with the loudness; a title above
-// and a composer line below the centre (optionally split by a thin divider);
-// and 255 thin spectrum bars rising from the bottom edge, mirrored about the
-// vertical centre line and coloured by a vertical three-colour gradient.
+// Cover 2: the picture as a sharp square over a blurred, zooming copy, a tinted
+// glow behind the square that swells with the level, a title and a composer
+// line, and mirrored spectrum bars along the bottom coloured by a gradient.
 #include <QImage>
 #include <array>
 #include <optional>
@@ -13,6 +10,27 @@
 
 class Cover2Theme : public CoverThemeBase {
  public:
+  enum Param {
+    kWaveSensitivity = 5,
+    kWaveColour1 = 6,
+    kWaveColour2 = 7,
+    kWaveColour3 = 8,
+    kWaveSmoothing = 9,
+    kShadowSensitivity = 10,
+    kShadowSmoothing = 11,
+    kShadowColour = 12,
+    kTextDivider = 13,
+    kTextColour = 14,
+    kTitleOffset = 15,
+    kComposerOffset = 16,
+    kTitle = 17,
+    kTitleSize = 18,
+    kComposer = 19,
+    kComposerSize = 20,
+    kTitleFont = 21,
+    kComposerFont = 22,
+  };
+
   void populateParameters() override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
@@ -20,13 +38,14 @@ class Cover2Theme : public CoverThemeBase {
   void setParameterValue(const std::optional<Value> &value, int index) override;
   void drawForTime(float t) override;
 
-  // The bar gradient over the bounds (parameters 5 to 8) into `gradient`.
+  // The bar gradient over the bounds (sensitivity and the three wave colours)
+  // into `gradient`.
   void createGradient();
   // Sizes, frames, texts, fonts and colour of the title and composer lines.
   void updateTexts();
 
   // --- state (read by tests)
-  float current_rms_m = 0;
+  float currentRms = 0;
 
   QImage originalBgImage;
   QImage quadShadow;
@@ -39,5 +58,4 @@ class Cover2Theme : public CoverThemeBase {
  private:
   void loadPictures() override;
   void reblur();
-  std::optional<QString> string(int index);
 };

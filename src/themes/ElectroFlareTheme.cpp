@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "scene/Fonts.h"
-#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -36,58 +35,55 @@ float signedPow(float v, float e) {
 
 void ElectroFlareTheme::populateParameters() {
   auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Images", 0, "Space.png", true, true, 0.5625f));
-  add(makeColourParameter("Background Colours", 1, Colour{0.298485f, 0.229846f, 0.1307f, 1}, true, true));
-  add(makeNumberParameter("Image Blur", 2, 1, 1, 60));
+  add(makeImageParameter("Images", kImages, "Space.png", true, true, 0.5625f));
+  add(makeColourParameter("Background Colours", kBackgroundColours, Colour{0.298485f, 0.229846f, 0.1307f, 1},
+                          true, true));
+  add(makeNumberParameter("Image Blur", kImageBlur, 1, 1, 60));
   parameters.back()->callbackOnRelease = true;
-  add(makeListNumberParameter("Image Transparency", 3, 0.65f, 0, 1));
-  add(makeColourParameter("Probe Colours", 4, Colour{1, 0.6f, 0.1f, 1}, true, true));
+  add(makeListNumberParameter("Image Transparency", kImageTransparency, 0.65f, 0, 1));
+  add(makeColourParameter("Probe Colours", kProbeColours, Colour{1, 0.6f, 0.1f, 1}, true, true));
   parameters.back()->nextSpaceMultiplier = 0.5f;
-  add(makeSwitchParameter("Probe Center Sync", 5, true));
-  add(makeSwitchParameter("Probe Tail Opacity Fade", 6, true));
-  add(makeSwitchParameter("Probe Tail Thickness Fade", 7, true));
-  add(makeListNumberParameter("Probe Tail Length", 8, 470, 8, 1024));
-  add(makeListNumberParameter("Probe Screen Memory", 9, 0.9f, 0, 0.9f));
-  add(makeListNumberParameter("Probe Scale X", 10, 0.356436f, 0, 8));
-  add(makeListNumberParameter("Probe Scale Y", 11, 1.148515f, 0, 8));
-  add(makeListNumberParameter("Probe Phase Offset", 12, 0.29868f, 0, 1));
-  add(makeListNumberParameter("Probe Phase Dist", 13, 0.35f, 0, 0.9f));
-  add(makeListNumberParameter("Probe LP Filter", 14, 0.39769f, 0, 1));
-  add(makeListNumberParameter("Probe Line Thickness", 15, 0.5f, 0.3f, 2));
-  add(makeListNumberParameter("Zoom Amount X", 16, 30, -30, 30));
-  add(makeListNumberParameter("Zoom Amount Y", 17, -27.722773f, -30, 30));
-  add(makeFontParameter("Font", 18, "Futura-Medium"));
+  add(makeSwitchParameter("Probe Center Sync", kProbeCenterSync, true));
+  add(makeSwitchParameter("Probe Tail Opacity Fade", kProbeTailOpacityFade, true));
+  add(makeSwitchParameter("Probe Tail Thickness Fade", kProbeTailThicknessFade, true));
+  add(makeListNumberParameter("Probe Tail Length", kProbeTailLength, 470, 8, 1024));
+  add(makeListNumberParameter("Probe Screen Memory", kProbeScreenMemory, 0.9f, 0, 0.9f));
+  add(makeListNumberParameter("Probe Scale X", kProbeScaleX, 0.356436f, 0, 8));
+  add(makeListNumberParameter("Probe Scale Y", kProbeScaleY, 1.148515f, 0, 8));
+  add(makeListNumberParameter("Probe Phase Offset", kProbePhaseOffset, 0.29868f, 0, 1));
+  add(makeListNumberParameter("Probe Phase Dist", kProbePhaseDist, 0.35f, 0, 0.9f));
+  add(makeListNumberParameter("Probe LP Filter", kProbeLowPass, 0.39769f, 0, 1));
+  add(makeListNumberParameter("Probe Line Thickness", kProbeLineThickness, 0.5f, 0.3f, 2));
+  add(makeListNumberParameter("Zoom Amount X", kZoomAmountX, 30, -30, 30));
+  add(makeListNumberParameter("Zoom Amount Y", kZoomAmountY, -27.722773f, -30, 30));
+  add(makeFontParameter("Font", kFont, "Futura-Medium"));
   parameters.back()->nextSpaceMultiplier = 1;
-  add(makeColourParameter("Text 1 Colours", 19, Colour{0.8f, 0.8f, 0.8f, 1}, true, true));
-  add(makeColourParameter("Text 2 Colours", 20, Colour{0.31f, 0.31f, 0.31f, 1}, true, true));
-  add(makeListTextParameter("Text 1", 21, "Electro Flare"));
-  add(makeListNumberParameter("Text 1 size", 22, 0.3f, 0, 1));
-  add(makeListTextParameter("Text 2", 23, "BRANNH"));
-  add(makeListNumberParameter("Text 2 size", 24, 0.194719f, 0, 1));
-  add(makeListNumberParameter("Text 1 Offset", 25, 0.168317f, 0, 1));
-  add(makeListNumberParameter("Text 2 Offset", 26, 0.914191f, 0, 1));
+  add(makeColourParameter("Text 1 Colours", kText1Colours, Colour{0.8f, 0.8f, 0.8f, 1}, true, true));
+  add(makeColourParameter("Text 2 Colours", kText2Colours, Colour{0.31f, 0.31f, 0.31f, 1}, true, true));
+  add(makeListTextParameter("Text 1", kText1, "Electro Flare"));
+  add(makeListNumberParameter("Text 1 size", kText1Size, 0.3f, 0, 1));
+  add(makeListTextParameter("Text 2", kText2, "BRANNH"));
+  add(makeListNumberParameter("Text 2 size", kText2Size, 0.194719f, 0, 1));
+  add(makeListNumberParameter("Text 1 Offset", kText1Offset, 0.168317f, 0, 1));
+  add(makeListNumberParameter("Text 2 Offset", kText2Offset, 0.914191f, 0, 1));
 }
 
 void ElectroFlareTheme::initScene() {
-  currentImageName.reset();
-  lastImageName.reset();
-  last_x_m = last_y_m = 0;
+  lastX = lastY = 0;
   graphics = QImage();
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
-  last_time_m = 0;
+  multiplier = static_cast<float>(bounds().width / 768.0);
+  lastTime = 0;
 
   const Rect b = bounds();
-  lastImageView = std::make_shared<scene::ImageView>(b);
-  currentImageView = std::make_shared<scene::ImageView>(b);
+  backdrop.attach(*this, b);
   background = std::make_shared<scene::View>(b);
   graphicsContainer = std::make_shared<scene::ImageView>(b);
   drawingLabel1 = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
   drawingLabel2 = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
   drawingLabel1->setTextAlignment(scene::TextAlignmentCenter);
   drawingLabel2->setTextAlignment(scene::TextAlignmentCenter);
-  for (const scene::ViewPtr &v :
-       {scene::ViewPtr(lastImageView), scene::ViewPtr(currentImageView), background,
-        scene::ViewPtr(graphicsContainer), scene::ViewPtr(drawingLabel1), scene::ViewPtr(drawingLabel2)})
+  for (const scene::ViewPtr &v : {background, scene::ViewPtr(graphicsContainer),
+                                  scene::ViewPtr(drawingLabel1), scene::ViewPtr(drawingLabel2)})
     addSubview(v);
 
   updateImageCache();
@@ -107,94 +103,69 @@ void ElectroFlareTheme::setFrame(const Rect &frame) {
 
 void ElectroFlareTheme::layoutScene() {
   const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background, scene::ViewPtr(lastImageView), scene::ViewPtr(currentImageView),
-                                  scene::ViewPtr(graphicsContainer)})
+  for (const scene::ViewPtr &v : {background, scene::ViewPtr(graphicsContainer)})
     if (v) v->setFrame(b);
+  backdrop.setFrame(b);
 }
 
 void ElectroFlareTheme::setParameterValue(const std::optional<Value> &value, int index) {
   ThemeBase::setParameterValue(value, index);
   // A new picture already rebuilt the copies through imageChangedAtParamIndex;
   // the blur radius needs them rebuilt here.
-  if (index == 2) updateImageCache();
-  if (index == 0 || index == 2) reloadPictures();
-  drawForTime(last_time_m);
+  if (index == kImageBlur) updateImageCache();
+  if (index == kImages || index == kImageBlur) backdrop.reload();
+  drawForTime(lastTime);
 }
 
 void ElectroFlareTheme::imageChangedAtParamIndex(int) {
-  currentImageName.reset();
-  lastImageName.reset();
+  backdrop.forget();
   updateImageCache();
 }
 
-void ElectroFlareTheme::reloadPictures() {
-  reloadBlurredPictures({currentImageName, currentImage, currentImageView},
-                        {lastImageName, lastImage, lastImageView});
-}
-
-QImage ElectroFlareTheme::blurredImageWithImage(const QImage &image, float radius) {
-  return ::blurredImageWithImage(image, radius);
-}
-
 void ElectroFlareTheme::updateImageCache() {
-  writeBlurredPictures(0, numberOr(2, 1.0f) * multiplier_m);
-}
-
-Colour ElectroFlareTheme::colorForParam(int index, float t) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  if (!p) return {};
-  return getTimelineColour(*p, t, getTotalTime(), transitionFactor_);
-}
-
-float ElectroFlareTheme::timelineValue(int index, int curve) {
-  return getTimelineFloatValueForParameter(index, last_time_m, transitionFactor_, curve);
+  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier);
 }
 
 void ElectroFlareTheme::layoutText(CrossFadeLabel &label, int sizeParam, int offsetParam, int textParam,
-                                 int colourParam, int curve, float cy) {
-  const float m = multiplier_m;
-  const float size = timelineValue(sizeParam, curve) * 60 * m;
-  const float offset = timelineValue(offsetParam, curve);
+                                   int colourParam, float cy) {
+  const float m = multiplier;
+  const float size = timelineValue(sizeParam, lastTime) * 60 * m;
+  const float offset = timelineValue(offsetParam, lastTime);
   label.setFrame(Rect(0, cy + (2 * offset - 1) * 220 * m, bounds().width, 1.6 * size));
-  applyTimelineToText(&label, textParam, last_time_m, transitionFactor_);
-  label.setTextColor(colorForParam(colourParam, last_time_m));
-  label.setFont(scene::fontWithName(stringValue(18), size));
+  showTimelineText(label, textParam, lastTime);
+  label.setTextColor(timelineColour(colourParam, lastTime));
+  label.setFont(scene::fontWithName(text(kFont), size));
 }
 
 void ElectroFlareTheme::drawForTime(float t) {
-  const int C = settings().transitionCurve;
-  transitionFactor_ = settings().transitionFactor;
   const float mNew = static_cast<float>(bounds().width / 768.0);
-  if (mNew != multiplier_m) multiplier_m = mNew;
-  last_time_m = t;
+  if (mNew != multiplier) multiplier = mNew;
+  lastTime = t;
 
   std::shared_ptr<AudioEngine> audio = engine();
   if (!audio || !background) return;
 
   const float W = static_cast<float>(bounds().width), H = static_cast<float>(bounds().height);
   background->setOpaque(false);
-  background->setBackgroundColor(colorForParam(1, t));
-  background->setAlpha(1 - timelineValue(3, 0));
+  background->setBackgroundColor(timelineColour(kBackgroundColours, t));
+  background->setAlpha(1 - timelineValue(kImageTransparency, t, Easing::Linear));
 
   // Pictures: the copies are loaded only when the name shown changes.
-  crossFadeBlurredPictures(0, t, transitionFactor_, {currentImageName, currentImage, currentImageView},
-                           {lastImageName, lastImage, lastImageView});
-  const float z = pictureZoom(t);
-  currentImageView->setBounds(Rect(0, 0, z * W, z * H));
-  lastImageView->setBounds(Rect(0, 0, z * W, z * H));
+  backdrop.update(timelinePosition(kImages, t), pictureZoom(t), bounds());
 
   // Settings of this frame.
-  const float m = multiplier_m;
-  const float tail = timelineValue(8, 0);
+  const float m = multiplier;
+  const float tail = timelineValue(kProbeTailLength, t, Easing::Linear);
   const int L = std::isfinite(tail) ? static_cast<int>(std::clamp(tail, -1.0f, float(kMaxTailLength))) : 0;
-  const float memory = timelineValue(9, 0);
-  const bool sync = switchOn(5), opacityFade = switchOn(6), thicknessFade = switchOn(7);
-  const float phase = timelineValue(12, 0);
-  const float scaleX = timelineValue(10, C), scaleY = timelineValue(11, C);
-  const float dist = timelineValue(13, C);
-  const float lp = std::pow(timelineValue(14, 0), 4.0f);
-  const float thick = timelineValue(15, C);
-  const float zoomX = timelineValue(16, C), zoomY = timelineValue(17, C);
+  const float memory = timelineValue(kProbeScreenMemory, t, Easing::Linear);
+  const bool sync = switchOn(kProbeCenterSync), opacityFade = switchOn(kProbeTailOpacityFade),
+             thicknessFade = switchOn(kProbeTailThicknessFade);
+  const float phase = timelineValue(kProbePhaseOffset, t, Easing::Linear);
+  const float scaleX = timelineValue(kProbeScaleX, t), scaleY = timelineValue(kProbeScaleY, t);
+  const float dist = timelineValue(kProbePhaseDist, t);
+  const float lp = std::pow(timelineValue(kProbeLowPass, t, Easing::Linear), 4.0f);
+  const float thick = timelineValue(kProbeLineThickness, t);
+  const float zoomX = timelineValue(kZoomAmountX, t), zoomY = timelineValue(kZoomAmountY, t);
 
   const int iw = static_cast<int>(std::lround(frame().width)),
             ih = static_cast<int>(std::lround(frame().height));
@@ -221,12 +192,12 @@ void ElectroFlareTheme::drawForTime(float t) {
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
 
     const float cx = W / 2, cy = H / 2;
-    if (sync) last_x_m = last_y_m = 0;
+    if (sync) lastX = lastY = 0;
     if (L >= 1) {
       const float k = lp * 0.9999f + 0.0001f;
       const float offF = static_cast<float>(L) * phase;
       const long off = std::isfinite(offF) ? static_cast<long>(offF) : 0;
-      const Colour probe = colorForParam(4, last_time_m);
+      const Colour probe = timelineColour(kProbeColours, t);
       auto sampleAt = [](const std::vector<float> &v, long i) {
         return i >= 0 && i < static_cast<long>(v.size()) ? v[i] : 0.0f;
       };
@@ -236,10 +207,10 @@ void ElectroFlareTheme::drawForTime(float t) {
       for (int i = 0; i < L; ++i) {
         const float a = sampleAt(left, i), b = sampleAt(right, i + off);
         if (!(sync && i == 0)) {
-          last_x_m += k * (a - last_x_m);
-          last_y_m += k * (b - last_y_m);
+          lastX += k * (a - lastX);
+          lastY += k * (b - lastY);
         }
-        const float X = signedPow(last_x_m, 1 - dist), Y = signedPow(last_y_m, 1 - dist);
+        const float X = signedPow(lastX, 1 - dist), Y = signedPow(lastY, 1 - dist);
         const QPointF point(cx + cy * scaleX * X, cy + cy * scaleY * Y);
         if (i > 0) {
           const float f = 1 - static_cast<float>(i) / static_cast<float>(L);
@@ -257,8 +228,8 @@ void ElectroFlareTheme::drawForTime(float t) {
 
   // Text lines.
   const float cy = H / 2;
-  layoutText(*drawingLabel1, 22, 25, 21, 19, C, cy);
-  layoutText(*drawingLabel2, 24, 26, 23, 20, C, cy);
+  layoutText(*drawingLabel1, kText1Size, kText1Offset, kText1, kText1Colours, cy);
+  layoutText(*drawingLabel2, kText2Size, kText2Offset, kText2, kText2Colours, cy);
 
   graphics = bitmap;
   graphicsContainer->setImage(graphics);

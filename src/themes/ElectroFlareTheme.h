@@ -1,18 +1,46 @@
 #pragma once
-// Electro Flare: an oscilloscope probe (the low-pass-filtered left channel
-// against the phase-shifted right channel) drawn as a fading, thinning tail
-// and added light-on-light onto a stretched, fading copy of the previous
-// frame (the screen memory), over a blurred picture under a coloured veil,
-// with two text lines.
+// Electro Flare: a smoothed left/right trace drawn as a fading tail and added
+// onto a stretched, dimmed copy of the previous frame, so it leaves trails; a
+// blurred backdrop and two text lines complete it.
 #include <QImage>
 #include <optional>
 
-#include "themes/framework/ImageStore.h"
-#include "themes/framework/ThemeBase.h"
+#include "themes/framework/BlurredBackdrop.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/ThemeBase.h"
 
 class ElectroFlareTheme : public ThemeBase {
  public:
+  enum Param {
+    kImages = 0,
+    kBackgroundColours = 1,
+    kImageBlur = 2,
+    kImageTransparency = 3,
+    kProbeColours = 4,
+    kProbeCenterSync = 5,
+    kProbeTailOpacityFade = 6,
+    kProbeTailThicknessFade = 7,
+    kProbeTailLength = 8,
+    kProbeScreenMemory = 9,
+    kProbeScaleX = 10,
+    kProbeScaleY = 11,
+    kProbePhaseOffset = 12,
+    kProbePhaseDist = 13,
+    kProbeLowPass = 14,
+    kProbeLineThickness = 15,
+    kZoomAmountX = 16,
+    kZoomAmountY = 17,
+    kFont = 18,
+    kText1Colours = 19,
+    kText2Colours = 20,
+    kText1 = 21,
+    kText1Size = 22,
+    kText2 = 23,
+    kText2Size = 24,
+    kText1Offset = 25,
+    kText2Offset = 26,
+  };
+
   void populateParameters() override;
   void initScene() override;
   void reset() override;
@@ -22,43 +50,23 @@ class ElectroFlareTheme : public ThemeBase {
   void imageChangedAtParamIndex(int index) override;
   void drawForTime(float t) override;
 
-  // Writes the blurred copy ("blr_" + name) of parameter 0's picture and of
-  // every picture of its list into the writable folder.
+  // Writes the blurred copies of the pictures for the blur setting.
   void updateImageCache();
-  // The picture itself for a radius of 1 or less, else a Gaussian blur of
-  // that radius with the picture's size.
-  static QImage blurredImageWithImage(const QImage &image, float radius);
-  static QString cachedFilename(const QString &name) { return ::cachedFilename(name); }
-  // The timeline colour of a parameter: current, or previous blended into it.
-  Colour colorForParam(int index, float t);
 
   // --- state (read by tests)
-  float last_time_m = 0;
-  float multiplier_m = 1;
-  float last_x_m = 0;
-  float last_y_m = 0;
+  float lastTime = 0;
+  float multiplier = 1;
+  float lastX = 0;
+  float lastY = 0;
 
   scene::ViewPtr background;
   std::shared_ptr<scene::ImageView> graphicsContainer;
   QImage graphics;
-  QImage currentImage;
-  std::shared_ptr<scene::ImageView> currentImageView;
-  std::optional<QString> currentImageName;
-  QImage lastImage;
-  std::shared_ptr<scene::ImageView> lastImageView;
-  std::optional<QString> lastImageName;
+  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
   CrossFadeLabelPtr drawingLabel1;
   CrossFadeLabelPtr drawingLabel2;
 
  private:
-  // Timeline value of parameter n at last_time_m with this frame's transition
-  // factor and the given curve.
-  float timelineValue(int index, int curve);
-  void reloadPictures();
-  void layoutText(CrossFadeLabel &label, int sizeParam, int offsetParam, int textParam, int colourParam, int curve,
+  void layoutText(CrossFadeLabel &label, int sizeParam, int offsetParam, int textParam, int colourParam,
                   float cy);
-
-  // The user's transition factor, read once per frame (the settings store
-  // reads its file on every query).
-  float transitionFactor_ = 0.2f;
 };

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "scene/Fonts.h"
-#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -22,45 +21,40 @@ constexpr Colour kYellow{0.98f, 0.91f, 0, 1};
 
 void GoniometerTheme::populateParameters() {
   auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Images", 0, "Goniometer.png", true, true, 0.5625f));
-  add(makeColourParameter("Background Colours", 1, kWhite, true, true));
-  add(makeNumberParameter("Image Blur", 2, 1, 1, 60));
+  add(makeImageParameter("Images", kImages, "Goniometer.png", true, true, 0.5625f));
+  add(makeColourParameter("Background Colours", kBackgroundColours, kWhite, true, true));
+  add(makeNumberParameter("Image Blur", kImageBlur, 1, 1, 60));
   parameters.back()->callbackOnRelease = true;
-  add(makeListNumberParameter("Image Transparency", 3, 0.65f, 0, 1));
-  add(makeColourParameter("Bumpers Colours", 4, kYellow, true, true));
-  add(makeColourParameter("Graphics Colours", 5, kYellow, true, true));
-  add(makeColourParameter("Upper Text Colours", 6, kYellow, true, true));
-  add(makeColourParameter("Lower Text Colours", 7, kYellow, true, true));
-  add(makeListNumberParameter("Graphics Opacity", 8, 0.3f, 0.01f, 0.5f));
-  add(makeListNumberParameter("Line thickness", 9, 1, 1, 5));
-  add(makeListNumberParameter("Graphics Sensitivity", 10, 1, 0.1f, 3));
-  add(makeListNumberParameter("Bumpers Sensitivity", 11, 0.1f, 0, 2));
-  add(makeListNumberParameter("Title Offset", 12, 0.5f, 0, 1));
-  add(makeListNumberParameter("Composer Offset", 13, 0.5f, 0, 1));
-  add(makeListTextParameter("Title Text", 14, "Goniometer"));
-  add(makeListNumberParameter("Title Textsize", 15, 1, 0, 1));
-  add(makeListTextParameter("Composer Text", 16, "Brannholt"));
-  add(makeListNumberParameter("Composer Textsize", 17, 0.7f, 0, 1));
-  add(makeFontParameter("Font", 18, "Futura-Medium"));
+  add(makeListNumberParameter("Image Transparency", kImageTransparency, 0.65f, 0, 1));
+  add(makeColourParameter("Bumpers Colours", kBumpersColours, kYellow, true, true));
+  add(makeColourParameter("Graphics Colours", kGraphicsColours, kYellow, true, true));
+  add(makeColourParameter("Upper Text Colours", kUpperTextColours, kYellow, true, true));
+  add(makeColourParameter("Lower Text Colours", kLowerTextColours, kYellow, true, true));
+  add(makeListNumberParameter("Graphics Opacity", kGraphicsOpacity, 0.3f, 0.01f, 0.5f));
+  add(makeListNumberParameter("Line thickness", kLineThickness, 1, 1, 5));
+  add(makeListNumberParameter("Graphics Sensitivity", kGraphicsSensitivity, 1, 0.1f, 3));
+  add(makeListNumberParameter("Bumpers Sensitivity", kBumpersSensitivity, 0.1f, 0, 2));
+  add(makeListNumberParameter("Title Offset", kTitleOffset, 0.5f, 0, 1));
+  add(makeListNumberParameter("Composer Offset", kComposerOffset, 0.5f, 0, 1));
+  add(makeListTextParameter("Title Text", kTitle, "Goniometer"));
+  add(makeListNumberParameter("Title Textsize", kTitleSize, 1, 0, 1));
+  add(makeListTextParameter("Composer Text", kComposer, "Brannholt"));
+  add(makeListNumberParameter("Composer Textsize", kComposerSize, 0.7f, 0, 1));
+  add(makeFontParameter("Font", kFont, "Futura-Medium"));
 }
 
 void GoniometerTheme::initScene() {
-  currentImageName.reset();
-  lastImageName.reset();
-  smooth_rms_m = 0;
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  smoothRms = 0;
+  multiplier = static_cast<float>(bounds().width / 768.0);
   // "softball": a resource picture whose alpha is the bumper's shape.
   snowflake = getImageWithFilename(QStringLiteral("softball.png"));
   if (!snowflake.isNull()) snowflake = snowflake.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
   const Rect b = bounds();
-  lastImageView = std::make_shared<scene::ImageView>(b);
-  currentImageView = std::make_shared<scene::ImageView>(b);
+  backdrop.attach(*this, b);
   background = std::make_shared<scene::View>(b);
   background->setOpaque(false);
   graphicsContainer = std::make_shared<scene::ImageView>(b);
-  addSubview(lastImageView);
-  addSubview(currentImageView);
   addSubview(background);
   addSubview(graphicsContainer);
   for (CrossFadeLabelPtr *text : {&text1, &text2}) {
@@ -75,7 +69,7 @@ void GoniometerTheme::initScene() {
 }
 
 void GoniometerTheme::setFrame(const Rect &f) {
-  smooth_rms_m = 0;
+  smoothRms = 0;
   ThemeBase::setFrame(f);
   updateTexts();
   layoutScene();
@@ -83,64 +77,48 @@ void GoniometerTheme::setFrame(const Rect &f) {
 
 void GoniometerTheme::layoutScene() {
   const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background, scene::ViewPtr(lastImageView), scene::ViewPtr(currentImageView),
-                                  scene::ViewPtr(graphicsContainer)})
+  for (const scene::ViewPtr &v : {background, scene::ViewPtr(graphicsContainer)})
     if (v) v->setFrame(b);
+  backdrop.setFrame(b);
 }
 
 void GoniometerTheme::updateTexts() {
   if (!text1) return;  // the initial frame arrives before the scene exists
-  const float c = settings().transitionFactor;
-  const int curve = settings().transitionCurve;
-  const float m = multiplier_m;
-  const float f1 = getTimelineFloatValueForParameter(15, last_time_m, c, curve) * m * 40;
-  const float f2 = getTimelineFloatValueForParameter(17, last_time_m, c, curve) * m * 40;
+  const float m = multiplier;
+  const float f1 = timelineValue(kTitleSize, lastTime) * m * 40;
+  const float f2 = timelineValue(kComposerSize, lastTime) * m * 40;
   const Rect fr = frame();
   const float cy = static_cast<float>(fr.height * 0.5);
-  const float o1 = getTimelineFloatValueForParameter(12, last_time_m, c, curve) * 180 * m;
-  const float o2 = getTimelineFloatValueForParameter(13, last_time_m, c, curve) * 180 * m;
+  const float o1 = timelineValue(kTitleOffset, lastTime) * 180 * m;
+  const float o2 = timelineValue(kComposerOffset, lastTime) * 180 * m;
   text1->setFrame(Rect(0, cy - o1 - f1, fr.width, f1 * 1.4));
   text2->setFrame(Rect(0, cy + o2, fr.width, f2 * 1.4));
 
-  applyTimelineToText(text1.get(), 14, last_time_m, c);
-  applyTimelineToText(text2.get(), 16, last_time_m, c);
+  showTimelineText(*text1, kTitle, lastTime);
+  showTimelineText(*text2, kComposer, lastTime);
 
-  const QString fontName = stringValue(18);
+  const QString fontName = text(kFont);
   text1->setFont(scene::fontWithName(fontName, f1));
   text2->setFont(scene::fontWithName(fontName, f2));
 }
 
-QImage GoniometerTheme::blurredImageWithImage(const QImage &image, float radius) {
-  return ::blurredImageWithImage(image, radius);
-}
-
 void GoniometerTheme::updateImageCache() {
-  writeBlurredPictures(0, numberOr(2, 1.0f) * multiplier_m);
-}
-
-void GoniometerTheme::reloadPictures() {
-  reloadBlurredPictures({currentImageName, currentImage, currentImageView},
-                        {lastImageName, lastImage, lastImageView});
+  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier);
 }
 
 void GoniometerTheme::setParameterValue(const std::optional<Value> &value, int index) {
   ThemeBase::setParameterValue(value, index);
-  if (index == 0 || index == 2) {
+  if (index == kImages || index == kImageBlur) {
     updateImageCache();
-    reloadPictures();
+    backdrop.reload();
   }
   auto e = engine();
   drawForTime(e ? e->getPosition() : 0.0f);
 }
 
 void GoniometerTheme::imageChangedAtParamIndex(int) {
-  lastImageName.reset();
-  currentImageName.reset();
+  backdrop.forget();
   updateImageCache();
-}
-
-Colour GoniometerTheme::colorForParam(int index, float time) {
-  return transitionColour(index, time, settings().transitionFactor);
 }
 
 const QImage &GoniometerTheme::tintedBumper(const Colour &colour) {
@@ -157,31 +135,24 @@ const QImage &GoniometerTheme::tintedBumper(const Colour &colour) {
 }
 
 void GoniometerTheme::drawForTime(float t) {
-  const int curve = settings().transitionCurve;
   const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier_m) multiplier_m = m;
+  if (m != multiplier) multiplier = m;
 
   auto e = engine();
   if (!e || !background) return;
 
-  last_time_m = t;
+  lastTime = t;
   updateTexts();
-  const float c = settings().transitionFactor;
 
   background->setOpaque(false);
-  background->setBackgroundColor(colorForParam(1, last_time_m));
-  background->setAlpha(1 - getTimelineFloatValueForParameter(3, last_time_m, c, 0));
-  text1->setTextColor(colorForParam(6, last_time_m));
-  text2->setTextColor(colorForParam(7, last_time_m));
+  background->setBackgroundColor(timelineColour(kBackgroundColours, lastTime));
+  background->setAlpha(1 - timelineValue(kImageTransparency, lastTime, Easing::Linear));
+  text1->setTextColor(timelineColour(kUpperTextColours, lastTime));
+  text2->setTextColor(timelineColour(kLowerTextColours, lastTime));
 
   // Pictures: loaded only when the name for a view changes.
-  crossFadeBlurredPictures(0, t, c, {currentImageName, currentImage, currentImageView},
-                           {lastImageName, lastImage, lastImageView});
-
   const Rect b = bounds();
-  const float z = pictureZoom(t);
-  currentImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
-  lastImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
+  backdrop.update(timelinePosition(kImages, t), pictureZoom(t), b);
 
   // One bitmap for bumpers and trace.
   clearFrameBitmap(graphics, *graphicsContainer);
@@ -193,17 +164,17 @@ void GoniometerTheme::drawForTime(float t) {
 
   // Level, a tenth of a second ahead, smoothed per drawn frame.
   const float r = e->getRMSForTime(static_cast<float>(t + 0.1));
-  smooth_rms_m += (r - smooth_rms_m) * 0.1f;
+  smoothRms += (r - smoothRms) * 0.1f;
 
   // Bumpers: ten soft balls across the middle (the centre one left out),
   // growing towards the middle, sized by the smoothed level and lit by the
   // momentary one.
-  const float bumperSens = getTimelineFloatValueForParameter(11, last_time_m, c, 0);
-  const float p = std::pow(smooth_rms_m, 2 - bumperSens);
+  const float bumperSens = timelineValue(kBumpersSensitivity, lastTime, Easing::Linear);
+  const float p = std::pow(smoothRms, 2 - bumperSens);
   const float S = p * H + H * 0.1f;
   const float alpha = 2 * r * std::min(bumperSens, 1.0f);
   if (!snowflake.isNull() && alpha > 0) {
-    const QImage &ball = tintedBumper(colorForParam(4, last_time_m));
+    const QImage &ball = tintedBumper(timelineColour(kBumpersColours, lastTime));
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Screen);
     painter.setOpacity(std::min(alpha, 1.0f));
@@ -222,10 +193,10 @@ void GoniometerTheme::drawForTime(float t) {
   // composited on its own so overlaps build up.
   const std::vector<float> left = e->getAudioDataForTime(t, 512, 0);
   const std::vector<float> right = e->getAudioDataForTime(t, 512, 1);
-  const float opacity = getTimelineFloatValueForParameter(8, last_time_m, c, 0);
-  const float width = getTimelineFloatValueForParameter(9, last_time_m, c, curve);
-  const float gain = getTimelineFloatValueForParameter(10, last_time_m, c, 0);
-  Colour stroke = colorForParam(5, last_time_m);
+  const float opacity = timelineValue(kGraphicsOpacity, lastTime, Easing::Linear);
+  const float width = timelineValue(kLineThickness, lastTime);
+  const float gain = timelineValue(kGraphicsSensitivity, lastTime, Easing::Linear);
+  Colour stroke = timelineColour(kGraphicsColours, lastTime);
   stroke.a = opacity;
   painter.setPen(QPen(toQColor(stroke), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
   const size_t count = std::min(left.size(), right.size());

@@ -1,33 +1,52 @@
 #pragma once
-// Goniometer (theme 4): over a blurred background picture (a list that
-// cross-fades along the song) under a coloured veil, a stereo goniometer (the
-// last 512 sample pairs, left against right, rotated by 45 degrees) and a row
-// of soft round bumpers across the middle that swell with the loudness. A
-// title above and a composer line below the centre.
+// Goniometer: a left-against-right trace of the latest samples (so the stereo
+// image shows as a shape) and a row of glowing balls that grow with the level,
+// over a blurred backdrop, with a title and a composer line.
 #include <QImage>
 #include <QString>
 #include <optional>
 
-#include "themes/framework/ImageStore.h"
-#include "themes/framework/ThemeBase.h"
+#include "themes/framework/BlurredBackdrop.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/ThemeBase.h"
 
 class GoniometerTheme : public ThemeBase {
  public:
+  enum Param {
+    kImages = 0,
+    kBackgroundColours = 1,
+    kImageBlur = 2,
+    kImageTransparency = 3,
+    kBumpersColours = 4,
+    kGraphicsColours = 5,
+    kUpperTextColours = 6,
+    kLowerTextColours = 7,
+    kGraphicsOpacity = 8,
+    kLineThickness = 9,
+    kGraphicsSensitivity = 10,
+    kBumpersSensitivity = 11,
+    kTitleOffset = 12,
+    kComposerOffset = 13,
+    kTitle = 14,
+    kTitleSize = 15,
+    kComposer = 16,
+    kComposerSize = 17,
+    kFont = 18,
+  };
+
   // Time of the last drawForTime.
-  float last_time_m = 0;
+  float lastTime = 0;
   // bounds width / 768
-  float multiplier_m = 0;
+  float multiplier = 0;
   // Smoothed level that sizes the bumpers (one-pole, factor 0.1 per frame);
   // cleared by initScene and every setFrame.
-  float smooth_rms_m = 0;
+  float smoothRms = 0;
   // The last bitmap of bumpers and trace.
   QImage graphics;
   // The bumper picture ("softball"); only its alpha is used.
   QImage snowflake;
-  std::optional<QString> currentImageName, lastImageName;
-  QImage currentImage, lastImage;
-  std::shared_ptr<scene::ImageView> lastImageView, currentImageView, graphicsContainer;
+  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
+  std::shared_ptr<scene::ImageView> graphicsContainer;
   scene::ViewPtr background;
   CrossFadeLabelPtr text1, text2;
 
@@ -41,14 +60,8 @@ class GoniometerTheme : public ThemeBase {
 
   void updateTexts();
   void updateImageCache();
-  QImage blurredImageWithImage(const QImage &image, float radius);
-  static QString cachedFilename(const QString &name) { return ::cachedFilename(name); }
-  // The colour of a colour parameter at a time: previous blended into current
-  // during a transition.
-  Colour colorForParam(int index, float time);
 
  private:
-  void reloadPictures();
   // The bumper picture tinted with the bumpers colour, remade only when the
   // colour changes.
   const QImage &tintedBumper(const Colour &colour);

@@ -8,39 +8,8 @@
 
 #include "scene/Bars.h"
 #include "scene/Fonts.h"
-#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
-
-namespace {
-
-enum Param {
-  kImages = 0,
-  kBackgroundColours = 1,
-  kImageBlur = 2,
-  kImageTransparency = 3,
-  kWaveColours = 4,
-  kTextColours = 5,
-  kWaveAlpha = 6,
-  kWaveSensitivity = 7,
-  kWaveLineThickness = 8,
-  kWaveFill = 9,
-  kWaveSmoothing = 10,
-  kTextUpperOffset = 11,
-  kTextLowerOffset = 12,
-  kText1 = 13,
-  kText1Size = 14,
-  kText2 = 15,
-  kText2Size = 16,
-  kText3 = 17,
-  kText3Size = 18,
-  kText4 = 19,
-  kText4Size = 20,
-  kFont12 = 21,
-  kFont34 = 22,
-};
-
-}  // namespace
 
 void registerTheme_HorizonTheme() {
   ThemeManager::registerTheme(
@@ -80,18 +49,11 @@ void HorizonTheme::populateParameters() {
 }
 
 void HorizonTheme::initScene() {
-  currentImageName.reset();
-  lastImageName.reset();
-  fft_values.fill(0);
+  fftValues.fill(0);
   const Rect b = bounds();
-  multiplier_m = static_cast<float>(b.width / 768.0);
+  multiplier = static_cast<float>(b.width / 768.0);
 
-  lastImageView = std::make_shared<scene::ImageView>(b);
-  lastImageView->setContentMode(scene::ContentMode::ScaleToFill);
-  addSubview(lastImageView);
-  currentImageView = std::make_shared<scene::ImageView>(b);
-  currentImageView->setContentMode(scene::ContentMode::ScaleToFill);
-  addSubview(currentImageView);
+  backdrop.attach(*this, b);
   background = std::make_shared<scene::View>(b);
   background->setOpaque(false);
   addSubview(background);
@@ -112,8 +74,8 @@ void HorizonTheme::setFrame(const Rect &frame) {
   // A new size starts the wave from silence (an export begins with a clean
   // memory). The multiplier is taken from the size being left; the next
   // frame drawn corrects it.
-  fft_values.fill(0);
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  fftValues.fill(0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
   ThemeBase::setFrame(frame);
   updateTexts();
   layoutScene();
@@ -121,15 +83,13 @@ void HorizonTheme::setFrame(const Rect &frame) {
 
 void HorizonTheme::layoutScene() {
   const Rect b = bounds();
-  for (scene::View *v :
-       {static_cast<scene::View *>(background.get()), static_cast<scene::View *>(lastImageView.get()),
-        static_cast<scene::View *>(currentImageView.get()),
-        static_cast<scene::View *>(graphicsContainer.get())})
-    if (v) v->setFrame(b);
+  if (background) background->setFrame(b);
+  backdrop.setFrame(b);
+  if (graphicsContainer) graphicsContainer->setFrame(b);
 }
 
 void HorizonTheme::reset() {
-  fft_values.fill(0);
+  fftValues.fill(0);
 }
 
 void HorizonTheme::setLabelFont(const CrossFadeLabelPtr &label, int slot, const QString &name, float size) {
@@ -141,17 +101,17 @@ void HorizonTheme::setLabelFont(const CrossFadeLabelPtr &label, int slot, const 
 
 void HorizonTheme::updateTexts() {
   if (!text1 || !text2 || !text3 || !text4) return;  // setFrame during construction
-  const float m = multiplier_m;
-  const float t = last_time_m;
-  const float s1 = value(kText1Size, t) * m * 40;
-  const float s2 = value(kText2Size, t) * m * 40;
-  const float s3 = value(kText3Size, t) * m * 40;
-  const float s4 = value(kText4Size, t) * m * 40;
+  const float m = multiplier;
+  const float t = lastTime;
+  const float s1 = timelineValue(kText1Size, t) * m * 40;
+  const float s2 = timelineValue(kText2Size, t) * m * 40;
+  const float s3 = timelineValue(kText3Size, t) * m * 40;
+  const float s4 = timelineValue(kText4Size, t) * m * 40;
   const float g = 3 * m;
   const Rect f = frame();
   const float c = static_cast<float>(f.height * 0.5);
-  const float y1 = c - (g + s2 + s1) - value(kTextUpperOffset, t) * m;
-  const float y3 = c + value(kTextLowerOffset, t) * m;
+  const float y1 = c - (g + s2 + s1) - timelineValue(kTextUpperOffset, t) * m;
+  const float y3 = c + timelineValue(kTextLowerOffset, t) * m;
   const double w = f.width;
 
   text1->setFrame(Rect(0, y1, w, 1.4 * s1));
@@ -159,27 +119,21 @@ void HorizonTheme::updateTexts() {
   text3->setFrame(Rect(0, y3, w, 1.4 * s3));
   text4->setFrame(Rect(0, y3 + s3 + g, w, 1.4 * s4));
 
-  const QString font12 = parameters[kFont12]->valueString.value_or(QString());
-  const QString font34 = parameters[kFont34]->valueString.value_or(QString());
+  const QString font12 = text(kFont12);
+  const QString font34 = text(kFont34);
   setLabelFont(text1, 0, font12, s1);
   setLabelFont(text2, 1, font12, s2);
   setLabelFont(text3, 2, font34, s3);
   setLabelFont(text4, 3, font34, s4);
 }
 
-QImage HorizonTheme::blurredImageWithImage(const QImage &image, float r) {
-  return ::blurredImageWithImage(image, r);
-}
-
 void HorizonTheme::updateImageCache() {
-  writeBlurredPictures(kImages,
-                       parameters[kImageBlur]->valueNumber.value_or(Value()).toFloat() * multiplier_m);
+  backdrop.writeCopies(*parameters[kImages], number(kImageBlur) * multiplier);
 }
 
 void HorizonTheme::imageChangedAtParamIndex(int) {
   // The next frame reloads both pictures.
-  currentImageName.reset();
-  lastImageName.reset();
+  backdrop.forget();
   updateImageCache();
 }
 
@@ -190,8 +144,7 @@ void HorizonTheme::setParameterValue(const std::optional<Value> &value, int inde
     // A new picture has already rebuilt the copies through
     // imageChangedAtParamIndex (the base class reports every image edit).
     if (index == kImageBlur) updateImageCache();
-    reloadBlurredPictures({currentImageName, currentImage, currentImageView},
-                          {lastImageName, lastImage, lastImageView});
+    backdrop.reload();
   }
   auto e = engine();
   drawForTime(e ? e->getPosition() : 0.0f);
@@ -201,43 +154,36 @@ void HorizonTheme::drawForTime(float t) {
   if (!background) return;
   const Rect b = bounds();
   const float m2 = static_cast<float>(b.width / 768.0);
-  if (m2 != multiplier_m) {
-    multiplier_m = m2;
+  if (m2 != multiplier) {
+    multiplier = m2;
     updateTexts();
   }
-  const float m = multiplier_m;
+  const float m = multiplier;
 
   background->setOpaque(false);
-  last_time_m = t;
-  background->setBackgroundColor(colourAt(kBackgroundColours, t));
-  const Colour textColour = colourAt(kTextColours, t);
+  lastTime = t;
+  background->setBackgroundColor(timelineColour(kBackgroundColours, t));
+  const Colour textColour = timelineColour(kTextColours, t);
   for (const auto &label : {text1, text2, text3, text4}) label->setTextColor(textColour);
-  background->setAlpha(1 - linearValue(kImageTransparency, t));
+  background->setAlpha(1 - timelineValue(kImageTransparency, t, Easing::Linear));
 
   auto e = engine();
   if (!e) return;
 
-  // Pictures: the one being reached fades in over the one being left.
-  const float c = settings().transitionFactor;
-  crossFadeBlurredPictures(kImages, t, c, {currentImageName, currentImage, currentImageView},
-                           {lastImageName, lastImage, lastImageView});
+  // Pictures: the one being reached fades in over the one being left; both
+  // breathe about the frame's centre.
+  backdrop.update(timelinePosition(kImages, t), pictureZoom(t), b);
 
-  applyTimelineToText(text1.get(), kText1, t, c);
-  applyTimelineToText(text2.get(), kText2, t, c);
-  applyTimelineToText(text3.get(), kText3, t, c);
-  applyTimelineToText(text4.get(), kText4, t, c);
+  showTimelineText(*text1, kText1, t);
+  showTimelineText(*text2, kText2, t);
+  showTimelineText(*text3, kText3, t);
+  showTimelineText(*text4, kText4, t);
   updateTexts();
 
-  Colour waveColour = colourAt(kWaveColours, t);
-  waveColour.a = linearValue(kWaveAlpha, t);
+  Colour waveColour = timelineColour(kWaveColours, t);
+  waveColour.a = timelineValue(kWaveAlpha, t, Easing::Linear);
 
-  // The pictures breathe about the frame's centre between 1.0 and 1.4.
-  const float z = pictureZoom(t);
-  const Rect zoomed(0, 0, z * b.width, z * b.height);
-  currentImageView->setBounds(zoomed);
-  lastImageView->setBounds(zoomed);
-
-  const float s = linearValue(kWaveSensitivity, t);
+  const float s = timelineValue(kWaveSensitivity, t, Easing::Linear);
 
   // The wave bitmap is reused from frame to frame; the view lets go of it
   // while it is repainted so no copy is made.
@@ -249,15 +195,15 @@ void HorizonTheme::drawForTime(float t) {
   graphics.fill(Qt::transparent);
 
   const std::vector<float> samples = e->getAudioDataForTime(t, kSamples);
-  const float d = parameters[kWaveSmoothing]->valueNumber.value_or(Value()).toBool() ? 0.9f : 0.7f;
+  const float d = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
   const float halfH = static_cast<float>(b.height / 2.0);
   for (int i = 0; i < kColumns; ++i) {
     const size_t k = static_cast<size_t>(3 * i);
     // A song that failed to load answers an empty window: read silence.
     const float sample = k < samples.size() ? samples[k] : 0.0f;
     float v = std::pow(std::fabs(sample), 1.7f);
-    v = std::max(v, d * fft_values[i]);
-    fft_values[i] = v;
+    v = std::max(v, d * fftValues[i]);
+    fftValues[i] = v;
     const float x = static_cast<float>(static_cast<double>(static_cast<float>(i * 0.001953125)) * b.width);
     const float a = std::max(m * (s * v) * 70, 1.0f);
     upperPositions[i] = {x, halfH - a};
@@ -266,7 +212,7 @@ void HorizonTheme::drawForTime(float t) {
 
   {
     const QColor colour = toQColor(waveColour);
-    if (parameters[kWaveFill]->valueNumber.value_or(Value()).toBool()) {
+    if (switchOn(kWaveFill)) {
       QPainter painter(&graphics);
       painter.setRenderHint(QPainter::Antialiasing);
       QPainterPath path;
@@ -277,7 +223,7 @@ void HorizonTheme::drawForTime(float t) {
       painter.fillPath(path, colour);
     } else {
       // Vertical strokes with flat ends: exactly the rectangles they cover.
-      const double width = std::max(value(kWaveLineThickness, t) * m, 1.0f);
+      const double width = std::max(timelineValue(kWaveLineThickness, t) * m, 1.0f);
       std::vector<Rect> strokes;
       strokes.reserve(kColumns / 4);
       for (int i = 0; i < kColumns; i += 4)

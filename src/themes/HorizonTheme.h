@@ -1,20 +1,45 @@
 #pragma once
-// Horizon: a blurred, slowly zooming picture under a tinted veil, with the
-// song's waveform as a horizontal band across the middle (512 columns
-// mirrored about the centre line, filled or drawn as thin strokes), two text
-// lines above the band and two below it.
+// Horizon: the song's waveform as a mirrored band across the middle of the
+// frame, over a blurred backdrop, with two text lines above the band and two
+// below. The band keeps a decaying level per column so it falls back smoothly.
 #include <QImage>
 #include <QString>
 #include <array>
 #include <optional>
 
 #include "scene/View.h"
-#include "themes/framework/ImageStore.h"
-#include "themes/framework/ThemeBase.h"
+#include "themes/framework/BlurredBackdrop.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/ThemeBase.h"
 
 class HorizonTheme : public ThemeBase {
  public:
+  enum Param {
+    kImages = 0,
+    kBackgroundColours = 1,
+    kImageBlur = 2,
+    kImageTransparency = 3,
+    kWaveColours = 4,
+    kTextColours = 5,
+    kWaveAlpha = 6,
+    kWaveSensitivity = 7,
+    kWaveLineThickness = 8,
+    kWaveFill = 9,
+    kWaveSmoothing = 10,
+    kTextUpperOffset = 11,
+    kTextLowerOffset = 12,
+    kText1 = 13,
+    kText1Size = 14,
+    kText2 = 15,
+    kText2Size = 16,
+    kText3 = 17,
+    kText3Size = 18,
+    kText4 = 19,
+    kText4Size = 20,
+    kFont12 = 21,
+    kFont34 = 22,
+  };
+
   static constexpr int kColumns = 512;
   static constexpr int kSamples = 1536;  // three samples per column, the first one read
 
@@ -29,28 +54,18 @@ class HorizonTheme : public ThemeBase {
   void imageChangedAtParamIndex(int index) override;
 
   void updateTexts();
-  // Writes the blurred copies of the picture parameter's own picture and of
-  // every picture of its list.
+  // Writes the blurred copies of the pictures for the blur setting.
   void updateImageCache();
-  static QString cachedFilename(const QString &name) { return ::cachedFilename(name); }
-  // The picture itself for r <= 1, else a Gaussian blur of radius r cut back
-  // to the picture's extent.
-  static QImage blurredImageWithImage(const QImage &image, float r);
 
   // Smoothing memory and the outline of the last frame.
-  float last_time_m = 0;
-  float multiplier_m = 0;  // bounds width / 768
-  std::array<float, 1024> fft_values{};
+  float lastTime = 0;
+  float multiplier = 0;  // bounds width / 768
+  std::array<float, 1024> fftValues{};
   std::array<Point, 1024> upperPositions{};
   std::array<Point, 1024> lowerPositions{};
 
   CrossFadeLabelPtr text1, text2, text3, text4;
-  QImage currentImage;
-  std::shared_ptr<scene::ImageView> currentImageView;
-  std::optional<QString> currentImageName;
-  QImage lastImage;
-  std::shared_ptr<scene::ImageView> lastImageView;
-  std::optional<QString> lastImageName;
+  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
   QImage graphics;
   std::shared_ptr<scene::ImageView> graphicsContainer;
   scene::ViewPtr background;

@@ -52,23 +52,23 @@ void KaleidoscopeTheme::drawForTime(float t) {
   // The preview pauses in the background (no state changes at all); a movie
   // frame is always drawn.
   if (!mayDoForegroundWork()) return;
-  const int curve = settings().transitionCurve;
   const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier_m) multiplier_m = m;
-  background->setBackgroundColor(colorForParam(kBackgroundColours, t));
+  if (m != multiplier) multiplier = m;
+  background->setBackgroundColor(timelineColour(kBackgroundColours, t));
 
   // Levels, read a fifteenth of a second ahead of the previous frame's time.
   auto e = engine();
-  const float level = e ? e->getRMSForTime(last_time_m + 0.06666667f) : 0.0f;
-  last_rms_m = std::max(0.0f, last_rms_m + (level - last_rms_m) * 0.05f);
-  speed_rms_m = std::max(0.0f, speed_rms_m + (level - speed_rms_m) * 0.5f);
-  const float h = last_rms_m;
+  const float level = e ? e->getRMSForTime(lastTime + 0.06666667f) : 0.0f;
+  lastRms = std::max(0.0f, lastRms + (level - lastRms) * 0.05f);
+  speedRms = std::max(0.0f, speedRms + (level - speedRms) * 0.5f);
+  const float h = lastRms;
   if (!e) return;
 
   // Global rotation: the speeds are still read at the previous frame's time.
-  const float speed = getTLFloat(kGlobalSpeed), speedSens = getTLFloat(kGlobalSpeedSens);
-  current_time_m += (t - last_time_m) * speed + speedSens * speed_rms_m;
-  last_time_m = t;
+  const float speed = timelineValue(kGlobalSpeed, lastTime),
+              speedSens = timelineValue(kGlobalSpeedSens, lastTime);
+  turning += (t - lastTime) * speed + speedSens * speedRms;
+  lastTime = t;
 
   // The picture is chosen before this frame's update: the previous one
   // stays for the whole of a timeline transition (no cross-fade).
@@ -76,17 +76,17 @@ void KaleidoscopeTheme::drawForTime(float t) {
 
   scene::MirrorKaleidoscopeFilter &k = *shader;
   k.setTime(t);
-  k.setSplits(std::floor(getTLFloat(kSplits)));
-  k.setSkew(getTLFloat(kSkew) + h * getTLFloat(kSkewSens));
-  k.setZoom(getTLFloat(kZoom) * (h * getTLFloat(kZoomSens) + 1));
-  k.setGlobRotSpeed(current_time_m);
-  k.setLocRotSpeed(getTLFloat(kLocalSpeed) * (h * getTLFloat(kLocalSpeedSens) + 1));
-  k.setVignetteSize(2.5f - getTLFloat(kVignetteSize));
-  k.setVignetteCurve(getTLFloat(kVignetteCurve));
+  k.setSplits(std::floor(timelineValue(kSplits, lastTime)));
+  k.setSkew(timelineValue(kSkew, lastTime) + h * timelineValue(kSkewSens, lastTime));
+  k.setZoom(timelineValue(kZoom, lastTime) * (h * timelineValue(kZoomSens, lastTime) + 1));
+  k.setGlobRotSpeed(turning);
+  k.setLocRotSpeed(timelineValue(kLocalSpeed, lastTime) * (h * timelineValue(kLocalSpeedSens, lastTime) + 1));
+  k.setVignetteSize(2.5f - timelineValue(kVignetteSize, lastTime));
+  k.setVignetteCurve(timelineValue(kVignetteCurve, lastTime));
 
   // The filter shades straight at the frame's size (its coordinates run over
   // the output from (0, 0) to (1, 1) whatever the picture's size). Multiplied
   // onto the empty frame bitmap it stays as it is, its vignette alpha
   // included, so the background colour shows through towards the edges.
-  presentFrame(k, picture, curve, t);
+  presentFrame(k, picture, t);
 }

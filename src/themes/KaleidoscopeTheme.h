@@ -1,11 +1,9 @@
 #pragma once
-// Kaleidoscope: a picture mapped through a mirrored, rotating kaleidoscope
-// filter whose vignette fades the result towards the edges so that a
-// background colour shows through, with two text lines. The song's level
-// pushes the turning, zooms in and changes the bending of the mirror sectors.
+// Kaleidoscope: a picture run through the mirror kaleidoscope filter, whose
+// vignette lets a background colour show at the edges, with two text lines.
+// The song's level speeds up the rotation, zooms and bends the sectors.
 //
-// The filtered picture is shown upright: texture coordinate (0, 0) is the
-// frame's top-left corner, nothing is mirrored on the way to the screen.
+// The result is drawn upright: texture (0, 0) is the top-left corner.
 #include <QImage>
 #include <QString>
 #include <memory>

@@ -57,43 +57,44 @@ void ManicCakeSlicerTheme::drawForTime(float t) {
   // The preview pauses in the background (no state changes at all); a movie
   // frame is always drawn.
   if (!mayDoForegroundWork()) return;
-  const int curve = settings().transitionCurve;
   const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier_m) multiplier_m = m;
+  if (m != multiplier) multiplier = m;
   background->setOpaque(true);
 
   // Levels, read ahead of the previous frame's time.
   const bool smooth = switchOn(kSmoothRMS), invert = switchOn(kInvertRMS);
   auto e = engine();
   const float ahead = smooth ? 0.06666667f : 0.033333335f;
-  const float level = e ? e->getRMSForTime(last_time_m + ahead) : 0.0f;
-  last_rms_m = std::max(0.0f, last_rms_m + (level - last_rms_m) * (smooth ? 0.1f : 0.5f));
-  speed_rms_m = std::max(0.0f, speed_rms_m + (level - speed_rms_m) * 0.5f);
-  const float h = last_rms_m;
+  const float level = e ? e->getRMSForTime(lastTime + ahead) : 0.0f;
+  lastRms = std::max(0.0f, lastRms + (level - lastRms) * (smooth ? 0.1f : 0.5f));
+  speedRms = std::max(0.0f, speedRms + (level - speedRms) * 0.5f);
+  const float h = lastRms;
   if (!e) return;
 
   // Turning: the speeds are still read at the previous frame's time.
-  const float speed = getTLFloat(kSpeed), speedSens = getTLFloat(kSpeedSens);
-  current_time_m += (t - last_time_m) * speed + speedSens * speed_rms_m;
-  last_time_m = t;
+  const float speed = timelineValue(kSpeed, lastTime), speedSens = timelineValue(kSpeedSens, lastTime);
+  turning += (t - lastTime) * speed + speedSens * speedRms;
+  lastTime = t;
 
   // The picture is chosen before this frame's update: the previous one
   // stays for the whole of a timeline transition (no cross-fade).
   const QImage picture = pictureForFrame(t);
 
-  const float D = std::floor(getTLFloat(kDivisions)), S = getTLFloat(kSkew), Z = getTLFloat(kDistance);
-  const float OX = getTLFloat(kOffsetX), OY = getTLFloat(kOffsetY);
-  const float ZX = getTLFloat(kZoomX), ZY = getTLFloat(kZoomY);
-  const float dD = h * getTLFloat(kDivisionsSens), dS = h * getTLFloat(kSkewSens),
-              dZ = h * getTLFloat(kDistanceSens);
-  const float dOX = h * getTLFloat(kOffsetXSens), dOY = h * getTLFloat(kOffsetYSens);
-  const float dZX = h * getTLFloat(kZoomXSens), dZY = h * getTLFloat(kZoomYSens);
+  const float D = std::floor(timelineValue(kDivisions, lastTime)), S = timelineValue(kSkew, lastTime),
+              Z = timelineValue(kDistance, lastTime);
+  const float OX = timelineValue(kOffsetX, lastTime), OY = timelineValue(kOffsetY, lastTime);
+  const float ZX = timelineValue(kZoomX, lastTime), ZY = timelineValue(kZoomY, lastTime);
+  const float dD = h * timelineValue(kDivisionsSens, lastTime), dS = h * timelineValue(kSkewSens, lastTime),
+              dZ = h * timelineValue(kDistanceSens, lastTime);
+  const float dOX = h * timelineValue(kOffsetXSens, lastTime),
+              dOY = h * timelineValue(kOffsetYSens, lastTime);
+  const float dZX = h * timelineValue(kZoomXSens, lastTime), dZY = h * timelineValue(kZoomYSens, lastTime);
   scene::WedgeKaleidoscopeFilter &k = *shader;
   if (invert) {
     // Louder music: fewer wedges (never below one), less skew, a smaller
     // distance (never below 0.001), smaller offsets and zooms.
     k.setSides(std::max(D - dD, 1.0f));
-    k.setTime(current_time_m);
+    k.setTime(turning);
     k.setSkew(S - dS);
     k.setOutZoom(std::max(Z - dZ, 0.001f));
     k.setIntOffsX(OX - dOX);
@@ -102,7 +103,7 @@ void ManicCakeSlicerTheme::drawForTime(float t) {
     k.setIntZoomY(ZY - dZY);
   } else {
     k.setSides(D + dD);
-    k.setTime(current_time_m);
+    k.setTime(turning);
     k.setSkew(S + dS);
     k.setOutZoom(Z + dZ);
     k.setIntOffsX(OX + dOX);
@@ -113,5 +114,5 @@ void ManicCakeSlicerTheme::drawForTime(float t) {
 
   // The filter shades straight at the frame's size: its coordinates run
   // over the output from (0, 0) to (1, 1) whatever the picture's size.
-  presentFrame(k, picture, curve, t);
+  presentFrame(k, picture, t);
 }

@@ -1,11 +1,9 @@
 #pragma once
-// Manic Cake Slicer: a picture cut into a fan of mirrored wedges around the
-// centre of the frame by the wedge kaleidoscope filter, with two text lines.
-// The song's level adds to (or, inverted, takes from) every setting of the
-// filter and pushes the turning of the fan.
+// Manic Cake Slicer: a picture run through the wedge kaleidoscope filter, with
+// two text lines. The song's level is added to (or, inverted, taken from) the
+// filter's settings and speeds up the rotation.
 //
-// The filtered picture is shown upright: texture coordinate (0, 0) is the
-// frame's top-left corner, nothing is mirrored on the way to the screen.
+// The result is drawn upright: texture (0, 0) is the top-left corner.
 #include <QImage>
 #include <QString>
 #include <memory>

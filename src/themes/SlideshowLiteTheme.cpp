@@ -22,43 +22,43 @@ Colour withAlpha(Colour c, float a) {
 
 void SlideshowLiteTheme::populateParameters() {
   auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Image slot 1", 0, "Goniometer.png", false, false, 0.5625f));
-  add(makeImageParameter("Image slot 2", 1, "Horizon.png", false, false, 0.5625f));
-  add(makeOptionalImageParameter("Image slot 3", 2, "Snow.png", 0.5625f));
-  add(makeOptionalImageParameter("Image slot 4", 3, "TheRing.png", 0.5625f));
-  add(makeOptionalImageParameter("Image slot 5", 4, "Space.png", 0.5625f));
-  add(makeOptionalImageParameter("Image slot 6", 5, "Cover1.png", 0.5625f));
-  add(makeOptionalImageParameter("Image slot 7", 6, "Cover2.png", 0.5625f));
-  add(makeOptionalImageParameter("Image slot 8", 7, "Space.png", 0.5625f));
-  add(makeNumberParameter("Image duration", 8, 5, 1, 30));
-  add(makeNumberParameter("Image transition time", 9, 0.2f, 0, 1));
-  add(makeNumberParameter("Zoom speed", 10, 0.2f, 0, 1));
-  add(makeNumberParameter("Zoom range", 11, 0.2f, 0, 1));
-  add(makeColourParameter("VU Color", 12, Colour{1, 1, 1, 1}, false, false));
-  add(makeSwitchParameter("VU Symmetric", 13, false));
-  add(makeNumberParameter("VU Opacity", 14, 0.6f, 0, 1));
-  add(makeNumberParameter("VU Sensitivity", 15, 1, 0.5f, 4));
-  add(makeNumberParameter("VU Width", 16, 20, 0, 100));
-  add(makeNumberParameter("VU Height", 17, 100, 20, 400));
-  add(makeNumberParameter("VU Space", 18, 4, 0, 30));
-  add(makeNumberParameter("VU Corner Radius", 19, 3, 0, 30));
-  add(makeNumberParameter("VU Offset X", 20, 341, -384, 384));
-  add(makeNumberParameter("VU Offset Y", 21, 207, -216, 216));
-  add(makeSwitchParameter("Text Visible", 22, true));
-  add(makeColourParameter("Text Color", 23, Colour{1, 1, 1, 1}, false, false));
-  add(makeNumberParameter("Text Opacity", 24, 0.6f, 0, 1));
-  add(makeTextParameter("Text Title", 25, "Slideshow theme"));
-  add(makeFontParameter("Text Font", 26, "Futura-Medium"));
-  add(makeNumberParameter("Text Size", 27, 14, 0, 60));
-  add(makeNumberParameter("Text Offset X", 28, 0, -384, 384));
-  add(makeNumberParameter("Text Offset Y", 29, 190, -216, 216));
+  add(makeImageParameter("Image slot 1", kImageSlot1, "Goniometer.png", false, false, 0.5625f));
+  add(makeImageParameter("Image slot 2", kImageSlot2, "Horizon.png", false, false, 0.5625f));
+  add(makeOptionalImageParameter("Image slot 3", kImageSlot3, "Snow.png", 0.5625f));
+  add(makeOptionalImageParameter("Image slot 4", kImageSlot4, "TheRing.png", 0.5625f));
+  add(makeOptionalImageParameter("Image slot 5", kImageSlot5, "Space.png", 0.5625f));
+  add(makeOptionalImageParameter("Image slot 6", kImageSlot6, "Cover1.png", 0.5625f));
+  add(makeOptionalImageParameter("Image slot 7", kImageSlot7, "Cover2.png", 0.5625f));
+  add(makeOptionalImageParameter("Image slot 8", kImageSlot8, "Space.png", 0.5625f));
+  add(makeNumberParameter("Image duration", kImageDuration, 5, 1, 30));
+  add(makeNumberParameter("Image transition time", kImageTransitionTime, 0.2f, 0, 1));
+  add(makeNumberParameter("Zoom speed", kZoomSpeed, 0.2f, 0, 1));
+  add(makeNumberParameter("Zoom range", kZoomRange, 0.2f, 0, 1));
+  add(makeColourParameter("VU Color", kVuColour, Colour{1, 1, 1, 1}, false, false));
+  add(makeSwitchParameter("VU Symmetric", kVuSymmetric, false));
+  add(makeNumberParameter("VU Opacity", kVuOpacity, 0.6f, 0, 1));
+  add(makeNumberParameter("VU Sensitivity", kVuSensitivity, 1, 0.5f, 4));
+  add(makeNumberParameter("VU Width", kVuWidth, 20, 0, 100));
+  add(makeNumberParameter("VU Height", kVuHeight, 100, 20, 400));
+  add(makeNumberParameter("VU Space", kVuSpace, 4, 0, 30));
+  add(makeNumberParameter("VU Corner Radius", kVuCornerRadius, 3, 0, 30));
+  add(makeNumberParameter("VU Offset X", kVuOffsetX, 341, -384, 384));
+  add(makeNumberParameter("VU Offset Y", kVuOffsetY, 207, -216, 216));
+  add(makeSwitchParameter("Text Visible", kTextVisible, true));
+  add(makeColourParameter("Text Color", kTextColour, Colour{1, 1, 1, 1}, false, false));
+  add(makeNumberParameter("Text Opacity", kTextOpacity, 0.6f, 0, 1));
+  add(makeTextParameter("Text Title", kTextTitle, "Slideshow theme"));
+  add(makeFontParameter("Text Font", kTextFont, "Futura-Medium"));
+  add(makeNumberParameter("Text Size", kTextSize, 14, 0, 60));
+  add(makeNumberParameter("Text Offset X", kTextOffsetX, 0, -384, 384));
+  add(makeNumberParameter("Text Offset Y", kTextOffsetY, 190, -216, 216));
 }
 
 void SlideshowLiteTheme::initScene() {
-  last_rms_l_m = last_rms_r_m = 0;
-  currentImageIndex_m = -1;
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
-  last_time_m = 0;
+  lastRmsLeft = lastRmsRight = 0;
+  currentImageIndex = -1;
+  multiplier = static_cast<float>(bounds().width / 768.0);
+  lastTime = 0;
 
   const Rect b = bounds();
   background = std::make_shared<scene::View>(b);
@@ -68,10 +68,10 @@ void SlideshowLiteTheme::initScene() {
   currentImageView = std::make_shared<scene::ImageView>(b);
   textLabel = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
   textLabel->setTextAlignment(scene::TextAlignmentCenter);
-  rms_l = std::make_shared<scene::View>(Rect(0, 0, 10, 10));
-  rms_r = std::make_shared<scene::View>(Rect(0, 0, 10, 10));
+  rmsLeftBar = std::make_shared<scene::View>(Rect(0, 0, 10, 10));
+  rmsRightBar = std::make_shared<scene::View>(Rect(0, 0, 10, 10));
   for (const scene::ViewPtr &v : {background, scene::ViewPtr(lastImageView), scene::ViewPtr(currentImageView),
-                                  scene::ViewPtr(textLabel), rms_l, rms_r})
+                                  scene::ViewPtr(textLabel), rmsLeftBar, rmsRightBar})
     addSubview(v);
   layoutScene();
   updateImageArray();
@@ -85,34 +85,34 @@ void SlideshowLiteTheme::layoutScene() {
 }
 
 void SlideshowLiteTheme::setFrame(const Rect &frame) {
-  multiplier_m = static_cast<float>(frame.width / 768.0);
+  multiplier = static_cast<float>(frame.width / 768.0);
   ThemeBase::setFrame(frame);
   layoutScene();
 }
 
 void SlideshowLiteTheme::reset() {
-  last_rms_l_m = last_rms_r_m = 0;
+  lastRmsLeft = lastRmsRight = 0;
 }
 
 void SlideshowLiteTheme::imageChangedAtParamIndex(int) {
-  currentImageIndex_m = -1;
+  currentImageIndex = -1;
 }
 
 void SlideshowLiteTheme::setParameterValue(const std::optional<Value> &value, int index) {
   ThemeBase::setParameterValue(value, index);
-  drawForTime(last_time_m);
+  drawForTime(lastTime);
 }
 
 void SlideshowLiteTheme::updateImageArray() {
   imageArray.clear();
-  for (int i = 0; i < 8; ++i) {
+  for (int i = kImageSlot1; i <= kImageSlot8; ++i) {
     ThemeParameterPtr p = getParameterWithIndex(i);
     if (p && p->valueString && !p->valueString->isEmpty()) imageArray << *p->valueString;
   }
 }
 
 int SlideshowLiteTheme::getImageIndexUncropped(float time) {
-  const double turn = std::floor(static_cast<double>(time) / number(8));
+  const double turn = std::floor(static_cast<double>(time) / number(kImageDuration));
   // A duration of 0 or a time without a position (stored nonsense, or no
   // song) counts as the first turn rather than an undefined integer.
   if (!std::isfinite(turn)) return 0;
@@ -129,21 +129,21 @@ int SlideshowLiteTheme::getImageIndex(float time) {
 }
 
 void SlideshowLiteTheme::drawForTime(float t) {
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
   if (!engine() || !background) return;
   std::shared_ptr<AudioEngine> audio = engine();
-  const float m = multiplier_m;
+  const float m = multiplier;
   const double W = bounds().width, H = bounds().height;
 
-  last_time_m = t;
+  lastTime = t;
   background->setBackgroundColor(Colour{0, 0, 0, 1});
   updateImageArray();
 
   // Picture change: the index is a function of the time alone, so seeking
   // shows the picture of the new time at once.
   const int i = getImageIndex(t);
-  if (i != currentImageIndex_m) {
-    currentImageIndex_m = i;
+  if (i != currentImageIndex) {
+    currentImageIndex = i;
     lastImage = currentImage;
     currentImage = i >= 0 && i < imageArray.size() ? getImageWithFilename(imageArray[i]) : QImage();
     currentImageView->setImage(currentImage);
@@ -152,7 +152,7 @@ void SlideshowLiteTheme::drawForTime(float t) {
 
   // Zoom: consecutive pictures breathe in opposite phase, and a picture keeps
   // its curve when it passes from current to previous.
-  const float s = number(10), r = number(11);
+  const float s = number(kZoomSpeed), r = number(kZoomRange);
   const float zA = r * (std::sin(s * t) + 1) + 1;
   const float zB = r * (std::sin(s * t + static_cast<float>(M_PI)) + 1) + 1;
   const bool even = getImageIndexUncropped(t) % 2 == 0;
@@ -161,46 +161,43 @@ void SlideshowLiteTheme::drawForTime(float t) {
   lastImageView->setBounds(Rect(0, 0, zLast * W, zLast * H));
 
   // Fade in over the first E seconds of each turn but the very first.
-  const float D = number(8), E = number(9) * D;
+  const float D = number(kImageDuration), E = number(kImageTransitionTime) * D;
   const float p = std::fmod(t, D);
   currentImageView->setAlpha(t > E && p < E ? p / E : 1.0f);
   lastImageView->setAlpha(1);
 
   // Meter levels jump up at once and fall back by 20 % per frame.
   const float L = audio->getRMSLeftForTime(t), R = audio->getRMSRightForTime(t);
-  const float sens = number(15);
-  last_rms_l_m = static_cast<float>(last_rms_l_m * 0.8);
-  last_rms_r_m = static_cast<float>(last_rms_r_m * 0.8);
-  if (last_rms_l_m < 0) last_rms_l_m = 0;
-  if (last_rms_r_m < 0) last_rms_r_m = 0;
-  last_rms_l_m = std::max(last_rms_l_m, std::min(sens * L, 1.0f));
-  last_rms_r_m = std::max(last_rms_r_m, std::min(sens * R, 1.0f));
+  const float sens = number(kVuSensitivity);
+  lastRmsLeft = static_cast<float>(lastRmsLeft * 0.8);
+  lastRmsRight = static_cast<float>(lastRmsRight * 0.8);
+  if (lastRmsLeft < 0) lastRmsLeft = 0;
+  if (lastRmsRight < 0) lastRmsRight = 0;
+  lastRmsLeft = std::max(lastRmsLeft, std::min(sens * L, 1.0f));
+  lastRmsRight = std::max(lastRmsRight, std::min(sens * R, 1.0f));
 
   // Meter bars standing on the line y = oy + cy.
-  const Colour barColour = withAlpha(colour(12), number(14));
-  const double radius = number(19);
-  for (const scene::ViewPtr &bar : {rms_l, rms_r}) {
+  const Colour barColour = withAlpha(colour(kVuColour), number(kVuOpacity));
+  const double radius = number(kVuCornerRadius);
+  for (const scene::ViewPtr &bar : {rmsLeftBar, rmsRightBar}) {
     bar->setBackgroundColor(barColour);
     bar->setCornerRadius(radius);
   }
-  const double vw = number(16) * m, vh = number(17) * m, vs = number(18) * m;
-  const double ox = number(20) * m, oy = number(21) * m;
+  const double vw = number(kVuWidth) * m, vh = number(kVuHeight) * m, vs = number(kVuSpace) * m;
+  const double ox = number(kVuOffsetX) * m, oy = number(kVuOffsetY) * m;
   const double cx = frame().width / 2, cy = frame().height / 2;
-  const double f = switchOn(13) ? 2 : 1;
-  const double hl = vh * last_rms_l_m, hr = vh * last_rms_r_m;
-  rms_l->setFrame(Rect(ox + cx - vw / 2 - vs, oy + cy - hl, vw, f * hl));
-  rms_r->setFrame(Rect(ox + cx + vw / 2 + vs, oy + cy - hr, vw, f * hr));
+  const double f = switchOn(kVuSymmetric) ? 2 : 1;
+  const double hl = vh * lastRmsLeft, hr = vh * lastRmsRight;
+  rmsLeftBar->setFrame(Rect(ox + cx - vw / 2 - vs, oy + cy - hl, vw, f * hl));
+  rmsRightBar->setFrame(Rect(ox + cx + vw / 2 + vs, oy + cy - hr, vw, f * hr));
 
   // Title.
-  const float ts = number(27) * m;
-  ThemeParameterPtr fontParam = getParameterWithIndex(26);
-  textLabel->setFont(
-      scene::fontWithName(fontParam && fontParam->valueString ? *fontParam->valueString : QString(), ts));
-  textLabel->setFrame(Rect(number(28) * m, cy + number(29) * m, W, ts * 1.6));
-  ThemeParameterPtr title = getParameterWithIndex(25);
-  textLabel->setText(title ? title->valueString : std::nullopt);
-  textLabel->setTextColor(withAlpha(colour(23), number(24)));
-  textLabel->setHidden(!switchOn(22));
+  const float ts = number(kTextSize) * m;
+  textLabel->setFont(scene::fontWithName(text(kTextFont), ts));
+  textLabel->setFrame(Rect(number(kTextOffsetX) * m, cy + number(kTextOffsetY) * m, W, ts * 1.6));
+  textLabel->setText(text(kTextTitle));
+  textLabel->setTextColor(withAlpha(colour(kTextColour), number(kTextOpacity)));
+  textLabel->setHidden(!switchOn(kTextVisible));
 
   ThemeBase::drawForTime(t);
 }

@@ -1,8 +1,7 @@
 #pragma once
-// Slideshow Lite: up to eight pictures shown in turn, each for a fixed time,
-// the new one fading in over the previous one while both breathe in opposite
-// phase; a two-bar level meter (left and right channel) and a title line.
-// Nothing here has a timeline: the rota is a function of the song time.
+// Slideshow Lite: the picked pictures take turns for a fixed time each, the
+// next fading in while both zoom gently; a stereo level meter and a title sit
+// on top. Everything is a function of the song time, so seeking just works.
 #include <QImage>
 #include <QStringList>
 #include <optional>
@@ -11,6 +10,39 @@
 
 class SlideshowLiteTheme : public ThemeBase {
  public:
+  enum Param {
+    kImageSlot1 = 0,
+    kImageSlot2 = 1,
+    kImageSlot3 = 2,
+    kImageSlot4 = 3,
+    kImageSlot5 = 4,
+    kImageSlot6 = 5,
+    kImageSlot7 = 6,
+    kImageSlot8 = 7,
+    kImageDuration = 8,
+    kImageTransitionTime = 9,
+    kZoomSpeed = 10,
+    kZoomRange = 11,
+    kVuColour = 12,
+    kVuSymmetric = 13,
+    kVuOpacity = 14,
+    kVuSensitivity = 15,
+    kVuWidth = 16,
+    kVuHeight = 17,
+    kVuSpace = 18,
+    kVuCornerRadius = 19,
+    kVuOffsetX = 20,
+    kVuOffsetY = 21,
+    kTextVisible = 22,
+    kTextColour = 23,
+    kTextOpacity = 24,
+    kTextTitle = 25,
+    kTextFont = 26,
+    kTextSize = 27,
+    kTextOffsetX = 28,
+    kTextOffsetY = 29,
+  };
+
   void populateParameters() override;
   void initScene() override;
   void reset() override;
@@ -20,7 +52,7 @@ class SlideshowLiteTheme : public ThemeBase {
   void setParameterValue(const std::optional<Value> &value, int index) override;
   void drawForTime(float t) override;
 
-  // The names of the non-empty slots (parameters 0 to 7), in slot order.
+  // The names of the non-empty picture slots, in slot order.
   void updateImageArray();
   // floor(time / "Image duration") modulo the number of names (never
   // negative); without names the unreduced turn.
@@ -29,11 +61,11 @@ class SlideshowLiteTheme : public ThemeBase {
   int getImageIndexUncropped(float time);
 
   // --- state (read by tests)
-  float last_time_m = 0;
-  float multiplier_m = 1;
-  float last_rms_l_m = 0;
-  float last_rms_r_m = 0;
-  int32_t currentImageIndex_m = -1;
+  float lastTime = 0;
+  float multiplier = 1;
+  float lastRmsLeft = 0;
+  float lastRmsRight = 0;
+  int32_t currentImageIndex = -1;
   QStringList imageArray;
   QImage currentImage;
   QImage lastImage;
@@ -42,6 +74,6 @@ class SlideshowLiteTheme : public ThemeBase {
   std::shared_ptr<scene::ImageView> lastImageView;
   std::shared_ptr<scene::ImageView> currentImageView;
   std::shared_ptr<scene::Label> textLabel;
-  scene::ViewPtr rms_l;
-  scene::ViewPtr rms_r;
+  scene::ViewPtr rmsLeftBar;
+  scene::ViewPtr rmsRightBar;
 };

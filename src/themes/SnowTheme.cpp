@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "scene/Fonts.h"
-#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeManager.h"
 
 void registerTheme_SnowTheme() {
@@ -20,41 +19,36 @@ constexpr Colour kWhite{1, 1, 1, 1};
 
 void SnowTheme::populateParameters() {
   auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Image", 0, "Snow.png", true, true, 0.5625f));
-  add(makeColourParameter("Background Colour", 1, kWhite, true, true));
-  add(makeNumberParameter("Image Blur", 2, 1, 1, 60));
+  add(makeImageParameter("Image", kImages, "Snow.png", true, true, 0.5625f));
+  add(makeColourParameter("Background Colour", kBackgroundColours, kWhite, true, true));
+  add(makeNumberParameter("Image Blur", kImageBlur, 1, 1, 60));
   parameters.back()->callbackOnRelease = true;
-  add(makeListNumberParameter("Image Transparency", 3, 0.7f, 0, 1));
-  add(makeListNumberParameter("Snow Sensitivity", 4, 1.3f, 0, 3));
-  add(makeNumberParameter("Snow Size", 5, 2.25f, 0.5f, 4));
-  add(makeListNumberParameter("Snow Smoothness", 6, 0, 0, 0.9f));
-  add(makeListNumberParameter("Snow Opacity", 7, 1, 0, 1));
-  add(makeColourParameter("Snow Colour", 8, kWhite, true, true));
-  add(makeColourParameter("Text Colour", 9, kWhite, true, true));
-  add(makeListTextParameter("Text 1", 10, "Snow"));
-  add(makeListNumberParameter("Text 1 Size", 11, 1, 0, 1));
-  add(makeListTextParameter("Text 2", 12, "Brannholt"));
-  add(makeListNumberParameter("Text 2 Size", 13, 0.43f, 0, 1));
-  add(makeListTextParameter("Text 3", 14, "Quorrel"));
-  add(makeListNumberParameter("Text 3 Size", 15, 0.55f, 0, 1));
-  add(makeListTextParameter("Text 4", 16, "Anno 2017"));
-  add(makeListNumberParameter("Text 4 Size", 17, 0.43f, 0, 1));
-  add(makeFontParameter("Text Font", 18, "Menlo-Bold"));
+  add(makeListNumberParameter("Image Transparency", kImageTransparency, 0.7f, 0, 1));
+  add(makeListNumberParameter("Snow Sensitivity", kSnowSensitivity, 1.3f, 0, 3));
+  add(makeNumberParameter("Snow Size", kSnowSize, 2.25f, 0.5f, 4));
+  add(makeListNumberParameter("Snow Smoothness", kSnowSmoothness, 0, 0, 0.9f));
+  add(makeListNumberParameter("Snow Opacity", kSnowOpacity, 1, 0, 1));
+  add(makeColourParameter("Snow Colour", kSnowColours, kWhite, true, true));
+  add(makeColourParameter("Text Colour", kTextColours, kWhite, true, true));
+  add(makeListTextParameter("Text 1", kText1, "Snow"));
+  add(makeListNumberParameter("Text 1 Size", kText1Size, 1, 0, 1));
+  add(makeListTextParameter("Text 2", kText2, "Brannholt"));
+  add(makeListNumberParameter("Text 2 Size", kText2Size, 0.43f, 0, 1));
+  add(makeListTextParameter("Text 3", kText3, "Quorrel"));
+  add(makeListNumberParameter("Text 3 Size", kText3Size, 0.55f, 0, 1));
+  add(makeListTextParameter("Text 4", kText4, "Anno 2017"));
+  add(makeListNumberParameter("Text 4 Size", kText4Size, 0.43f, 0, 1));
+  add(makeFontParameter("Text Font", kFont, "Menlo-Bold"));
 }
 
 void SnowTheme::initScene() {
-  currentImageName.reset();
-  lastImageName.reset();
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
 
   const Rect b = bounds();
-  lastImageView = std::make_shared<scene::ImageView>(b);
-  currentImageView = std::make_shared<scene::ImageView>(b);
+  backdrop.attach(*this, b);
   background = std::make_shared<scene::View>(b);
   background->setOpaque(false);
   graphicsContainer = std::make_shared<scene::ImageView>(b);
-  addSubview(lastImageView);
-  addSubview(currentImageView);
   addSubview(background);
   addSubview(graphicsContainer);
   for (CrossFadeLabelPtr *text : {&text1, &text2, &text3, &text4}) {
@@ -70,8 +64,7 @@ void SnowTheme::initScene() {
 }
 
 float SnowTheme::snowSize() {
-  ThemeParameterPtr p = getParameterWithIndex(5);
-  return p && p->valueNumber ? p->valueNumber->toFloat() : 2.25f;
+  return number(kSnowSize, 2.25f);
 }
 
 void SnowTheme::spawnAll() {
@@ -86,13 +79,13 @@ void SnowTheme::spawnAll() {
 
 void SnowTheme::reset() {
   spawnAll();
-  drawForTime(last_time_m);
+  drawForTime(lastTime);
 }
 
 void SnowTheme::setFrame(const Rect &f) {
   // The size factor is taken from the bounds before the new frame applies;
   // the next drawForTime brings it up to date (and lays the texts out again).
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
   ThemeBase::setFrame(f);
   updateTexts();
   layoutScene();
@@ -100,21 +93,19 @@ void SnowTheme::setFrame(const Rect &f) {
 
 void SnowTheme::layoutScene() {
   const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background, scene::ViewPtr(lastImageView), scene::ViewPtr(currentImageView),
-                                  scene::ViewPtr(graphicsContainer)})
+  for (const scene::ViewPtr &v : {background, scene::ViewPtr(graphicsContainer)})
     if (v) v->setFrame(b);
+  backdrop.setFrame(b);
   for (const auto &item : emitterItems) item->setScaleFactor(scaleRatio);
 }
 
 void SnowTheme::updateTexts() {
   if (!text1) return;  // the initial frame arrives before the scene exists
-  const float c = settings().transitionFactor;
-  const int curve = settings().transitionCurve;
-  const float m = multiplier_m;
-  const float f1 = getTimelineFloatValueForParameter(11, last_time_m, c, curve) * m * 40;
-  const float f2 = getTimelineFloatValueForParameter(13, last_time_m, c, curve) * m * 40;
-  const float f3 = getTimelineFloatValueForParameter(15, last_time_m, c, curve) * m * 40;
-  const float f4 = getTimelineFloatValueForParameter(17, last_time_m, c, curve) * m * 40;
+  const float m = multiplier;
+  const float f1 = timelineValue(kText1Size, lastTime) * m * 40;
+  const float f2 = timelineValue(kText2Size, lastTime) * m * 40;
+  const float f3 = timelineValue(kText3Size, lastTime) * m * 40;
+  const float f4 = timelineValue(kText4Size, lastTime) * m * 40;
   const float g = m * 10;
   const float total = 3 * g + f1 + f2 + f3 + f4;
   const Rect fr = frame();
@@ -125,38 +116,29 @@ void SnowTheme::updateTexts() {
   text3->setFrame(Rect(0, top + f1 + f2 + 2 * g, width, 1.5 * f3));
   text4->setFrame(Rect(0, top + f1 + f2 + f3 + 3 * g, width, 1.5 * f4));
 
-  applyTimelineToText(text1.get(), 10, last_time_m, c);
-  applyTimelineToText(text2.get(), 12, last_time_m, c);
-  applyTimelineToText(text3.get(), 14, last_time_m, c);
-  applyTimelineToText(text4.get(), 16, last_time_m, c);
+  showTimelineText(*text1, kText1, lastTime);
+  showTimelineText(*text2, kText2, lastTime);
+  showTimelineText(*text3, kText3, lastTime);
+  showTimelineText(*text4, kText4, lastTime);
 
-  const QString fontName = stringValue(18);
+  const QString fontName = text(kFont);
   text1->setFont(scene::fontWithName(fontName, f1));
   text2->setFont(scene::fontWithName(fontName, f2));
   text3->setFont(scene::fontWithName(fontName, f3));
   text4->setFont(scene::fontWithName(fontName, f4));
 }
 
-QImage SnowTheme::blurredImageWithImage(const QImage &image, float radius) {
-  return ::blurredImageWithImage(image, radius);
-}
-
 void SnowTheme::updateImageCache() {
-  writeBlurredPictures(0, numberOr(2, 1.0f) * multiplier_m);
-}
-
-void SnowTheme::reloadPictures() {
-  reloadBlurredPictures({currentImageName, currentImage, currentImageView},
-                        {lastImageName, lastImage, lastImageView});
+  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier);
 }
 
 void SnowTheme::setParameterValue(const std::optional<Value> &value, int index) {
   ThemeBase::setParameterValue(value, index);
   updateTexts();
-  if (index == 0 || index == 2) {
+  if (index == kImages || index == kImageBlur) {
     updateImageCache();
-    reloadPictures();
-  } else if (index == 5) {
+    backdrop.reload();
+  } else if (index == kSnowSize) {
     const float v = snowSize();
     for (const auto &item : emitterItems) {
       item->updateSize(Size{v, v});
@@ -168,8 +150,7 @@ void SnowTheme::setParameterValue(const std::optional<Value> &value, int index) 
 }
 
 void SnowTheme::imageChangedAtParamIndex(int) {
-  lastImageName.reset();
-  currentImageName.reset();
+  backdrop.forget();
   updateImageCache();
 }
 
@@ -181,51 +162,40 @@ void SnowTheme::emitterItemDead(EmitterItem *item) {
   emitterItems[index] = std::move(fresh);
 }
 
-Colour SnowTheme::timelineColour(int index, float c) {
-  return transitionColour(index, last_time_m, c);
-}
-
 void SnowTheme::drawForTime(float t) {
   const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier_m) multiplier_m = m;
+  if (m != multiplier) multiplier = m;
   updateTexts();  // still at the previous frame's time
-  last_time_m = t;
+  lastTime = t;
   if (!background) return;
 
-  const float c = settings().transitionFactor;
   background->setOpaque(false);
-  background->setBackgroundColor(timelineColour(1, c));
-  const Colour textColour = timelineColour(9, c);
-  for (const auto &text : {text1, text2, text3, text4}) text->setTextColor(textColour);
-  background->setAlpha(1 - getTimelineFloatValueForParameter(3, last_time_m, c, 0));
+  background->setBackgroundColor(timelineColour(kBackgroundColours, lastTime));
+  const Colour textColour = timelineColour(kTextColours, lastTime);
+  for (const auto &label : {text1, text2, text3, text4}) label->setTextColor(textColour);
+  background->setAlpha(1 - timelineValue(kImageTransparency, lastTime, Easing::Linear));
 
   auto e = engine();
   if (!e) return;
 
   // The level, read a frame ahead and smoothed per drawn frame.
-  const float smooth = getTimelineFloatValueForParameter(6, last_time_m, c, 0);
+  const float smooth = timelineValue(kSnowSmoothness, lastTime, Easing::Linear);
   const float peak = e->getPeakForTime(t + 0.033333335f, 100);
-  last_rms_m = std::max(0.0f, last_rms_m + (1 - smooth) * (peak - last_rms_m));
-  const float sens = getTimelineFloatValueForParameter(4, last_time_m, c, 0);
+  lastRms = std::max(0.0f, lastRms + (1 - smooth) * (peak - lastRms));
+  const float sens = timelineValue(kSnowSensitivity, lastTime, Easing::Linear);
 
   // Pictures: loaded only when the name for a view changes.
-  crossFadeBlurredPictures(0, t, c, {currentImageName, currentImage, currentImageView},
-                           {lastImageName, lastImage, lastImageView});
-
-  // The pictures breathe between 1 and 1.4 times the frame about its centre.
   const Rect b = bounds();
-  const float z = pictureZoom(t);
-  currentImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
-  lastImageView->setBounds(Rect(0, 0, z * b.width, z * b.height));
+  backdrop.update(timelinePosition(kImages, t), pictureZoom(t), b);
 
   // Snow, stamped into one bitmap.
   clearFrameBitmap(graphics, *graphicsContainer);
   {
     QPainter painter(&graphics);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const float opacity = getTimelineFloatValueForParameter(7, last_time_m, c, 0);
-    const Colour colour = timelineColour(8, c);
-    const float dt = sens * (last_rms_m * 0.1f);
+    const float opacity = timelineValue(kSnowOpacity, lastTime, Easing::Linear);
+    const Colour colour = timelineColour(kSnowColours, lastTime);
+    const float dt = sens * (lastRms * 0.1f);
     for (size_t i = 0; i < emitterItems.size(); ++i) {
       // Held here: a death replaces the list entry, but the dying particle is
       // still painted once as it was.

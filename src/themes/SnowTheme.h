@@ -1,38 +1,56 @@
 #pragma once
-// Snow (theme 3): a blurred background picture (a list that cross-fades along
-// the song) under a coloured veil, 150 snowflakes drifting over it whose speed
-// and ageing follow the song's loudness, and a centred block of four text
-// lines.
+// Snow: particles drift over a blurred backdrop and move faster the louder the
+// song gets; four text lines sit centred on top.
 #include <QImage>
 #include <QString>
 #include <optional>
 #include <vector>
 
-#include "themes/framework/EmitterItem.h"
-#include "themes/framework/ImageStore.h"
-#include "themes/framework/ThemeBase.h"
+#include "themes/framework/BlurredBackdrop.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/EmitterItem.h"
+#include "themes/framework/ThemeBase.h"
 
 class SnowTheme : public ThemeBase, public EmitterItemDelegate {
  public:
+  enum Param {
+    kImages = 0,
+    kBackgroundColours = 1,
+    kImageBlur = 2,
+    kImageTransparency = 3,
+    kSnowSensitivity = 4,
+    kSnowSize = 5,
+    kSnowSmoothness = 6,
+    kSnowOpacity = 7,
+    kSnowColours = 8,
+    kTextColours = 9,
+    kText1 = 10,
+    kText1Size = 11,
+    kText2 = 12,
+    kText2Size = 13,
+    kText3 = 14,
+    kText3Size = 15,
+    kText4 = 16,
+    kText4Size = 17,
+    kFont = 18,
+  };
   static constexpr int kNumParticles = 150;
 
   // Time of the last drawForTime.
-  float last_time_m = 0;
+  float lastTime = 0;
   // bounds width / 768
-  float multiplier_m = 0;
+  float multiplier = 0;
   // Smoothed peak level that drives the snow; cleared by nothing but the
   // smoothing itself (it follows the song).
-  float last_rms_m = 0;
+  float lastRms = 0;
   std::vector<EmitterItemPtr> emitterItems;
-  std::optional<QString> currentImageName, lastImageName;
-  QImage currentImage, lastImage;
+  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
   // The last snow bitmap.
   QImage graphics;
   // Handed to every particle; always none (growth multiplier 1).
   std::shared_ptr<EmitterItemParameters> emitterParams;
 
-  std::shared_ptr<scene::ImageView> lastImageView, currentImageView, graphicsContainer;
+  std::shared_ptr<scene::ImageView> graphicsContainer;
   scene::ViewPtr background;
   CrossFadeLabelPtr text1, text2, text3, text4;
 
@@ -49,14 +67,8 @@ class SnowTheme : public ThemeBase, public EmitterItemDelegate {
 
   void updateTexts();
   void updateImageCache();
-  QImage blurredImageWithImage(const QImage &image, float radius);
-  static QString cachedFilename(const QString &name) { return ::cachedFilename(name); }
 
  private:
-  // The colour of a colour parameter at last_time_m (previous blended into
-  // current during a transition).
-  Colour timelineColour(int index, float c);
   float snowSize();
   void spawnAll();
-  void reloadPictures();
 };

@@ -1,34 +1,52 @@
 #pragma once
-// The Ring (theme 5): over a blurred background picture (a list that
-// cross-fades along the song) under a coloured veil, a closed ring around the
-// centre whose outline bulges outwards (and, doubled, inwards) with the
-// song's spectrum and loudness; three centred text lines inside it, sized
-// with the ring.
+// The Ring: a closed outline around the centre whose radius is pushed out by
+// the spectrum (optionally mirrored inwards), over a blurred backdrop, with
+// three text lines inside that scale with the ring's size.
 #include <QImage>
 #include <QString>
 #include <array>
 #include <optional>
 
-#include "themes/framework/ImageStore.h"
-#include "themes/framework/ThemeBase.h"
+#include "themes/framework/BlurredBackdrop.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/ThemeBase.h"
 
 class TheRingTheme : public ThemeBase {
  public:
+  enum Param {
+    kImages = 0,
+    kBackgroundColours = 1,
+    kImageBlur = 2,
+    kImageTransparency = 3,
+    kWaveColours = 4,
+    kTextColours = 5,
+    kWaveSize = 6,
+    kWaveSensitivity = 7,
+    kWaveThickness = 8,
+    kWaveDoubler = 9,
+    kWaveSmoothing = 10,
+    kText1 = 11,
+    kText1Size = 12,
+    kText2 = 13,
+    kText2Size = 14,
+    kText3 = 15,
+    kText3Size = 16,
+    kFont = 17,
+  };
+
   // Time of the last drawForTime.
-  float last_time_m = 0;
+  float lastTime = 0;
   // bounds width / 768
-  float multiplier_m = 0;
+  float multiplier = 0;
   // Held level per ring position (a peak hold that falls by the decay factor
   // per drawn frame); zeroed by initScene only, so an export starts with the
   // levels the preview left.
-  std::array<float, 1024> fft_values{};
+  std::array<float, 1024> fftValues{};
   CrossFadeLabelPtr text1, text2, text3;
-  std::optional<QString> currentImageName, lastImageName;
-  QImage currentImage, lastImage;
+  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
   // The last ring bitmap.
   QImage graphics;
-  std::shared_ptr<scene::ImageView> lastImageView, currentImageView, graphicsContainer;
+  std::shared_ptr<scene::ImageView> graphicsContainer;
   scene::ViewPtr background;
 
   void populateParameters() override;
@@ -41,10 +59,4 @@ class TheRingTheme : public ThemeBase {
 
   void updateTexts();
   void updateImageCache();
-  QImage blurredImageWithImage(const QImage &image, float radius);
-  static QString cachedFilename(const QString &name) { return ::cachedFilename(name); }
-
- private:
-  Colour timelineColour(int index, float c);
-  void reloadPictures();
 };

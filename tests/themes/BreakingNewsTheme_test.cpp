@@ -1,4 +1,5 @@
 #include "themes/BreakingNewsTheme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -7,41 +8,18 @@
 #include <QPainter>
 #include <cmath>
 
-#include "Themes2Support.h"
 #include "scene/ImageUtils.h"
 #include "scene/Resources.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes2;
+using namespace themetest;
+
+using enum BreakingNewsTheme::Param;
 
 namespace {
-
-enum {
-  kBkgImage = 0,
-  kBkgBlur = 2,
-  kBkgTransparency = 3,
-  kFgVisible = 4,
-  kFgImage = 5,
-  kFgX = 6,
-  kFgY = 7,
-  kFgSize = 8,
-  kFgShadow = 9,
-  kText1Opacity = 11,
-  kText1X = 12,
-  kText1Y = 13,
-  kText1Size = 15,
-  kSubtitles = 24,
-  kSubtitlesY = 27,
-  kSubtitlesFontSize = 30,
-  kSubtitlesAutoresize = 31,
-  kSubtitlesBkgTransparency = 33,
-  kWaveSmoothing = 38,
-  kWaveUps = 39,
-  kWaveDowns = 40,
-  kWaveX = 41,
-  kWaveY = 42,
-  kWaveWidth = 43,
-};
 
 // A list parameter with its values at the given markers.
 void setList(ThemeBase &theme, int index, const std::vector<Value> &values,
@@ -177,7 +155,7 @@ TEST_F(BreakingNewsThemeTest, SubtitleLayoutFollowsItsParameters) {
   EXPECT_NEAR(theme->subtitle->label->frame().maxY(), 216, 1e-3);
   EXPECT_FLOAT_EQ(theme->subtitle->background->backgroundColor()->a, 1);
 
-  setSwitch(*theme, kSubtitlesAutoresize, false);
+  setSwitch(*theme, kSubtitlesBkgAutoresize, false);
   theme->drawForTime(0.5f);
   EXPECT_NEAR(theme->subtitle->background->frame().width, 382.934, 1e-3);
 
@@ -205,19 +183,19 @@ TEST_F(BreakingNewsThemeTest, PeakMemoryDecayAndReset) {
     setSwitch(*theme, kWaveSmoothing, smoothing);
     theme->reset();
     theme->drawForTime(0.5f);
-    for (int i : {0, 7, 100, 511}) EXPECT_FLOAT_EQ(theme->fft_values[i], level[i]) << i;
+    for (int i : {0, 7, 100, 511}) EXPECT_FLOAT_EQ(theme->fftValues[i], level[i]) << i;
     theme->drawForTime(2.0f);  // a jump into the silence
     theme->drawForTime(2.1f);
-    for (int i : {0, 7, 100, 511}) EXPECT_FLOAT_EQ(theme->fft_values[i], level[i] * d * d) << i;
+    for (int i : {0, 7, 100, 511}) EXPECT_FLOAT_EQ(theme->fftValues[i], level[i] * d * d) << i;
     // Bar height a = 70 * m * sens * peak around the centre line.
     const int i = 100;
-    const float a = std::max(70 * 1.0f * 1.292079f * theme->fft_values[i], 1.0f);
+    const float a = std::max(70 * 1.0f * 1.292079f * theme->fftValues[i], 1.0f);
     EXPECT_NEAR(theme->upperPositions[i].y, 216 - a, 1e-3);
     EXPECT_NEAR(theme->lowerPositions[i].y, 216 + a, 1e-3);
   }
 
   theme->reset();
-  for (int i = 0; i < BreakingNewsTheme::kBars; ++i) ASSERT_EQ(theme->fft_values[i], 0) << i;
+  for (int i = 0; i < BreakingNewsTheme::kBars; ++i) ASSERT_EQ(theme->fftValues[i], 0) << i;
   theme->drawForTime(2.5f);
   for (int i = 0; i < BreakingNewsTheme::kBars; ++i) {
     ASSERT_DOUBLE_EQ(theme->upperPositions[i].y, 215) << i;
@@ -232,13 +210,13 @@ TEST_F(BreakingNewsThemeTest, WindowPastTheEndFallsBackOnTheRight) {
   const float T = theme->getTotalTime();
   const float t1 = T - 0.1f, t2 = T - 600 / 44100.0f;
   theme->drawForTime(t1);
-  const float right = theme->fft_values[400], left = theme->fft_values[50];
+  const float right = theme->fftValues[400], left = theme->fftValues[50];
   ASSERT_GT(right, 0.01f);
   theme->drawForTime(t2);
   const std::vector<float> window = engine->getAudioDataForTime(t2, BreakingNewsTheme::kSamples);
   ASSERT_EQ(window[3 * 400], 0);
-  EXPECT_FLOAT_EQ(theme->fft_values[400], right * 0.7f);
-  EXPECT_FLOAT_EQ(theme->fft_values[50], std::max(std::pow(std::fabs(window[3 * 50]), 1.7f), left * 0.7f));
+  EXPECT_FLOAT_EQ(theme->fftValues[400], right * 0.7f);
+  EXPECT_FLOAT_EQ(theme->fftValues[50], std::max(std::pow(std::fabs(window[3 * 50]), 1.7f), left * 0.7f));
 }
 
 // Which bars the row strokes: every fourth one up to the first at or past
@@ -258,7 +236,7 @@ TEST_F(BreakingNewsThemeTest, WaveRowWidthAndHalves) {
     SCOPED_TRACE(c.width);
     setNumber(*theme, kWaveWidth, c.width);
     theme->drawForTime(1.5f);
-    EXPECT_EQ(theme->drawnBars_m, c.bars);
+    EXPECT_EQ(theme->drawnBars, c.bars);
   }
   // Width 0 in silence: one 2-point stroke at the frame's centre.
   setNumber(*theme, kWaveWidth, 0);
@@ -273,8 +251,8 @@ TEST_F(BreakingNewsThemeTest, WaveRowWidthAndHalves) {
   // Loud frame, full row: ups only draw above the centre line, downs only below.
   setNumber(*theme, kWaveWidth, 1);
   auto halves = [&](bool ups, bool downs) {
-    setSwitch(*theme, kWaveUps, ups);
-    setSwitch(*theme, kWaveDowns, downs);
+    setSwitch(*theme, kWaveDrawUps, ups);
+    setSwitch(*theme, kWaveDrawDowns, downs);
     theme->reset();
     theme->drawForTime(0.5f);
     return std::make_pair(alphaSum(theme->graphics, QRect(0, 0, 768, 215)),
@@ -291,8 +269,8 @@ TEST_F(BreakingNewsThemeTest, WaveRowWidthAndHalves) {
   EXPECT_NEAR(down.second, both.second, 0.01 * both.second);
   const auto none = halves(false, false);
   EXPECT_EQ(none.first + none.second, 0);
-  EXPECT_EQ(theme->drawnBars_m, 0);
-  EXPECT_GT(theme->fft_values[10], 0.01f);
+  EXPECT_EQ(theme->drawnBars, 0);
+  EXPECT_GT(theme->fftValues[10], 0.01f);
 }
 
 // The foreground picture keeps its proportions, is scaled by its size
@@ -450,7 +428,7 @@ TEST_F(BreakingNewsThemeTest, TextBoxesAndVeil) {
   EXPECT_EQ(theme->text1->text1(), QString("Breaking News!"));
   EXPECT_EQ(theme->text2->text1(), QString("Photo: Tamsin Orrow"));
 
-  setList(*theme, kBkgTransparency, {Value::fromFloat(0)}, {0.5});
+  setList(*theme, kBkgImageTransparency, {Value::fromFloat(0)}, {0.5});
   theme->drawForTime(at(0.1));
   theme->drawForTime(at(0.9));
   EXPECT_NEAR(theme->background->alpha(), 1 - 0.74, 1e-6);  // from the frame before
@@ -469,15 +447,15 @@ TEST_F(BreakingNewsThemeTest, BlurredBackgroundCopies) {
   QImage sharp = scene::loadImage(copy).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   EXPECT_EQ(sharp, source);
   theme->drawForTime(0.2f);
-  EXPECT_EQ(theme->currentImageName, QString("BreakingNews.png"));
-  EXPECT_EQ(theme->currentImage.size(), QSize(1920, 1080));
+  EXPECT_EQ(theme->backdrop.currentName(), QString("BreakingNews.png"));
+  EXPECT_EQ(theme->backdrop.currentImage().size(), QSize(1920, 1080));
 
-  theme->setParameterValue(Value::fromFloat(8), kBkgBlur);
+  theme->setParameterValue(Value::fromFloat(8), kBkgImageBlur);
   const QImage blurred = scene::loadImage(copy).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   EXPECT_EQ(blurred.size(), source.size());
   EXPECT_NE(blurred, source);
   // The view shows the new copy straight away.
-  EXPECT_EQ(theme->currentImage.convertToFormat(QImage::Format_ARGB32_Premultiplied), blurred);
+  EXPECT_EQ(theme->backdrop.currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), blurred);
   // Edges fade towards transparency.
   EXPECT_LT(qAlpha(blurred.pixel(0, 0)), 255);
 }
@@ -495,15 +473,15 @@ TEST_F(BreakingNewsThemeTest, ForegroundFlagAndNoEngine) {
   {
     Background away;
     theme->drawForTime(1.0f);
-    EXPECT_FLOAT_EQ(theme->last_time_m, 0.3f);
+    EXPECT_FLOAT_EQ(theme->lastTime, 0.3f);
     frame = theme->frameForTime(1.2f, Size{10, 10});
   }
-  EXPECT_FLOAT_EQ(theme->last_time_m, 1.2f);
+  EXPECT_FLOAT_EQ(theme->lastTime, 1.2f);
   EXPECT_EQ(frame.size(), QSize(768, 432));
 
   auto bare = ThemeBase::create<BreakingNewsTheme>(nullptr, Rect(0, 0, 400, 225), nullptr);
   bare->drawForTime(1);
-  EXPECT_FLOAT_EQ(bare->last_time_m, 0);
+  EXPECT_FLOAT_EQ(bare->lastTime, 0);
   EXPECT_TRUE(bare->graphics.isNull());
   EXPECT_NEAR(bare->background->alpha(), 1 - 0.74, 1e-6);
 }

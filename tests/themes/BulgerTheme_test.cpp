@@ -1,14 +1,20 @@
 #include "themes/BulgerTheme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "Themes3Support.h"
 #include "scene/filters/StockFilters.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SettingsScopes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes3;
+using namespace themetest;
+
+using enum BulgerTheme::Param;
 
 namespace {
 
@@ -51,7 +57,7 @@ TEST_F(BulgerThemeTest, ParameterTable) {
        number("Lens 2 Radius", 0.056106, 0, 1, true), number("Text X Offset", -173.62376, -384, 384, true),
        number("Text Y Offset", 0, -216, 216, true), text("Text", "Bulger", true),
        number("Text Size", 18.217821, 0, 120, true), font("Text Font", "AvenirNextCondensed-Bold")});
-  EXPECT_FALSE(theme->getParameterWithIndex(0)->timeline);
+  EXPECT_FALSE(theme->getParameterWithIndex(kImage)->timeline);
   // The registry makes this class at index 8.
   ThemePtr made = ThemeManager::createThemeByIndex(8, engine, Rect(0, 0, 384, 216), nullptr);
   EXPECT_TRUE(std::dynamic_pointer_cast<BulgerTheme>(made));
@@ -63,7 +69,7 @@ TEST_F(BulgerThemeTest, ParameterTable) {
 // plain scaling. Lens 2's vertical offset is measured from the bottom edge,
 // and the one filter is left with lens 2's settings.
 TEST_F(BulgerThemeTest, LensSettingsFollowTheSmoothedLevel) {
-  make(steppedSong);
+  make(Songs::stepped);
   setNumber(*theme, BulgerTheme::kLens2Y, 0.3f);
   const std::vector<float> times = {0.5f, 1.5f, 1.5333f, 1.5667f, 3.5f, 3.5333f, 4.9f, 5.5f};
   float r = 0;
@@ -71,15 +77,15 @@ TEST_F(BulgerThemeTest, LensSettingsFollowTheSmoothedLevel) {
     SCOPED_TRACE(t);
     theme->drawForTime(t);
     r = expectedLevel({t}, r);
-    EXPECT_FLOAT_EQ(theme->last_rms_m, r);
+    EXPECT_FLOAT_EQ(theme->lastRms, r);
     const BulgerTheme::Lens &l1 = theme->lens(0), &l2 = theme->lens(1);
-    EXPECT_FLOAT_EQ(l1.scale, param(6) + 2 * param(3) * r);
-    EXPECT_FLOAT_EQ(l1.radius, param(7));
-    EXPECT_FLOAT_EQ(l1.x, param(4));
-    EXPECT_FLOAT_EQ(l1.y, param(5));
-    EXPECT_FLOAT_EQ(l2.scale, param(11) + 2 * param(8) * r);
-    EXPECT_FLOAT_EQ(l2.radius, param(12));
-    EXPECT_FLOAT_EQ(l2.x, param(9));
+    EXPECT_FLOAT_EQ(l1.scale, param(kLens1Scaling) + 2 * param(kLens1Sensitivity) * r);
+    EXPECT_FLOAT_EQ(l1.radius, param(kLens1Radius));
+    EXPECT_FLOAT_EQ(l1.x, param(kLens1X));
+    EXPECT_FLOAT_EQ(l1.y, param(kLens1Y));
+    EXPECT_FLOAT_EQ(l2.scale, param(kLens2Scaling) + 2 * param(kLens2Sensitivity) * r);
+    EXPECT_FLOAT_EQ(l2.radius, param(kLens2Radius));
+    EXPECT_FLOAT_EQ(l2.x, param(kLens2X));
     EXPECT_FLOAT_EQ(l2.y, 0.7f);
     EXPECT_FLOAT_EQ(theme->shader->floatValue("center", 0), l2.x);
     EXPECT_FLOAT_EQ(theme->shader->floatValue("center", 1), 0.7f);
@@ -90,13 +96,13 @@ TEST_F(BulgerThemeTest, LensSettingsFollowTheSmoothedLevel) {
   // their plain scaling, halving the level term every frame.
   EXPECT_GT(expectedLevel({1.5f, 1.5333f, 1.5667f}), 0.2f);
   for (int i = 0; i < 20; ++i) theme->drawForTime(5.5f + i / 30.0f);
-  EXPECT_LT(theme->last_rms_m, 1e-4f);
-  EXPECT_NEAR(theme->lens(0).scale, param(6), 1e-4);
-  EXPECT_NEAR(theme->lens(1).scale, param(11), 1e-4);
+  EXPECT_LT(theme->lastRms, 1e-4f);
+  EXPECT_NEAR(theme->lens(0).scale, param(kLens1Scaling), 1e-4);
+  EXPECT_NEAR(theme->lens(1).scale, param(kLens2Scaling), 1e-4);
   theme->drawForTime(1.5f);
-  EXPECT_GT(theme->last_rms_m, 0);
+  EXPECT_GT(theme->lastRms, 0);
   theme->reset();
-  EXPECT_EQ(theme->last_rms_m, 0);
+  EXPECT_EQ(theme->lastRms, 0);
 }
 
 // Lens settings are eased with the user's curve; the text opacity is read
@@ -109,7 +115,7 @@ TEST_F(BulgerThemeTest, LensValuesUseTheCurveAndOpacityIsLinear) {
   theme->drawForTime(1.8f);  // p = 0.45: half-way through the transition
   const float eased = std::pow(0.5f, 2.5f);
   EXPECT_NEAR(theme->lens(0).radius, 0.059406f + (0.3f - 0.059406f) * eased, 1e-5);
-  EXPECT_NEAR(theme->text->alpha(), 0.5, 1e-5);
+  EXPECT_NEAR(theme->textLabel->alpha(), 0.5, 1e-5);
 }
 
 // The frame is the picture through lens 1 and then lens 2, upright, filling
@@ -117,7 +123,7 @@ TEST_F(BulgerThemeTest, LensValuesUseTheCurveAndOpacityIsLinear) {
 // parameters name (lens 2 at (X2, 1 - Y2)). Radius 0 shows the picture as it
 // is.
 TEST_F(BulgerThemeTest, FrameIsThePictureThroughBothLenses) {
-  make(steppedSong, Rect(0, 0, 320, 180));
+  make(Songs::stepped, Rect(0, 0, 320, 180));
   const QImage picture = patternPicture(320, 180);
   ASSERT_TRUE(picture.save(Globals::getPathToFileInWritablePath("pattern.png"), "PNG"));
   theme->setParameterValue(Value::fromString("pattern.png"), BulgerTheme::kImage);
@@ -130,16 +136,16 @@ TEST_F(BulgerThemeTest, FrameIsThePictureThroughBothLenses) {
   setNumber(*theme, BulgerTheme::kLens2Radius, 0.2f);
 
   theme->drawForTime(1.5f);
-  const float r = theme->last_rms_m;
+  const float r = theme->lastRms;
   ASSERT_GT(r, 0.1f);
   scene::BulgeDistortionFilter lens;
   lens.setCenter(0.4f, 0.3f);
   lens.setRadius(0.25f);
-  lens.setScale(param(6) + 2 * param(3) * r);
+  lens.setScale(param(kLens1Scaling) + 2 * param(kLens1Sensitivity) * r);
   const QImage pass1 = lens.process(picture);
   lens.setCenter(0.55f, 0.65f);
   lens.setRadius(0.2f);
-  lens.setScale(param(11) + 2 * param(8) * r);
+  lens.setScale(param(kLens2Scaling) + 2 * param(kLens2Sensitivity) * r);
   const QImage expected = lens.process(pass1);
   EXPECT_EQ(maxChannelDifference(theme->graphics, expected), 0);
   EXPECT_GT(maxChannelDifference(theme->graphics, picture), 50);
@@ -163,21 +169,21 @@ TEST_F(BulgerThemeTest, PictureFillsTheFrameAndChangesAtOnce) {
   make([](const QString &p) { return Songs::silence(p, 2); });
   ASSERT_TRUE(writeSolidPicture("red.png", QColor(255, 0, 0), 40, 30));
   ASSERT_TRUE(writeSolidPicture("blue.png", QColor(0, 0, 255), 100, 20));
-  theme->setParameterValue(Value::fromString("red.png"), 0);
+  theme->setParameterValue(Value::fromString("red.png"), kImage);
   theme->drawForTime(0.5f);
   EXPECT_EQ(theme->graphics.size(), QSize(768, 432));
   QImage frame = theme->getUIImage();
   EXPECT_EQ(QColor(frame.pixel(5, 5)), QColor(255, 0, 0));
   EXPECT_EQ(QColor(frame.pixel(760, 425)), QColor(255, 0, 0));
-  theme->getParameterWithIndex(0)->valueString = "blue.png";
-  theme->imageChangedAtParamIndex(0);
+  theme->getParameterWithIndex(kImage)->valueString = "blue.png";
+  theme->imageChangedAtParamIndex(kImage);
   theme->drawForTime(0.5f);
   frame = theme->getUIImage();
   EXPECT_EQ(QColor(frame.pixel(5, 5)), QColor(0, 0, 255));
   EXPECT_EQ(QColor(frame.pixel(760, 425)), QColor(0, 0, 255));
   // A picture that cannot be read leaves the opaque background alone.
-  theme->getParameterWithIndex(0)->valueString = "missing.png";
-  theme->imageChangedAtParamIndex(0);
+  theme->getParameterWithIndex(kImage)->valueString = "missing.png";
+  theme->imageChangedAtParamIndex(kImage);
   theme->drawForTime(0.5f);
   EXPECT_TRUE(theme->currentImage.isNull());
   EXPECT_EQ(alphaSum(theme->graphics), 0);
@@ -192,28 +198,28 @@ TEST_F(BulgerThemeTest, TextLayoutScalesWithTheFrame) {
     theme->setFrame(Rect(0, 0, width, width * 0.5625));
     theme->drawForTime(0.5f);
     const double m = width / 768;
-    const Rect f = theme->text->frame();
+    const Rect f = theme->textLabel->frame();
     EXPECT_NEAR(f.x, -173.62376 * m, 1e-3);
     EXPECT_NEAR(f.y, width * 0.5625 / 2, 1e-3);
     EXPECT_NEAR(f.width, width, 1e-9);
     EXPECT_NEAR(f.height, 18.217821 * m * 1.6, 1e-3);
-    EXPECT_EQ(theme->text->text1(), QString("Bulger"));
-    EXPECT_FLOAT_EQ(theme->text->textColor().g, 0.793939f);
+    EXPECT_EQ(theme->textLabel->text1(), QString("Bulger"));
+    EXPECT_FLOAT_EQ(theme->textLabel->textColor().g, 0.793939f);
   }
 }
 
 // In the background the preview draws nothing; a movie frame is drawn all
 // the same. Without an engine only the background's opaque flag is set.
 TEST_F(BulgerThemeTest, BackgroundSkipsThePreviewButNeverAMovieFrame) {
-  make(steppedSong);
+  make(Songs::stepped);
   {
     InBackground background;
     theme->drawForTime(1.5f);
-    EXPECT_EQ(theme->last_time_m, 0);
-    EXPECT_EQ(theme->last_rms_m, 0);
+    EXPECT_EQ(theme->lastTime, 0);
+    EXPECT_EQ(theme->lastRms, 0);
     const QImage frame = theme->frameForTime(1.5f, Size{768, 432});
-    EXPECT_EQ(theme->last_time_m, 1.5f);
-    EXPECT_GT(theme->last_rms_m, 0);
+    EXPECT_EQ(theme->lastTime, 1.5f);
+    EXPECT_GT(theme->lastRms, 0);
     EXPECT_EQ(frame.size(), QSize(768, 432));
   }
   auto lone = ThemeBase::create<BulgerTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
@@ -221,7 +227,7 @@ TEST_F(BulgerThemeTest, BackgroundSkipsThePreviewButNeverAMovieFrame) {
   lone->drawForTime(1.0f);
   EXPECT_TRUE(lone->background->isOpaque());
   EXPECT_TRUE(lone->graphics.isNull());
-  EXPECT_EQ(lone->last_time_m, 0);
+  EXPECT_EQ(lone->lastTime, 0);
 }
 
 }  // namespace

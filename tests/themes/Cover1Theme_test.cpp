@@ -1,10 +1,15 @@
 #include "themes/Cover1Theme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SongFixtures.h"
 
-#include "Themes2Support.h"
+using namespace themetest;
 
-using namespace themes2;
+using enum Cover1Theme::Param;
+using enum CoverThemeBase::CoverParam;
 
 namespace {
 
@@ -40,18 +45,18 @@ TEST_F(Cover1ThemeTest, BandMemoryDecaysPerFrame) {
   make([](const QString &p) { return Songs::loudThenSilent(p, 4, 2); });
   for (auto [smoothing, decay] : {std::pair{false, 0.8f}, std::pair{true, 0.95f}}) {
     SCOPED_TRACE(smoothing);
-    setSwitch(*theme, 8, smoothing);
+    setSwitch(*theme, kWaveSmoothing, smoothing);
     theme->setFrame(Rect(0, 0, 768, 432));
-    EXPECT_EQ(theme->fft_values[3], 0);
+    EXPECT_EQ(theme->fftValues[3], 0);
     theme->drawForTime(1);
     std::array<float, Cover1Theme::kBands> held;
-    std::copy_n(theme->fft_values.begin(), Cover1Theme::kBands, held.begin());
+    std::copy_n(theme->fftValues.begin(), Cover1Theme::kBands, held.begin());
     ASSERT_GT(*std::max_element(held.begin(), held.end()), 0.5f);
     for (int frame = 1; frame <= 3; ++frame) {
       theme->drawForTime(2.5f + frame * 0.1f);
       for (int i = 0; i < Cover1Theme::kBands; ++i) {
         held[i] *= decay;
-        EXPECT_NEAR(theme->fft_values[i], held[i], 1e-5) << i;
+        EXPECT_NEAR(theme->fftValues[i], held[i], 1e-5) << i;
         EXPECT_NEAR(theme->wavePositions[i].x, held[i] * 90, 1e-3) << i;
       }
     }
@@ -63,7 +68,7 @@ TEST_F(Cover1ThemeTest, BandMemoryDecaysPerFrame) {
 TEST_F(Cover1ThemeTest, SilenceLeavesDotsAtTheEdges) {
   make([](const QString &p) { return Songs::silence(p, 2); });
   for (bool lines : {true, false}) {
-    setSwitch(*theme, 7, lines);
+    setSwitch(*theme, kLineMode, lines);
     theme->drawForTime(0.5f);
     const QImage &g = theme->graphics;
     ASSERT_EQ(g.size(), QSize(768, 432));
@@ -81,7 +86,7 @@ TEST_F(Cover1ThemeTest, FrontSquareAndPictures) {
   theme->drawForTime(0.5f);
   EXPECT_EQ(theme->albumImageView->frame(), Rect(384 - 160, 216 - 160, 320, 320));
   EXPECT_FALSE(theme->albumImage.isNull());
-  setNumber(*theme, 4, 0);
+  setNumber(*theme, kFrontImageSize, 0);
   theme->drawForTime(0.5f);
   EXPECT_EQ(theme->albumImageView->frame().width, 0);
 
@@ -92,11 +97,11 @@ TEST_F(Cover1ThemeTest, FrontSquareAndPictures) {
   for (int x = 0; x < 80; ++x)
     for (int y = 0; y < 90; ++y) picked.setPixel(x, y, qRgb(0, 0, 0));
   ASSERT_TRUE(picked.save(home.file("image0.png")));
-  theme->setParameterValue(Value::fromString("image0.png"), 0);
+  theme->setParameterValue(Value::fromString("image0.png"), kAlbumImage);
   EXPECT_TRUE(theme->albumImage.isNull());
   ASSERT_FALSE(theme->currentImage.isNull());
   EXPECT_NE(theme->currentImage.pixel(79, 45), qRgb(0, 0, 0));  // blurred across the edge
-  theme->setParameterValue(Value::fromFloat(1), 2);
+  theme->setParameterValue(Value::fromFloat(1), kBackgroundBlur);
   EXPECT_EQ(theme->currentImage.convertToFormat(QImage::Format_RGB32), picked);
   EXPECT_EQ(theme->imageView->image().cacheKey(), theme->currentImage.cacheKey());
 }
@@ -104,11 +109,11 @@ TEST_F(Cover1ThemeTest, FrontSquareAndPictures) {
 TEST(Cover1ThemeNoEngine, OnlyTheBackgroundFollowsTheParameters) {
   qtest::TempHome home;
   auto theme = ThemeBase::create<Cover1Theme>(nullptr, Rect(0, 0, 400, 225), nullptr);
-  theme->getParameterWithIndex(3)->valueNumber = Value::fromFloat(0.25f);
+  theme->getParameterWithIndex(kBackgroundTransparency)->valueNumber = Value::fromFloat(0.25f);
   theme->drawForTime(3);
   EXPECT_EQ(theme->imageView->alpha(), 0.25);
   EXPECT_TRUE(theme->graphics.isNull());
-  EXPECT_EQ(theme->last_time_m, 0);
+  EXPECT_EQ(theme->lastTime, 0);
 }
 
 }  // namespace

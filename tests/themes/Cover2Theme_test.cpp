@@ -1,12 +1,17 @@
 #include "themes/Cover2Theme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SongFixtures.h"
 
-#include "Themes2Support.h"
+using namespace themetest;
 
-using namespace themes2;
+using enum Cover2Theme::Param;
+using enum CoverThemeBase::CoverParam;
 
 namespace {
 
@@ -62,26 +67,26 @@ TEST_F(Cover2ThemeTest, GlowAndBarMemory) {
   make([](const QString &p) { return Songs::loudThenSilent(p, 4, 2); });
   for (auto [smoothing, step] : {std::pair{true, 0.01f}, std::pair{false, 0.05f}}) {
     SCOPED_TRACE(smoothing);
-    setSwitch(*theme, 11, smoothing);
+    setSwitch(*theme, kShadowSmoothing, smoothing);
     theme->setFrame(Rect(0, 0, 768, 432));
-    EXPECT_EQ(theme->current_rms_m, 0);
-    EXPECT_EQ(theme->fft_values[100], 0);
+    EXPECT_EQ(theme->currentRms, 0);
+    EXPECT_EQ(theme->fftValues[100], 0);
     theme->drawForTime(1);
-    const float loud = theme->current_rms_m;
+    const float loud = theme->currentRms;
     EXPECT_FLOAT_EQ(loud, engine->getRMSForTime(1));
-    std::vector<float> held(theme->fft_values.begin(), theme->fft_values.begin() + 509);
+    std::vector<float> held(theme->fftValues.begin(), theme->fftValues.begin() + 509);
     ASSERT_GT(*std::max_element(held.begin(), held.end()), 1.0f);
     float expected = loud;
     for (int frame = 1; frame <= 4; ++frame) {
       theme->drawForTime(2.5f + frame * 0.1f);
       expected = std::max(0.0f, expected - step);
-      EXPECT_NEAR(theme->current_rms_m, expected, 1e-6);
+      EXPECT_NEAR(theme->currentRms, expected, 1e-6);
       const float e = 0.45f * expected;
       EXPECT_NEAR(theme->quadShadowView->alpha(), std::pow(e, 0.8f), 1e-5);
       EXPECT_NEAR(theme->quadShadowView->frame().width, (e + 1) * 0.7 * 400 * 1.15, 1e-3);
       for (int i : {0, 100, 300, 508}) {
         held[i] *= 0.8f;
-        EXPECT_NEAR(theme->fft_values[i], held[i], 1e-4) << i;
+        EXPECT_NEAR(theme->fftValues[i], held[i], 1e-4) << i;
       }
     }
   }
@@ -118,15 +123,15 @@ TEST_F(Cover2ThemeTest, GradientStopsAndBarColours) {
   EXPECT_TRUE(near(at(432 * 0.85), c2));
   EXPECT_TRUE(near(at(431), c3));
   // 0.6: stops at 0, 0.55 and 1.
-  theme->setParameterValue(Value::fromFloat(0.6f), 5);
+  theme->setParameterValue(Value::fromFloat(0.6f), kWaveSensitivity);
   EXPECT_TRUE(near(at(0), c1));
   EXPECT_TRUE(near(at(432 * 0.55), c2));
   EXPECT_FALSE(near(at(432 * 0.3), c1));
   // A stored value beyond the range still gives a gradient.
-  theme->setParameterValue(Value::fromFloat(2.0f), 5);
+  theme->setParameterValue(Value::fromFloat(2.0f), kWaveSensitivity);
   EXPECT_TRUE(near(at(431), c3));
 
-  theme->setParameterValue(Value::fromFloat(0.6f), 5);
+  theme->setParameterValue(Value::fromFloat(0.6f), kWaveSensitivity);
   theme->drawForTime(1);
   const QImage &g = theme->graphics;
   bool found = false;
@@ -142,24 +147,24 @@ TEST_F(Cover2ThemeTest, GradientStopsAndBarColours) {
 
 TEST_F(Cover2ThemeTest, DividerTextsAndMissingCompanion) {
   make([](const QString &p) { return Songs::silence(p, 2); });
-  setSwitch(*theme, 13, true);
+  setSwitch(*theme, kTextDivider, true);
   theme->drawForTime(0.5f);
   EXPECT_EQ(theme->divider->alpha(), 1);
   EXPECT_EQ(theme->divider->frame(), Rect(384 - 140, 215.5, 280, 1));
   EXPECT_EQ(theme->text1->frame(), Rect(0, 216 - 0.1f * 180 - 0.6f * 40, 768, 1.4 * (0.6f * 40)));
   EXPECT_EQ(theme->text2->text(), QString("Brannholt"));
-  setNumber(*theme, 4, 0);
+  setNumber(*theme, kFrontImageSize, 0);
   theme->drawForTime(0.5f);
   EXPECT_EQ(theme->divider->frame().width, 0);
 
   QImage picked(160, 90, QImage::Format_RGB32);
   picked.fill(Qt::darkCyan);
   ASSERT_TRUE(picked.save(home.file("image0.png")));
-  theme->setParameterValue(Value::fromString("image0.png"), 0);
+  theme->setParameterValue(Value::fromString("image0.png"), kAlbumImage);
   EXPECT_TRUE(theme->albumImage.isNull());
   EXPECT_FALSE(theme->originalBgImage.isNull());
   EXPECT_FALSE(theme->quadShadow.isNull());
-  theme->setParameterValue(Value::fromColour({1, 0, 0, 1}), 12);
+  theme->setParameterValue(Value::fromColour({1, 0, 0, 1}), kShadowColour);
   EXPECT_EQ(theme->quadShadowView->tintColor(), (Colour{1, 0, 0, 1}));
 }
 

@@ -1,12 +1,16 @@
 #include "themes/ElectroFlareTheme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SongFixtures.h"
 
-#include "Themes2Support.h"
+using namespace themetest;
 
-using namespace themes2;
+using enum ElectroFlareTheme::Param;
 
 namespace {
 
@@ -82,20 +86,20 @@ TEST_F(ElectroFlareThemeTest, LowPassFilterMemory) {
   };
   for (const Case c : {Case{false, 1, 470}, Case{false, 2, 940}, Case{true, 1, 469}, Case{true, 3, 469}}) {
     SCOPED_TRACE(testing::Message() << "sync " << c.sync << " frames " << c.frames);
-    theme->last_x_m = theme->last_y_m = 0;
-    setSwitch(*theme, 5, c.sync);
-    setNumber(*theme, 14, 0);
+    theme->lastX = theme->lastY = 0;
+    setSwitch(*theme, kProbeCenterSync, c.sync);
+    setNumber(*theme, kProbeLowPass, 0);
     for (int f = 0; f < c.frames; ++f) theme->drawForTime(0.2f + f * 0.1f);
     const double kept = std::pow(1 - k, c.steps);
-    EXPECT_NEAR(theme->last_x_m, a * (1 - kept), 2e-4);
-    EXPECT_NEAR(theme->last_y_m, b * (1 - kept), 2e-4);
+    EXPECT_NEAR(theme->lastX, a * (1 - kept), 2e-4);
+    EXPECT_NEAR(theme->lastY, b * (1 - kept), 2e-4);
   }
   // Filter 1 gives k = 1: the state is the last sample itself.
-  setSwitch(*theme, 5, false);
-  setNumber(*theme, 14, 1);
+  setSwitch(*theme, kProbeCenterSync, false);
+  setNumber(*theme, kProbeLowPass, 1);
   theme->drawForTime(0.5f);
-  EXPECT_FLOAT_EQ(theme->last_x_m, static_cast<float>(a));
-  EXPECT_FLOAT_EQ(theme->last_y_m, static_cast<float>(b));
+  EXPECT_FLOAT_EQ(theme->lastX, static_cast<float>(a));
+  EXPECT_FLOAT_EQ(theme->lastY, static_cast<float>(b));
 }
 
 // The screen memory: a silent frame after a loud one still shows the loud
@@ -104,8 +108,8 @@ TEST_F(ElectroFlareThemeTest, LowPassFilterMemory) {
 TEST_F(ElectroFlareThemeTest, AfterglowFadesAndResetDropsIt) {
   make([](const QString &p) { return Songs::loudThenSilent(p, 3, 1); });
   Globals::setDefaultZoomFlag(false);
-  setNumber(*theme, 16, 0);  // no stretch: the glow only fades
-  setNumber(*theme, 17, 0);
+  setNumber(*theme, kZoomAmountX, 0);  // no stretch: the glow only fades
+  setNumber(*theme, kZoomAmountY, 0);
   theme->drawForTime(0.5f);
   const double loud = awayFromCentre();
   ASSERT_GT(loud, 1000);
@@ -121,7 +125,7 @@ TEST_F(ElectroFlareThemeTest, AfterglowFadesAndResetDropsIt) {
   theme->drawForTime(1.5f);
   EXPECT_EQ(awayFromCentre(), 0);
 
-  setNumber(*theme, 9, 0);  // "Probe Screen Memory" 0
+  setNumber(*theme, kProbeScreenMemory, 0);  // "Probe Screen Memory" 0
   theme->drawForTime(0.5f);
   theme->drawForTime(1.5f);
   EXPECT_EQ(awayFromCentre(), 0);
@@ -134,18 +138,18 @@ TEST_F(ElectroFlareThemeTest, AfterglowFadesAndResetDropsIt) {
 TEST_F(ElectroFlareThemeTest, EdgesOfTheSampleWindowsAndTextLayout) {
   make([](const QString &p) { return Songs::loudThenSilent(p, 2, 2); });
   for (float phase : {0.0f, 1.0f, 5.0f, -3.0f}) {
-    setNumber(*theme, 12, phase);
+    setNumber(*theme, kProbePhaseOffset, phase);
     theme->drawForTime(1.0f);
     theme->drawForTime(theme->getTotalTime() - 0.001f);
     theme->drawForTime(theme->getTotalTime() + 10);
   }
-  setNumber(*theme, 8, 8.9f);
+  setNumber(*theme, kProbeTailLength, 8.9f);
   theme->drawForTime(0.3f);
-  setNumber(*theme, 8, 0);
+  setNumber(*theme, kProbeTailLength, 0);
   theme->drawForTime(0.3f);
   EXPECT_FALSE(theme->graphics.isNull());
 
-  setNumber(*theme, 25, 0.5f);
+  setNumber(*theme, kText1Offset, 0.5f);
   theme->drawForTime(0.3f);
   EXPECT_DOUBLE_EQ(theme->drawingLabel1->frame().y, 216);
   EXPECT_NEAR(theme->drawingLabel1->frame().height, 1.6 * 0.3 * 60, 1e-4);
@@ -159,13 +163,13 @@ TEST_F(ElectroFlareThemeTest, PicturesFromTheCopiesAndMissingPicture) {
   make([](const QString &p) { return Songs::silence(p, 2); });
   theme->drawForTime(0.1f);
   EXPECT_TRUE(QFile::exists(home.file("blr_Space.png")));
-  EXPECT_EQ(theme->currentImageName, QString("Space.png"));
-  EXPECT_FALSE(theme->currentImage.isNull());
+  EXPECT_EQ(theme->backdrop.currentName(), QString("Space.png"));
+  EXPECT_FALSE(theme->backdrop.currentImage().isNull());
 
-  theme->setParameterValue(Value::fromString("missing.png"), 0);
+  theme->setParameterValue(Value::fromString("missing.png"), kImages);
   theme->drawForTime(0.2f);
-  EXPECT_EQ(theme->currentImageName, QString("missing.png"));
-  EXPECT_TRUE(theme->currentImage.isNull());
+  EXPECT_EQ(theme->backdrop.currentName(), QString("missing.png"));
+  EXPECT_TRUE(theme->backdrop.currentImage().isNull());
   EXPECT_EQ(theme->getUIImage().size(), QSize(768, 432));
 }
 
@@ -174,7 +178,7 @@ TEST(ElectroFlareThemeNoEngine, DrawsNothingWithoutAnEngine) {
   auto theme = ThemeBase::create<ElectroFlareTheme>(nullptr, Rect(0, 0, 400, 225), nullptr);
   theme->drawForTime(1);
   EXPECT_TRUE(theme->graphics.isNull());
-  EXPECT_FLOAT_EQ(theme->last_time_m, 1);
+  EXPECT_FLOAT_EQ(theme->lastTime, 1);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ EmitterItemPtr knownParticle(float lifeTime, float scale = 2) {
   auto p = std::make_shared<EmitterItem>(Size{3, 3}, Point{100, 50}, scale);
   p->lifeTime = lifeTime;
   p->angle = 0.5f;
-  p->angleSpeed_m = 0.05f;
+  p->angleSpeed = 0.05f;
   p->speed = 20;
   return p;
 }
@@ -42,17 +42,17 @@ TEST(EmitterItem, SpawnDrawsInOrderAndPlacesInsideTheFrame) {
 
   EXPECT_DOUBLE_EQ(p->position.x, 320.0 + static_cast<float>(640.0 * ((rx % 1000) / 500.0f - 1.0f) * 0.5f));
   EXPECT_DOUBLE_EQ(p->position.y, 180.0 + static_cast<float>(360.0 * ((ry % 1000) / 500.0f - 1.0f) * 0.5f));
-  EXPECT_FLOAT_EQ(p->angleSpeed_m, (rTurn % 10000) / 10000.0f * 0.2f - 0.1f);
+  EXPECT_FLOAT_EQ(p->angleSpeed, (rTurn % 10000) / 10000.0f * 0.2f - 0.1f);
   EXPECT_FLOAT_EQ(p->lifeTime, static_cast<float>(rLife % 5 + 1));
   EXPECT_FLOAT_EQ(p->angle, (rAngle % 10000) / 10000.0f * 2.0f * static_cast<float>(M_PI));
   EXPECT_FLOAT_EQ(p->speed, (rSpeed % 10000) / 10000.0f * 150.0f + 0.4f);
   EXPECT_EQ(p->index, 7);
   EXPECT_EQ(p->parameters, params);
   EXPECT_EQ(p->origSize, (Size{2.25, 2.25}));
-  EXPECT_FLOAT_EQ(p->scaleFactor_m, 1.6f);
+  EXPECT_FLOAT_EQ(p->scaleFactor, 1.6f);
   EXPECT_DOUBLE_EQ(p->frame().width, 2.25 * 1.6f);
   EXPECT_FLOAT_EQ(p->life, 0);
-  EXPECT_FLOAT_EQ(p->alphaMultiplier_m, 1);
+  EXPECT_FLOAT_EQ(p->alphaMultiplier, 1);
 
   for (int i = 0; i < 2000; ++i) {
     EmitterItemPtr q = spawnSnowParticle(i, nullptr, Rect(-50, -50, 640, 360), 1, 1);
@@ -62,8 +62,8 @@ TEST(EmitterItem, SpawnDrawsInOrderAndPlacesInsideTheFrame) {
     ASSERT_LT(q->position.y, 360);
     ASSERT_GE(q->lifeTime, 1);
     ASSERT_LE(q->lifeTime, 5);
-    ASSERT_GE(q->angleSpeed_m, -0.1f);
-    ASSERT_LT(q->angleSpeed_m, 0.1f);
+    ASSERT_GE(q->angleSpeed, -0.1f);
+    ASSERT_LT(q->angleSpeed, 0.1f);
   }
 }
 

@@ -6,14 +6,16 @@
 
 #include "persistence/Globals.h"
 #include "support/TempDir.h"
-#include "themes/Themes1Support.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes1;
+using namespace themetest;
+
+using enum GoniometerTheme::Param;
 
 namespace {
-
-enum { kOpacity = 8, kGain = 10, kBumperSens = 11 };
 
 class Goniometer : public ::testing::Test {
  protected:
@@ -54,23 +56,23 @@ TEST_F(Goniometer, ParameterTable) {
   ASSERT_TRUE(theme);
   const Colour white{1, 1, 1, 1}, yellow{0.98f, 0.91f, 0, 1};
   std::vector<Row> rows = {
-      image("Images", "Goniometer.png"),
-      colour("Background Colours", white),
+      image("Images", "Goniometer.png", 1.0f, true),
+      colour("Background Colours", white, true),
       number("Image Blur", 1, 1, 60, false),
       number("Image Transparency", 0.65f, 0, 1, true),
-      colour("Bumpers Colours", yellow),
-      colour("Graphics Colours", yellow),
-      colour("Upper Text Colours", yellow),
-      colour("Lower Text Colours", yellow),
+      colour("Bumpers Colours", yellow, true),
+      colour("Graphics Colours", yellow, true),
+      colour("Upper Text Colours", yellow, true),
+      colour("Lower Text Colours", yellow, true),
       number("Graphics Opacity", 0.3f, 0.01f, 0.5f, true),
       number("Line thickness", 1, 1, 5, true),
       number("Graphics Sensitivity", 1, 0.1f, 3, true),
       number("Bumpers Sensitivity", 0.1f, 0, 2, true),
       number("Title Offset", 0.5f, 0, 1, true),
       number("Composer Offset", 0.5f, 0, 1, true),
-      text("Title Text", "Goniometer"),
+      text("Title Text", "Goniometer", true),
       number("Title Textsize", 1, 0, 1, true),
-      text("Composer Text", "Brannholt"),
+      text("Composer Text", "Brannholt", true),
       number("Composer Textsize", 0.7f, 0, 1, true),
       font("Font", "Futura-Medium"),
   };
@@ -93,18 +95,18 @@ TEST_F(Goniometer, LevelSmoothingAndItsReset) {
   for (int n = 0; n < 8; ++n) {
     theme->drawForTime(1.0f);
     expected += (r - expected) * 0.1f;
-    EXPECT_NEAR(theme->smooth_rms_m, expected, 1e-5);
+    EXPECT_NEAR(theme->smoothRms, expected, 1e-5);
   }
   theme->reset();
-  EXPECT_NEAR(theme->smooth_rms_m, expected, 1e-5);
+  EXPECT_NEAR(theme->smoothRms, expected, 1e-5);
   theme->setFrame(Rect(0, 0, 1280, 720));
-  EXPECT_EQ(theme->smooth_rms_m, 0);
+  EXPECT_EQ(theme->smoothRms, 0);
 }
 
 TEST_F(Goniometer, SilenceDrawsNothing) {
   auto theme = make([](double, int) { return 0.0; });
   ASSERT_TRUE(theme);
-  setNumber(*theme, kBumperSens, 1);
+  setNumber(*theme, kBumpersSensitivity, 1);
   theme->drawForTime(1.0f);
   ASSERT_FALSE(theme->graphics.isNull());
   // The trace collapses to a dot at the centre; the bumpers are invisible.
@@ -137,9 +139,9 @@ TEST_F(Goniometer, TraceShapeFollowsTheStereoImage) {
     SCOPED_TRACE(c.what);
     auto theme = make(c.signal);
     ASSERT_TRUE(theme);
-    setNumber(*theme, kBumperSens, 0);  // no bumpers: the trace alone
-    setNumber(*theme, kOpacity, 0.5f);
-    setNumber(*theme, kGain, c.gain);
+    setNumber(*theme, kBumpersSensitivity, 0);  // no bumpers: the trace alone
+    setNumber(*theme, kGraphicsOpacity, 0.5f);
+    setNumber(*theme, kGraphicsSensitivity, c.gain);
     theme->drawForTime(1.0f);
     const auto [dx, dy] = extent(theme->graphics);
     EXPECT_NEAR(dx, c.wantDx, 2);
@@ -163,10 +165,10 @@ TEST_F(Goniometer, BumpersFollowTheirSensitivity) {
   ASSERT_TRUE(theme);
   // Left of the trace, on the bumper row (the bumper at 0.3 W).
   const QRect bumperArea(200, 196, 60, 40);
-  setNumber(*theme, kBumperSens, 0);
+  setNumber(*theme, kBumpersSensitivity, 0);
   theme->drawForTime(1.0f);
   EXPECT_EQ(countCovered(theme->graphics, 0, bumperArea), 0);
-  setNumber(*theme, kBumperSens, 1);
+  setNumber(*theme, kBumpersSensitivity, 1);
   theme->drawForTime(1.0f);
   EXPECT_GT(countCovered(theme->graphics, 0, bumperArea), 1000);
 }
@@ -174,7 +176,7 @@ TEST_F(Goniometer, BumpersFollowTheirSensitivity) {
 TEST_F(Goniometer, TextLayoutAndNoEngine) {
   auto theme = make(square(0.3));
   ASSERT_TRUE(theme);
-  setNumber(*theme, 12, 0);  // title offset 0: the title box ends 0.4 f1 below the centre
+  setNumber(*theme, kTitleOffset, 0);  // title offset 0: the title box ends 0.4 f1 below the centre
   theme->drawForTime(1.0f);
   const double f1 = 40;  // size 1 * m * 40
   EXPECT_NEAR(theme->text1->frame().y, 216 - f1, 1e-4);

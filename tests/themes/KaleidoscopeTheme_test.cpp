@@ -1,13 +1,19 @@
 #include "themes/KaleidoscopeTheme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "Themes3Support.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SettingsScopes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes3;
+using namespace themetest;
+
+using enum KaleidoscopeTheme::Param;
 
 namespace {
 
@@ -57,13 +63,11 @@ TEST_F(KaleidoscopeThemeTest, ParameterTable) {
   EXPECT_TRUE(std::dynamic_pointer_cast<KaleidoscopeTheme>(made));
 }
 
-// The slow level (0.05 per frame) and the fast one (0.5 per frame) follow the
-// level read 1/15 s after the previous frame's time; the global rotation
-// grows by the time step times "Global Speed" plus "Global Speed RMS Sens"
-// times the fast level, and the filter gets it as globRotSpeed. Reset turns
-// the kaleidoscope back and lets the levels start from silence.
+// Replays the two smoothed levels and the accumulated rotation frame by frame
+// from the engine and checks the theme arrives at the same values; reset
+// starts all three from zero again.
 TEST_F(KaleidoscopeThemeTest, LevelsAndRotationFollowTheFrames) {
-  make(steppedSong);
+  make(Songs::stepped);
   setNumber(*theme, KaleidoscopeTheme::kGlobalSpeedSens, 0.8f);  // make the push visible
   float slow = 0, fast = 0, angle = 0, last = 0;
   for (float t : {0.2f, 0.9f, 1.2f, 1.2333f, 1.2667f, 1.3f, 2.9f, 2.4f, 3.5f, 4.8f, 7.0f}) {
@@ -72,26 +76,26 @@ TEST_F(KaleidoscopeThemeTest, LevelsAndRotationFollowTheFrames) {
     const float level = engine->getRMSForTime(last + 0.06666667f);
     slow = std::max(0.0f, slow + (level - slow) * 0.05f);
     fast = std::max(0.0f, fast + (level - fast) * 0.5f);
-    angle += (t - last) * param(3) + param(4) * fast;
+    angle += (t - last) * param(kGlobalSpeed) + param(kGlobalSpeedSens) * fast;
     last = t;
-    EXPECT_FLOAT_EQ(theme->last_rms_m, slow);
-    EXPECT_FLOAT_EQ(theme->speed_rms_m, fast);
-    EXPECT_NEAR(theme->current_time_m, angle, 1e-5);
+    EXPECT_FLOAT_EQ(theme->lastRms, slow);
+    EXPECT_FLOAT_EQ(theme->speedRms, fast);
+    EXPECT_NEAR(theme->turning, angle, 1e-5);
     EXPECT_NEAR(theme->shader->globRotSpeed(), angle, 1e-5);
   }
   theme->drawForTime(1.5f);
   theme->drawForTime(1.5333f);
-  EXPECT_GT(theme->speed_rms_m, 0.2f);
-  EXPECT_GT(theme->last_rms_m, 0);
+  EXPECT_GT(theme->speedRms, 0.2f);
+  EXPECT_GT(theme->lastRms, 0);
   theme->reset();
-  EXPECT_EQ(theme->current_time_m, 0);
-  EXPECT_EQ(theme->last_rms_m, 0);
-  EXPECT_EQ(theme->speed_rms_m, 0);
+  EXPECT_EQ(theme->turning, 0);
+  EXPECT_EQ(theme->lastRms, 0);
+  EXPECT_EQ(theme->speedRms, 0);
 }
 
 // The filter's settings from the parameters and the slow level.
 TEST_F(KaleidoscopeThemeTest, FilterSettings) {
-  make(steppedSong);
+  make(Songs::stepped);
   struct Case {
     float splits, vignetteSize;
     double expectSplits, expectVignette;
@@ -101,16 +105,16 @@ TEST_F(KaleidoscopeThemeTest, FilterSettings) {
     setNumber(*theme, KaleidoscopeTheme::kSplits, c.splits);
     setNumber(*theme, KaleidoscopeTheme::kVignetteSize, c.vignetteSize);
     for (float t : {1.5f, 1.5333f, 1.5667f}) theme->drawForTime(t);
-    const float h = theme->last_rms_m;
+    const float h = theme->lastRms;
     ASSERT_GT(h, 0.01f);
     const scene::MirrorKaleidoscopeFilter &k = *theme->shader;
     EXPECT_DOUBLE_EQ(k.time(), 1.5667f);
     EXPECT_DOUBLE_EQ(k.splits(), c.expectSplits);
-    EXPECT_FLOAT_EQ(k.skew(), param(7) + h * param(8));
-    EXPECT_FLOAT_EQ(k.zoom(), param(9) * (h * param(10) + 1));
-    EXPECT_FLOAT_EQ(k.locRotSpeed(), param(5) * (h * param(6) + 1));
+    EXPECT_FLOAT_EQ(k.skew(), param(kSkew) + h * param(kSkewSens));
+    EXPECT_FLOAT_EQ(k.zoom(), param(kZoom) * (h * param(kZoomSens) + 1));
+    EXPECT_FLOAT_EQ(k.locRotSpeed(), param(kLocalSpeed) * (h * param(kLocalSpeedSens) + 1));
     EXPECT_NEAR(k.vignetteSize(), c.expectVignette, 1e-6);
-    EXPECT_FLOAT_EQ(k.vignetteCurve(), param(12));
+    EXPECT_FLOAT_EQ(k.vignetteCurve(), param(kVignetteCurve));
   }
 }
 
@@ -121,7 +125,7 @@ TEST_F(KaleidoscopeThemeTest, VignetteShowsTheBackgroundColour) {
   make([](const QString &p) { return Songs::silence(p, 4); }, Rect(0, 0, 192, 108));
   const QColor lavender = QColor::fromRgbF(0.898572f, 0.704865f, 0.971212f);
   ASSERT_TRUE(writeSolidPicture("green.png", QColor(0, 200, 0)));
-  theme->setParameterValue(Value::fromString("green.png"), 0);
+  theme->setParameterValue(Value::fromString("green.png"), kImage);
   theme->drawForTime(1.0f);
   QImage frame = theme->getUIImage();
   auto near = [](QColor a, QColor b) {
@@ -144,8 +148,8 @@ TEST_F(KaleidoscopeThemeTest, VignetteShowsTheBackgroundColour) {
   theme->drawForTime(1.8f);  // half-way through the transition
   EXPECT_NEAR(theme->background->backgroundColor()->r, 0.898572f / 2, 1e-4);
 
-  theme->getParameterWithIndex(0)->valueString = "missing.png";
-  theme->imageChangedAtParamIndex(0);
+  theme->getParameterWithIndex(kImage)->valueString = "missing.png";
+  theme->imageChangedAtParamIndex(kImage);
   theme->drawForTime(3.0f);
   EXPECT_TRUE(theme->graphics.isNull());
   frame = theme->getUIImage();
@@ -158,9 +162,9 @@ TEST_F(KaleidoscopeThemeTest, PreviousPictureStaysThroughATransition) {
   make([](const QString &p) { return Songs::silence(p, 4); }, Rect(0, 0, 192, 108));
   ASSERT_TRUE(writeSolidPicture("red.png", QColor(255, 0, 0)));
   ASSERT_TRUE(writeSolidPicture("blue.png", QColor(0, 0, 255)));
-  theme->getParameterWithIndex(0)->valueString = "red.png";
+  theme->getParameterWithIndex(kImage)->valueString = "red.png";
   addListValue(*theme, KaleidoscopeTheme::kImage, Value::fromString("blue.png"), 0.5);
-  theme->imageChangedAtParamIndex(0);
+  theme->imageChangedAtParamIndex(kImage);
   struct Case {
     float t;
     bool red;
@@ -178,14 +182,14 @@ TEST_F(KaleidoscopeThemeTest, PreviousPictureStaysThroughATransition) {
 // the same. Without an engine only the background colour follows the time
 // (and the levels fall).
 TEST_F(KaleidoscopeThemeTest, BackgroundAndNoEngine) {
-  make(steppedSong);
+  make(Songs::stepped);
   {
     InBackground background;
     theme->drawForTime(1.5f);
-    EXPECT_EQ(theme->last_time_m, 0);
+    EXPECT_EQ(theme->lastTime, 0);
     EXPECT_TRUE(theme->graphics.isNull());
     theme->frameForTime(1.5f, Size{384, 216});
-    EXPECT_EQ(theme->last_time_m, 1.5f);
+    EXPECT_EQ(theme->lastTime, 1.5f);
     EXPECT_FALSE(theme->graphics.isNull());
   }
   auto lone = ThemeBase::create<KaleidoscopeTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
@@ -193,7 +197,7 @@ TEST_F(KaleidoscopeThemeTest, BackgroundAndNoEngine) {
   lone->drawForTime(1.0f);
   ASSERT_TRUE(lone->background->backgroundColor());
   EXPECT_FLOAT_EQ(lone->background->backgroundColor()->b, 0.971212f);
-  EXPECT_EQ(lone->current_time_m, 0);
+  EXPECT_EQ(lone->turning, 0);
   EXPECT_TRUE(lone->graphics.isNull());
 }
 

@@ -1,13 +1,19 @@
 #include "themes/ManicCakeSlicerTheme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "Themes3Support.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SettingsScopes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes3;
+using namespace themetest;
+
+using enum ManicCakeSlicerTheme::Param;
 
 namespace {
 
@@ -61,19 +67,16 @@ TEST_F(ManicCakeSlicerThemeTest, ParameterTable) {
   EXPECT_TRUE(std::dynamic_pointer_cast<ManicCakeSlicerTheme>(made));
 }
 
-// The two levels and the fan's angle, replayed frame by frame from the
-// engine's levels: the slow level moves 0.1 (smooth) or 0.5 of the way to the
-// level read 1/15 s (smooth) or 1/30 s ahead of the previous frame's time,
-// the fast one 0.5 of the way; the angle grows by the time step times
-// "Speed" plus "Speed RMS Sens" times the fast level. Moving backwards turns
-// the fan back; reset returns it (and the levels) to 0.
+// Replays the smoothed levels and the fan's angle frame by frame from the
+// engine, in both smoothing modes; stepping back in time turns the fan back
+// and reset zeroes everything.
 TEST_F(ManicCakeSlicerThemeTest, LevelsAndTurningFollowTheFrames) {
-  make(steppedSong);
+  make(Songs::stepped);
   const std::vector<float> times = {0.2f, 0.8f, 1.1f, 1.1333f, 1.1667f, 2.5f, 2.0f, 3.4f, 4.0f, 6.0f};
   for (bool smooth : {true, false}) {
     SCOPED_TRACE(smooth);
     theme->reset();
-    theme->last_time_m = 0;
+    theme->lastTime = 0;
     setSwitch(*theme, ManicCakeSlicerTheme::kSmoothRMS, smooth);
     float slow = 0, fast = 0, angle = 0, last = 0;
     for (float t : times) {
@@ -82,34 +85,34 @@ TEST_F(ManicCakeSlicerThemeTest, LevelsAndTurningFollowTheFrames) {
       const float level = engine->getRMSForTime(last + (smooth ? 0.06666667f : 0.033333335f));
       slow = std::max(0.0f, slow + (level - slow) * (smooth ? 0.1f : 0.5f));
       fast = std::max(0.0f, fast + (level - fast) * 0.5f);
-      angle += (t - last) * param(5) + param(6) * fast;
+      angle += (t - last) * param(kSpeed) + param(kSpeedSens) * fast;
       last = t;
-      EXPECT_FLOAT_EQ(theme->last_rms_m, slow);
-      EXPECT_FLOAT_EQ(theme->speed_rms_m, fast);
-      EXPECT_NEAR(theme->current_time_m, angle, 1e-5);
+      EXPECT_FLOAT_EQ(theme->lastRms, slow);
+      EXPECT_FLOAT_EQ(theme->speedRms, fast);
+      EXPECT_NEAR(theme->turning, angle, 1e-5);
       EXPECT_NEAR(theme->shader->time(), angle, 1e-5);
-      EXPECT_EQ(theme->last_time_m, t);
+      EXPECT_EQ(theme->lastTime, t);
     }
   }
   // Loud frames pushed the fast level up.
   theme->drawForTime(1.5f);
   theme->drawForTime(1.5333f);
-  EXPECT_GT(theme->speed_rms_m, 0.2f);
+  EXPECT_GT(theme->speedRms, 0.2f);
 
   // In silence only the plain speed turns the fan, forwards and backwards.
   setNumber(*theme, ManicCakeSlicerTheme::kSpeedSens, 0);
   setNumber(*theme, ManicCakeSlicerTheme::kSpeed, 1.5f);
   theme->drawForTime(4.0f);
-  const float a0 = theme->current_time_m;
+  const float a0 = theme->turning;
   theme->drawForTime(4.5f);
-  EXPECT_NEAR(theme->current_time_m - a0, 0.75f, 1e-5);
+  EXPECT_NEAR(theme->turning - a0, 0.75f, 1e-5);
   theme->drawForTime(3.5f);
-  EXPECT_NEAR(theme->current_time_m - a0, -0.75f, 1e-5);
+  EXPECT_NEAR(theme->turning - a0, -0.75f, 1e-5);
 
   theme->reset();
-  EXPECT_EQ(theme->current_time_m, 0);
-  EXPECT_EQ(theme->last_rms_m, 0);
-  EXPECT_EQ(theme->speed_rms_m, 0);
+  EXPECT_EQ(theme->turning, 0);
+  EXPECT_EQ(theme->lastRms, 0);
+  EXPECT_EQ(theme->speedRms, 0);
 }
 
 // The turning speeds are read at the previous frame's time: a speed that
@@ -121,18 +124,18 @@ TEST_F(ManicCakeSlicerThemeTest, SpeedIsReadAtThePreviousFrame) {
   setNumber(*theme, ManicCakeSlicerTheme::kSpeed, 1);
   addListValue(*theme, ManicCakeSlicerTheme::kSpeed, Value::fromFloat(3), 0.5);
   theme->drawForTime(1.9f);
-  const float a0 = theme->current_time_m;
+  const float a0 = theme->turning;
   EXPECT_NEAR(a0, 1.9f, 1e-5);
   theme->drawForTime(2.1f);
-  EXPECT_NEAR(theme->current_time_m - a0, 0.2f * 1, 1e-5);
+  EXPECT_NEAR(theme->turning - a0, 0.2f * 1, 1e-5);
   theme->drawForTime(2.3f);
-  EXPECT_NEAR(theme->current_time_m - a0, 0.2f + 0.2f * 3, 1e-5);
+  EXPECT_NEAR(theme->turning - a0, 0.2f + 0.2f * 3, 1e-5);
 }
 
 // The filter settings from the plain values and the level term, inverted
 // (clamped below) or not.
 TEST_F(ManicCakeSlicerThemeTest, FilterSettingsFromLevelAndInversion) {
-  make(steppedSong);
+  make(Songs::stepped);
   setSwitch(*theme, ManicCakeSlicerTheme::kSmoothRMS, false);  // a level that follows fast
   setNumber(*theme, ManicCakeSlicerTheme::kDivisions, 6.9f);
   setNumber(*theme, ManicCakeSlicerTheme::kDivisionsSens, 20);
@@ -144,7 +147,7 @@ TEST_F(ManicCakeSlicerThemeTest, FilterSettingsFromLevelAndInversion) {
     SCOPED_TRACE(invert);
     setSwitch(*theme, ManicCakeSlicerTheme::kInvertRMS, invert);
     for (float t : {1.5f, 1.5333f, 1.5667f, 1.6f}) theme->drawForTime(t);
-    const float h = theme->last_rms_m;
+    const float h = theme->lastRms;
     ASSERT_GT(h, 0.3f);
     const float sg = invert ? -1.0f : 1.0f;
     const scene::WedgeKaleidoscopeFilter &k = *theme->shader;
@@ -153,20 +156,20 @@ TEST_F(ManicCakeSlicerThemeTest, FilterSettingsFromLevelAndInversion) {
       EXPECT_FLOAT_EQ(k.outZoom(), 0.001f);
     } else {
       EXPECT_FLOAT_EQ(k.sides(), 6 + 20 * h);
-      EXPECT_FLOAT_EQ(k.outZoom(), param(9) + 5 * h);
+      EXPECT_FLOAT_EQ(k.outZoom(), param(kDistance) + 5 * h);
     }
-    EXPECT_FLOAT_EQ(k.skew(), param(7) + sg * h * param(8));
-    EXPECT_FLOAT_EQ(k.intOffsX(), param(11) + sg * h * param(12));
-    EXPECT_FLOAT_EQ(k.intOffsY(), param(13) + sg * h * 1.5f);
-    EXPECT_FLOAT_EQ(k.intZoomX(), param(15) + sg * h * 2);
-    EXPECT_FLOAT_EQ(k.intZoomY(), param(17) + sg * h * 3);
-    EXPECT_FLOAT_EQ(k.time(), theme->current_time_m);
+    EXPECT_FLOAT_EQ(k.skew(), param(kSkew) + sg * h * param(kSkewSens));
+    EXPECT_FLOAT_EQ(k.intOffsX(), param(kOffsetX) + sg * h * param(kOffsetXSens));
+    EXPECT_FLOAT_EQ(k.intOffsY(), param(kOffsetY) + sg * h * 1.5f);
+    EXPECT_FLOAT_EQ(k.intZoomX(), param(kZoomX) + sg * h * 2);
+    EXPECT_FLOAT_EQ(k.intZoomY(), param(kZoomY) + sg * h * 3);
+    EXPECT_FLOAT_EQ(k.time(), theme->turning);
   }
   // Silence past the end: the level terms fade and the floor of "Divisions"
   // remains.
   for (int i = 0; i < 200; ++i) theme->drawForTime(6.0f + i / 30.0f);
   EXPECT_NEAR(theme->shader->sides(), 6, 1e-3);
-  EXPECT_NEAR(theme->shader->outZoom(), param(9), 1e-3);
+  EXPECT_NEAR(theme->shader->outZoom(), param(kDistance), 1e-3);
 }
 
 // During a picture transition on the timeline the previous picture stays
@@ -176,9 +179,9 @@ TEST_F(ManicCakeSlicerThemeTest, PreviousPictureStaysThroughATransition) {
   make([](const QString &p) { return Songs::silence(p, 4); }, Rect(0, 0, 192, 108));
   ASSERT_TRUE(writeSolidPicture("red.png", QColor(255, 0, 0)));
   ASSERT_TRUE(writeSolidPicture("blue.png", QColor(0, 0, 255)));
-  theme->getParameterWithIndex(0)->valueString = "red.png";
+  theme->getParameterWithIndex(kImage)->valueString = "red.png";
   addListValue(*theme, ManicCakeSlicerTheme::kImage, Value::fromString("blue.png"), 0.5);
-  theme->imageChangedAtParamIndex(0);
+  theme->imageChangedAtParamIndex(kImage);
 
   struct Case {
     float t;
@@ -218,23 +221,23 @@ TEST_F(ManicCakeSlicerThemeTest, TextLines) {
 // In the background the preview changes nothing; a movie frame is drawn all
 // the same. Without an engine the levels fall and nothing else happens.
 TEST_F(ManicCakeSlicerThemeTest, BackgroundAndNoEngine) {
-  make(steppedSong);
+  make(Songs::stepped);
   {
     InBackground background;
     theme->drawForTime(1.5f);
-    EXPECT_EQ(theme->last_time_m, 0);
-    EXPECT_EQ(theme->speed_rms_m, 0);
+    EXPECT_EQ(theme->lastTime, 0);
+    EXPECT_EQ(theme->speedRms, 0);
     EXPECT_TRUE(theme->graphics.isNull());
     theme->frameForTime(1.5f, Size{384, 216});
-    EXPECT_EQ(theme->last_time_m, 1.5f);
+    EXPECT_EQ(theme->lastTime, 1.5f);
     EXPECT_FALSE(theme->graphics.isNull());
   }
   auto lone = ThemeBase::create<ManicCakeSlicerTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
-  lone->speed_rms_m = 1;
+  lone->speedRms = 1;
   lone->drawForTime(1.0f);
-  EXPECT_FLOAT_EQ(lone->speed_rms_m, 0.5f);
-  EXPECT_EQ(lone->current_time_m, 0);
-  EXPECT_EQ(lone->last_time_m, 0);
+  EXPECT_FLOAT_EQ(lone->speedRms, 0.5f);
+  EXPECT_EQ(lone->turning, 0);
+  EXPECT_EQ(lone->lastTime, 0);
   EXPECT_TRUE(lone->graphics.isNull());
 }
 

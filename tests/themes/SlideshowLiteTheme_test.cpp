@@ -1,12 +1,15 @@
 #include "themes/SlideshowLiteTheme.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "themes/ParameterTable.h"
+#include "themes/SongFixtures.h"
 
-#include "Themes2Support.h"
+using namespace themetest;
 
-using namespace themes2;
+using enum SlideshowLiteTheme::Param;
 
 namespace {
 
@@ -30,8 +33,8 @@ class SlideshowLiteThemeTest : public ::testing::Test {
       img.fill(colour);
       ASSERT_TRUE(img.save(home.file(name)));
     }
-    theme->setParameterValue(Value::fromString("red.png"), 0);
-    theme->setParameterValue(Value::fromString("blue.png"), 1);
+    theme->setParameterValue(Value::fromString("red.png"), kImageSlot1);
+    theme->setParameterValue(Value::fromString("blue.png"), kImageSlot2);
     for (int i = 2; i < 8; ++i) theme->setParameterValue(std::nullopt, i);
   }
   QRgb shown(const std::shared_ptr<scene::ImageView> &view) {
@@ -98,24 +101,24 @@ TEST_F(SlideshowLiteThemeTest, RotaSeekingAndFade) {
     EXPECT_NEAR(theme->currentImageView->alpha(), s.alpha, 1e-5);
   }
   // Transition time 0 switches without a fade; 1 fades over the whole turn.
-  setNumber(*theme, 9, 0);
+  setNumber(*theme, kImageTransitionTime, 0);
   theme->drawForTime(5.01f);
   EXPECT_EQ(theme->currentImageView->alpha(), 1);
-  setNumber(*theme, 9, 1);
+  setNumber(*theme, kImageTransitionTime, 1);
   theme->drawForTime(7.5f);
   EXPECT_NEAR(theme->currentImageView->alpha(), 0.5, 1e-5);
 
   // Times before the start, or far past the song's end, still name a slot.
   for (float t : {-0.5f, -12.0f, 1e9f}) {
     theme->drawForTime(t);
-    EXPECT_GE(theme->currentImageIndex_m, 0);
-    EXPECT_LT(theme->currentImageIndex_m, 2);
+    EXPECT_GE(theme->currentImageIndex, 0);
+    EXPECT_LT(theme->currentImageIndex, 2);
   }
   // No names at all (a stored state can clear even the first two slots):
   // nothing to show, nothing read outside the list.
-  theme->getParameterWithIndex(0)->valueString.reset();
-  theme->getParameterWithIndex(1)->valueString.reset();
-  theme->imageChangedAtParamIndex(0);
+  theme->getParameterWithIndex(kImageSlot1)->valueString.reset();
+  theme->getParameterWithIndex(kImageSlot2)->valueString.reset();
+  theme->imageChangedAtParamIndex(kImageSlot1);
   theme->drawForTime(7);
   EXPECT_TRUE(theme->currentImage.isNull());
   EXPECT_EQ(theme->getImageIndex(7), 1);
@@ -123,18 +126,18 @@ TEST_F(SlideshowLiteThemeTest, RotaSeekingAndFade) {
 
 TEST_F(SlideshowLiteThemeTest, ZoomRangeAndSpeed) {
   make([](const QString &p) { return Songs::silence(p, 20); });
-  setNumber(*theme, 11, 0);
+  setNumber(*theme, kZoomRange, 0);
   theme->drawForTime(3);
   EXPECT_EQ(theme->currentImageView->bounds().size(), Size(768, 432));
   EXPECT_EQ(theme->lastImageView->bounds().size(), Size(768, 432));
-  setNumber(*theme, 11, 0.2f);
-  setNumber(*theme, 10, 0);
+  setNumber(*theme, kZoomRange, 0.2f);
+  setNumber(*theme, kZoomSpeed, 0);
   theme->drawForTime(3);
   EXPECT_NEAR(theme->currentImageView->bounds().width, 1.2 * 768, 1e-3);
   EXPECT_NEAR(theme->lastImageView->bounds().width, 1.2 * 768, 1e-3);
   // Opposite phase: at s·t = π/2 the pair is at 1 + 2r and 1; an even turn
   // gives the current picture the second curve.
-  setNumber(*theme, 10, 1);
+  setNumber(*theme, kZoomSpeed, 1);
   theme->drawForTime(static_cast<float>(M_PI / 2));
   EXPECT_NEAR(theme->currentImageView->bounds().width, 768, 1e-2);
   EXPECT_NEAR(theme->lastImageView->bounds().width, 1.4 * 768, 1e-2);
@@ -149,33 +152,33 @@ TEST_F(SlideshowLiteThemeTest, ZoomRangeAndSpeed) {
 TEST_F(SlideshowLiteThemeTest, MeterLevelsAndBars) {
   make([](const QString &p) { return Songs::loudThenSilent(p, 4, 2); });
   theme->drawForTime(1);
-  const float l0 = theme->last_rms_l_m;
+  const float l0 = theme->lastRmsLeft;
   EXPECT_NEAR(l0, engine->getRMSLeftForTime(1), 1e-6);
   ASSERT_GT(l0, 0.3f);
   float expected = l0;
   for (float t : {2.5f, 2.6f, 2.7f, 100.0f, 101.0f}) {
     theme->drawForTime(t);
     expected *= 0.8f;
-    EXPECT_NEAR(theme->last_rms_l_m, expected, 1e-5) << t;
+    EXPECT_NEAR(theme->lastRmsLeft, expected, 1e-5) << t;
   }
   theme->reset();
-  EXPECT_EQ(theme->last_rms_l_m, 0);
-  EXPECT_EQ(theme->last_rms_r_m, 0);
+  EXPECT_EQ(theme->lastRmsLeft, 0);
+  EXPECT_EQ(theme->lastRmsRight, 0);
 
-  setNumber(*theme, 15, 4);
+  setNumber(*theme, kVuSensitivity, 4);
   theme->drawForTime(1);
-  EXPECT_EQ(theme->last_rms_l_m, 1);
+  EXPECT_EQ(theme->lastRmsLeft, 1);
   // Bars stand on y = oy + cy, the left one's left edge vw/2 + vs left of
   // cx + ox, the right one's vw/2 + vs right of it.
-  EXPECT_EQ(theme->rms_l->frame(), Rect(341 + 384 - 10 - 4, 207 + 216 - 100, 20, 100));
-  EXPECT_EQ(theme->rms_r->frame(), Rect(341 + 384 + 10 + 4, 207 + 216 - 100, 20, 100));
-  EXPECT_EQ(theme->rms_l->backgroundColor(), (Colour{1, 1, 1, 0.6f}));
-  setSwitch(*theme, 13, true);
+  EXPECT_EQ(theme->rmsLeftBar->frame(), Rect(341 + 384 - 10 - 4, 207 + 216 - 100, 20, 100));
+  EXPECT_EQ(theme->rmsRightBar->frame(), Rect(341 + 384 + 10 + 4, 207 + 216 - 100, 20, 100));
+  EXPECT_EQ(theme->rmsLeftBar->backgroundColor(), (Colour{1, 1, 1, 0.6f}));
+  setSwitch(*theme, kVuSymmetric, true);
   theme->drawForTime(1.1f);
-  EXPECT_EQ(theme->rms_l->frame().height, 200);
+  EXPECT_EQ(theme->rmsLeftBar->frame().height, 200);
 
   // The title follows its switch and offsets.
-  setSwitch(*theme, 22, false);
+  setSwitch(*theme, kTextVisible, false);
   theme->drawForTime(1.2f);
   EXPECT_TRUE(theme->textLabel->isHidden());
   EXPECT_EQ(theme->textLabel->frame(), Rect(0, 216 + 190, 768, 14 * 1.6));

@@ -8,14 +8,16 @@
 
 #include "persistence/Globals.h"
 #include "support/TempDir.h"
-#include "themes/Themes1Support.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes1;
+using namespace themetest;
+
+using enum SnowTheme::Param;
 
 namespace {
-
-enum { kImage = 0, kTransparency = 3, kSensitivity = 4, kSize = 5, kSmoothness = 6, kOpacity = 7 };
 
 // 2 s of a loud square tone, then 2 s of silence.
 double loudThenSilent(double t, int c) {
@@ -48,23 +50,23 @@ class Snow : public ::testing::Test {
 TEST_F(Snow, ParameterTable) {
   const Colour white{1, 1, 1, 1};
   std::vector<Row> rows = {
-      image("Image", "Snow.png"),
-      colour("Background Colour", white),
+      image("Image", "Snow.png", 1.0f, true),
+      colour("Background Colour", white, true),
       number("Image Blur", 1, 1, 60, false),
       number("Image Transparency", 0.7f, 0, 1, true),
       number("Snow Sensitivity", 1.3f, 0, 3, true),
       number("Snow Size", 2.25f, 0.5f, 4, false),
       number("Snow Smoothness", 0, 0, 0.9f, true),
       number("Snow Opacity", 1, 0, 1, true),
-      colour("Snow Colour", white),
-      colour("Text Colour", white),
-      text("Text 1", "Snow"),
+      colour("Snow Colour", white, true),
+      colour("Text Colour", white, true),
+      text("Text 1", "Snow", true),
       number("Text 1 Size", 1, 0, 1, true),
-      text("Text 2", "Brannholt"),
+      text("Text 2", "Brannholt", true),
       number("Text 2 Size", 0.43f, 0, 1, true),
-      text("Text 3", "Quorrel"),
+      text("Text 3", "Quorrel", true),
       number("Text 3 Size", 0.55f, 0, 1, true),
-      text("Text 4", "Anno 2017"),
+      text("Text 4", "Anno 2017", true),
       number("Text 4 Size", 0.43f, 0, 1, true),
       font("Text Font", "Menlo-Bold"),
   };
@@ -75,8 +77,8 @@ TEST_F(Snow, ParameterTable) {
 TEST_F(Snow, SceneHoldsTheViewsInOrderAnd150Particles) {
   const auto &views = theme->subviews();
   ASSERT_EQ(views.size(), 9u);
-  EXPECT_EQ(views[0], theme->lastImageView);
-  EXPECT_EQ(views[1], theme->currentImageView);
+  EXPECT_EQ(views[0], theme->backdrop.lastView());
+  EXPECT_EQ(views[1], theme->backdrop.currentView());
   EXPECT_EQ(views[2], theme->background);
   EXPECT_EQ(views[3], theme->graphicsContainer);
   EXPECT_EQ(views[4], theme->text1);
@@ -85,8 +87,8 @@ TEST_F(Snow, SceneHoldsTheViewsInOrderAnd150Particles) {
   ASSERT_EQ(theme->emitterItems.size(), 150u);
   for (size_t i = 0; i < 150; ++i) {
     EXPECT_EQ(theme->emitterItems[i]->index, static_cast<int64_t>(i));
-    EXPECT_EQ(theme->emitterItems[i]->delegate_m, theme.get());
-    EXPECT_FLOAT_EQ(theme->emitterItems[i]->scaleFactor_m, theme->scaleRatio);
+    EXPECT_EQ(theme->emitterItems[i]->delegate, theme.get());
+    EXPECT_FLOAT_EQ(theme->emitterItems[i]->scaleFactor, theme->scaleRatio);
   }
   // The blurred copy of the default picture is in the writable folder.
   EXPECT_TRUE(QFileInfo::exists(home.file("blr_Snow.png")));
@@ -96,24 +98,24 @@ TEST_F(Snow, SceneHoldsTheViewsInOrderAnd150Particles) {
 TEST_F(Snow, LevelSmoothingFollowsThePeakAtTheSmoothingRate) {
   const float peak = engine->getPeakForTime(0.5f + 0.033333335f, 100);
   ASSERT_GT(peak, 0.5f);
-  setNumber(kSmoothness, 0.9f);
+  setNumber(kSnowSmoothness, 0.9f);
   float expected = 0;
   for (int n = 0; n < 10; ++n) {
     theme->drawForTime(0.5f);
     expected += 0.1f * (peak - expected);
-    EXPECT_NEAR(theme->last_rms_m, expected, 1e-4) << n;
+    EXPECT_NEAR(theme->lastRms, expected, 1e-4) << n;
   }
   // Silence: the level decays by 0.9 per frame, never below 0.
   for (int n = 0; n < 5; ++n) {
     theme->drawForTime(3.0f);
     expected *= 0.9f;
-    EXPECT_NEAR(theme->last_rms_m, expected, 1e-4);
+    EXPECT_NEAR(theme->lastRms, expected, 1e-4);
   }
-  setNumber(kSmoothness, 0);
+  setNumber(kSnowSmoothness, 0);
   theme->drawForTime(0.5f);
-  EXPECT_FLOAT_EQ(theme->last_rms_m, peak);
+  EXPECT_FLOAT_EQ(theme->lastRms, peak);
   theme->drawForTime(3.0f);
-  EXPECT_FLOAT_EQ(theme->last_rms_m, 0);
+  EXPECT_FLOAT_EQ(theme->lastRms, 0);
 }
 
 // Silence, sensitivity 0 and the end of the song all stop the flakes: no
@@ -128,7 +130,7 @@ TEST_F(Snow, QuietFramesFreezeTheFlakes) {
                         Case{"end of song", engine->getTotalTime(), 1.3f}}) {
     SCOPED_TRACE(c.what);
     theme->reset();
-    setNumber(kSensitivity, c.sensitivity);
+    setNumber(kSnowSensitivity, c.sensitivity);
     theme->drawForTime(c.t);  // the level reaches 0 at once with smoothness 0
     const std::vector<Point> before = positions();
     std::vector<float> angles, lives;
@@ -140,10 +142,10 @@ TEST_F(Snow, QuietFramesFreezeTheFlakes) {
     EXPECT_EQ(positions(), before);
     for (size_t i = 0; i < 150; ++i) {
       EXPECT_FLOAT_EQ(theme->emitterItems[i]->life, lives[i]);
-      EXPECT_FLOAT_EQ(theme->emitterItems[i]->angle, angles[i] + theme->emitterItems[i]->angleSpeed_m);
+      EXPECT_FLOAT_EQ(theme->emitterItems[i]->angle, angles[i] + theme->emitterItems[i]->angleSpeed);
     }
   }
-  setNumber(kSensitivity, 1.3f);
+  setNumber(kSnowSensitivity, 1.3f);
 }
 
 // Loud frames move and age the flakes; a death is answered at once by a new
@@ -162,11 +164,11 @@ TEST_F(Snow, LoudFramesMoveFlakesAndDeathsAreReplacedInPlace) {
   EXPECT_NE(theme->emitterItems[17].get(), old);
   EXPECT_EQ(theme->emitterItems[17]->index, 17);
   EXPECT_FLOAT_EQ(theme->emitterItems[17]->life, 0);  // not stepped before the next frame
-  EXPECT_EQ(theme->emitterItems[17]->delegate_m, theme.get());
+  EXPECT_EQ(theme->emitterItems[17]->delegate, theme.get());
 
   // Something is actually drawn, and only while the opacity allows it.
   EXPECT_GT(countCovered(theme->graphics), 200);
-  setNumber(kOpacity, 0);
+  setNumber(kSnowOpacity, 0);
   theme->drawForTime(0.7f);
   EXPECT_EQ(countCovered(theme->graphics), 0);
 }
@@ -185,7 +187,7 @@ TEST_F(Snow, ResetMakesAFreshSetOfParticles) {
 }
 
 TEST_F(Snow, SnowSizeChangesEveryFlakeAtItsNextStep) {
-  theme->setParameterValue(Value::fromFloat(4), kSize);
+  theme->setParameterValue(Value::fromFloat(4), kSnowSize);
   for (const auto &p : theme->emitterItems) EXPECT_EQ(p->origSize, (Size{4, 4}));
   theme->drawForTime(0.5f);
   for (const auto &p : theme->emitterItems) {
@@ -200,23 +202,23 @@ TEST_F(Snow, SnowSizeChangesEveryFlakeAtItsNextStep) {
 }
 
 TEST_F(Snow, VeilZoomAndTextBlock) {
-  setNumber(kTransparency, 1);
+  setNumber(kImageTransparency, 1);
   theme->drawForTime(1.0f);
   EXPECT_FLOAT_EQ(theme->background->alpha(), 0);
-  setNumber(kTransparency, 0);
+  setNumber(kImageTransparency, 0);
   theme->drawForTime(1.0f);
   EXPECT_FLOAT_EQ(theme->background->alpha(), 1);
 
   Globals::setDefaultZoomFlag(false);
   theme->drawForTime(20.0f);
-  EXPECT_EQ(theme->currentImageView->bounds(), theme->bounds());
-  EXPECT_EQ(theme->lastImageView->frame(), theme->bounds());
+  EXPECT_EQ(theme->backdrop.currentView()->bounds(), theme->bounds());
+  EXPECT_EQ(theme->backdrop.lastView()->frame(), theme->bounds());
   Globals::setDefaultZoomFlag(true);
   theme->drawForTime(0.0f);
-  EXPECT_NEAR(theme->currentImageView->bounds().width, 768 * 1.2, 1e-3);
+  EXPECT_NEAR(theme->backdrop.currentView()->bounds().width, 768 * 1.2, 1e-3);
 
   // All four sizes 0: zero-height lines, the (gap-only) block centred.
-  for (int i : {11, 13, 15, 17}) setNumber(i, 0);
+  for (int i : {kText1Size, kText2Size, kText3Size, kText4Size}) setNumber(i, 0);
   theme->drawForTime(1.0f);
   theme->drawForTime(1.0f);  // texts are laid out for the previous frame's time
   const float g = 10;        // m = 1 at 768 wide
@@ -226,11 +228,11 @@ TEST_F(Snow, VeilZoomAndTextBlock) {
 }
 
 TEST_F(Snow, MissingPictureLeavesTheViewEmpty) {
-  theme->setParameterValue(Value::fromString("missing.png"), kImage);
+  theme->setParameterValue(Value::fromString("missing.png"), kImages);
   EXPECT_FALSE(QFileInfo::exists(home.file("blr_missing.png")));
   theme->drawForTime(1.0f);
-  EXPECT_TRUE(theme->currentImageView->image().isNull());
-  EXPECT_EQ(theme->currentImageName, QString("missing.png"));
+  EXPECT_TRUE(theme->backdrop.currentView()->image().isNull());
+  EXPECT_EQ(theme->backdrop.currentName(), QString("missing.png"));
   const QImage frame = theme->frameForTime(1.5f, Size{});
   EXPECT_EQ(frame.size(), QSize(768, 432));
 }

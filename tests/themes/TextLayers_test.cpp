@@ -62,23 +62,23 @@ struct Expected {
 };
 Expected layout(const SubtitlePlate &s, const QString &text) {
   Size m;
-  if (!text.isEmpty()) m = scene::Label::measureText(text, s.label->font(), s.width_m);
+  if (!text.isEmpty()) m = scene::Label::measureText(text, s.label->font(), s.textWidth);
   const float w = static_cast<float>(m.width), h = static_cast<float>(m.height);
   const float bh = h + 5;
-  const float cx = static_cast<float>(s.frame().width * 0.5) + s.x_m;
-  const float by = static_cast<float>(s.frame().height * 0.5) + s.y_m;
-  const Rect label(cx - s.width_m * 0.5f, by - bh, s.width_m, bh);
-  const Rect plate = s.autoresizePlate_m ? Rect(cx - w * 0.5f - 4, label.y, w + 8, bh) : label;
+  const float cx = static_cast<float>(s.frame().width * 0.5) + s.anchorX;
+  const float by = static_cast<float>(s.frame().height * 0.5) + s.anchorY;
+  const Rect label(cx - s.textWidth * 0.5f, by - bh, s.textWidth, bh);
+  const Rect plate = s.autoresizePlate ? Rect(cx - w * 0.5f - 4, label.y, w + 8, bh) : label;
   return {label, plate};
 }
 }  // namespace
 
 TEST(SubtitlePlate, StartsEmptyWithTheBlockAtTheCentre) {
   SubtitlePlate s(Rect(0, 0, 640, 360));
-  EXPECT_TRUE(s.autoresizePlate_m);
-  EXPECT_EQ(s.width_m, 640.0f);
-  EXPECT_EQ(s.x_m, 0.0f);
-  EXPECT_EQ(s.y_m, 0.0f);
+  EXPECT_TRUE(s.autoresizePlate);
+  EXPECT_EQ(s.textWidth, 640.0f);
+  EXPECT_EQ(s.anchorX, 0.0f);
+  EXPECT_EQ(s.anchorY, 0.0f);
   EXPECT_EQ(s.label->numberOfLines(), 0);
   EXPECT_EQ(s.label->textAlignment(), scene::TextAlignmentCenter);
   ASSERT_EQ(s.subviews().size(), 2u);

@@ -6,14 +6,16 @@
 
 #include "persistence/Globals.h"
 #include "support/TempDir.h"
-#include "themes/Themes1Support.h"
+#include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
-using namespace themes1;
+using namespace themetest;
+
+using enum TheRingTheme::Param;
 
 namespace {
-
-enum { kTransparency = 3, kSize = 6, kSensitivity = 7, kThickness = 8, kSmoothing = 10 };
 
 // 1 s of loud noise-like chords (many bins lit), then silence.
 double loudThenSilent(double t, int) {
@@ -55,22 +57,22 @@ class Ring : public ::testing::Test {
 TEST_F(Ring, ParameterTable) {
   const Colour white{1, 1, 1, 1}, cyan{0.2f, 0.72f, 0.93f, 1};
   std::vector<Row> rows = {
-      image("Images", "TheRing.png"),
-      colour("Background Colours", white),
+      image("Images", "TheRing.png", 1.0f, true),
+      colour("Background Colours", white, true),
       number("Image Blur", 1, 1, 60, false),
       number("Image Transparency", 1, 0, 1, true),
-      colour("Wave Colours", cyan),
-      colour("Text Colours", cyan),
+      colour("Wave Colours", cyan, true),
+      colour("Text Colours", cyan, true),
       number("Wave Size", 140, 100, 190, true),
       number("Wave Sensitivity", 60, 0, 160, true),
       number("Wave Thickness", 3, 1, 10, true),
       toggle("Wave Doubler", true),
       toggle("Wave Smoothing", false),
-      text("Text 1", "The Ring"),
+      text("Text 1", "The Ring", true),
       number("Text 1 Size", 0.75f, 0, 1, true),
-      text("Text 2", "Brannholt"),
+      text("Text 2", "Brannholt", true),
       number("Text 2 Size", 0.4f, 0, 1, true),
-      text("Text 3", "Anno 2017"),
+      text("Text 3", "Anno 2017", true),
       number("Text 3 Size", 0.37f, 0, 1, true),
       font("Title Font", "Futura-Medium"),
   };
@@ -86,22 +88,22 @@ TEST_F(Ring, ParameterTable) {
 TEST_F(Ring, PeakHoldDecaysPerFrameAndSurvivesResetAndResize) {
   for (const bool smoothing : {false, true}) {
     SCOPED_TRACE(smoothing);
-    theme->parameters[kSmoothing]->valueNumber = Value::fromBool(smoothing);
+    theme->parameters[kWaveSmoothing]->valueNumber = Value::fromBool(smoothing);
     const float decay = smoothing ? 0.9f : 0.7f;
     theme->drawForTime(0.5f);
-    const auto loud = theme->fft_values;
+    const auto loud = theme->fftValues;
     float total = 0;
     for (int i = 0; i < AudioEngine::kSpectrumSize; ++i) total += loud[i];
     ASSERT_GT(total, 1.0f);
     theme->reset();
     theme->setFrame(Rect(0, 0, 768, 432));
-    EXPECT_EQ(theme->fft_values, loud);
+    EXPECT_EQ(theme->fftValues, loud);
     auto expected = loud;
     for (int n = 0; n < 3; ++n) {
       theme->drawForTime(2.0f);
       for (int i = 0; i < AudioEngine::kSpectrumSize; ++i) expected[i] *= decay;
       for (int i = 0; i < AudioEngine::kSpectrumSize; ++i)
-        ASSERT_FLOAT_EQ(theme->fft_values[i], expected[i]) << i;
+        ASSERT_FLOAT_EQ(theme->fftValues[i], expected[i]) << i;
     }
     // Relaxed to a circle within a couple of seconds of frames.
     for (int n = 0; n < 150; ++n) theme->drawForTime(2.0f);
@@ -114,34 +116,34 @@ TEST_F(Ring, PeakHoldDecaysPerFrameAndSurvivesResetAndResize) {
 // Sensitivity 0: a plain circle of radius size * m however loud the music;
 // loud frames with sensitivity bulge the outline both ways (doubler on).
 TEST_F(Ring, OutlineFollowsSizeAndSensitivity) {
-  setNumber(kSensitivity, 0);
-  setNumber(kSize, 100);
+  setNumber(kWaveSensitivity, 0);
+  setNumber(kWaveSize, 100);
   theme->drawForTime(0.5f);
   auto [lo, hi] = radii(theme->graphics);
   EXPECT_NEAR(lo, 100 - 1.5, 1.5);
   EXPECT_NEAR(hi, 100 + 1.5, 1.5);
 
-  setNumber(kSensitivity, 160);
+  setNumber(kWaveSensitivity, 160);
   for (int n = 0; n < 3; ++n) theme->drawForTime(0.5f);
   std::tie(lo, hi) = radii(theme->graphics);
   EXPECT_LT(lo, 95);
   EXPECT_GT(hi, 105);
 
   // Without the doubler only the outer outline remains.
-  theme->parameters[9]->valueNumber = Value::fromBool(false);
+  theme->parameters[kWaveDoubler]->valueNumber = Value::fromBool(false);
   theme->drawForTime(0.5f);
   std::tie(lo, hi) = radii(theme->graphics);
   EXPECT_GT(lo, 97);
 }
 
 TEST_F(Ring, TextsScaleWithTheRing) {
-  setNumber(12, 1);
-  setNumber(kSize, 190);
+  setNumber(kText1Size, 1);
+  setNumber(kWaveSize, 190);
   theme->drawForTime(0.2f);
   EXPECT_NEAR(theme->text1->frame().height, 1.4 * 57, 1e-3);  // m = 1
   // The veil: at its default transparency 1 it is fully transparent.
   EXPECT_FLOAT_EQ(theme->background->alpha(), 0);
-  setNumber(kTransparency, 0.25f);
+  setNumber(kImageTransparency, 0.25f);
   theme->drawForTime(0.2f);
   EXPECT_FLOAT_EQ(theme->background->alpha(), 0.75f);
 }

@@ -7,13 +7,15 @@
 #include "persistence/Globals.h"
 #include "support/FixedThemeSettings.h"
 #include "support/TempDir.h"
-#include "themes/FrameworkTestSupport.h"
+#include "themes/ParameterTable.h"
+#include "themes/RecordingTheme.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/CrossFadeLabel.h"
 #include "themes/framework/SubtitlePlate.h"
 #include "themes/framework/ThemeBase.h"
 #include "themes/framework/ThemeManager.h"
 
-using fwtest::RecordingTheme;
+using themetest::RecordingTheme;
 
 namespace {
 std::shared_ptr<RecordingTheme> makeTheme(const std::shared_ptr<AudioEngine> &engine = nullptr,
@@ -52,7 +54,7 @@ TEST(ThemeBaseFade, AlphaTable) {
 
 TEST(ThemeBaseFade, OverlayFollowsTheSettings) {
   qtest::TempHome home;
-  auto engine = fwtest::makeSong(home.file("one.wav"), 1.0, [](double) { return 0.0; });
+  auto engine = themetest::makeSong(home.file("one.wav"), 1.0, [](double, int) { return 0.0; });
   ASSERT_TRUE(engine && engine->isLoaded());
   auto theme = makeTheme(engine);
 
@@ -167,7 +169,7 @@ TEST(ThemeBase, StoresEditedValuesByType) {
   EXPECT_FALSE(none.previous.has_value());
   EXPECT_EQ(theme->getTimelineFloatValueForParameter(17, 0, 0.2f, 1), 0.0f);
   EXPECT_FALSE(theme->getTransitionInfoForParameter(-3, 0, 0.2f).current.has_value());
-  EXPECT_EQ(theme->colourAt(99, 0), Colour{});
+  EXPECT_EQ(theme->timelineColour(99, 0), Colour{});
 }
 
 TEST(ThemeBase, ImagesAreLookedUpInTheResourcesFirstThenTheWritableFolder) {
@@ -222,7 +224,8 @@ TEST(ThemeBase, FramesHaveTheThemesOwnSize) {
 TEST(ThemeBase, UpdatePlayerAtFactorDrawsOnlyWhileStopped) {
   qtest::TempHome home;
   const QString path = home.file("two.wav");
-  auto engine = fwtest::makeSong(path, 2.0, [](double t) { return 0.3 * std::sin(2 * M_PI * 220 * t); });
+  auto engine =
+      themetest::makeSong(path, 2.0, [](double t, int) { return 0.3 * std::sin(2 * M_PI * 220 * t); });
   ASSERT_TRUE(engine && engine->isLoaded());
   auto theme = makeTheme(engine);
   EXPECT_FLOAT_EQ(theme->getTotalTime(), engine->getTotalTime());
@@ -242,7 +245,7 @@ TEST(ThemeBase, UpdatePlayerAtFactorDrawsOnlyWhileStopped) {
 
 TEST(ThemeBase, TimelineReachesTextAndSubtitleLayers) {
   qtest::TempHome home;
-  auto engine = fwtest::makeSong(home.file("ten.wav"), 10.0, [](double) { return 0.0; });
+  auto engine = themetest::makeSong(home.file("ten.wav"), 10.0, [](double, int) { return 0.0; });
   ASSERT_TRUE(engine && engine->isLoaded());
   auto theme = makeTheme(engine);
   ThemeParameter &text = *theme->parameters[1];
@@ -320,4 +323,61 @@ TEST(ThemeBaseSettings, OneSnapshotPerFrame) {
     EXPECT_EQ(fixed.asked, 1);
     EXPECT_EQ(theme->fadeView->alpha(), 0.0);
   }
+}
+
+TEST(ThemeBase, ReadersTakeTheUsersTransitionSettings) {
+  qtest::TempHome home;
+  auto engine = themetest::makeSong(home.file("ten.wav"), 10.0, [](double, int) { return 0.0; });
+  ASSERT_TRUE(engine && engine->isLoaded());
+  struct Lists : RecordingTheme {
+    void populateParameters() override {
+      RecordingTheme::populateParameters();  // 0 number (own 1), 1 text (own "own")
+      parameters.push_back(makeColourParameter("Colour", 2, {0, 0, 0, 1}, true, true));
+      parameters.push_back(makeSwitchParameter("Switch", 3, true));
+    }
+  };
+  auto theme = ThemeBase::create<Lists>(engine, Rect(0, 0, 400, 225), nullptr);
+  const auto mark = [&](int index, const Value &v) {
+    theme->parameters[index]->valueList = std::vector<Value>{v};
+    theme->parameters[index]->timeline = std::vector<double>{0.5};
+  };
+  mark(0, Value::fromFloat(10));
+  mark(1, Value::fromString("second"));
+  mark(2, Value::fromColour({1, 1, 1, 1}));
+  const float t = 0.43f * engine->getTotalTime();
+
+  Globals::setDefaultTransitionFactor(0.2f);
+  Globals::setTransitionCurveType(1);
+  // 70 % of the way to the marker is still ahead: the raw blend is 0.3.
+  EXPECT_NEAR(theme->timelineValue(0, t, ThemeBase::Easing::Linear), 1 + 9 * 0.3f, 1e-4);
+  EXPECT_NEAR(theme->timelineValue(0, t), 1 + 9 * (4 * 0.3f * 0.3f * 0.3f), 1e-4);
+  EXPECT_NEAR(theme->timelineColour(2, t).r, 0.3f, 1e-4);
+  EXPECT_EQ(theme->timelineText(1, t), QString("own"));
+  CrossFadeLabel label(Rect(0, 0, 200, 40));
+  theme->showTimelineText(label, 1, t);
+  EXPECT_NEAR(label.transition(), 0.3f, 1e-4);
+
+  // Another curve and a longer transition change every timeline reader.
+  Globals::setTransitionCurveType(3);
+  EXPECT_NEAR(theme->timelineValue(0, t), 1 + 9 * std::pow(0.3f, 2.5f), 1e-4);
+  Globals::setDefaultTransitionFactor(0.7f);
+  const float factor = 1 - 0.14f / 0.7f;
+  EXPECT_NEAR(theme->timelineValue(0, t, ThemeBase::Easing::Linear), 1 + 9 * factor, 1e-4);
+  EXPECT_NEAR(theme->timelineColour(2, t).g, factor, 1e-4);
+  EXPECT_NEAR(theme->timelinePosition(0, t).factor, factor, 1e-4);
+  Globals::setDefaultTransitionFactor(0.2f);
+  Globals::setTransitionCurveType(1);
+
+  // Own values ignore the timeline; unknown indices read as nothing.
+  EXPECT_EQ(theme->number(0), 1.0f);
+  EXPECT_EQ(theme->text(1), QString("own"));
+  EXPECT_EQ(theme->colour(2), (Colour{0, 0, 0, 1}));
+  EXPECT_TRUE(theme->switchOn(3));
+  EXPECT_EQ(theme->number(9), 0.0f);
+  EXPECT_EQ(theme->number(9, 2.5f), 2.5f);
+  EXPECT_FALSE(theme->switchOn(9));
+  EXPECT_EQ(theme->colour(9), Colour{});
+  EXPECT_EQ(theme->text(9), QString());
+  EXPECT_EQ(theme->timelineValue(9, t), 0.0f);
+  EXPECT_EQ(theme->timelineText(9, t), QString());
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The common part of the two record-cover themes: a blurred, slowly zooming
-// copy of the picture over a background colour (parameter 1) with the copy's
-// opacity from parameter 3, a sharp square version ("<name>.quad") in the
-// centre sized by parameter 4, and a spectrum painted into one bitmap.
+// Shared by the two cover themes: a blurred, zooming copy of the picture over
+// a background colour, the sharp square version ("<name>.quad") centred on
+// top, and one bitmap for the spectrum each theme paints.
 #include <QImage>
 #include <array>
 #include <memory>
@@ -12,20 +11,25 @@
 
 class CoverThemeBase : public ThemeBase {
  public:
+  // The parameters both cover themes start with.
+  enum CoverParam {
+    kAlbumImage = 0,
+    kBackgroundColour = 1,
+    kBackgroundBlur = 2,
+    kBackgroundTransparency = 3,
+    kFrontImageSize = 4,
+  };
+
   // Clears the spectrum memory and takes the multiplier from the bounds
   // before the change (as the cover themes always have), then lays the
   // views out again.
   void setFrame(const Rect &frame) override;
   void imageChangedAtParamIndex(int index) override;
 
-  // The picture itself for a radius of 1 or less, else its Gaussian blur
-  // (kept in memory only).
-  static QImage blurredImageWithImage(const QImage &image, float radius);
-
   // --- state (read by tests)
-  float last_time_m = 0;
-  float multiplier_m = 1;
-  std::array<float, 1024> fft_values{};
+  float lastTime = 0;
+  float multiplier = 1;
+  std::array<float, 1024> fftValues{};
   std::array<Point, 1024> wavePositions{};
 
   QImage currentImage;

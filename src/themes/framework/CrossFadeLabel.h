@@ -1,8 +1,7 @@
 #pragma once
-// A text view that shows two texts on the same rectangle and cross-fades
-// between them: text1 (the incoming text) with alpha = transition, text2 (the
-// outgoing one, drawn on top) with alpha 1 - transition. Themes use it for
-// titles whose text can change along the song's timeline.
+// Two labels on one rectangle that blend from one text to the next, so a text
+// whose value changes along the song dissolves instead of jumping. text1 is
+// the arriving text (alpha = transition), text2 the leaving one on top.
 #include <QFont>
 #include <QString>
 #include <memory>

@@ -74,9 +74,9 @@ QImage EmitterItem::snowflakeTemplate() {
 
 EmitterItem::EmitterItem(Size size, Point pos, float scaleFactor) {
   frame_ = Rect(0, 0, size.width * scaleFactor, size.height * scaleFactor);
-  alphaMultiplier_m = 1;
-  angleSpeed_m = draw(10000) / 10000.0f * 0.2f - 0.1f;
-  scaleFactor_m = scaleFactor;
+  alphaMultiplier = 1;
+  angleSpeed = draw(10000) / 10000.0f * 0.2f - 0.1f;
+  this->scaleFactor = scaleFactor;
   lifeTime = draw(5) + 1.0f;
   origSize = size;
   position = pos;
@@ -108,18 +108,18 @@ void EmitterItem::iterate(float dt) {
   life += dt;
   if (life > lifeTime || life < 0) {
     // The owner may release this particle inside the call: touch nothing after.
-    if (delegate_m) delegate_m->emitterItemDead(this);
+    if (delegate) delegate->emitterItemDead(this);
     return;
   }
-  angle += angleSpeed_m;
+  angle += angleSpeed;
   const float fade = std::sin(static_cast<float>(life / lifeTime * kPi));
-  position.x += std::sin(angle) * speed * dt * scaleFactor_m;
-  position.y += std::cos(angle) * speed * dt * scaleFactor_m;
+  position.x += std::sin(angle) * speed * dt * scaleFactor;
+  position.y += std::cos(angle) * speed * dt * scaleFactor;
   const float p = parameters ? parameters->param : 0.0f;
   const float growth = (life + 1) * (1 + 3 * p);
-  setFrame(Rect(frame_.x, frame_.y, scaleFactor_m * origSize.width * growth,
-                scaleFactor_m * origSize.height * growth));
-  alpha_ = fade * alphaMultiplier_m;
+  setFrame(Rect(frame_.x, frame_.y, scaleFactor * origSize.width * growth,
+                scaleFactor * origSize.height * growth));
+  alpha_ = fade * alphaMultiplier;
 }
 
 void EmitterItem::paint(QPainter &painter, const Rect &) const {

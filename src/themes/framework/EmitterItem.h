@@ -1,15 +1,12 @@
 #pragma once
-// One snowflake of the Snow theme: a small square, filled with a tint colour
-// and cut to the shape of the "snowflake" picture, that drifts along a slowly
-// curling path, grows while it lives, fades in and out, and tells its owner
-// when its life is over so the owner can put a fresh particle in its place.
+// A single snow particle: a tinted, snowflake-shaped square that wanders,
+// grows and fades over its life and asks its owner for a replacement when it
+// dies. The owner steps all particles and paints them into one bitmap per
+// frame rather than keeping a view for each.
 //
-// Particles are not views on screen: once per frame the owner steps each
-// particle with iterate() and stamps it into its own bitmap with paint().
-//
-// Random numbers come from std::rand() (never seeded), in a fixed order:
-// spawnSnowParticle draws x, then y, then the particle's own four values
-// (turn rate, life time, heading, speed).
+// std::rand() (unseeded) supplies the randomness, always in the same order, so
+// a run is repeatable: spawnSnowParticle takes x and y, then the particle
+// takes its turn rate, life time, heading and speed.
 #include <QImage>
 #include <cstdint>
 #include <memory>
@@ -50,11 +47,11 @@ class EmitterItem {
   float lifeTime = 1;
   // Age; the particle lives while 0 <= life <= lifeTime.
   float life = 0;
-  EmitterItemDelegate *delegate_m = nullptr;  // not owned
+  EmitterItemDelegate *delegate = nullptr;  // not owned
   Size origSize;
-  float scaleFactor_m = 1;
-  float angleSpeed_m = 0;
-  float alphaMultiplier_m = 1;
+  float scaleFactor = 1;
+  float angleSpeed = 0;
+  float alphaMultiplier = 1;
   std::shared_ptr<EmitterItemParameters> parameters;
   int64_t index = 0;
   // The snowflake template (only its alpha matters); null when the resource
@@ -70,10 +67,10 @@ class EmitterItem {
 
   void setTintColor(const Colour &colour);
   // Stored; they take effect at the next iterate().
-  void setAlphaMultiplier(float a) { alphaMultiplier_m = a; }
-  void setScaleFactor(float s) { scaleFactor_m = s; }
+  void setAlphaMultiplier(float a) { alphaMultiplier = a; }
+  void setScaleFactor(float s) { scaleFactor = s; }
   void updateSize(Size size) { origSize = size; }
-  void setDelegate(EmitterItemDelegate *d) { delegate_m = d; }
+  void setDelegate(EmitterItemDelegate *d) { delegate = d; }
   void setParameters(std::shared_ptr<EmitterItemParameters> p) { parameters = std::move(p); }
   void setIndex(int64_t i) { index = i; }
 

@@ -4,9 +4,9 @@
 #include "scene/filters/Filter.h"
 
 void ScopeThemeBase::buildScene() {
-  current_time_m = last_rms_m = speed_rms_m = 0;
+  turning = lastRms = speedRms = 0;
   const Rect b = bounds();
-  multiplier_m = static_cast<float>(b.width / 768.0);
+  multiplier = static_cast<float>(b.width / 768.0);
 
   background = std::make_shared<scene::View>(b);
   addSubview(background);
@@ -26,12 +26,12 @@ void ScopeThemeBase::buildScene() {
   addSubview(drawingLabel2);
 
   layoutScene();
-  resolveImagery(getTimelinePositionInfoForParameter(imageParam_, 0, settings().transitionFactor));
+  resolveImagery(timelinePosition(imageParam_, 0));
 }
 
 void ScopeThemeBase::setFrame(const Rect &frame) {
   ThemeBase::setFrame(frame);
-  multiplier_m = static_cast<float>(bounds().width / 768.0);
+  multiplier = static_cast<float>(bounds().width / 768.0);
   layoutScene();
 }
 
@@ -42,8 +42,8 @@ void ScopeThemeBase::layoutScene() {
 }
 
 void ScopeThemeBase::reset() {
-  current_time_m = 0;
-  last_rms_m = speed_rms_m = 0;
+  turning = 0;
+  lastRms = speedRms = 0;
   ThemeBase::reset();
 }
 
@@ -59,19 +59,6 @@ void ScopeThemeBase::imageChangedAtParamIndex(int) {
   currentImageName.reset();
   auto e = engine();
   drawForTime(e ? e->getPosition() : 0.0f);
-}
-
-Colour ScopeThemeBase::colorForParam(int index, float t) {
-  const TransitionInfo info = getTimelinePositionInfoForParameter(index, t, settings().transitionFactor);
-  const Colour current = info.current && info.current->isColour() ? info.current->toColour() : Colour{};
-  if (info.previous && info.previous->isColour())
-    return interpolateColour(info.previous->toColour(), current, info.factor);
-  return current;
-}
-
-float ScopeThemeBase::getTLFloat(int index) {
-  return getTimelineFloatValueForParameter(index, last_time_m, settings().transitionFactor,
-                                           settings().transitionCurve);
 }
 
 QImage ScopeThemeBase::loadPicture(const QString &name) {
@@ -97,27 +84,25 @@ void ScopeThemeBase::resolveImagery(const TransitionInfo &info) {
 }
 
 QImage ScopeThemeBase::pictureForFrame(float t) {
-  const TransitionInfo info =
-      getTimelinePositionInfoForParameter(imageParam_, t, settings().transitionFactor);
+  const TransitionInfo info = timelinePosition(imageParam_, t);
   const QImage picture = (!lastImage.isNull() && info.factor < 0.999f) ? lastImage : currentImage;
   resolveImagery(info);
   return picture;
 }
 
-void ScopeThemeBase::layoutTexts(int curve, float t) {
+void ScopeThemeBase::layoutTexts(float t) {
   const int p = textParam_;
   // colours 1, 2; text 1, size 1; text 2, size 2; offsets 1, 2
-  layoutText(*drawingLabel1, 0, p + 3, p + 6, p + 2, p, curve, t);
-  layoutText(*drawingLabel2, 1, p + 5, p + 7, p + 4, p + 1, curve, t);
+  layoutText(*drawingLabel1, 0, p + 3, p + 6, p + 2, p, t);
+  layoutText(*drawingLabel2, 1, p + 5, p + 7, p + 4, p + 1, t);
 }
 
 void ScopeThemeBase::layoutText(CrossFadeLabel &label, int slot, int sizeParam, int offsetParam,
-                                int textParam, int colourParam, int curve, float t) {
-  const float c = settings().transitionFactor;
-  const float m = multiplier_m;
-  const float size = getTimelineFloatValueForParameter(sizeParam, t, c, curve) * 60 * m;
-  const float offset = getTimelineFloatValueForParameter(offsetParam, t, c, curve) * 2 - 1;
-  const QString font = parameters[textParam_ + 8]->valueString.value_or(QString());
+                                int textParam, int colourParam, float t) {
+  const float m = multiplier;
+  const float size = timelineValue(sizeParam, t) * 60 * m;
+  const float offset = timelineValue(offsetParam, t) * 2 - 1;
+  const QString font = text(textParam_ + 8);
   if (font != fontNames_[slot] || size != fontSizes_[slot]) {
     fontNames_[slot] = font;
     fontSizes_[slot] = size;
@@ -125,6 +110,6 @@ void ScopeThemeBase::layoutText(CrossFadeLabel &label, int slot, int sizeParam, 
   }
   const Rect b = bounds();
   label.setFrame(Rect(0, b.height / 2 + offset * 220 * m, b.width, size * 1.6));
-  applyTimelineToText(&label, textParam, t, c);
-  label.setTextColor(colorForParam(colourParam, t));
+  showTimelineText(label, textParam, t);
+  label.setTextColor(timelineColour(colourParam, t));
 }

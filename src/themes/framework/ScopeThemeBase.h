@@ -1,9 +1,7 @@
 #pragma once
-// The common part of the two filter themes (the wedge kaleidoscope and the
-// mirrored kaleidoscope): one picture from an image parameter shaded by a
-// filter straight at the frame's size, two text lines over it, and the level
-// state that drives the filter. The picture being left stays on screen for
-// the whole of a timeline transition (no cross-fade).
+// Shared by the two kaleidoscope themes: a picture run through a filter at
+// the frame's size, two text lines, and the smoothed levels that drive the
+// filter. A picture change on the timeline switches without a blend.
 //
 // The themes' text parameters follow one another in the same order, starting
 // at the index handed to the constructor: text 1 colours, text 2 colours,
@@ -17,8 +15,8 @@
 
 #include "parameters/Timeline.h"
 #include "scene/View.h"
-#include "themes/framework/ThemeBase.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/ThemeBase.h"
 
 class ScopeThemeBase : public ThemeBase {
  public:
@@ -32,22 +30,16 @@ class ScopeThemeBase : public ThemeBase {
   // silence, so an export begins the same whatever the preview did before.
   void reset() override;
 
-  // The timeline colour of a parameter at a time: current, or previous
-  // blended into current during a transition.
-  Colour colorForParam(int index, float t);
-  // The timeline value of a parameter at last_time_m with the user's
-  // transition factor and curve.
-  float getTLFloat(int index);
   // Loads the pictures a lookup of the image parameter names, when they
   // changed.
   void resolveImagery(const TransitionInfo &info);
 
   // --- state
-  float last_time_m = 0;
-  float multiplier_m = 0;    // bounds width / 768
-  float last_rms_m = 0;      // smoothed level that drives the filter
-  float speed_rms_m = 0;     // fast level (0.5 per frame)
-  float current_time_m = 0;  // the accumulated turning in radians
+  float lastTime = 0;
+  float multiplier = 0;  // bounds width / 768
+  float lastRms = 0;     // smoothed level that drives the filter
+  float speedRms = 0;    // fast level (0.5 per frame)
+  float turning = 0;     // the accumulated turning in radians
   std::optional<QString> currentImageName;
   QImage currentImage;
   std::optional<QString> lastImageName;
@@ -70,7 +62,7 @@ class ScopeThemeBase : public ThemeBase {
   // Shades `picture` with `filter` at the frame's size (nothing when there is
   // no picture), lays out the texts and shows the frame.
   template <class Filter>
-  void presentFrame(Filter &filter, const QImage &picture, int curve, float t) {
+  void presentFrame(Filter &filter, const QImage &picture, float t) {
     const int W = static_cast<int>(std::lround(frame().width));
     const int H = static_cast<int>(std::lround(frame().height));
     graphicsContainer->setImage(QImage());
@@ -79,16 +71,16 @@ class ScopeThemeBase : public ThemeBase {
       filter.setOutputSize(QSize(W, H));
       graphics = filter.process(picture);
     }
-    layoutTexts(curve, t);
+    layoutTexts(t);
     graphicsContainer->setImage(graphics);
     ThemeBase::drawForTime(t);
   }
 
  private:
   QImage loadPicture(const QString &name);
-  void layoutTexts(int curve, float t);
-  void layoutText(CrossFadeLabel &label, int slot, int sizeParam, int offsetParam, int textParam, int colourParam,
-                  int curve, float t);
+  void layoutTexts(float t);
+  void layoutText(CrossFadeLabel &label, int slot, int sizeParam, int offsetParam, int textParam,
+                  int colourParam, float t);
   const int imageParam_;
   const int textParam_;
   QString fontNames_[2];

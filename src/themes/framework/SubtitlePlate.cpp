@@ -1,13 +1,13 @@
 #include "themes/framework/SubtitlePlate.h"
 
 SubtitlePlate::SubtitlePlate(const Rect &frame) : scene::View(frame) {
-  autoresizePlate_m = true;
+  autoresizePlate = true;
   // Same rectangle as the view itself; the first setText moves it into place.
   background = std::make_shared<scene::View>(frame);
   addSubview(background);
-  width_m = static_cast<float>(frame.width);
-  x_m = 0;
-  y_m = 0;
+  textWidth = static_cast<float>(frame.width);
+  anchorX = 0;
+  anchorY = 0;
   label = std::make_shared<scene::Label>(Rect(0, 0, frame.width, frame.height));
   label->setNumberOfLines(0);
   setText(QString());
@@ -21,18 +21,18 @@ void SubtitlePlate::setText(const QString &text) {
   // The empty text measures as nothing at all, so its block is just the 5
   // points of padding.
   Size measured;
-  if (!text.isEmpty()) measured = scene::Label::measureText(text, label->font(), width_m);
+  if (!text.isEmpty()) measured = scene::Label::measureText(text, label->font(), textWidth);
   const float w = static_cast<float>(measured.width);
   const float h = static_cast<float>(measured.height);
 
   const float bh = h + 5;
   const Rect f = frame();
-  const float cx = static_cast<float>(f.width * 0.5) + x_m;
-  const float by = static_cast<float>(f.height * 0.5) + y_m;
+  const float cx = static_cast<float>(f.width * 0.5) + anchorX;
+  const float by = static_cast<float>(f.height * 0.5) + anchorY;
 
-  const Rect labelFrame(cx - width_m * 0.5f, by - bh, width_m, bh);
+  const Rect labelFrame(cx - textWidth * 0.5f, by - bh, textWidth, bh);
   label->setFrame(labelFrame);
-  if (autoresizePlate_m)
+  if (autoresizePlate)
     background->setFrame(Rect(cx - w * 0.5f - 4, labelFrame.y, w + 8, bh));
   else
     background->setFrame(Rect(labelFrame.x, labelFrame.y, labelFrame.width, bh));

@@ -1,8 +1,8 @@
 #pragma once
-// A caption strip: a wrapped text block on a coloured plate. The block is laid
-// out to width_m, anchored by the middle of its bottom edge at the view's
-// centre moved by (x_m, y_m); the plate either follows the measured text
-// width (with 4 points of margin on each side) or spans the layout width.
+// A wrapped subtitle on a coloured plate. The text block is textWidth wide and
+// hangs from the middle of its bottom edge at the view's centre plus
+// (anchorX, anchorY); the plate hugs the text (4 points of margin a side) or
+// spans the whole block.
 #include <QFont>
 #include <QString>
 #include <memory>
@@ -13,21 +13,21 @@ class SubtitlePlate : public scene::View {
  public:
   explicit SubtitlePlate(const Rect &frame);
 
-  float width_m = 0;  // layout width of the text block
-  float x_m = 0;      // anchor offset from the view's centre
-  float y_m = 0;
-  bool autoresizePlate_m = true;
+  float textWidth = 0;  // layout width of the text block
+  float anchorX = 0;    // anchor offset from the view's centre
+  float anchorY = 0;
+  bool autoresizePlate = true;
 
-  std::shared_ptr<scene::Label> label;  // any number of lines, wrapped to width_m
+  std::shared_ptr<scene::Label> label;  // any number of lines, wrapped to textWidth
   scene::ViewPtr background;            // the plate, below the label
 
   // These take effect at the next setText.
-  void setWidth(float width) { width_m = width; }
+  void setWidth(float width) { textWidth = width; }
   void setX(float x, float y) {
-    x_m = x;
-    y_m = y;
+    anchorX = x;
+    anchorY = y;
   }
-  void setAutoresizePlate(bool on) { autoresizePlate_m = on; }
+  void setAutoresizePlate(bool on) { autoresizePlate = on; }
 
   // Lays the block out with the label's current font and shows the text; the
   // empty text hides the plate.

@@ -240,29 +240,9 @@ TransitionInfo ThemeBase::getTransitionInfoForParameter(int index, float t, floa
   return getTransitionInfo(*p, t, getTotalTime(), c);
 }
 
-// --- shorthands
+// --- reading parameters
 
-float ThemeBase::value(int index, float t) {
-  return getTimelineFloatValueForParameter(index, t, settings().transitionFactor, settings().transitionCurve);
-}
-
-float ThemeBase::linearValue(int index, float t) {
-  return getTimelineFloatValueForParameter(index, t, settings().transitionFactor, 0);
-}
-
-Colour ThemeBase::colourAt(int index, float t) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  if (!p) return {};
-  return getTimelineColour(*p, t, getTotalTime(), settings().transitionFactor);
-}
-
-void ThemeBase::writeBlurredPictures(int index, double radius) {
-  ThemeParameterPtr pictures = getParameterWithIndex(index);
-  if (!pictures) return;
-  writeBlurredCopies(*pictures, radius, [this](const QString &name) { return getImageWithFilename(name); });
-}
-
-float ThemeBase::numberOr(int index, float fallback) {
+float ThemeBase::number(int index, float fallback) {
   ThemeParameterPtr p = getParameterWithIndex(index);
   return p && p->valueNumber ? p->valueNumber->toFloat() : fallback;
 }
@@ -277,16 +257,34 @@ Colour ThemeBase::colour(int index) {
   return p && p->colour ? *p->colour : Colour{};
 }
 
-Colour ThemeBase::transitionColour(int index, float t, float c) {
-  const TransitionInfo info = getTimelinePositionInfoForParameter(index, t, c);
-  const Colour current = info.current ? info.current->toColour() : Colour{};
-  if (info.previous) return interpolateColour(info.previous->toColour(), current, info.factor);
-  return current;
-}
-
-QString ThemeBase::stringValue(int index) {
+QString ThemeBase::text(int index) {
   ThemeParameterPtr p = getParameterWithIndex(index);
   return p && p->valueString ? *p->valueString : QString();
+}
+
+float ThemeBase::timelineValue(int index, float t, Easing easing) {
+  return getTimelineFloatValueForParameter(index, t, userTransitionFactor(),
+                                           easing == Easing::Linear ? 0 : userTransitionCurve());
+}
+
+Colour ThemeBase::timelineColour(int index, float t) {
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  if (!p) return {};
+  return getTimelineColour(*p, t, getTotalTime(), userTransitionFactor());
+}
+
+QString ThemeBase::timelineText(int index, float t) {
+  const TransitionInfo info = timelinePosition(index, t);
+  const std::optional<Value> &shown = info.previous ? info.previous : info.current;
+  return shown ? shown->toString() : QString();
+}
+
+void ThemeBase::showTimelineText(CrossFadeLabel &label, int index, float t) {
+  applyTimelineToText(&label, index, t, userTransitionFactor());
+}
+
+TransitionInfo ThemeBase::timelinePosition(int index, float t) {
+  return getTimelinePositionInfoForParameter(index, t, userTransitionFactor());
 }
 
 void ThemeBase::clearFrameBitmap(QImage &bitmap, scene::ImageView &view) {
@@ -297,36 +295,6 @@ void ThemeBase::clearFrameBitmap(QImage &bitmap, scene::ImageView &view) {
   if (bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32_Premultiplied)
     bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
   bitmap.fill(Qt::transparent);
-}
-
-void ThemeBase::showBlurredPicture(PictureSlot slot) {
-  if (!slot.view) return;
-  slot.image = slot.name ? getImageWithFilename(cachedFilename(*slot.name)) : QImage();
-  slot.view->setImage(slot.image);
-}
-
-void ThemeBase::reloadBlurredPictures(PictureSlot current, PictureSlot last) {
-  showBlurredPicture(current);
-  if (last.name) showBlurredPicture(last);
-}
-
-void ThemeBase::crossFadeBlurredPictures(int index, float t, float c, PictureSlot current, PictureSlot last) {
-  const TransitionInfo info = getTimelinePositionInfoForParameter(index, t, c);
-  if (info.current) {
-    const QString name = info.current->toString();
-    if (name != current.name) {
-      current.name = name;
-      showBlurredPicture(current);
-    }
-  }
-  if (info.previous) {
-    const QString name = info.previous->toString();
-    if (name != last.name) {
-      last.name = name;
-      showBlurredPicture(last);
-    }
-  }
-  if (current.view) current.view->setAlpha(info.factor);
 }
 
 float ThemeBase::pictureZoom(float t) {

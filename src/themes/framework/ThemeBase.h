@@ -1,14 +1,12 @@
 #pragma once
-// The common base of the visual themes. A theme is a view that, given a time
-// of the song, arranges its children to show the frame for that time. The base
-// owns the parameter list, its stored form, the timeline lookups and the fade
-// overlay, and serves as frame provider (export) and parameter provider
-// (editing panel).
+// Base class of all themes. A theme is a view tree that redraws itself for a
+// song time; the base keeps the parameters (and their stored form), reads
+// them for the themes, draws the fade and hands frames to the exporter and
+// parameters to the editors.
 //
-// Themes are made with ThemeBase::create<T>(engine, frame, state), which runs
-// the construction steps in order once the object is complete (so virtual
-// calls reach the theme): setFrame, populateParameters, deserialize, initScene,
-// fade overlay.
+// ThemeBase::create<T>(engine, frame, state) builds a theme in a fixed order
+// once it is fully constructed, so virtual calls reach it: setFrame,
+// populateParameters, deserialize, initScene, then the fade overlay.
 #include <QByteArray>
 #include <QImage>
 #include <QStringList>
@@ -106,11 +104,26 @@ class ThemeBase : public scene::View,
   void applyTimelineToSubtitle(SubtitlePlate *subtitle, int paramId, float t, float c);
   TransitionInfo getTransitionInfoForParameter(int index, float t, float c);
 
-  // --- shorthands the themes use every frame (user's transition factor and
-  // curve from the settings)
-  float value(int index, float t);        // eased with the user's curve
-  float linearValue(int index, float t);  // curve 0
-  Colour colourAt(int index, float t);    // current, or previous->current blend
+  // --- how themes read their parameters. Own values ignore the timeline;
+  // the timeline readers use the user's transition factor (and, for numbers,
+  // the user's curve unless Linear is asked for). An index out of range reads
+  // as nothing: 0, off, a zero colour, an empty text.
+  enum class Easing { UserCurve, Linear };
+  float number(int index, float fallback = 0);
+  bool switchOn(int index);
+  Colour colour(int index);
+  QString text(int index);
+  float timelineValue(int index, float t, Easing easing = Easing::UserCurve);
+  // The current colour, blended from the previous one during a transition.
+  Colour timelineColour(int index, float t);
+  // The text that holds at time t without a blend: the one being left until
+  // the next marker is reached (captions, pictures that switch at once).
+  QString timelineText(int index, float t);
+  // A cross-fading text layer's two texts and blend at time t.
+  void showTimelineText(CrossFadeLabel &label, int index, float t);
+  // The raw marker lookup (picture lists that load on a change of name).
+  TransitionInfo timelinePosition(int index, float t);
+
   std::shared_ptr<AudioEngine> engine() const override { return audioEngine.lock(); }
 
   void initWithAudioEngine(const std::shared_ptr<AudioEngine> &engine, const Rect &frame,
@@ -128,45 +141,11 @@ class ThemeBase : public scene::View,
   bool mayDoForegroundWork();
 
  protected:
-  // --- the blurred, cross-fading picture list several themes show behind
-  // their graphics. A theme keeps its own fields (name shown, picture, view)
-  // for the picture being reached and the one being left, and hands them in.
-  struct PictureSlot {
-    std::optional<QString> &name;
-    QImage &image;
-    std::shared_ptr<scene::ImageView> &view;
-  };
-  // Writes the blurred copies ("blr_" + name) of image parameter `index`'s
-  // own picture and of each list entry, blurred by `radius`; a picture that
-  // can't be loaded writes nothing.
-  void writeBlurredPictures(int index, double radius);
-  // A number parameter's value, or `fallback` when there is none.
-  float numberOr(int index, float fallback);
-  // The own values of a parameter: its number (0 when none), whether a
-  // switch is on, its colour (all zero when none).
-  float number(int index) { return numberOr(index, 0.0f); }
-  bool switchOn(int index);
-  Colour colour(int index);
-  // A colour parameter's timeline colour at time t for transition factor c:
-  // the current value, blended from the previous one during a transition.
-  Colour transitionColour(int index, float t, float c);
-  // A text or font parameter's own value; empty when there is none.
-  QString stringValue(int index);
   // Readies the bitmap a theme paints its graphics into for this frame: the
   // frame's size (at least 1 x 1), premultiplied ARGB, all transparent. The
   // view showing it lets go of it first, so the buffer is reused in place
   // instead of copied.
   void clearFrameBitmap(QImage &bitmap, scene::ImageView &view);
-  // Loads the blurred copy of the slot's picture into its field and view (no
-  // picture when no name). A slot without a view is left alone.
-  void showBlurredPicture(PictureSlot slot);
-  // After the copies were rewritten: both slots again (the picture being left
-  // only when it has a name).
-  void reloadBlurredPictures(PictureSlot current, PictureSlot last);
-  // Per frame: the pictures parameter `index` names at time t (transition
-  // factor c) are loaded only when the name for a slot changes, and the
-  // picture being reached fades in over the one being left.
-  void crossFadeBlurredPictures(int index, float t, float c, PictureSlot current, PictureSlot last);
   // The pictures' zoom at song time t: breathing between 1 and 1.4 when the
   // zoom setting is on, else 1.
   float pictureZoom(float t);
@@ -174,6 +153,10 @@ class ThemeBase : public scene::View,
   QString writableFile(const QString &name);
 
  private:
+  // The user's timeline settings every timeline reader uses.
+  float userTransitionFactor() { return settings().transitionFactor; }
+  int userTransitionCurve() { return settings().transitionCurve; }
+
   bool renderingFrame_ = false;
   bool inFrame_ = false;
   ThemeSettings settings_;

@@ -1,33 +1,13 @@
 #pragma once
-// Helpers of the theme framework tests: generated songs and a theme that
-// records what the framework calls on it.
-#include <QCoreApplication>
-#include <QString>
-#include <cmath>
-#include <functional>
+// A theme for the framework tests that records what the framework calls on
+// it.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "audio/AudioEngine.h"
-#include "support/Wav.h"
 #include "themes/framework/ThemeBase.h"
 
-namespace fwtest {
-
-// Writes a stereo 44100 Hz song and loads it; the engine is loaded when the
-// file could be decoded (check isLoaded()). The loading notification is
-// delivered by pumping the event loop once loading has ended.
-inline std::shared_ptr<AudioEngine> makeSong(const QString &path, double seconds,
-                                             const std::function<double(double t)> &signal) {
-  const int frames = static_cast<int>(std::lround(seconds * 44100));
-  if (!qtest::writeStereoWav(path, frames, [&](int frame, int) { return signal(frame / 44100.0); }))
-    return nullptr;
-  auto engine = std::make_shared<AudioEngine>(path, nullptr);
-  engine->waitUntilLoaded(60000);
-  QCoreApplication::processEvents();
-  return engine;
-}
+namespace themetest {
 
 // A theme with two parameters that records the order of the construction
 // steps and every time it is drawn for.
@@ -61,4 +41,4 @@ class RecordingTheme : public ThemeBase {
   }
 };
 
-}  // namespace fwtest
+}  // namespace themetest

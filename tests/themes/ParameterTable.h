@@ -1,68 +1,16 @@
 #pragma once
-// Shared fixtures of the Electro Flare, Slideshow and Cover theme tests:
-// generated songs (silence, tones, constant levels), a loaded engine, a theme
-// made through the registry's factory path, and a checker of a parameter
-// table.
+// Checks a theme's parameter table against expected rows, and sets parameter
+// values directly for a test.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QImage>
 #include <QString>
-#include <cmath>
-#include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
-#include "audio/AudioEngine.h"
 #include "parameters/ThemeParameter.h"
-#include "persistence/Globals.h"
-#include "support/TempDir.h"
-#include "support/Wav.h"
 #include "themes/framework/ThemeBase.h"
 
-namespace themes2 {
-
-// A 16-bit stereo 44100 Hz WAV file; sample(frame, channel) in -1 ... 1.
-inline bool writeSong(const QString &path, int frames, const std::function<double(int, int)> &sample) {
-  return qtest::writeStereoWav(path, frames, sample);
-}
-
-// Loads a song and pumps the event loop until the engine has reported (at
-// most `waitMs` for the decoding, then up to 20 s for the report). Null when
-// loading failed.
-inline std::shared_ptr<AudioEngine> loadSong(const QString &path, int waitMs = 20000) {
-  auto engine = std::make_shared<AudioEngine>(path, nullptr);
-  engine->waitUntilLoaded(waitMs);
-  QElapsedTimer timer;
-  timer.start();
-  while (!engine->isLoaded() && timer.elapsed() < 20000) QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  return engine->isLoaded() ? engine : nullptr;
-}
-
-// Songs of a few seconds; "loud" parts are full-scale tones.
-struct Songs {
-  // Loud stereo tones for `loudSeconds`, then silence up to `seconds`.
-  static bool loudThenSilent(const QString &path, double seconds, double loudSeconds) {
-    const int loud = static_cast<int>(loudSeconds * 44100);
-    return writeSong(path, static_cast<int>(seconds * 44100), [loud](int i, int c) {
-      if (i >= loud) return 0.0;
-      const double ph = 2 * M_PI * i / 44100.0;
-      return c == 0 ? 0.9 * std::sin(ph * 440) : 0.9 * std::sin(ph * 660 + 1);
-    });
-  }
-  static bool silence(const QString &path, double seconds) {
-    return writeSong(path, static_cast<int>(seconds * 44100), [](int, int) { return 0.0; });
-  }
-  // Constant (DC) values per channel: makes the probe's filter easy to follow.
-  static bool constant(const QString &path, double seconds, double left, double right) {
-    return writeSong(path, static_cast<int>(seconds * 44100),
-                     [left, right](int, int c) { return c == 0 ? left : right; });
-  }
-};
+namespace themetest {
 
 // One expected row of a theme's parameter table.
 struct Row {
@@ -128,12 +76,16 @@ inline void expectTable(ThemeBase &theme, const std::vector<Row> &rows) {
     EXPECT_FLOAT_EQ(p->nextSpaceMultiplier, r.nextSpace);
     EXPECT_EQ(p->canBeNil, r.canBeNil);
     EXPECT_EQ(p->maxListItems, r.maxListItems);
-    // A list parameter starts with an empty list and 64 seeded positions.
+    // A list parameter starts with an empty list and 64 seeded positions;
+    // other parameters (pictures aside) have neither.
     if (r.isList) {
       ASSERT_TRUE(p->valueList);
       EXPECT_TRUE(p->valueList->empty());
       ASSERT_TRUE(p->timeline);
       EXPECT_EQ(p->timeline->size(), 64u);
+    } else if (r.type != ParameterTypeImage) {
+      EXPECT_FALSE(p->valueList);
+      EXPECT_FALSE(p->timeline);
     }
   }
 }
@@ -196,17 +148,12 @@ inline void setSwitch(ThemeBase &theme, int index, bool on) {
   theme.getParameterWithIndex(index)->valueNumber = Value::fromBool(on);
 }
 
-// Sum of the alpha channel of a premultiplied picture (how much is drawn).
-inline double alphaSum(const QImage &image, const QRect &area = QRect()) {
-  if (image.isNull()) return 0;
-  const QImage img = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const QRect r = area.isNull() ? img.rect() : area.intersected(img.rect());
-  double sum = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-    for (int x = r.left(); x <= r.right(); ++x) sum += qAlpha(line[x]);
-  }
-  return sum;
+// Appends a list value at a marker position (fraction of the song).
+inline void addListValue(ThemeBase &theme, int index, const Value &value, double marker) {
+  ThemeParameterPtr p = theme.getParameterWithIndex(index);
+  const size_t slot = p->valueList->size();
+  p->valueList->push_back(value);
+  (*p->timeline)[slot] = marker;
 }
 
-}  // namespace themes2
+}  // namespace themetest
