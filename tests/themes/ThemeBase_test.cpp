@@ -294,7 +294,7 @@ TEST(ThemeBase, TimelineReachesTextAndSubtitleLayers) {
 // (export), and what it answers is what the frame shows.
 TEST(ThemeBaseSettings, OneSnapshotPerFrame) {
   qtest::TempHome home;
-  auto engine = fwtest::makeSong(home.file("one.wav"), 1.0, [](double) { return 0.0; });
+  auto engine = themetest::makeSong(home.file("one.wav"), 1.0, [](double, int) { return 0.0; });
   ASSERT_TRUE(engine && engine->isLoaded());
   ThemeSettings fading;
   fading.fade = true;

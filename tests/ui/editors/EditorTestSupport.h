@@ -8,7 +8,7 @@
 #include <memory>
 #include <ostream>
 
-#include "themes/FrameworkTestSupport.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 #include "ui/editors/ParameterViewDelegate.h"
 #include "ui/editors/ParametersView.h"
@@ -102,7 +102,7 @@ inline ThemeParameterPtr recordOfType(int type, int index) {
 
 // The demo-like song the theme tests use: a few seconds of a beating tone.
 inline std::shared_ptr<AudioEngine> makeSong(const QString &path, double seconds = 4) {
-  return fwtest::makeSong(path, seconds, [](double t) {
+  return themetest::makeSong(path, seconds, [](double t, int) {
     return 0.5 * std::sin(2 * M_PI * 220 * t) * (0.5 + 0.5 * std::sin(2 * M_PI * 2 * t));
   });
 }
