@@ -48,6 +48,9 @@ class Controller::RendererDelegate : public VideoRendererDelegate {
   void videoRendererFinished(std::optional<QString> file) override {
     if (Controller *c = controller_) later(c, [c, file] { c->onRendererFinished(file); });
   }
+  void videoRendererFailedBecause(const QString &why) override {
+    if (Controller *c = controller_) later(c, [c, why] { c->renderFailure_m = why; });
+  }
   void videoRendererCancelled() override {
     if (Controller *c = controller_) later(c, [c] { c->onRendererCancelled(); });
   }
@@ -339,6 +342,7 @@ void Controller::startVideoExport() {
   if (exporting_m || !inited_m || !theme_m) return;
   stop();
   exporting_m = true;
+  renderFailure_m.clear();
   saveTimer_m.stop();
   inhibitor_m->inhibit("Rendering movie");
 
@@ -403,7 +407,8 @@ void Controller::onRendererFinished(std::optional<QString> file) {
   const QString finalPath = outputPath();
   QString failure;
   if (!file) {
-    failure = "The movie could not be written.";
+    failure = renderFailure_m.isEmpty() ? QString("The movie could not be written.")
+                                        : "The movie could not be written: " + renderFailure_m;
   } else {
     // rename(2) replaces the previous movie in one step.
     if (std::rename(QFile::encodeName(*file).constData(), QFile::encodeName(finalPath).constData()) != 0)

@@ -168,6 +168,7 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   QString currentAudioPath_m;
   QString outputPath_m;
   QString renderPath_m;
+  QString renderFailure_m;  // the renderer's reason for the last failed export
   QSize previewSize_m{1280, 720};
   std::shared_ptr<AudioEngine> audioEngine_m;
   ThemePtr theme_m;

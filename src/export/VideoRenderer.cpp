@@ -182,6 +182,7 @@ struct VideoRenderer::Job {
     encoderCores.reset();
 
     Outcome outcome = Outcome::Finished;
+    QString failure;
     if (!running_m) {
       outcome = Outcome::Cancelled;
     } else if (failed || !writer.finish()) {
@@ -192,9 +193,10 @@ struct VideoRenderer::Job {
       }
       qWarning("%s", qPrintable(QString("Video writing failed: %1").arg(why)));
       outcome = Outcome::Failed;
+      failure = why;
     }
     running_m = false;
-    onMainThread([self, outcome] {
+    onMainThread([self, outcome, failure] {
       if (self->encoder.joinable()) {
         // Without an event loop this runs on the encoder thread itself.
         if (self->encoder.get_id() == std::this_thread::get_id())
@@ -210,6 +212,7 @@ struct VideoRenderer::Job {
           callback->videoRendererFinished(self->settings.path);
           break;
         case Outcome::Failed:
+          callback->videoRendererFailedBecause(failure);
           callback->videoRendererFinished(std::nullopt);
           break;
         case Outcome::Cancelled:

@@ -28,6 +28,9 @@ class VideoRendererDelegate {
   virtual void videoRendererProgress(float progress) = 0;
   // The movie's path, or nothing when writing failed.
   virtual void videoRendererFinished(std::optional<QString> fileOrNone) = 0;
+  // Why writing failed, told right before videoRendererFinished(nothing), so
+  // an owner can show the reason and not only log it.
+  virtual void videoRendererFailedBecause(const QString & /*why*/) {}
   virtual void videoRendererCancelled() = 0;
   // Width and height in pixels of the movie (truncated to whole pixels).
   virtual Size videoRendererGetOutputSize() = 0;

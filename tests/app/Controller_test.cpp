@@ -307,7 +307,11 @@ TEST_F(ExportTest, FailedExportReportsWhy) {
   c.startVideoExport();
   ASSERT_TRUE(failed.wait(kWaitMs));
   EXPECT_TRUE(finished.isEmpty());
-  EXPECT_FALSE(failed.at(0).at(0).toString().isEmpty());
+  // The renderer's own reason reaches the user, not only the log.
+  const QString prefix = "The movie could not be written: ";
+  const QString reason = failed.at(0).at(0).toString();
+  EXPECT_TRUE(reason.startsWith(prefix)) << reason.toStdString();
+  EXPECT_GT(reason.size(), prefix.size());
   EXPECT_FALSE(c.isExporting());
   EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
   EXPECT_EQ(c.currentFrame().size(), QSize(320, 180));
