@@ -4,9 +4,11 @@
 // list value together with nothing else (positions stay with their slots).
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "parameters/ThemeParameter.h"
+#include "ui/editors/EditorStyle.h"
 
 namespace editors {
 
@@ -30,12 +32,35 @@ inline void appendValue(ThemeParameter &p, const Value &v) {
   p.valueList->push_back(v);
 }
 
-// Removes value k; later values move down one slot and take that slot's
-// timeline position. False when k is not a value.
+// Drops value k from the list. The positions array is left alone, so each
+// following value inherits the position of the slot it moves into. False for
+// an index outside the list.
 inline bool removeValue(ThemeParameter &p, int k) {
   if (!p.valueList || k < 0 || k >= static_cast<int>(p.valueList->size())) return false;
   p.valueList->erase(p.valueList->begin() + k);
   return true;
+}
+
+// The trash button of list value k in `row` (named `rowName` for assistive
+// technology), appended to `buttons`; `remove` runs on a click.
+inline void addRemoveButton(QWidget *row, int k, const QString &rowName, std::vector<QPushButton *> &buttons,
+                            const std::function<void()> &remove) {
+  QPushButton *button =
+      makeIconButton(row, QStringLiteral("trashcan"), QStringLiteral("Remove value %1").arg(k + 1));
+  button->setAccessibleDescription(rowName);
+  QObject::connect(button, &QPushButton::clicked, row, remove);
+  button->show();
+  buttons.push_back(button);
+}
+
+// Places the value widgets of a number or text list one under another below
+// the own value, each with its trash button at the right, in a row W wide.
+template <class T>
+void layoutListValues(const std::vector<T *> &items, const std::vector<QPushButton *> &removeButtons, int W) {
+  for (size_t k = 0; k < items.size(); ++k) {
+    items[k]->setGeometry(30, 87 + 40 * int(k), W - 100, 35);
+    removeButtons[k]->setGeometry(W - 60, 87 + 40 * int(k), 30, 30);
+  }
 }
 
 // Takes widgets out of the row now and frees them once the event that

@@ -67,12 +67,7 @@ void ParameterViewColour::updateArray() {
     connect(swatch, &QPushButton::clicked, this, [this, k] { btnClick(k); });
     swatch->show();
     listItems.push_back(swatch);
-    QPushButton *remove =
-        makeIconButton(this, QStringLiteral("trashcan"), QStringLiteral("Remove value %1").arg(k + 1));
-    remove->setAccessibleDescription(name());
-    connect(remove, &QPushButton::clicked, this, [this, k] { colourRemove(k); });
-    remove->show();
-    removeButtons.push_back(remove);
+    addRemoveButton(this, k, name(), removeButtons, [this, k] { colourRemove(k); });
   }
   updateAddButton(addColorButton, *p);
 }

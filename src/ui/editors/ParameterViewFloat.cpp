@@ -49,12 +49,7 @@ void ParameterViewFloat::updateArray() {
     FloatSlider *s = makeSlider((*p->valueList)[k].toFloat(), k);
     s->setAccessibleName(QStringLiteral("%1, value %2").arg(name()).arg(k + 1));
     listItems.push_back(s);
-    QPushButton *remove =
-        makeIconButton(this, QStringLiteral("trashcan"), QStringLiteral("Remove value %1").arg(k + 1));
-    remove->setAccessibleDescription(name());
-    connect(remove, &QPushButton::clicked, this, [this, k] { valueRemove(k); });
-    remove->show();
-    removeButtons.push_back(remove);
+    addRemoveButton(this, k, name(), removeButtons, [this, k] { valueRemove(k); });
   }
   updateAddButton(addValueButton, *p);
 }
@@ -84,10 +79,7 @@ void ParameterViewFloat::layoutControls() {
   slider->setGeometry(30, 50, W - 60, 35);
   if (editInTimelineButton) editInTimelineButton->setGeometry(W - 50, 15, 27, 27);
   addValueButton->setGeometry(W / 2 - 15, H - 35, 30, 30);
-  for (size_t k = 0; k < listItems.size(); ++k) {
-    listItems[k]->setGeometry(30, 87 + 40 * int(k), W - 100, 35);
-    removeButtons[k]->setGeometry(W - 60, 87 + 40 * int(k), 30, 30);
-  }
+  layoutListValues(listItems, removeButtons, W);
 }
 
 void ParameterViewFloat::sliderChange(int slot, float value) {

@@ -77,12 +77,7 @@ void ParameterViewImage::updateArray() {
     QPushButton *thumb = makeThumbnail((*p->valueList)[k].toString(), k);
     thumb->setAccessibleName(QStringLiteral("%1, picture %2").arg(name()).arg(k + 1));
     listItems.push_back(thumb);
-    QPushButton *remove =
-        makeIconButton(this, QStringLiteral("trashcan"), QStringLiteral("Remove value %1").arg(k + 1));
-    remove->setAccessibleDescription(name());
-    connect(remove, &QPushButton::clicked, this, [this, k] { listImageRemove(k); });
-    remove->show();
-    removeButtons.push_back(remove);
+    addRemoveButton(this, k, name(), removeButtons, [this, k] { listImageRemove(k); });
   }
   updateAddButton(addImageButton, *p);
 }

@@ -52,12 +52,7 @@ void ParameterViewString::updateArray() {
     TextField *field = makeField((*p->valueList)[k].toString(), k);
     field->setAccessibleName(QStringLiteral("%1, value %2").arg(name()).arg(k + 1));
     listItems.push_back(field);
-    QPushButton *remove =
-        makeIconButton(this, QStringLiteral("trashcan"), QStringLiteral("Remove value %1").arg(k + 1));
-    remove->setAccessibleDescription(name());
-    connect(remove, &QPushButton::clicked, this, [this, k] { textRemove(k); });
-    remove->show();
-    removeButtons.push_back(remove);
+    addRemoveButton(this, k, name(), removeButtons, [this, k] { textRemove(k); });
   }
   updateAddButton(addTextButton, *p);
 }
@@ -87,10 +82,7 @@ void ParameterViewString::layoutControls() {
   caption->setGeometry(30, 50, W - 60, 35);
   if (editInTimelineButton) editInTimelineButton->setGeometry(W - 50, 15, 27, 27);
   addTextButton->setGeometry(W / 2 - 15, H - 35, 30, 30);
-  for (size_t k = 0; k < listItems.size(); ++k) {
-    listItems[k]->setGeometry(30, 87 + 40 * int(k), W - 100, 35);
-    removeButtons[k]->setGeometry(W - 60, 87 + 40 * int(k), 30, 30);
-  }
+  layoutListValues(listItems, removeButtons, W);
 }
 
 void ParameterViewString::textFieldDidBeginEditing(int) {
