@@ -153,7 +153,7 @@ void Controller::audioEngineLoadingFinished(AudioEngine *engine, bool success) {
       inited_m = true;
     } else if (theme_m) {
       theme_m->audioEngine = audioEngine_m;
-      // Makes the player the engine's transport delegate and redraws.
+      // The player now listens to the new engine and shows its first frame.
       player_m->setTheme(theme_m);
     }
     emit songLoaded(currentAudioPath_m);

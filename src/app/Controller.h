@@ -40,9 +40,9 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   explicit Controller(QObject *parent = nullptr);
   ~Controller() override;
 
-  // Starts loading the song: `songPath` when given, else "audio.wav" in the
-  // writable folder when present, else the demo song. Nothing is shown until
-  // songLoaded (or songFailed) arrives.
+  // Begins decoding a song in the background. Preference order: the path
+  // passed in, the imported "audio.wav", the bundled demo. The screen stays
+  // empty until songLoaded or songFailed.
   void start(const QString &songPath = QString());
 
   // The demo song's path (empty when the resources lack it).

@@ -31,8 +31,9 @@ std::optional<Value> timelineOwnValue(const ThemeParameter &p);
 // the last marker is returned.
 TransitionInfo getTimelinePositionInfo(const ThemeParameter &p, float t, float T, float c);
 
-// The number at time t; `curve` shapes the fade (0 linear, 1 smooth, 2 fast
-// start, 3 slow start; unknown values fall back to linear).
+// The number at time t, blended between markers with easing `curve`: 0
+// straight, 1 eased at both ends, 2 quick at first, 3 quick at the end (any
+// other value is treated as 0).
 float getTimelineFloatValue(const ThemeParameter &p, float t, float T, float c, int curve);
 // The easing of a blend factor alone.
 float easeTransitionFactor(float f, int curve);

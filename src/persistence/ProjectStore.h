@@ -1,11 +1,10 @@
 #pragma once
-// Named projects: snapshots of the user's work (the song, the theme with its
-// parameter values and pictures, the video settings) kept in folders
-// "projects/NAME/" inside the writable folder, and the list of their names.
+// Saved copies of the user's work under a name. Each lives in its own folder
+// below "projects" in the writable folder; a name list keeps their order.
 //
-// A project folder holds "state.dict" (a property list with "parameters",
-// "themeId" and "settings"), "audio.wav" when the work had an imported song,
-// and a copy of every picture of the theme found in the writable folder.
+// Inside a folder: "state.dict" (theme id, parameter data and settings as a
+// property list), the imported song as "audio.wav" if there is one, and
+// copies of the theme's pictures that live in the writable folder.
 //
 // Nothing here can cost the user work:
 //  - saving builds the new version in a fresh folder beside the projects and
@@ -53,8 +52,8 @@ class ProjectStore {
   // getProjectsPath() + name + "/"; empty for an unusable name.
   static QString getProjectPath(const QString &name);
 
-  // Writes the project `name` from the working files and `work`. True when
-  // the project folder and its "state.dict" were written.
+  // Snapshots the working files and `work` under `name`; true only once the
+  // whole folder, "state.dict" included, is in place.
   static bool saveProjectAs(const QString &name, const ProjectWork &work, QString *error = nullptr);
 
   // Brings the project's files back into the writable folder in place of the

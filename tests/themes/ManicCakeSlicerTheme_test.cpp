@@ -172,9 +172,8 @@ TEST_F(ManicCakeSlicerThemeTest, FilterSettingsFromLevelAndInversion) {
   EXPECT_NEAR(theme->shader->outZoom(), param(kDistance), 1e-3);
 }
 
-// During a picture transition on the timeline the previous picture stays
-// until the transition is complete; no cross-fade. The frame is the filter's
-// output at the frame's size.
+// While the timeline moves to a new picture the old one is shown unchanged
+// until the switch, with no blend; the frame is the filter output at full size.
 TEST_F(ManicCakeSlicerThemeTest, PreviousPictureStaysThroughATransition) {
   make([](const QString &p) { return Songs::silence(p, 4); }, Rect(0, 0, 192, 108));
   ASSERT_TRUE(writeSolidPicture("red.png", QColor(255, 0, 0)));

@@ -18,8 +18,8 @@ struct ThemeSettings {
   bool fade = false;
   float fadeTime = 0.5f;
   Colour fadeColour{0, 0, 0, 1};
-  // How long a timeline change takes (fraction of the way to the next
-  // marker) and its easing: 0 linear, 1 smooth, 2 fast start, 3 slow start.
+  // Share of the gap between markers spent blending into a new value, and
+  // the easing of that blend (the curve numbers of getTimelineFloatValue).
   float transitionFactor = 0.2f;
   int32_t transitionCurve = 1;
   // Whether background pictures slowly zoom in and out.

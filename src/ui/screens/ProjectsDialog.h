@@ -1,8 +1,7 @@
 #pragma once
-// The projects screen: the saved projects by name, newest first; a click on a
-// name opens that project, the trash can deletes it, and the save mark at the
-// top left saves the current work under a name (replacing a project of that
-// name after "Overwrite?").
+// Lists saved projects with the most recent at the top. Clicking a row opens
+// it, its trash button deletes it, and the save button stores the current
+// work under a typed name, asking "Overwrite?" when that name is taken.
 //
 // The screen keeps the name list and the current title (ProjectStore); the
 // project folders are written, read and removed by its delegate, the part of
