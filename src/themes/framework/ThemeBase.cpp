@@ -131,6 +131,9 @@ void ThemeBase::setParameterValue(const std::optional<Value> &value, int index) 
   if (!p) return;
   switch (p->type) {
     case ParameterTypeFloat:
+      // Held to the slider's range like stored values (NaN: the default).
+      if (value) p->valueNumber = p->numberInRange(*value);
+      break;
     case ParameterTypeSwitch:
     case ParameterTypeOption:
       if (value) p->valueNumber = *value;
@@ -143,7 +146,10 @@ void ThemeBase::setParameterValue(const std::optional<Value> &value, int index) 
       imageChangedAtParamIndex(p->index);
       break;
     case ParameterTypeColour:
-      if (value && value->isColour()) p->colour = value->toColour();
+      if (value && value->isColour()) {
+        p->colour = value->toColour();
+        p->holdToRange();
+      }
       break;
     case ParameterTypeFont:
     default:

@@ -1,0 +1,106 @@
+// Every theme drawn from stored values no editor could have set: huge, infinite
+// and NaN numbers (a blur radius of 1e10 once aborted, 1e6 hung), and lists far
+// longer than their parameter allows (100 000 entries once took minutes a frame).
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <cmath>
+#include <limits>
+
+#include "support/TempDir.h"
+#include "themes/FrameworkTestSupport.h"
+#include "themes/framework/ThemeManager.h"
+
+namespace {
+
+const Rect kFrame(0, 0, 384, 216);
+
+class StoredValues : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine = fwtest::makeSong(home.file("song.wav"), 1.0,
+                              [](double t) { return 0.4 * std::sin(2 * M_PI * 330 * t); });
+    ASSERT_TRUE(engine && engine->isLoaded());
+  }
+
+  // Theme `id`'s stored values with every number parameter (own value and
+  // list entries) set to `number`, and `entries` entries in every list.
+  QByteArray hostileState(int id, float number, int entries) {
+    ThemePtr theme = ThemeManager::createThemeByIndex(id, engine, kFrame, nullptr);
+    if (!theme) return {};
+    for (const ThemeParameterPtr &p : theme->parameters) {
+      if (p->type == ParameterTypeFloat) p->valueNumber = Value::fromFloat(number);
+      if (!p->valueList) continue;
+      Value entry = Value::fromFloat(number);
+      if (p->type == ParameterTypeColour) entry = Value::fromColour(Colour{number, number, number, number});
+      if (p->type == ParameterTypeString) entry = Value::fromString("text");
+      if (p->type == ParameterTypeImage) entry = Value::fromString(p->valueString.value_or(QString()));
+      p->valueList->assign(size_t(entries), entry);
+    }
+    return theme->serialize();
+  }
+
+  static void expectHeld(const ThemeBase &theme) {
+    for (const ThemeParameterPtr &p : theme.parameters) {
+      SCOPED_TRACE(p->parameterName.toStdString());
+      if (p->valueList) EXPECT_LE(p->valueList->size(), size_t(std::max(0, p->maxListItems)));
+      if (p->type != ParameterTypeFloat || !p->min || !p->max) continue;
+      const float v = p->valueNumber->toFloat();
+      EXPECT_TRUE(v >= *p->min && v <= *p->max) << v;
+    }
+  }
+
+  qtest::TempHome home;
+  std::shared_ptr<AudioEngine> engine;
+};
+
+TEST_F(StoredValues, EveryThemeDrawsHostileStoredValuesHeldToTheirRanges) {
+  const float numbers[] = {1e10f, std::numeric_limits<float>::infinity(), 1e6f, -1e10f, std::nanf("")};
+  for (int id = 0; id < ThemeManager::getNumThemes(); ++id) {
+    for (float number : numbers) {
+      SCOPED_TRACE(::testing::Message() << "theme " << id << ", numbers " << number);
+      const QByteArray state = hostileState(id, number, 3);
+      ASSERT_FALSE(state.isEmpty());
+      QString error;
+      ThemePtr theme = ThemeManager::createThemeByIndex(id, engine, kFrame, &state, &error);
+      ASSERT_TRUE(theme) << error.toStdString();
+      expectHeld(*theme);
+      theme->drawForTime(0);
+      theme->reset();
+      for (float t : {0.0f, 0.5f, 0.9f}) EXPECT_FALSE(theme->frameForTime(t, kFrame.size()).isNull());
+    }
+  }
+}
+
+TEST_F(StoredValues, ListsOfAHundredThousandEntriesAreCutToTheirMaximum) {
+  for (int id = 0; id < ThemeManager::getNumThemes(); ++id) {
+    SCOPED_TRACE(::testing::Message() << "theme " << id);
+    const QByteArray state = hostileState(id, 0.5f, 100000);
+    ThemePtr theme = ThemeManager::createThemeByIndex(id, engine, kFrame, &state);
+    ASSERT_TRUE(theme);
+    expectHeld(*theme);
+    EXPECT_FALSE(theme->frameForTime(0.5f, kFrame.size()).isNull());
+  }
+}
+
+TEST_F(StoredValues, EditedNumbersAreHeldToTheirRanges) {
+  for (int id = 0; id < ThemeManager::getNumThemes(); ++id) {
+    ThemePtr theme = ThemeManager::createThemeByIndex(id, engine, kFrame, nullptr);
+    ASSERT_TRUE(theme);
+    for (int i = 0; i < theme->getNumParameters(); ++i) {
+      const ThemeParameterPtr p = theme->getParameterWithIndex(i);
+      if (p->type != ParameterTypeFloat || !p->min || !p->max) continue;
+      SCOPED_TRACE(::testing::Message() << "theme " << id << " " << p->parameterName.toStdString());
+      const float def = p->valueNumber->toFloat();
+      theme->setParameterValue(Value::fromFloat(1e10f), i);
+      EXPECT_EQ(p->valueNumber->toFloat(), *p->max);
+      theme->setParameterValue(Value::fromFloat(-std::numeric_limits<float>::infinity()), i);
+      EXPECT_EQ(p->valueNumber->toFloat(), *p->min);
+      theme->setParameterValue(Value::fromFloat(std::nanf("")), i);
+      EXPECT_EQ(p->valueNumber->toFloat(), def);
+    }
+    EXPECT_FALSE(theme->frameForTime(0.5f, kFrame.size()).isNull());
+  }
+}
+
+}  // namespace
