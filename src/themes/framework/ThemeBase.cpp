@@ -26,10 +26,9 @@ void ThemeBase::initWithAudioEngine(const std::shared_ptr<AudioEngine> &engine, 
 
   parameters.clear();
   populateParameters();
-  if (state) {
-    QString error;
-    if (!deserialize(*state, &error)) qWarning().noquote() << "Stored theme parameters ignored:" << error;
-  }
+  stateError_.clear();
+  if (state && !deserialize(*state, &stateError_))
+    qWarning().noquote() << "Stored theme parameters ignored:" << stateError_;
   initScene();
 
   // Added last so it covers everything the scene made; the first drawForTime
@@ -168,6 +167,8 @@ void ThemeBase::updatePlayerAtFactor(float factor) {
 
 QImage ThemeBase::getImageWithFilename(const std::optional<QString> &name) {
   if (!name || name->isEmpty()) return {};
+  const QImage kept = derivedPictureInMemory(*name);
+  if (!kept.isNull()) return kept;
   QString path = scene::resourcePath(*name);
   if (path.isEmpty()) {
     path = writableFile(*name);

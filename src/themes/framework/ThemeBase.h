@@ -90,7 +90,8 @@ class ThemeBase : public scene::View,
   void imageChangedAtParamIndex(int) override {}
   void updatePlayerAtFactor(float factor) override;
 
-  // --- pictures: resources first, then the writable folder; null when none.
+  // --- pictures: derived pictures kept in memory (ImageStore) first, then
+  // resources, then the writable folder; null when none.
   QImage getImageWithFilename(const std::optional<QString> &name);
   QStringList getImageList();
 
@@ -126,6 +127,10 @@ class ThemeBase : public scene::View,
   // rendered for a movie (an export never skips frames because the window
   // went to the background).
   bool mayDoForegroundWork();
+
+  // Why the stored values given at creation were not applied (the theme then
+  // shows its defaults); empty when they were applied or none were given.
+  const QString &stateError() const { return stateError_; }
 
  protected:
   // --- the blurred, cross-fading picture list several themes show behind
@@ -177,6 +182,7 @@ class ThemeBase : public scene::View,
   bool renderingFrame_ = false;
   bool inFrame_ = false;
   ThemeSettings settings_;
+  QString stateError_;
 };
 
 using ThemePtr = std::shared_ptr<ThemeBase>;
