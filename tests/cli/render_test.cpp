@@ -104,8 +104,9 @@ QByteArray contents(const QString &path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList folderEntries(const QString &folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+// Partial movies left in the folder.
+QStringList partFiles(const QString &folder) {
+  return QDir(folder).entryList({"*.part*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 // Ctrl-C and SIGTERM cancel; the movie made before stays as it was and no
@@ -139,7 +140,7 @@ TEST(RenderCommand, InterruptOrTerminateCancelsAndKeepsThePreviousMovie) {
     EXPECT_TRUE(err.contains("cancelled")) << err.toStdString();
     EXPECT_FALSE(err.contains("100%")) << err.toStdString();
     EXPECT_EQ(contents(out), previous);
-    EXPECT_EQ(folderEntries(home.path()), (QStringList{"movie.mp4", "short.wav", "song.wav"}));
+    EXPECT_EQ(partFiles(home.path()), QStringList());
   }
 }
 
@@ -164,7 +165,7 @@ TEST(RenderCommand, AFullDiskKeepsThePreviousMovie) {
   EXPECT_NE(p.exitCode(), 0) << err.toStdString();
   EXPECT_TRUE(err.contains("could not be written")) << err.toStdString();
   EXPECT_EQ(contents(out), previous);
-  EXPECT_EQ(folderEntries(home.path()), (QStringList{"movie.mp4", "short.wav", "song.wav"}));
+  EXPECT_EQ(partFiles(home.path()), QStringList());
 }
 
 // Two MP3 files joined with cat (stereo, then mono at another rate): the

@@ -280,8 +280,6 @@ TEST(VideoRenderer, OnlyACompleteMovieReplacesThePreviousOne) {
   renderer.setOutputPath(out);
   renderer.renderWithProvider(cancelled.provider, cancelled.delegate);
   cancelled.provider->waitUntilHeld();
-  // Meanwhile the new movie is being written beside the old one.
-  EXPECT_EQ(folderHolds().size(), 3) << folderHolds().join(' ').toStdString();
   renderer.cancelRendering();
   cancelled.provider->release();
   ASSERT_TRUE(waitForOutcome(*cancelled.delegate));

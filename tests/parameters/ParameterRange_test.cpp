@@ -74,14 +74,18 @@ TEST(ParameterRange, StoredValuesAreHeldWhenRead) {
 
 TEST(ParameterRange, ListsLongerThanTheirMaximumAreCutWhenRead) {
   ParameterList hostile = theme();
+  // Each entry a little different: libplist writes many equal ones very slowly.
+  hostile[1]->timeline->clear();
   for (int i = 0; i < 100000; ++i) {
-    hostile[1]->valueList->push_back(Value::fromFloat(0.5f));
-    hostile[2]->valueList->push_back(Value::fromColour(Colour{0, 0, 1, 1}));
-    hostile[3]->valueList->push_back(Value::fromString("image3.png"));
-    hostile[4]->valueList->push_back(Value::fromString("text"));
+    const float step = float(i) / 100000.0f;
+    hostile[1]->valueList->push_back(Value::fromFloat(step));
+    hostile[1]->timeline->push_back(step);
+    hostile[2]->valueList->push_back(Value::fromColour(Colour{0, 0, step, 1}));
+    hostile[3]->valueList->push_back(Value::fromString(QString("image3_%1.png").arg(i)));
+    hostile[4]->valueList->push_back(Value::fromString(QString("text %1").arg(i)));
   }
-  hostile[0]->valueList.emplace(100, Value::fromFloat(2));  // a parameter without a list
-  hostile[1]->timeline->resize(100000, 0.5);
+  hostile[0]->valueList.emplace();  // a parameter without a list
+  for (int i = 0; i < 100; ++i) hostile[0]->valueList->push_back(Value::fromFloat(float(i)));
   ParameterList restored = theme();
   ASSERT_TRUE(deserializeParameterList(restored, serializeParameterList(hostile)));
   EXPECT_TRUE(restored[0]->valueList.value_or(std::vector<Value>{}).empty());

@@ -24,18 +24,23 @@ class StoredValues : public ::testing::Test {
   }
 
   // Theme `id`'s stored values with every number parameter (own value and
-  // list entries) set to `number`, and `entries` entries in every list.
+  // list entries) set to `number`, and `entries` entries in every list (each
+  // a little different: libplist writes many equal entries very slowly).
   QByteArray hostileState(int id, float number, int entries) {
     ThemePtr theme = ThemeManager::createThemeByIndex(id, engine, kFrame, nullptr);
     if (!theme) return {};
     for (const ThemeParameterPtr &p : theme->parameters) {
       if (p->type == ParameterTypeFloat) p->valueNumber = Value::fromFloat(number);
       if (!p->valueList) continue;
-      Value entry = Value::fromFloat(number);
-      if (p->type == ParameterTypeColour) entry = Value::fromColour(Colour{number, number, number, number});
-      if (p->type == ParameterTypeString) entry = Value::fromString("text");
-      if (p->type == ParameterTypeImage) entry = Value::fromString(p->valueString.value_or(QString()));
-      p->valueList->assign(size_t(entries), entry);
+      p->valueList->clear();
+      for (int i = 0; i < entries; ++i) {
+        const float step = float(i) / float(entries);
+        Value entry = Value::fromFloat(number + step);
+        if (p->type == ParameterTypeColour) entry = Value::fromColour(Colour{number, number, step, number});
+        if (p->type == ParameterTypeString) entry = Value::fromString(QString("text %1").arg(i));
+        if (p->type == ParameterTypeImage) entry = Value::fromString(QString("picture%1.png").arg(i));
+        p->valueList->push_back(entry);
+      }
     }
     return theme->serialize();
   }
