@@ -346,11 +346,9 @@ void Controller::startVideoExport() {
   saveTimer_m.stop();
   inhibitor_m->inhibit("Rendering movie");
 
-  // The movie is written beside its final place and moved there only when it
-  // is complete, so a cancelled or failed export never leaves a partial file
-  // under the movie's name.
+  // The writer puts the movie at its path only when it is complete, so a
+  // cancelled or failed export leaves the previous movie and no partial file.
   const QString finalPath = outputPath();
-  renderPath_m = QFileInfo(finalPath).absolutePath() + "/." + QFileInfo(finalPath).fileName() + ".part";
 
   // The theme leaves the preview: it is drawn at the movie's size, from a
   // clean start, by the renderer's thread.
@@ -365,7 +363,7 @@ void Controller::startVideoExport() {
 
   rendererDelegate_m = std::make_shared<RendererDelegate>(this);
   renderer_m = std::make_unique<VideoRenderer>();
-  renderer_m->setOutputPath(renderPath_m);
+  renderer_m->setOutputPath(finalPath);
   emit exportStarted();
   renderer_m->renderWithProvider(theme_m, rendererDelegate_m);
 }
@@ -406,15 +404,9 @@ void Controller::onRendererFinished(std::optional<QString> file) {
   if (!exporting_m) return;
   const QString finalPath = outputPath();
   QString failure;
-  if (!file) {
+  if (!file)
     failure = renderFailure_m.isEmpty() ? QString("The movie could not be written.")
                                         : "The movie could not be written: " + renderFailure_m;
-  } else {
-    // rename(2) replaces the previous movie in one step.
-    if (std::rename(QFile::encodeName(*file).constData(), QFile::encodeName(finalPath).constData()) != 0)
-      failure = "The movie could not be moved to " + finalPath + ".";
-  }
-  if (!failure.isEmpty()) QFile::remove(renderPath_m);
   endExport();
   if (failure.isEmpty())
     emit exportFinished(finalPath);
@@ -424,7 +416,6 @@ void Controller::onRendererFinished(std::optional<QString> file) {
 
 void Controller::onRendererCancelled() {
   if (!exporting_m) return;
-  QFile::remove(renderPath_m);
   endExport();
   emit exportCancelled();
 }

@@ -167,7 +167,6 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   int songGeneration_m = 0;
   QString currentAudioPath_m;
   QString outputPath_m;
-  QString renderPath_m;
   QString renderFailure_m;  // the renderer's reason for the last failed export
   QSize previewSize_m{1280, 720};
   std::shared_ptr<AudioEngine> audioEngine_m;

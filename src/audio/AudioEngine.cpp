@@ -106,7 +106,8 @@ AudioEngine::~AudioEngine() {
 }
 
 void AudioEngine::setMaxSongSeconds(double seconds) {
-  g_maxSongSeconds.store(seconds);
+  // No usable limit (NaN, 0, negative, infinite): the default one.
+  g_maxSongSeconds.store(std::isfinite(seconds) && seconds > 0 ? seconds : 1800.0);
 }
 double AudioEngine::getMaxSongSeconds() {
   return g_maxSongSeconds.load();

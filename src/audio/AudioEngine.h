@@ -77,7 +77,8 @@ class AudioEngine {
   bool waitUntilLoaded(int timeoutMs = -1);
   bool isLoaded() const;
 
-  // Songs longer than this many seconds are refused (memory is bounded).
+  // Songs longer than this many seconds are refused (memory is bounded); a
+  // limit that is not a finite number above 0 sets the default, 1800.
   static void setMaxSongSeconds(double seconds);
   static double getMaxSongSeconds();
 

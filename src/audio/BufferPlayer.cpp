@@ -2,29 +2,54 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "audio/AudioOutput.h"
 #include "audio/SongDecoder.h"
 
-std::shared_ptr<BufferPlayer> BufferPlayer::load(const QString &path, double maxSeconds,
-                                                 const std::atomic<bool> &cancel, QString *error) {
+namespace {
+
+// Keeps every decoded piece; the container's length lets the buffer be
+// reserved once.
+std::shared_ptr<BufferPlayer> keepAll(
+    const std::function<SongDecoder::Outcome(const SongDecoder::Sink &, const SongDecoder::Progress &)> &run,
+    QString *error) {
   std::vector<int16_t> samples;
   auto keep = [&samples](const int16_t *piece, int64_t frames) {
-    samples.insert(samples.end(), piece, piece + frames * kChannels);
+    samples.insert(samples.end(), piece, piece + frames * BufferPlayer::kChannels);
     return true;
   };
-  // The container's length lets the buffer be reserved once.
   auto reserve = [&samples](int64_t, int64_t expected) {
-    if (expected > 0 && samples.empty()) samples.reserve(size_t(expected + 8192) * kChannels);
+    if (expected > 0 && samples.empty()) samples.reserve(size_t(expected + 8192) * BufferPlayer::kChannels);
   };
-  const SongDecoder::Outcome outcome = SongDecoder::decode(path, maxSeconds, cancel, keep, reserve);
+  const SongDecoder::Outcome outcome = run(keep, reserve);
   if (!outcome.ok()) {
     if (error) *error = outcome.error;
     return nullptr;
   }
   samples.shrink_to_fit();
   return std::make_shared<BufferPlayer>(std::move(samples));
+}
+
+}  // namespace
+
+std::shared_ptr<BufferPlayer> BufferPlayer::load(const QString &path, double maxSeconds,
+                                                 const std::atomic<bool> &cancel, QString *error) {
+  return keepAll(
+      [&](const SongDecoder::Sink &sink, const SongDecoder::Progress &progress) {
+        return SongDecoder::decode(path, maxSeconds, cancel, sink, progress);
+      },
+      error);
+}
+
+std::shared_ptr<BufferPlayer> BufferPlayer::loadData(const QByteArray &data, double maxSeconds,
+                                                     const std::atomic<bool> &cancel, QString *error) {
+  return keepAll(
+      [&](const SongDecoder::Sink &sink, const SongDecoder::Progress &progress) {
+        return SongDecoder::decodeData(data, maxSeconds, cancel, sink, progress);
+      },
+      error);
 }
 
 BufferPlayer::BufferPlayer(std::vector<int16_t> samples) : samples_(std::move(samples)) {

@@ -5,6 +5,7 @@
 // The playhead is a frame counter advanced by the output (the sound device's
 // callback, or a clock when there is no device), so the current time is
 // exactly frames played / 44100 and setting it moves the playhead.
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -18,11 +19,14 @@ class BufferPlayer {
   static constexpr int kChannels = 2;
 
   // Decodes any audio file FFmpeg reads into 44100 Hz interleaved signed
-  // 16-bit stereo (mono duplicated, more channels mixed down). Returns null
-  // and fills `error` when the file cannot be opened or decoded, holds no
-  // audio, is empty, or is longer than maxSeconds. `cancel` stops early.
+  // 16-bit stereo (SongDecoder). Returns null and fills `error` when the file
+  // cannot be opened or decoded, is not a regular file, holds no audio, is
+  // empty, or is longer than maxSeconds. `cancel` stops early.
   static std::shared_ptr<BufferPlayer> load(const QString &path, double maxSeconds,
                                             const std::atomic<bool> &cancel, QString *error);
+  // The same for the bytes of a song file held in memory.
+  static std::shared_ptr<BufferPlayer> loadData(const QByteArray &data, double maxSeconds,
+                                                const std::atomic<bool> &cancel, QString *error);
 
   explicit BufferPlayer(std::vector<int16_t> samples);
   ~BufferPlayer();

@@ -4,45 +4,19 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
+#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 }
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
-
-// Owns the FFmpeg objects of one decode.
-struct Decoder {
-  AVFormatContext *format = nullptr;
-  AVCodecContext *codec = nullptr;
-  SwrContext *swr = nullptr;
-  AVPacket *packet = nullptr;
-  AVFrame *frame = nullptr;
-  int stream = -1;
-
-  // Resampler input of the current swr.
-  AVChannelLayout inLayout{};
-  int inFormat = -1;
-  int inRate = 0;
-  int outChannels = 2;
-
-  std::vector<int16_t> scratch;
-
-  ~Decoder() {
-    av_channel_layout_uninit(&inLayout);
-    swr_free(&swr);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
-  }
-};
 
 QString avError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {0};
@@ -63,216 +37,364 @@ void appendStereo(std::vector<int16_t> &out, const int16_t *in, int count, int c
   }
 }
 
-class Loader {
- public:
-  Loader(double maxSeconds, const std::atomic<bool> &cancel, const SongDecoder::Sink &sink,
-         const SongDecoder::Progress &progress)
-      : cancel_(cancel), sink_(sink), progress_(progress) {
-    const double frames = std::floor(std::max(0.0, maxSeconds) * SongDecoder::kSampleRate);
-    // Frame counts are 32-bit throughout the analysis.
-    maxFrames_ = int64_t(std::min(frames, double(std::numeric_limits<int32_t>::max() / 2)));
+// A song in memory, read by FFmpeg through callbacks.
+struct MemorySource {
+  QByteArray data;
+  int64_t position = 0;
+
+  static int read(void *opaque, uint8_t *buffer, int size) {
+    auto *s = static_cast<MemorySource *>(opaque);
+    const int64_t left = s->data.size() - s->position;
+    if (left <= 0) return AVERROR_EOF;
+    const int n = int(std::min<int64_t>(left, size));
+    std::memcpy(buffer, s->data.constData() + s->position, size_t(n));
+    s->position += n;
+    return n;
   }
 
-  SongDecoder::Outcome run(const QString &path) {
-    run_(path);
-    outcome_.frames = total_;
-    return outcome_;
-  }
-
- private:
-  bool run_(const QString &path) {
-    // Whether the file can be read at all is told apart from what it holds.
-    {
-      QFile probe(path);
-      if (QFileInfo(path).isDir()) return fail(Failure::Unreadable, "is a folder");
-      if (!probe.open(QIODevice::ReadOnly))
-        return fail(Failure::Unreadable, "cannot read: " + probe.errorString());
+  static int64_t seek(void *opaque, int64_t offset, int whence) {
+    auto *s = static_cast<MemorySource *>(opaque);
+    const int64_t size = s->data.size();
+    if (whence & AVSEEK_SIZE) return size;
+    int64_t target = -1;
+    switch (whence & ~AVSEEK_FORCE) {
+      case SEEK_SET:
+        target = offset;
+        break;
+      case SEEK_CUR:
+        target = s->position + offset;
+        break;
+      case SEEK_END:
+        target = size + offset;
+        break;
+      default:
+        return AVERROR(EINVAL);
     }
-    const QByteArray file = QFile::encodeName(path);
-    int rc = avformat_open_input(&d_.format, file.constData(), nullptr, nullptr);
-    if (rc < 0) return fail(Failure::NotAudio, "cannot open: " + avError(rc));
-    rc = avformat_find_stream_info(d_.format, nullptr);
-    if (rc < 0) return fail(Failure::NotAudio, "cannot read stream info: " + avError(rc));
-    const AVCodec *codec = nullptr;
-    d_.stream = av_find_best_stream(d_.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (d_.stream < 0 || !codec) return fail(Failure::NotAudio, "no audio stream");
-    AVStream *stream = d_.format->streams[d_.stream];
-    for (unsigned i = 0; i < d_.format->nb_streams; ++i)
-      if (int(i) != d_.stream) d_.format->streams[i]->discard = AVDISCARD_ALL;
-
-    // Refuse songs that are clearly too long before decoding anything
-    // (container durations are estimates; the decoded length decides).
-    double duration = -1.0;
-    if (stream->duration != AV_NOPTS_VALUE)
-      duration = double(stream->duration) * av_q2d(stream->time_base);
-    else if (d_.format->duration != AV_NOPTS_VALUE)
-      duration = double(d_.format->duration) / AV_TIME_BASE;
-    if (duration > double(maxFrames_) / SongDecoder::kSampleRate + 1.0) return tooLong();
-    if (duration > 0) expected_ = int64_t(duration * SongDecoder::kSampleRate);
-
-    d_.codec = avcodec_alloc_context3(codec);
-    if (!d_.codec) return fail(Failure::Damaged, "out of memory");
-    rc = avcodec_parameters_to_context(d_.codec, stream->codecpar);
-    if (rc < 0) return fail(Failure::NotAudio, "bad codec parameters: " + avError(rc));
-    d_.codec->pkt_timebase = stream->time_base;
-    rc = avcodec_open2(d_.codec, codec, nullptr);
-    if (rc < 0) return fail(Failure::NotAudio, "cannot open decoder: " + avError(rc));
-
-    d_.packet = av_packet_alloc();
-    d_.frame = av_frame_alloc();
-    if (!d_.packet || !d_.frame) return fail(Failure::Damaged, "out of memory");
-    if (progress_) progress_(0, expected_);
-
-    while (true) {
-      if (cancel_.load()) return fail(Failure::Cancelled, "cancelled");
-      rc = av_read_frame(d_.format, d_.packet);
-      if (rc == AVERROR_EOF) break;
-      if (rc < 0) {
-        // A damaged tail: keep what was decoded so far.
-        if (total_ > 0) break;
-        return fail(Failure::Damaged, "read error: " + avError(rc));
-      }
-      if (d_.packet->stream_index == d_.stream) {
-        rc = avcodec_send_packet(d_.codec, d_.packet);
-        // A damaged packet is skipped, as players do.
-        if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
-          av_packet_unref(d_.packet);
-          return fail(Failure::Damaged, "decode error: " + avError(rc));
-        }
-      }
-      av_packet_unref(d_.packet);
-      if (!receiveFrames() || !handOn()) return false;
-    }
-    avcodec_send_packet(d_.codec, nullptr);
-    if (!receiveFrames()) return false;
-    if (!flushResampler()) return false;
-    if (!handOn()) return false;
-    if (total_ == 0) return fail(Failure::NotAudio, "no audio decoded");
-    return true;
+    if (target < 0 || target > size) return AVERROR(EINVAL);
+    s->position = target;
+    return target;
   }
+};
 
+}  // namespace
+
+struct SongDecoder::Impl {
   using Failure = SongDecoder::Failure;
 
-  bool fail(Failure failure, const QString &message) {
-    outcome_.failure = failure;
-    outcome_.error = message;
-    return false;
-  }
-  bool tooLong() {
-    return fail(Failure::TooLong,
-                QString("longer than %1 seconds").arg(double(maxFrames_) / SongDecoder::kSampleRate));
+  AVFormatContext *format = nullptr;
+  AVIOContext *io = nullptr;  // only for songs in memory
+  std::unique_ptr<MemorySource> memory;
+  AVCodecContext *codec = nullptr;
+  SwrContext *swr = nullptr;
+  AVPacket *packet = nullptr;
+  AVFrame *frame = nullptr;
+  int stream = -1;
+  double estimatedSeconds = -1.0;
+  bool ended = false;
+  int64_t delivered = 0;
+
+  // Resampler input of the current swr.
+  AVChannelLayout inLayout{};
+  int inFormat = -1;
+  int inRate = 0;
+  int outChannels = 2;
+  std::vector<int16_t> scratch;
+
+  std::vector<int16_t> *out = nullptr;
+  QString *error = nullptr;
+  SongDecoder::Failure failure = SongDecoder::Failure::None;
+
+  ~Impl() {
+    av_channel_layout_uninit(&inLayout);
+    swr_free(&swr);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    if (io) {
+      av_freep(&io->buffer);
+      avio_context_free(&io);
+    }
   }
 
-  // Gives the samples decoded since the last call to the sink.
-  bool handOn() {
-    if (pending_.empty()) return true;
-    const int64_t frames = int64_t(pending_.size() / 2);
-    if (!sink_(pending_.data(), frames)) return fail(Failure::Refused, "the decoded samples were not taken");
-    pending_.clear();
-    if (progress_) progress_(total_, expected_);
+  bool fail(SongDecoder::Failure kind, const QString &message) {
+    failure = kind;
+    if (error) *error = message;
+    return false;
+  }
+
+  // Finds the audio track and opens its decoder; `format` is open.
+  bool openTrack() {
+    int rc = avformat_find_stream_info(format, nullptr);
+    if (rc < 0) return fail(Failure::NotAudio, "cannot read stream info: " + avError(rc));
+    const AVCodec *decoder = nullptr;
+    stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (stream < 0 || !decoder) return fail(Failure::NotAudio, "no audio stream");
+    AVStream *track = format->streams[stream];
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+      if (int(i) != stream) format->streams[i]->discard = AVDISCARD_ALL;
+    if (track->duration != AV_NOPTS_VALUE && track->time_base.den > 0)
+      estimatedSeconds = double(track->duration) * av_q2d(track->time_base);
+    else if (format->duration != AV_NOPTS_VALUE)
+      estimatedSeconds = double(format->duration) / AV_TIME_BASE;
+
+    codec = avcodec_alloc_context3(decoder);
+    if (!codec) return fail(Failure::Damaged, "out of memory");
+    rc = avcodec_parameters_to_context(codec, track->codecpar);
+    if (rc < 0) return fail(Failure::NotAudio, "bad codec parameters: " + avError(rc));
+    codec->pkt_timebase = track->time_base;
+    rc = avcodec_open2(codec, decoder, nullptr);
+    if (rc < 0) return fail(Failure::NotAudio, "cannot open decoder: " + avError(rc));
+    packet = av_packet_alloc();
+    frame = av_frame_alloc();
+    if (!packet || !frame) return fail(Failure::Damaged, "out of memory");
     return true;
   }
 
   bool receiveFrames() {
     while (true) {
-      const int rc = avcodec_receive_frame(d_.codec, d_.frame);
+      const int rc = avcodec_receive_frame(codec, frame);
       if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
       if (rc == AVERROR_INVALIDDATA) continue;
       if (rc < 0) return fail(Failure::Damaged, "decode error: " + avError(rc));
-      const bool ok = convert(d_.frame);
-      av_frame_unref(d_.frame);
+      const bool ok = convert(frame);
+      av_frame_unref(frame);
       if (!ok) return false;
     }
   }
 
-  bool setUpResampler(const AVFrame *frame) {
+  // A resampler for the frame's format; the one in use when it fits.
+  bool setUpResampler(const AVFrame *f) {
     AVChannelLayout layout{};
-    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0) {
-      const int channels = frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels : 1;
+    if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || f->ch_layout.nb_channels <= 0) {
+      const int channels = f->ch_layout.nb_channels > 0 ? f->ch_layout.nb_channels : 1;
       av_channel_layout_default(&layout, channels);
-    } else if (av_channel_layout_copy(&layout, &frame->ch_layout) < 0) {
+    } else if (av_channel_layout_copy(&layout, &f->ch_layout) < 0) {
       return fail(Failure::NotAudio, "bad channel layout");
     }
-    const bool same = d_.swr && d_.inFormat == frame->format && d_.inRate == frame->sample_rate &&
-                      av_channel_layout_compare(&d_.inLayout, &layout) == 0;
+    const bool same = swr && inFormat == f->format && inRate == f->sample_rate &&
+                      av_channel_layout_compare(&inLayout, &layout) == 0;
     if (same) {
       av_channel_layout_uninit(&layout);
       return true;
     }
-    // The format changed mid-stream: drain the old resampler first.
-    if (d_.swr && !flushResampler()) {
+    // The format changed midway: drain the old resampler first.
+    if (swr && !flushResampler()) {
       av_channel_layout_uninit(&layout);
       return false;
     }
-    swr_free(&d_.swr);
-    av_channel_layout_uninit(&d_.inLayout);
-    d_.inLayout = layout;
-    d_.inFormat = frame->format;
-    d_.inRate = frame->sample_rate;
+    swr_free(&swr);
+    av_channel_layout_uninit(&inLayout);
+    inLayout = layout;
+    inFormat = f->format;
+    inRate = f->sample_rate;
     // Mono is resampled as mono and duplicated (FFmpeg's own upmix would lower
     // it by 3 dB); everything else is mixed to stereo by FFmpeg.
-    d_.outChannels = layout.nb_channels == 1 ? 1 : 2;
+    outChannels = layout.nb_channels == 1 ? 1 : 2;
     AVChannelLayout outLayout{};
-    av_channel_layout_default(&outLayout, d_.outChannels);
-    const int rc =
-        swr_alloc_set_opts2(&d_.swr, &outLayout, AV_SAMPLE_FMT_S16, SongDecoder::kSampleRate, &d_.inLayout,
-                            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+    av_channel_layout_default(&outLayout, outChannels);
+    const int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, kSampleRate, &inLayout,
+                                       AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&outLayout);
-    if (rc < 0 || !d_.swr) return fail(Failure::NotAudio, "cannot create resampler: " + avError(rc));
-    const int init = swr_init(d_.swr);
+    if (rc < 0 || !swr) return fail(Failure::NotAudio, "cannot create resampler: " + avError(rc));
+    const int init = swr_init(swr);
     if (init < 0) return fail(Failure::NotAudio, "cannot start resampler: " + avError(init));
     return true;
   }
 
-  bool convert(const AVFrame *frame) {
-    if (frame->nb_samples <= 0 || frame->sample_rate <= 0) return true;
-    if (!setUpResampler(frame)) return false;
-    return pushThrough(const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+  bool convert(const AVFrame *f) {
+    if (f->nb_samples <= 0 || f->sample_rate <= 0) return true;
+    if (!setUpResampler(f)) return false;
+    return pushThrough(const_cast<const uint8_t **>(f->extended_data), f->nb_samples);
   }
 
   bool flushResampler() {
-    if (!d_.swr) return true;
+    if (!swr) return true;
     return pushThrough(nullptr, 0);
   }
 
   // Feeds `count` input samples (null: drain) and appends the output.
   bool pushThrough(const uint8_t **in, int count) {
     while (true) {
-      const int capacity = swr_get_out_samples(d_.swr, count) + 64;
+      const int capacity = swr_get_out_samples(swr, count) + 64;
       if (capacity <= 0) return true;
-      d_.scratch.resize(size_t(capacity) * size_t(d_.outChannels));
-      uint8_t *outPlane = reinterpret_cast<uint8_t *>(d_.scratch.data());
-      const int made = swr_convert(d_.swr, &outPlane, capacity, in, count);
+      scratch.resize(size_t(capacity) * size_t(outChannels));
+      uint8_t *outPlane = reinterpret_cast<uint8_t *>(scratch.data());
+      const int made = swr_convert(swr, &outPlane, capacity, in, count);
       if (made < 0) return fail(Failure::Damaged, "resampling failed: " + avError(made));
-      appendStereo(pending_, d_.scratch.data(), made, d_.outChannels);
-      total_ += made;
-      if (total_ > maxFrames_) return tooLong();
+      appendStereo(*out, scratch.data(), made, outChannels);
+      delivered += made;
       // Input is consumed in one call; draining repeats until nothing is left.
       if (in != nullptr || made == 0) return true;
     }
   }
 
-  const std::atomic<bool> &cancel_;
-  const SongDecoder::Sink &sink_;
-  const SongDecoder::Progress &progress_;
-  int64_t maxFrames_ = 0;
-  int64_t expected_ = 0;
-  int64_t total_ = 0;
-  Decoder d_;
-  std::vector<int16_t> pending_;
-  SongDecoder::Outcome outcome_;
+  bool finishTrack() {
+    avcodec_send_packet(codec, nullptr);
+    const bool ok = receiveFrames() && flushResampler();
+    ended = true;
+    return ok;
+  }
+
+  bool decodeMore() {
+    while (!ended) {
+      const int rc = av_read_frame(format, packet);
+      if (rc == AVERROR_EOF) return finishTrack();
+      if (rc < 0) {
+        // A damaged tail: the song ends with what was decoded so far.
+        if (delivered > 0) return finishTrack();
+        ended = true;
+        return fail(Failure::Damaged, "read error: " + avError(rc));
+      }
+      if (packet->stream_index != stream) {
+        av_packet_unref(packet);
+        continue;
+      }
+      const int sent = avcodec_send_packet(codec, packet);
+      av_packet_unref(packet);
+      // A damaged packet is skipped, as players do.
+      if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
+        ended = true;
+        return fail(Failure::Damaged, "decode error: " + avError(sent));
+      }
+      return receiveFrames();
+    }
+    return true;
+  }
 };
 
-}  // namespace
-
-SongDecoder::Outcome SongDecoder::decode(const QString &path, double maxSeconds,
-                                         const std::atomic<bool> &cancel, const Sink &sink,
-                                         const Progress &progress) {
+SongDecoder::SongDecoder() : d(std::make_unique<Impl>()) {
   static const bool quietFFmpeg = [] {
     av_log_set_level(AV_LOG_FATAL);
     return true;
   }();
   (void)quietFFmpeg;
-  Loader loader(maxSeconds, cancel, sink, progress);
-  return loader.run(path);
+}
+
+SongDecoder::~SongDecoder() = default;
+
+bool SongDecoder::open(const QString &path, QString *error) {
+  d->error = error;
+  const QByteArray file = QFile::encodeName(path);
+  struct stat st {};
+  if (::stat(file.constData(), &st) != 0) return d->fail(Failure::Unreadable, "cannot open: no such file");
+  if (!S_ISREG(st.st_mode))
+    return d->fail(Failure::Unreadable,
+                   S_ISDIR(st.st_mode) ? "cannot open: a folder" : "cannot open: not a regular file");
+  // Whether the file can be read at all is told apart from what it holds.
+  QFile probe(path);
+  if (!probe.open(QIODevice::ReadOnly))
+    return d->fail(Failure::Unreadable, "cannot open: " + probe.errorString());
+  probe.close();
+  const int rc = avformat_open_input(&d->format, file.constData(), nullptr, nullptr);
+  if (rc < 0) return d->fail(Failure::NotAudio, "cannot open: " + avError(rc));
+  return d->openTrack();
+}
+
+bool SongDecoder::openData(const QByteArray &data, QString *error) {
+  d->error = error;
+  if (data.isEmpty()) return d->fail(Failure::NotAudio, "cannot open: no data");
+  d->memory = std::make_unique<MemorySource>();
+  d->memory->data = data;
+  constexpr int kBufferSize = 32768;
+  auto *buffer = static_cast<unsigned char *>(av_malloc(kBufferSize));
+  if (!buffer) return d->fail(Failure::Damaged, "out of memory");
+  d->io = avio_alloc_context(buffer, kBufferSize, 0, d->memory.get(), &MemorySource::read, nullptr,
+                             &MemorySource::seek);
+  if (!d->io) {
+    av_free(buffer);
+    return d->fail(Failure::Damaged, "out of memory");
+  }
+  d->format = avformat_alloc_context();
+  if (!d->format) return d->fail(Failure::Damaged, "out of memory");
+  d->format->pb = d->io;
+  d->format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  const int rc = avformat_open_input(&d->format, nullptr, nullptr, nullptr);
+  if (rc < 0) return d->fail(Failure::NotAudio, "cannot open: " + avError(rc));  // the context was freed
+  return d->openTrack();
+}
+
+double SongDecoder::estimatedSeconds() const {
+  return d->estimatedSeconds;
+}
+
+bool SongDecoder::decodeMore(std::vector<int16_t> &out, QString *error) {
+  if (!d->codec) {
+    d->failure = Failure::NotAudio;
+    if (error) *error = "no song is open";
+    return false;
+  }
+  d->out = &out;
+  d->error = error;
+  const bool ok = d->decodeMore();
+  d->out = nullptr;
+  return ok;
+}
+
+bool SongDecoder::atEnd() const {
+  return d->ended || !d->codec;
+}
+
+int64_t SongDecoder::framesDelivered() const {
+  return d->delivered;
+}
+
+SongDecoder::Failure SongDecoder::failure() const {
+  return d->failure;
+}
+
+SongDecoder::Outcome SongDecoder::drain(double maxSeconds, const std::atomic<bool> &cancel,
+                                        const Sink &sink, const Progress &progress) {
+  Outcome outcome;
+  const double limit = std::floor(std::max(0.0, maxSeconds) * kSampleRate);
+  // Frame counts are 32-bit throughout the analysis.
+  const int64_t maxFrames = int64_t(std::min(limit, double(std::numeric_limits<int32_t>::max() / 2)));
+  auto fail = [&](Failure failure, const QString &error) {
+    outcome.failure = failure;
+    outcome.error = error;
+    outcome.frames = framesDelivered();
+    return outcome;
+  };
+  auto tooLong = [&] {
+    return fail(Failure::TooLong, QString("longer than %1 seconds").arg(double(maxFrames) / kSampleRate));
+  };
+  // Songs that are clearly too long are refused before decoding anything
+  // (container durations are estimates; the decoded length decides).
+  const double duration = estimatedSeconds();
+  if (duration > double(maxFrames) / kSampleRate + 1.0) return tooLong();
+  const int64_t expected = duration > 0 ? int64_t(duration * kSampleRate) : 0;
+  if (progress) progress(0, expected);
+  std::vector<int16_t> piece;
+  while (!atEnd()) {
+    if (cancel.load()) return fail(Failure::Cancelled, "cancelled");
+    piece.clear();
+    QString error;
+    if (!decodeMore(piece, &error)) return fail(failure(), error);
+    if (framesDelivered() > maxFrames) return tooLong();
+    if (piece.empty()) continue;
+    if (!sink(piece.data(), int64_t(piece.size() / kChannels)))
+      return fail(Failure::Refused, "the decoded samples were not taken");
+    if (progress) progress(framesDelivered(), expected);
+  }
+  if (framesDelivered() == 0) return fail(Failure::NotAudio, "no audio decoded");
+  outcome.frames = framesDelivered();
+  return outcome;
+}
+
+SongDecoder::Outcome SongDecoder::decode(const QString &path, double maxSeconds,
+                                         const std::atomic<bool> &cancel, const Sink &sink,
+                                         const Progress &progress) {
+  SongDecoder decoder;
+  QString error;
+  if (!decoder.open(path, &error)) return Outcome{decoder.failure(), error, 0};
+  return decoder.drain(maxSeconds, cancel, sink, progress);
+}
+
+SongDecoder::Outcome SongDecoder::decodeData(const QByteArray &data, double maxSeconds,
+                                             const std::atomic<bool> &cancel, const Sink &sink,
+                                             const Progress &progress) {
+  SongDecoder decoder;
+  QString error;
+  if (!decoder.openData(data, &error)) return Outcome{decoder.failure(), error, 0};
+  return decoder.drain(maxSeconds, cancel, sink, progress);
 }

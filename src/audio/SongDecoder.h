@@ -1,12 +1,21 @@
 #pragma once
-// Decodes any song FFmpeg reads into 44100 Hz interleaved signed 16-bit
-// stereo (mono duplicated into both channels, more channels mixed down),
-// handing the samples on in pieces as they are decoded. The audio engine
-// keeps them in memory; the song import writes them to "audio.wav".
+// The one decoder of songs: for the analysis (the whole song into memory),
+// for the song import (written out as "audio.wav") and for the movie's audio
+// track (a piece at a time, alongside the video).
+//
+// Reads any audio FFmpeg reads (its best audio track) and delivers 44100 Hz
+// interleaved signed 16-bit stereo: mono is duplicated into both channels,
+// more channels are mixed down. When the track's format changes midway
+// (channel count, layout, sample rate or sample format, as in two MP3 files
+// joined end to end) the resampler is drained and rebuilt for the new format,
+// so the song goes on without a gap.
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class SongDecoder {
  public:
@@ -15,7 +24,7 @@ class SongDecoder {
 
   enum class Failure {
     None,
-    Unreadable,  // the file is missing, a folder, or cannot be opened for reading
+    Unreadable,  // missing, a folder, not a regular file, or not readable
     NotAudio,    // not a format FFmpeg knows, or no audio in it
     TooLong,     // longer than the limit
     Cancelled,
@@ -23,6 +32,34 @@ class SongDecoder {
     Refused,  // the sink stopped the decode (for example a full disk)
   };
 
+  SongDecoder();
+  ~SongDecoder();
+  SongDecoder(const SongDecoder &) = delete;
+  SongDecoder &operator=(const SongDecoder &) = delete;
+
+  // Opens a song file. Only a regular file can be one: a folder, a FIFO (which
+  // would block) or a device is refused. False with *error when it can't be
+  // opened or holds no decodable audio.
+  bool open(const QString &path, QString *error);
+  // Opens a song held in memory (the bytes of a file).
+  bool openData(const QByteArray &data, QString *error);
+
+  // The container's length estimate in seconds; negative when it has none.
+  double estimatedSeconds() const;
+
+  // Appends the next decoded piece of the song to `out` (interleaved stereo).
+  // At the end of the track it appends what the resampler still holds and
+  // atEnd() becomes true. A damaged packet is skipped; a read error after
+  // some audio ends the song there. False with *error on a failure.
+  bool decodeMore(std::vector<int16_t> &out, QString *error);
+  bool atEnd() const;
+  // Stereo frames delivered so far.
+  int64_t framesDelivered() const;
+  // What kind of failure the last false from open or decodeMore was.
+  Failure failure() const;
+
+  // Whole-song decoding that hands the samples on in pieces.
+  //
   // Receives each decoded piece: `frames` stereo frames, interleaved. Returns
   // false to stop decoding.
   using Sink = std::function<bool(const int16_t *samples, int64_t frames)>;
@@ -42,4 +79,14 @@ class SongDecoder {
   // audio is dropped, as players do.
   static Outcome decode(const QString &path, double maxSeconds, const std::atomic<bool> &cancel,
                         const Sink &sink, const Progress &progress = nullptr);
+  // The same for the bytes of a song file held in memory.
+  static Outcome decodeData(const QByteArray &data, double maxSeconds, const std::atomic<bool> &cancel,
+                            const Sink &sink, const Progress &progress = nullptr);
+
+ private:
+  Outcome drain(double maxSeconds, const std::atomic<bool> &cancel, const Sink &sink,
+                const Progress &progress);
+
+  struct Impl;
+  std::unique_ptr<Impl> d;
 };

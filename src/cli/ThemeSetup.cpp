@@ -1,6 +1,8 @@
 #include "cli/ThemeSetup.h"
 
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include "audio/AudioEngine.h"
 #include "persistence/StateFile.h"
@@ -50,10 +52,22 @@ bool parseOptions(const char *command, const QStringList &args, const QStringLis
   return true;
 }
 
+static bool isThemeId(int64_t id) {
+  return id >= 0 && id < ThemeManager::getNumThemes();
+}
+
 bool chooseTheme(const SongThemeOptions &options, ThemeChoice *choice, QString *error) {
   if (!options.statePath.isEmpty()) {
     StateFile state;
     if (!readStateFile(options.statePath, &state, error)) return false;
+    if (state.themeId && !isThemeId(*state.themeId)) {
+      *error = QString("the state file '%1' names theme %2, which does not exist (0 to %3)")
+                   .arg(options.statePath)
+                   .arg(*state.themeId)
+                   .arg(ThemeManager::getNumThemes() - 1);
+      return false;
+    }
+    choice->source = "the state file '" + options.statePath + "'";
     choice->themeId = options.themeArg.value_or(state.themeId.value_or(0));
     // Stored values belong to the theme they were saved for: laid over
     // another theme's list they would set unrelated parameters.
@@ -63,6 +77,11 @@ bool chooseTheme(const SongThemeOptions &options, ThemeChoice *choice, QString *
       choice->parameters = state.parameters;
   } else if (auto saved = WorkingState::getState()) {
     const int savedId = WorkingState::themeIdOf(*saved);
+    if (!isThemeId(savedId) && (!options.themeArg || *options.themeArg == savedId)) {
+      *error = QString("the saved working state names theme %1, which does not exist").arg(savedId);
+      return false;
+    }
+    choice->source = "the saved working state";
     choice->themeId = options.themeArg.value_or(savedId);
     if (choice->themeId == savedId) choice->parameters = WorkingState::parametersOf(*saved);
   } else {
@@ -78,11 +97,47 @@ bool resolveSong(QString *songPath, QString *error) {
       *error = "the demo song \"quo.aif\" was not found among the resources";
       return false;
     }
-  } else if (!QFileInfo(*songPath).isFile()) {
-    *error = "no such song file '" + *songPath + "'";
-    return false;
+  } else {
+    // Only a regular file can be a song: opening a FIFO would wait forever,
+    // a folder or a device is never one.
+    struct stat st {};
+    if (::stat(QFile::encodeName(*songPath).constData(), &st) != 0) {
+      *error = "no such song file '" + *songPath + "'";
+      return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      *error = "'" + *songPath + "' is a folder, not a song file";
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      *error = "'" + *songPath + "' is not a regular file (a FIFO, socket or device), so not a song file";
+      return false;
+    }
   }
   return true;
+}
+
+bool sameFile(const QString &a, const QString &b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+         ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+ThemePtr createTheme(const ThemeChoice &choice, const std::shared_ptr<AudioEngine> &engine, const Rect &frame,
+                     QString *error) {
+  ThemePtr theme = ThemeManager::createThemeByIndex(choice.themeId, engine, frame,
+                                                    choice.parameters ? &*choice.parameters : nullptr, error);
+  if (!theme) {
+    if (error->isEmpty()) *error = QString("no theme %1").arg(choice.themeId);
+    return nullptr;
+  }
+  if (!theme->stateError().isEmpty()) {
+    *error = "the stored values of " + choice.source + " cannot be used: " + theme->stateError();
+    return nullptr;
+  }
+  return theme;
 }
 
 std::shared_ptr<AudioEngine> loadSong(const QString &songPath, QString *error) {

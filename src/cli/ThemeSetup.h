@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class AudioEngine;
+#include "themes/framework/ThemeBase.h"
 
 namespace cli {
 
@@ -38,17 +38,30 @@ struct ThemeChoice {
   // The theme a --state file was saved for, when that is not themeId; its
   // values are then not used (parameters stays empty).
   std::optional<int> stateThemeId;
+  // Where the stored values come from, for messages.
+  QString source;
 };
 
 // Which theme with which parameter values: --theme, else the state file's
 // theme, else the saved working state's, else Horizon (0). The working
 // state's values are taken only for the theme they were saved for. False
-// with *error when the state file cannot be read.
+// with *error when the state file cannot be read or a state names a theme
+// that does not exist.
 bool chooseTheme(const SongThemeOptions &options, ThemeChoice *choice, QString *error);
 
+// The chosen theme with its stored values; null with *error when it can't be
+// made or its stored values are rejected (rather than drawing the defaults).
+ThemePtr createTheme(const ThemeChoice &choice, const std::shared_ptr<AudioEngine> &engine, const Rect &frame,
+                     QString *error);
+
 // The song to play: *songPath as given, or the demo song "quo.aif" when it is
-// empty. False with *error when there is no such file.
+// empty. False with *error when there is no such file or it is not a regular
+// file (a folder, a FIFO, a device).
 bool resolveSong(QString *songPath, QString *error);
+
+// Whether both paths name one existing file (the same device and inode, so
+// links and different spellings of one file count as the same).
+bool sameFile(const QString &a, const QString &b);
 
 // Loads and analyses the song; null with *error when it cannot be loaded.
 std::shared_ptr<AudioEngine> loadSong(const QString &songPath, QString *error);

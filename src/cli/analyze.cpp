@@ -1,62 +1,34 @@
 // quorrel analyze SONG [--at SECONDS]... [--frames N]
 // Loads a song and prints the audio engine's analysis as one JSON object.
-#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "audio/AudioEngine.h"
 #include "cli/Command.h"
+#include "cli/ThemeSetup.h"
 
 namespace {
 
 const char *kName = "analyze";
 
-void printNumber(std::string &out, double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.9g", v);
-  out += text;
+// A float as its shortest decimal text, so the JSON number reads back as the
+// same float (not its double widening's 17 digits).
+double shortest(float v) {
+  char text[48];
+  const auto res = std::to_chars(text, text + sizeof text, v);
+  return QByteArray(text, res.ptr - text).toDouble();
 }
 
-void printList(std::string &out, const std::vector<float> &values) {
-  out += '[';
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i) out += ',';
-    printNumber(out, values[i]);
-  }
-  out += ']';
-}
-
-void printString(std::string &out, const QString &s) {
-  out += '"';
-  for (const char c : s.toStdString()) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char esc[8];
-          std::snprintf(esc, sizeof esc, "\\u%04x", c);
-          out += esc;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
+QJsonArray listOf(const std::vector<float> &values) {
+  QJsonArray list;
+  for (float v : values) list.append(shortest(v));
+  return list;
 }
 
 int run(const QStringList &args) {
@@ -71,7 +43,9 @@ int run(const QStringList &args) {
       const QString value = args[++i];
       if (a == "--at") {
         const float t = value.toFloat(&ok);
-        if (!ok) return cli::fail(kName, "--at needs a number of seconds, got '" + value + "'");
+        // JSON has no NaN or infinity, and no song has such a time.
+        if (!ok || !std::isfinite(t))
+          return cli::fail(kName, "--at needs a finite number of seconds, got '" + value + "'");
         times.push_back(t);
       } else {
         frames = value.toInt(&ok);
@@ -88,50 +62,35 @@ int run(const QStringList &args) {
   }
   if (song.isEmpty())
     return cli::fail(kName, "no song given (usage: quorrel analyze SONG [--at SECONDS]...)");
-  if (!QFileInfo(song).isFile()) return cli::fail(kName, "no such file: " + song);
+  QString error;
+  if (!cli::resolveSong(&song, &error)) return cli::fail(kName, error);
 
   AudioEngine engine(song, nullptr);
   if (!engine.waitUntilLoaded()) return cli::fail(kName, "cannot load " + song + " (Audio convert Error)");
 
-  std::string out;
-  // Appends ,"key":value to the object being written.
-  auto number = [&out](const char *key, double v) {
-    out += ",\"";
-    out += key;
-    out += "\":";
-    printNumber(out, v);
-  };
-  auto list = [&out](const char *key, const std::vector<float> &values) {
-    out += ",\"";
-    out += key;
-    out += "\":";
-    printList(out, values);
-  };
-  out += "{\"path\":";
-  printString(out, engine.getAudioPath());
-  number("totalTime", engine.getTotalTime());
-  out += ",\"frames\":";
-  out += std::to_string(engine.getAudioDataFrames());
-  list("peakEnvelope", engine.getPeakData());
-  out += ",\"times\":[";
-  for (size_t i = 0; i < times.size(); ++i) {
-    const float t = times[i];
-    if (i) out += ',';
-    out += "{\"time\":";
-    printNumber(out, t);
-    number("rms", engine.getRMSForTime(t));
-    number("rmsLeft", engine.getRMSLeftForTime(t));
-    number("rmsRight", engine.getRMSRightForTime(t));
-    number("peak", engine.getPeakForTime(t, frames));
-    list("fft", engine.getFFTForTime(t));
-    list("unnormalisedFft", engine.getUnnormalisedFFTForTime(t));
-    list("audioData", engine.getAudioDataForTime(t, frames));
-    list("audioDataLeft", engine.getAudioDataForTime(t, frames, 0));
-    list("audioDataRight", engine.getAudioDataForTime(t, frames, 1));
-    out += '}';
+  QJsonObject out;
+  out["path"] = engine.getAudioPath();
+  out["totalTime"] = shortest(engine.getTotalTime());
+  out["frames"] = engine.getAudioDataFrames();
+  out["peakEnvelope"] = listOf(engine.getPeakData());
+  QJsonArray atTimes;
+  for (const float t : times) {
+    QJsonObject at;
+    at["time"] = shortest(t);
+    at["rms"] = shortest(engine.getRMSForTime(t));
+    at["rmsLeft"] = shortest(engine.getRMSLeftForTime(t));
+    at["rmsRight"] = shortest(engine.getRMSRightForTime(t));
+    at["peak"] = shortest(engine.getPeakForTime(t, frames));
+    at["fft"] = listOf(engine.getFFTForTime(t));
+    at["unnormalisedFft"] = listOf(engine.getUnnormalisedFFTForTime(t));
+    at["audioData"] = listOf(engine.getAudioDataForTime(t, frames));
+    at["audioDataLeft"] = listOf(engine.getAudioDataForTime(t, frames, 0));
+    at["audioDataRight"] = listOf(engine.getAudioDataForTime(t, frames, 1));
+    atTimes.append(at);
   }
-  out += "]}\n";
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  out["times"] = atTimes;
+  const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Compact) + '\n';
+  std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
   return 0;
 }
 

@@ -66,8 +66,7 @@ int run(const QStringList &args) {
   if (*at > total)
     return cli::fail(kName, QString("--at %1 is past the end of the song (%2 s)").arg(*at).arg(total), 2);
 
-  ThemePtr theme = ThemeManager::createThemeByIndex(
-      themeId, engine, Rect(0, 0, width, height), choice.parameters ? &*choice.parameters : nullptr, &error);
+  ThemePtr theme = cli::createTheme(choice, engine, Rect(0, 0, width, height), &error);
   if (!theme) return cli::fail(kName, error);
 
   // Export order: the first frame, a clean start, then every frame up to the

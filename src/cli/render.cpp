@@ -34,10 +34,10 @@ const char *kName = "render";
 
 volatile std::sig_atomic_t interrupted = 0;
 
-void onInterrupt(int) {
+void onInterrupt(int signal) {
   interrupted = 1;
-  // A second Ctrl-C ends the process at once.
-  std::signal(SIGINT, SIG_DFL);
+  // A second Ctrl-C (or SIGTERM) ends the process at once.
+  std::signal(signal, SIG_DFL);
 }
 
 QString clock(double seconds) {
@@ -148,11 +148,19 @@ int run(const QStringList &args) {
 
   QString songPath = options.songPath, outPath = options.outPath;
   if (!cli::resolveSong(&songPath, &error)) return cli::fail(kName, error);
-  if (outPath.isEmpty()) outPath = Globals::getOutputVideoFilePath();
+  if (outPath.isEmpty()) {
+    if (!Globals::isWritablePathUsable())
+      return cli::fail(kName,
+                       "the writable folder " + Globals::getWritablePath() +
+                           " cannot be used, so output.mp4 has nowhere to go; name the movie with -o FILE");
+    outPath = Globals::getOutputVideoFilePath();
+  }
   const QFileInfo outInfo(outPath);
   if (!outInfo.absoluteDir().exists())
     return cli::fail(kName, "the folder of '" + outPath + "' does not exist");
   if (outInfo.isDir()) return cli::fail(kName, "'" + outPath + "' is a folder");
+  if (cli::sameFile(outPath, songPath))
+    return cli::fail(kName, "'" + outPath + "' is the song itself; the movie needs another file");
 
   // --quality picks a size and bit rate without changing the saved quality.
   const ExportQuality chosen = exportQuality(quality.value_or(Globals::getQualityValue()));
@@ -163,9 +171,8 @@ int run(const QStringList &args) {
   if (!engine) return cli::fail(kName, error);
 
   const Rect frame(0, 0, size.width, size.height);
-  ThemePtr theme = ThemeManager::createThemeByIndex(
-      themeId, engine, frame, choice.parameters ? &*choice.parameters : nullptr, &error);
-  if (!theme) return cli::fail(kName, error.isEmpty() ? QString("no theme %1").arg(themeId) : error);
+  ThemePtr theme = cli::createTheme(choice, engine, frame, &error);
+  if (!theme) return cli::fail(kName, error);
   // As the application starts an export: the output frame, the first frame
   // drawn once, then a clean start.
   theme->setFrame(frame);
@@ -178,6 +185,7 @@ int run(const QStringList &args) {
 
   interrupted = 0;
   auto previous = std::signal(SIGINT, onInterrupt);
+  auto previousTerm = std::signal(SIGTERM, onInterrupt);
   // libx264 and the muxer report only real problems.
   av_log_set_level(AV_LOG_ERROR);
   std::fprintf(stderr, "rendering theme %d \"%s\", %.0fx%.0f at %.1f Mbit/s, %.2f s of %s to %s\n", themeId,
@@ -210,6 +218,7 @@ int run(const QStringList &args) {
   if (delegate->outcome() == CliDelegate::Outcome::None) loop.exec();
   watch.stop();
   std::signal(SIGINT, previous);
+  std::signal(SIGTERM, previousTerm);
 
   switch (delegate->outcome()) {
     case CliDelegate::Outcome::Finished: {
@@ -220,7 +229,7 @@ int run(const QStringList &args) {
       return 0;
     }
     case CliDelegate::Outcome::Cancelled:
-      std::fprintf(stderr, "quorrel render: cancelled; '%s' is incomplete\n",
+      std::fprintf(stderr, "quorrel render: cancelled; '%s' was not written\n",
                    outPath.toLocal8Bit().constData());
       return 130;
     default:
@@ -235,7 +244,9 @@ cli::Command::Register reg(
      "       quorrel render --project NAME [--quality 0|1|2] [--preset NAME] [-o FILE]\n\n"
      "Renders the movie the application's export makes: H.264 video at 30 frames per\n"
      "second and the song as 16-bit stereo PCM, in a QuickTime file. Progress goes to\n"
-     "stderr; Ctrl-C cancels (exit status 130).\n\n"
+     "stderr; Ctrl-C or SIGTERM cancels (exit status 130). The movie is written\n"
+     "beside FILE under a temporary name and takes FILE's place only when complete,\n"
+     "so a cancel or a failure leaves a movie already at FILE as it was.\n\n"
      "  --song FILE     the song (default: the demo song quo.aif)\n"
      "  --theme N       theme number 0-11 (default: the saved working state's theme,\n"
      "                  else 0, Horizon)\n"

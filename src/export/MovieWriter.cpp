@@ -1,7 +1,17 @@
 #include "export/MovieWriter.h"
 
+#include "audio/SongDecoder.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -9,7 +19,6 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 namespace movie {
@@ -28,6 +37,32 @@ QString avError(int code) {
 constexpr int kAudioPacketSamples = kAudioSampleRate / 10;
 constexpr int kAudioSamplesPerFrame = kAudioSampleRate / kFramesPerSecond;
 
+// Creates an empty, uniquely named file beside `path` for the movie to be
+// written into, with the permissions a new file would get. Empty on failure.
+QString createPartFile(const QString &path, QString &error) {
+  const QFileInfo info(path);
+  QByteArray pattern = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".part-XXXXXX");
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    error = QString("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  return QFile::decodeName(pattern);
+}
+
+// Whether both paths name one existing file (links and other spellings too).
+bool sameFile(const QString &a, const QString &b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+         ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 struct MovieWriter::Impl {
@@ -39,104 +74,38 @@ struct MovieWriter::Impl {
   AVStream *audioStream = nullptr;
   bool headerWritten = false;
   bool finished = false;
+  // The file being written; it takes the movie's name only when complete.
+  QString partPath;
+  bool committed = false;
 
-  // Song.
-  AVFormatContext *song = nullptr;
-  AVCodecContext *decoder = nullptr;
-  int songStream = -1;
-  SwrContext *resampler = nullptr;
+  // Song: decoded a piece at a time into the FIFO.
+  std::unique_ptr<SongDecoder> song;
   AVAudioFifo *fifo = nullptr;
-  bool songDrained = false;
-  std::vector<uint8_t> convertBuffer;
+  std::vector<int16_t> decodedPiece;
   int64_t audioPts = 0;
 
   AVPacket *packet = nullptr;
-  AVFrame *decoded = nullptr;
 
   ~Impl() {
     if (out) {
       if (out->pb) avio_closep(&out->pb);
       avformat_free_context(out);
     }
+    // A movie that was not completed leaves nothing behind.
+    if (!partPath.isEmpty() && !committed) ::unlink(QFile::encodeName(partPath).constData());
     avcodec_free_context(&videoEncoder);
     avcodec_free_context(&audioEncoder);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&song);
-    swr_free(&resampler);
     if (fifo) av_audio_fifo_free(fifo);
     av_packet_free(&packet);
-    av_frame_free(&decoded);
   }
 
   // --- song ---------------------------------------------------------------
 
   bool openSong(const QString &path, QString &error) {
-    const QByteArray file = path.toUtf8();
-    int rc = avformat_open_input(&song, file.constData(), nullptr, nullptr);
-    if (rc < 0) {
-      error = QString("cannot open the song %1: %2").arg(path, avError(rc));
-      return false;
-    }
-    rc = avformat_find_stream_info(song, nullptr);
-    if (rc < 0) {
-      error = QString("cannot read the song %1: %2").arg(path, avError(rc));
-      return false;
-    }
-    for (unsigned i = 0; i < song->nb_streams; ++i) {
-      if (song->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-        songStream = int(i);
-        break;
-      }
-    }
-    if (songStream < 0) {
-      error = QString("the song %1 has no audio track").arg(path);
-      return false;
-    }
-    for (unsigned i = 0; i < song->nb_streams; ++i)
-      if (int(i) != songStream) song->streams[i]->discard = AVDISCARD_ALL;
-
-    const AVCodecParameters *par = song->streams[songStream]->codecpar;
-    const AVCodec *codec = avcodec_find_decoder(par->codec_id);
-    if (!codec) {
-      error = QString("the song %1 uses an audio format this build cannot decode").arg(path);
-      return false;
-    }
-    decoder = avcodec_alloc_context3(codec);
-    if (!decoder || avcodec_parameters_to_context(decoder, par) < 0) {
-      error = "out of memory";
-      return false;
-    }
-    rc = avcodec_open2(decoder, codec, nullptr);
-    if (rc < 0) {
-      error = QString("cannot decode the song %1: %2").arg(path, avError(rc));
-      return false;
-    }
-    if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || decoder->ch_layout.nb_channels <= 0) {
-      const int channels = decoder->ch_layout.nb_channels > 0 ? decoder->ch_layout.nb_channels : 2;
-      av_channel_layout_uninit(&decoder->ch_layout);
-      av_channel_layout_default(&decoder->ch_layout, channels);
-    }
-    if (decoder->sample_rate <= 0 || decoder->sample_fmt == AV_SAMPLE_FMT_NONE) {
-      error = QString("the song %1 has no usable audio format").arg(path);
-      return false;
-    }
-
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    rc = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kAudioSampleRate, &decoder->ch_layout,
-                             decoder->sample_fmt, decoder->sample_rate, 0, nullptr);
-    if (rc < 0) {
-      error = QString("cannot convert the song's audio: %1").arg(avError(rc));
-      return false;
-    }
-    if (decoder->ch_layout.nb_channels == 1) {
-      // A mono song plays at full level on both sides (the default mix would
-      // lower it by 3 dB).
-      const double matrix[2] = {1.0, 1.0};
-      swr_set_matrix(resampler, matrix, 1);
-    }
-    rc = swr_init(resampler);
-    if (rc < 0) {
-      error = QString("cannot convert the song's audio: %1").arg(avError(rc));
+    song = std::make_unique<SongDecoder>();
+    QString why;
+    if (!song->open(path, &why)) {
+      error = QString("cannot open the song %1: %2").arg(path, why);
       return false;
     }
     fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_S16, kAudioChannels, kAudioPacketSamples * 2);
@@ -147,74 +116,21 @@ struct MovieWriter::Impl {
     return true;
   }
 
-  // Converts `frame` (null: the resampler's tail) into the FIFO.
-  bool resampleInto(const AVFrame *frame, QString &error) {
-    const int inSamples = frame ? frame->nb_samples : 0;
-    const int capacity = swr_get_out_samples(resampler, inSamples);
-    if (capacity < 0) {
-      error = QString("audio conversion failed: %1").arg(avError(capacity));
+  // Decodes the next piece of the song into the FIFO.
+  bool decodeMore(QString &error) {
+    decodedPiece.clear();
+    QString why;
+    if (!song->decodeMore(decodedPiece, &why)) {
+      error = QString("cannot decode the song: %1").arg(why);
       return false;
     }
-    if (capacity == 0) return true;
-    convertBuffer.resize(size_t(capacity) * kAudioChannels * 2);
-    uint8_t *outPlanes[1] = {convertBuffer.data()};
-    const int n =
-        swr_convert(resampler, outPlanes, capacity,
-                    frame ? const_cast<const uint8_t **>(frame->extended_data) : nullptr, inSamples);
-    if (n < 0) {
-      error = QString("audio conversion failed: %1").arg(avError(n));
-      return false;
-    }
-    if (n > 0 && av_audio_fifo_write(fifo, reinterpret_cast<void **>(outPlanes), n) < n) {
+    const int n = int(decodedPiece.size() / kAudioChannels);
+    void *planes[1] = {decodedPiece.data()};
+    if (n > 0 && av_audio_fifo_write(fifo, planes, n) < n) {
       error = "out of memory";
       return false;
     }
     return true;
-  }
-
-  bool receiveDecoded(QString &error) {
-    for (;;) {
-      const int rc = avcodec_receive_frame(decoder, decoded);
-      if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-      if (rc < 0) {
-        error = QString("cannot decode the song: %1").arg(avError(rc));
-        return false;
-      }
-      const bool ok = resampleInto(decoded, error);
-      av_frame_unref(decoded);
-      if (!ok) return false;
-    }
-  }
-
-  // Decodes at least one more packet of the song into the FIFO, or marks the
-  // song drained.
-  bool decodeMore(QString &error) {
-    for (;;) {
-      const int rc = av_read_frame(song, packet);
-      if (rc == AVERROR_EOF) {
-        avcodec_send_packet(decoder, nullptr);
-        if (!receiveDecoded(error) || !resampleInto(nullptr, error)) return false;
-        songDrained = true;
-        return true;
-      }
-      if (rc < 0) {
-        error = QString("cannot read the song: %1").arg(avError(rc));
-        return false;
-      }
-      if (packet->stream_index != songStream) {
-        av_packet_unref(packet);
-        continue;
-      }
-      const int sent = avcodec_send_packet(decoder, packet);
-      av_packet_unref(packet);
-      // A damaged packet is skipped, as players do; the rest of the song still
-      // goes in.
-      if (sent < 0 && sent != AVERROR_INVALIDDATA) {
-        error = QString("cannot decode the song: %1").arg(avError(sent));
-        return false;
-      }
-      return receiveDecoded(error);
-    }
   }
 
   // --- output -------------------------------------------------------------
@@ -252,7 +168,7 @@ struct MovieWriter::Impl {
   bool writeAudioUntil(int64_t samples, QString &error) {
     if (!audioStream) return true;
     while (audioPts < samples) {
-      while (!songDrained && av_audio_fifo_size(fifo) < kAudioPacketSamples)
+      while (!song->atEnd() && av_audio_fifo_size(fifo) < kAudioPacketSamples)
         if (!decodeMore(error)) return false;
       const int available = av_audio_fifo_size(fifo);
       if (available == 0) return true;  // the song has ended
@@ -292,15 +208,24 @@ bool MovieWriter::open(const MovieSettings &s) {
     return false;
   }
   d->packet = av_packet_alloc();
-  d->decoded = av_frame_alloc();
-  if (!d->packet || !d->decoded) {
+  if (!d->packet) {
     error_ = "out of memory";
+    return false;
+  }
+  if (!s.audioPath.isEmpty() && sameFile(s.path, s.audioPath)) {
+    error_ = QString("%1 is the song itself; the movie must go to another file").arg(s.path);
     return false;
   }
   // The song first: a song without sound must not leave an empty movie file.
   if (!s.audioPath.isEmpty() && !d->openSong(s.audioPath, error_)) return false;
 
-  const QByteArray file = s.path.toUtf8();
+  // Everything is written to a file beside the movie's, which replaces the
+  // movie's only once complete (finish): a cancel, a crash of the encoder or
+  // a full disk leave the previous movie there, or nothing.
+  d->partPath = createPartFile(s.path, error_);
+  if (d->partPath.isEmpty()) return false;
+  finalPath_ = s.path;
+  const QByteArray file = QFile::encodeName(d->partPath);
   int rc = avformat_alloc_output_context2(&d->out, nullptr, "mov", file.constData());
   if (rc < 0 || !d->out) {
     error_ = QString("cannot create a QuickTime movie: %1").arg(avError(rc));
@@ -418,6 +343,12 @@ bool MovieWriter::finish() {
     error_ = avError(rc);
     return false;
   }
+  if (::rename(QFile::encodeName(d->partPath).constData(), QFile::encodeName(finalPath_).constData()) != 0) {
+    error_ = QString("cannot put the movie at %1: %2")
+                 .arg(finalPath_, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+  }
+  d->committed = true;
   return true;
 }
 

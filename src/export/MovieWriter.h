@@ -3,10 +3,15 @@
 // little-endian stereo PCM at 44100 Hz, in a QuickTime container with its
 // index at the front of the file.
 //
-// Video frames arrive one at a time, in order; the song's audio is decoded
-// (any format FFmpeg reads, first audio track), converted and written
-// alongside, a little ahead of the video, so the two stay interleaved in the
-// file and memory does not grow with the song's length.
+// Video frames arrive one at a time, in order; the song's audio is decoded by
+// the SongDecoder the analysis uses (the same track, the same conversion) and
+// written alongside, a little ahead of the video, so the two stay interleaved
+// in the file and memory does not grow with the song's length.
+//
+// The movie is written to a temporary file beside its path (".NAME.part-XXXXXX")
+// and renamed to the path only by a successful finish(), so the path holds the
+// previous movie (or nothing) until then; a writer destroyed before that
+// removes its temporary file.
 //
 // Not thread-safe: one thread drives a writer from open() to finish().
 #include <QString>
@@ -46,13 +51,14 @@ class MovieWriter {
   MovieWriter &operator=(const MovieWriter &) = delete;
 
   // Opens the song, the encoders and the file. False with error() set when
-  // the song has no audio track, the encoder is missing or the file cannot
-  // be created.
+  // the song has no audio track, the encoder is missing, the file cannot be
+  // created or the path is the song itself.
   bool open(const MovieSettings &settings);
   // Appends frame `index` (a frame from a FrameConverter of the settings'
   // size), presented at index / 30 s. False with error() on a write failure.
   bool writeVideoFrame(FramePtr frame, int64_t index);
-  // Writes the rest of the audio, drains the encoder and completes the file.
+  // Writes the rest of the audio, drains the encoder, completes the file and
+  // puts it at the movie's path.
   bool finish();
   // Why the last call failed.
   QString error() const { return error_; }
@@ -64,6 +70,7 @@ class MovieWriter {
   struct Impl;
   std::unique_ptr<Impl> d;
   QString error_;
+  QString finalPath_;
 };
 
 }  // namespace movie

@@ -1,8 +1,6 @@
 #include "export/VideoRenderer.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QtDebug>
 #include <algorithm>
 #include <atomic>
@@ -272,14 +270,9 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   job->callback_m = std::move(callback);
   job->total = job->provider_m->getTotalTime();
 
-  // The previous movie goes first.
+  // A previous movie at the path stays until the new one is complete (the
+  // writer renames it into place).
   const QString path = outputPath_m;
-  const QFileInfo old(path);
-  if (!path.isEmpty() && (old.exists() || old.isSymLink())) {
-    QFile file(path);
-    if (!file.remove())
-      qWarning("%s", qPrintable(QString("Error removing file at path: %1").arg(file.errorString())));
-  }
 
   job->size = job->callback_m->videoRendererGetOutputSize();
   movie::MovieSettings &s = job->settings;

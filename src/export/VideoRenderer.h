@@ -55,8 +55,9 @@ class VideoRenderer {
   void cancelRendering();
   bool isRendering() const;
 
-  // Where the movie goes; a file already there is replaced. Required: a
-  // render without a path fails.
+  // Where the movie goes. Required: a render without a path fails. A movie
+  // already there is replaced only once the new one is complete; a cancelled
+  // or failed render leaves it as it was (see MovieWriter).
   void setOutputPath(const QString &path);
   // The video bit rate; unless set (> 0), the quality table's for the output
   // height (exportBitrateForHeight).

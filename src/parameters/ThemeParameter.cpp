@@ -4,9 +4,11 @@
 
 #include <QLocale>
 #include <QtGlobal>
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 // ---------------------------------------------------------------------------
@@ -176,6 +178,7 @@ static ThemeParameterPtr makeRecord(const QString &name, int index, ParameterTyp
 ThemeParameterPtr makeNumberParameter(const QString &name, int index, float def, float min, float max) {
   auto p = makeRecord(name, index, ParameterTypeFloat);
   p->valueNumber = Value::fromFloat(def);
+  p->defaultNumber = def;
   p->min = min;
   p->max = max;
   return p;
@@ -473,6 +476,24 @@ bool listEntryFits(int32_t type, const Value &v) {
   return false;
 }
 
+// The items of an array node in order, one step each.
+class ArrayWalk {
+ public:
+  explicit ArrayWalk(plist_t array) : array_(array) { plist_array_new_iter(array, &iter_); }
+  ~ArrayWalk() { std::free(iter_); }
+  ArrayWalk(const ArrayWalk &) = delete;
+  ArrayWalk &operator=(const ArrayWalk &) = delete;
+  plist_t next() {
+    plist_t item = nullptr;
+    plist_array_next_item(array_, iter_, &item);
+    return item;
+  }
+
+ private:
+  plist_t array_;
+  plist_array_iter iter_ = nullptr;
+};
+
 bool decodeParameter(const QByteArray &data, StoredParameter *out, QString *error) {
   PlistHolder root(fromBinary(data, error));
   if (!root.node) return false;
@@ -529,8 +550,11 @@ bool decodeParameter(const QByteArray &data, StoredParameter *out, QString *erro
     s.hasValueList = true;
     const uint32_t count = plist_array_get_size(list);
     s.valueList.reserve(count);
+    // Walked with an iterator: reading item i by its index costs i steps in
+    // a list read from binary data, which made long lists take minutes.
+    ArrayWalk items(list);
     for (uint32_t i = 0; i < count; ++i) {
-      plist_t item = plist_array_get_item(list, i);
+      plist_t item = items.next();
       std::optional<Value> v;
       if (s.type == ParameterTypeColour) {
         if (const auto c = decodeColourDict(item)) v = Value::fromColour(*c);
@@ -554,8 +578,9 @@ bool decodeParameter(const QByteArray &data, StoredParameter *out, QString *erro
       s.hasTimeline = true;
       const uint32_t n = plist_array_get_size(positions);
       s.timeline.reserve(n);
+      ArrayWalk items(positions);
       for (uint32_t i = 0; i < n; ++i) {
-        const auto v = decodeNumber(plist_array_get_item(positions, i));
+        const auto v = decodeNumber(items.next());
         if (!v || v->kind() == Value::Kind::Boolean) {
           *error = QStringLiteral("\"timeline\" entry %1 is not a number").arg(i);
           return false;
@@ -568,24 +593,80 @@ bool decodeParameter(const QByteArray &data, StoredParameter *out, QString *erro
   return true;
 }
 
-void applyStored(ThemeParameter &p, StoredParameter &&s) {
-  p.index = s.index;
+// A theme's number parameter: its range is the theme's, whatever was stored.
+bool hasThemeRange(const ThemeParameter &p) {
+  return p.type == ParameterTypeFloat && p.min && p.max;
+}
+
+// Lays checked stored values over a record. A theme's record (themeRecord)
+// keeps its index and, for a number parameter, its range; then every value is
+// held to range.
+void applyStored(ThemeParameter &p, StoredParameter &&s, bool themeRecord) {
+  const bool keepRange = themeRecord && hasThemeRange(p);
+  if (!themeRecord) p.index = s.index;
   p.type = s.type;
   p.valueString = std::move(s.valueString);
   p.valueNumber = std::move(s.valueNumber);
-  p.min = s.min;
-  if (s.max) p.max = s.max;
+  if (!keepRange) {
+    p.min = s.min;
+    if (s.max) p.max = s.max;
+  }
   if (s.colour) p.colour = s.colour;
   if (s.hasValueList) {
     p.valueList = std::move(s.valueList);
     if (s.hasTimeline) p.timeline = std::move(s.timeline);
   }
+  p.holdToRange(!themeRecord && p.parameterName.isEmpty());
+}
+
+float unitComponent(float v) {
+  return v >= 0.0f ? std::min(v, 1.0f) : 0.0f;  // NaN: 0
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // ThemeParameter
+
+Value ThemeParameter::numberInRange(const Value &v) const {
+  const double d = v.toDouble();
+  const bool ranged = min && max && *min <= *max;  // false for NaN ends too
+  if (d == d) {
+    if (!ranged || (d >= *min && d <= *max)) return v;
+    return Value::fromFloat(d < *min ? *min : *max);
+  }
+  float fallback = defaultNumber.value_or(min && *min == *min ? *min : 0.0f);
+  if (!(fallback == fallback)) fallback = 0.0f;
+  if (ranged) fallback = std::clamp(fallback, *min, *max);
+  return Value::fromFloat(fallback);
+}
+
+void ThemeParameter::holdToRange(bool bare) {
+  if (type == ParameterTypeFloat && valueNumber) valueNumber = numberInRange(*valueNumber);
+  if (colour)
+    *colour = Colour{unitComponent(colour->r), unitComponent(colour->g), unitComponent(colour->b),
+                     unitComponent(colour->a)};
+  if (valueList) {
+    if (!bare || maxListItems > 0) {
+      const size_t limit = static_cast<size_t>(std::max(0, maxListItems));
+      if (valueList->size() > limit) valueList->resize(limit);
+    }
+    for (Value &v : *valueList) {
+      if (type == ParameterTypeFloat && v.isNumber()) {
+        v = numberInRange(v);
+      } else if (v.isColour()) {
+        const Colour c = v.toColour();
+        v = Value::fromColour(
+            Colour{unitComponent(c.r), unitComponent(c.g), unitComponent(c.b), unitComponent(c.a)});
+      }
+    }
+  }
+  if (timeline) {
+    const size_t limit = static_cast<size_t>(std::max(64, maxListItems));
+    if ((!bare || maxListItems > 0) && timeline->size() > limit) timeline->resize(limit);
+    for (double &m : *timeline) m = m >= 0.0001 ? std::min(m, 1.0) : (m == m ? 0.0001 : 1.0);
+  }
+}
 
 QByteArray ThemeParameter::serialize() const {
   PlistHolder root(plist_new_dict());
@@ -623,7 +704,7 @@ bool ThemeParameter::deserialize(const QByteArray &data, QString *error) {
     if (error) *error = QStringLiteral("Parameter data rejected: ") + err;
     return false;
   }
-  applyStored(*this, std::move(stored));
+  applyStored(*this, std::move(stored), false);
   return true;
 }
 
@@ -682,9 +763,18 @@ bool deserializeParameterList(const ParameterList &list, const QByteArray &data,
       if (error) *error = QStringLiteral("Parameter array data rejected: element %1: %2").arg(i).arg(err);
       return false;
     }
+    // The theme built its records: a stored value of another kind is not its.
+    if (list[i] && s.type != list[i]->type) {
+      if (error)
+        *error = QStringLiteral("Parameter array data rejected: element %1 has type %2, the parameter %3")
+                     .arg(i)
+                     .arg(s.type)
+                     .arg(list[i]->type);
+      return false;
+    }
     stored[i] = std::move(s);
   }
   for (size_t i = 0; i < count; ++i)
-    if (stored[i] && list[i]) applyStored(*list[i], std::move(*stored[i]));
+    if (stored[i] && list[i]) applyStored(*list[i], std::move(*stored[i]), true);
   return true;
 }

@@ -34,7 +34,9 @@
 // Stored data is outside input: anything that is not a binary property list of
 // the expected shape (wrong root type, wrong value types, list entries of the
 // wrong kind, a "type" outside 0...6, "index" outside 32 bits) is rejected with
-// an error text and leaves the record untouched.
+// an error text and leaves the record untouched. What is accepted is held to
+// the record's range afterwards (holdToRange): a number parameter built by a
+// theme keeps the theme's min and max, so stored values can't widen them.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -109,11 +111,26 @@ struct ThemeParameter {
   // entry i belongs to valueList[i] and extra entries are ignored.
   std::optional<std::vector<double>> timeline;
   int32_t maxListItems = 0;
+  // The number a number parameter starts with; a NaN given for it reads as this.
+  std::optional<float> defaultNumber;
   bool isList = false;
   bool canEditTimeline = false;
   bool canBeNil = false;
   bool callbackOnRelease = false;
   float nextSpaceMultiplier = 0;
+
+  // A number for this parameter held to its range: NaN gives the default
+  // (defaultNumber, else min, else 0) and a value beyond min or max the nearest
+  // end. Without a usable range only NaN is replaced. A value already in range
+  // keeps its kind.
+  Value numberInRange(const Value &v) const;
+  // Holds every value of the record to what it may be: numbers (own and list
+  // entries of number parameters) to the range, colour components to 0...1
+  // (NaN: 0), timeline positions to 0.0001...1 (NaN: 1), and cuts the list to
+  // maxListItems entries (a record with maxListItems 0 keeps its list as it is
+  // only when `bare`, i.e. not built by a theme; else it keeps no list entries)
+  // and the timeline to max(maxListItems, 64) positions.
+  void holdToRange(bool bare = false);
 
   // The stored form of this record (see the header comment).
   QByteArray serialize() const;
@@ -159,6 +176,8 @@ std::vector<double> evenTimelinePositions();
 QByteArray serializeParameterList(const ParameterList &list);
 // Applies stored element i to list[i] for every i below both counts (a longer
 // stored array's surplus is ignored, a shorter one leaves the rest untouched).
+// The records are a theme's: each keeps its own index, a stored element of
+// another type is malformed, and the values are held to range (holdToRange).
 // Every element is checked before any is applied: on malformed data returns
 // false with an error text and changes nothing.
 bool deserializeParameterList(const ParameterList &list, const QByteArray &data, QString *error = nullptr);

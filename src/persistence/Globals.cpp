@@ -9,12 +9,15 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,21 +83,35 @@ QString Globals::getWritablePath() {
   if (folder.isEmpty())
     folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quorrel");
-  // Created on first use; the check is skipped while the folder stays the
-  // same (this runs for every settings read).
-  static std::mutex ensuredMutex;
-  static QString ensured;
-  {
-    std::lock_guard lock(ensuredMutex);
-    if (folder != ensured) {
-      if (QDir().mkpath(folder))
-        ensured = folder;
-      else
-        qWarning("Could not create the writable folder %s", qPrintable(folder));
-    }
-  }
+  checkWritableFolder(folder);
   if (!folder.endsWith('/')) folder += '/';
   return folder;
+}
+
+namespace {
+std::mutex g_folderMutex;
+QString g_checkedFolder;
+bool g_folderUsable = false;
+}  // namespace
+
+bool Globals::checkWritableFolder(const QString &folder) {
+  // Created on first use; the check is skipped while the folder stays the
+  // same (this runs for every settings read).
+  std::lock_guard lock(g_folderMutex);
+  if (folder == g_checkedFolder) return g_folderUsable;
+  g_checkedFolder = folder;
+  g_folderUsable = QDir().mkpath(folder) && QFileInfo(folder).isDir() &&
+                   ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+  // Said once per folder: everything that would be saved there is lost.
+  if (!g_folderUsable)
+    qWarning("The writable folder %s cannot be used: settings and work cannot be saved", qPrintable(folder));
+  return g_folderUsable;
+}
+
+bool Globals::isWritablePathUsable() {
+  getWritablePath();
+  std::lock_guard lock(g_folderMutex);
+  return g_folderUsable;
 }
 
 QString Globals::getPathToFileInWritablePath(const QString &name) {
@@ -246,7 +263,8 @@ Colour Globals::getFadeColour() {
   if (parts.size() != 4) return black;
   float c[4];
   for (int i = 0; i < 4; ++i)
-    if (!parseFloat(parts[i], &c[i])) return black;
+    if (!parseFloat(parts[i], &c[i]) || !std::isfinite(c[i])) return black;
+  for (float &component : c) component = std::clamp(component, 0.0f, 1.0f);
   return Colour{c[0], c[1], c[2], c[3]};
 }
 
@@ -254,14 +272,16 @@ void Globals::setFadeTime(float seconds) {
   setStoredValue(kFadeTime, floatText(seconds));
 }
 float Globals::getFadeTime() {
-  return readFloat(kFadeTime, 0.5f);
+  const float seconds = readFloat(kFadeTime, 0.5f);
+  return std::isfinite(seconds) && seconds >= 0 ? seconds : 0.5f;
 }
 
 void Globals::setDefaultTransitionFactor(float factor) {
   setStoredValue(kTransitionFactor, floatText(factor));
 }
 float Globals::getDefaultTransitionFactor() {
-  return readFloat(kTransitionFactor, 0.2f);
+  const float factor = readFloat(kTransitionFactor, 0.2f);
+  return factor >= 0 && factor <= 1 ? factor : 0.2f;  // NaN too
 }
 
 void Globals::setDefaultZoomFlag(bool on) {
@@ -293,7 +313,9 @@ double Globals::getMaxSongSeconds() {
   const QVariant v = getStoredValue(kMaxSongSeconds);
   bool ok = false;
   const double d = v.toString().trimmed().toDouble(&ok);
-  return v.isValid() && ok ? d : 1800.0;
+  // A limit of nothing (0, negative, NaN, infinite) would refuse or admit every
+  // song: such a value counts as unset.
+  return v.isValid() && ok && std::isfinite(d) && d > 0 ? d : 1800.0;
 }
 
 Size Globals::getVideoOutputSize() {

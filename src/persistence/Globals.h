@@ -26,8 +26,11 @@ class Globals {
   Globals() = delete;
 
   // --- Files ---------------------------------------------------------------
-  // The writable folder, ending in "/".
+  // The writable folder, ending in "/". When it can't be created or written
+  // to, a warning says so once ("... settings and work cannot be saved").
   static QString getWritablePath();
+  // Whether the writable folder exists (or could be made) and takes files.
+  static bool isWritablePathUsable();
   // getWritablePath() immediately followed by name. Names that would leave the
   // folder (absolute paths, ".." components that climb out) are refused: the
   // result is then an empty string and a warning is logged.
@@ -51,13 +54,14 @@ class Globals {
   // "fadeFlag", default false.
   static void setFadeState(bool on);
   static bool getFadeState();
-  // "fadeColour", default opaque black.
+  // "fadeColour", default opaque black (also for a stored colour with a
+  // component that is not a number; finite components are held to 0...1).
   static void setFadeColour(const Colour &colour);
   static Colour getFadeColour();
-  // "fadeTime" in seconds, default 0.5.
+  // "fadeTime" in seconds, default 0.5 (also for a negative or NaN value).
   static void setFadeTime(float seconds);
   static float getFadeTime();
-  // "transitionFactor", default 0.2.
+  // "transitionFactor", default 0.2 (also for a value outside 0...1).
   static void setDefaultTransitionFactor(float factor);
   static float getDefaultTransitionFactor();
   // "zoomFlag", default true.
@@ -69,7 +73,8 @@ class Globals {
   // "outputQuality", default 1.
   static void setQuality(int32_t quality);
   static int32_t getQualityValue();
-  // "maxSongSeconds": the longest song the audio engine accepts, default 1800.
+  // "maxSongSeconds": the longest song the audio engine accepts, default 1800
+  // (also for a value that is not a finite number above 0).
   static void setMaxSongSeconds(double seconds);
   static double getMaxSongSeconds();
 
@@ -97,4 +102,9 @@ class Globals {
   // Writes and syncs at once; returns false (and logs) when the file could not be written.
   static bool setStoredValue(const QString &key, const QVariant &value);
   static bool removeStoredValue(const QString &key);
+
+ private:
+  // Creates the folder when needed and checks that it takes files (cached
+  // while the folder stays the same).
+  static bool checkWritableFolder(const QString &folder);
 };

@@ -114,6 +114,10 @@ QImage gaussianBlur(const QImage &image, double radius, BlurEdges edges) {
   if (image.isNull() || !(radius > 1.0)) return image;
   const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int w = src.width(), h = src.height();
+  // Beyond twice the picture's longer side a wider blur only spreads the
+  // picture further outside its own extent; any larger radius (up to
+  // infinity) is blurred as that one, so the work stays bounded.
+  radius = std::min(radius, 2.0 * std::max(w, h) + 2.0);
   const std::vector<int> radii = boxRadiiForGauss(radius);
 
   // Horizontal pass into a transposed buffer (so the vertical pass also runs

@@ -268,7 +268,7 @@ TEST_F(ExportTest, FinishedExportWritesTheMovieAndRestoresThePreview) {
   EXPECT_EQ(movie, Globals::getOutputVideoFilePath());
   EXPECT_GT(QFileInfo(movie).size(), 1000);
   // Only the movie: no work file left beside it.
-  EXPECT_EQ(QDir(home.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden).size(), 0);
+  EXPECT_EQ(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).size(), 0);
   // The preview is back, at the size it was given meanwhile, at the player's position.
   ASSERT_FALSE(frames.isEmpty());
   EXPECT_EQ(c.currentFrame().size(), QSize(480, 270));
@@ -296,7 +296,7 @@ TEST_F(ExportTest, CancelledExportLeavesNoMovieAndRestoresThePreview) {
   QFile f(Globals::getOutputVideoFilePath());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "previous movie");
-  EXPECT_EQ(QDir(home.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden).size(), 0);
+  EXPECT_EQ(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
 TEST_F(ExportTest, FailedExportReportsWhy) {

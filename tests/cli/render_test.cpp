@@ -1,7 +1,10 @@
 // `quorrel render` on generated songs.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <cmath>
 #include <csignal>
 
@@ -96,27 +99,85 @@ TEST(RenderCommand, EveryFailureIsAMessageAndANonZeroExit) {
   }
 }
 
-TEST(RenderCommand, InterruptCancelsTheRender) {
+QByteArray contents(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Partial movies left in the folder.
+QStringList partFiles(const QString &folder) {
+  return QDir(folder).entryList({"*.part*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Ctrl-C and SIGTERM cancel; the movie made before stays as it was and no
+// partial file is left.
+TEST(RenderCommand, InterruptOrTerminateCancelsAndKeepsThePreviousMovie) {
   qtest::TempHome home;
-  const QString song = home.file("song.wav"), out = home.file("movie.mp4");
+  const QString song = home.file("song.wav"), out = home.file("movie.mp4"),
+                shortSong = home.file("short.wav");
   ASSERT_TRUE(writeSong(song, 30.0));
-  QProcess p;
-  p.start(QUORREL_BINARY, {"render", "--song", song, "--theme", "0", "--quality", "0", "-o", out});
-  ASSERT_TRUE(p.waitForStarted());
-  // Not a terminal: a progress line every tenth; interrupt after the first.
-  QByteArray err;
-  while (!err.contains(" fps") && p.state() == QProcess::Running) {
-    p.waitForReadyRead(1000);
+  ASSERT_TRUE(writeSong(shortSong, 0.2));
+  ASSERT_EQ(runRender({"--song", shortSong, "--quality", "0", "-o", out}).code, 0);
+  const QByteArray previous = contents(out);
+  ASSERT_FALSE(previous.isEmpty());
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    QProcess p;
+    p.start(QUORREL_BINARY, {"render", "--song", song, "--theme", "0", "--quality", "0", "-o", out});
+    ASSERT_TRUE(p.waitForStarted());
+    // Not a terminal: a progress line every tenth; stop after the first.
+    QByteArray err;
+    while (!err.contains(" fps") && p.state() == QProcess::Running) {
+      p.waitForReadyRead(1000);
+      err += p.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains(" fps")) << err.toStdString();
+    ::kill(pid_t(p.processId()), signal);
+    ASSERT_TRUE(p.waitForFinished(300000));
     err += p.readAllStandardError();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 130) << err.toStdString();
+    EXPECT_TRUE(err.contains("cancelled")) << err.toStdString();
+    EXPECT_FALSE(err.contains("100%")) << err.toStdString();
+    EXPECT_EQ(contents(out), previous);
+    EXPECT_EQ(partFiles(home.path()), QStringList());
   }
-  ASSERT_TRUE(err.contains(" fps")) << err.toStdString();
-  ::kill(pid_t(p.processId()), SIGINT);
+}
+
+// A disk that fills up while the movie is written (here: a file size limit)
+// fails the render and leaves the previous movie, without a partial file.
+TEST(RenderCommand, AFullDiskKeepsThePreviousMovie) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav"), out = home.file("movie.mp4"),
+                shortSong = home.file("short.wav");
+  ASSERT_TRUE(writeSong(song, 20.0));
+  ASSERT_TRUE(writeSong(shortSong, 0.2));
+  ASSERT_EQ(runRender({"--song", shortSong, "--quality", "0", "-o", out}).code, 0);
+  const QByteArray previous = contents(out);
+  // Files may grow to 512 KiB; writing past that fails with EFBIG (the
+  // signal that would end the process is ignored, as the shell passes on).
+  QProcess p;
+  p.start("bash", {"-c", "trap '' XFSZ; ulimit -f 512; exec \"$0\" \"$@\"", QUORREL_BINARY, "render",
+                   "--song", song, "--quality", "0", "-o", out});
   ASSERT_TRUE(p.waitForFinished(300000));
-  err += p.readAllStandardError();
+  const QString err = QString::fromLocal8Bit(p.readAllStandardError());
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p.exitCode(), 130) << err.toStdString();
-  EXPECT_TRUE(err.contains("cancelled")) << err.toStdString();
-  EXPECT_FALSE(err.contains("100%")) << err.toStdString();
+  EXPECT_NE(p.exitCode(), 0) << err.toStdString();
+  EXPECT_TRUE(err.contains("could not be written")) << err.toStdString();
+  EXPECT_EQ(contents(out), previous);
+  EXPECT_EQ(partFiles(home.path()), QStringList());
+}
+
+// Two MP3 files joined with cat (stereo, then mono at another rate): the
+// export's audio follows the change like the analysis.
+TEST(RenderCommand, RendersASongThatChangesFormatMidway) {
+  if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg is not installed";
+  qtest::TempHome home;
+  const QString song = home.file("joined.mp3"), out = home.file("movie.mp4");
+  ASSERT_TRUE(qtest::writeStereoThenMonoMp3(song, 1.0, 1.0));
+  const Outcome r = runRender({"--song", song, "--quality", "0", "-o", out});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_NEAR(probe(out).frames, 60, 6);
 }
 
 TEST(RenderCommand, StoredValuesOfAnotherThemeAreNotApplied) {

@@ -4,13 +4,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
+#include <QStandardPaths>
+#include <atomic>
 #include <cmath>
 
 #include "MovieFixtures.h"
+#include "audio/BufferPlayer.h"
 #include "export/ExportQuality.h"
 #include "export/FrameConverter.h"
 #include "support/TempDir.h"
+#include "support/Wav.h"
 
 using namespace exporttest;
 
@@ -193,14 +198,14 @@ TEST(VideoRenderer, FailuresDeliverNoFileOnceAndLogTheReason) {
     const char *name;
     QString song;
     QString output;
-    bool removalFails;
   };
   const Case cases[] = {
-      {"song without audio", picture, home.file("a.mp4"), false},
-      {"missing song", home.file("nothing.wav"), home.file("b.mp4"), false},
-      {"no output path", song, QString(), false},
-      {"unwritable folder", song, home.file("plain/out.mp4"), false},
-      {"output is a folder", song, home.file("folder"), true},
+      {"song without audio", picture, home.file("a.mp4")},
+      {"missing song", home.file("nothing.wav"), home.file("b.mp4")},
+      {"no output path", song, QString()},
+      {"unwritable folder", song, home.file("plain/out.mp4")},
+      {"output is a folder", song, home.file("folder")},
+      {"output is the song", song, song},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,8 +219,86 @@ TEST(VideoRenderer, FailuresDeliverNoFileOnceAndLogTheReason) {
     EXPECT_EQ(r.delegate->cancelledCount, 0);
     EXPECT_EQ(r.delegate->finishedFile, std::nullopt);
     EXPECT_TRUE(log.contains("Video writing failed: ")) << log.messages().join("\n").toStdString();
-    EXPECT_EQ(log.contains("Error removing file at path: "), c.removalFails);
   }
+  // Nothing was left behind, and the song and the folder are as they were.
+  EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"folder", "picture.png", "plain", "song.wav"}));
+  EXPECT_EQ(readMovie(song).audioSamples, 22050);
+  EXPECT_TRUE(QFileInfo(home.file("folder/inside")).isDir());
+}
+
+// A song whose channel count and rate change midway (two MP3 files joined)
+// goes into the movie whole, sample for sample as the analysis decodes it.
+TEST(VideoRenderer, SongThatChangesFormatMidwayGoesInWhole) {
+  if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg is not installed";
+  qtest::TempHome home;
+  const QString song = home.file("joined.mp3");
+  ASSERT_TRUE(qtest::writeStereoThenMonoMp3(song, 1.0, 1.0));
+  std::atomic<bool> cancel{false};
+  QString error;
+  auto decoded = BufferPlayer::load(song, 60, cancel, &error);
+  ASSERT_TRUE(decoded) << error.toStdString();
+  Render r = makeRender(float(decoded->frames()) / 44100.0f, song, 32, 32);
+  VideoRenderer renderer;
+  renderer.setOutputPath(home.file("out.mp4"));
+  renderer.renderWithProvider(r.provider, r.delegate);
+  ASSERT_TRUE(waitForOutcome(*r.delegate));
+  ASSERT_EQ(r.delegate->finishedFile, home.file("out.mp4"));
+  const MovieInfo m = readMovie(home.file("out.mp4"));
+  EXPECT_EQ(m.audioSamples, decoded->frames());
+  EXPECT_EQ(m.channels, 2);
+  EXPECT_GT(m.leftRightDifferences, 10000);  // the stereo part
+  EXPECT_NEAR(m.peakLeft, 16384, 1500);
+}
+
+// A render that does not complete leaves the movie that was there before as
+// it was, and no partial file beside it.
+TEST(VideoRenderer, OnlyACompleteMovieReplacesThePreviousOne) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav"), out = home.file("out.mp4");
+  ASSERT_TRUE(writeWav(song, 3.0, 44100, 2));
+  {
+    Render r = makeRender(0.5f, song, 32, 32);
+    VideoRenderer renderer;
+    renderer.setOutputPath(out);
+    renderer.renderWithProvider(r.provider, r.delegate);
+    ASSERT_TRUE(waitForOutcome(*r.delegate));
+    ASSERT_EQ(r.delegate->finishedFile, out);
+  }
+  QFile file(out);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray previous = file.readAll();
+  file.close();
+  const auto folderHolds = [&] {
+    return QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  };
+
+  // Cancelled midway.
+  Render cancelled = makeRender(3.0f, song, 64, 36);
+  cancelled.provider->holdAt(10);
+  VideoRenderer renderer;
+  renderer.setOutputPath(out);
+  renderer.renderWithProvider(cancelled.provider, cancelled.delegate);
+  cancelled.provider->waitUntilHeld();
+  renderer.cancelRendering();
+  cancelled.provider->release();
+  ASSERT_TRUE(waitForOutcome(*cancelled.delegate));
+  EXPECT_EQ(cancelled.delegate->cancelledCount, 1);
+  EXPECT_EQ(folderHolds(), (QStringList{"out.mp4", "song.wav"}));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), previous);
+  file.close();
+
+  // Failed: a song that can't be read.
+  Render failed = makeRender(0.5f, home.file("missing.wav"), 32, 32);
+  VideoRenderer second;
+  second.setOutputPath(out);
+  second.renderWithProvider(failed.provider, failed.delegate);
+  ASSERT_TRUE(waitForOutcome(*failed.delegate));
+  EXPECT_EQ(failed.delegate->finishedFile, std::nullopt);
+  EXPECT_EQ(folderHolds(), (QStringList{"out.mp4", "song.wav"}));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), previous);
 }
 
 TEST(VideoRenderer, ZeroLengthSongFinishesWithoutFrames) {

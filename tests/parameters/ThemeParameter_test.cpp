@@ -157,7 +157,7 @@ void expectSameRecord(const ThemeParameter &a, const ThemeParameter &b, const ch
 ParameterList freshTheme() {
   return {
       makeNumberParameter("Blur", 0, 4.f, 0.f, 20.f),
-      makeListNumberParameter("Speed", 1, 0.3f, 0.f, 1.f),
+      makeListNumberParameter("Speed", 1, 0.3f, -5.f, 1.f),
       makeListTextParameter("Title", 2, "Quorrel"),
       makeFontParameter("Font", 3, "DejaVu Sans"),
       makeSwitchParameter("Glow", 4, false),

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <cmath>
 
 #include "scene/ImageUtils.h"
 #include "support/TempDir.h"
@@ -61,6 +62,20 @@ TEST(ImageUtils, FlatPictureStaysFlatAndEdgesFadeWhenTransparent) {
   const QColor c = QColor::fromRgba(faded.convertToFormat(QImage::Format_ARGB32).pixel(0, 40));
   EXPECT_NEAR(c.blue(), 200, 4);
   EXPECT_NEAR(c.red(), 40, 4);
+}
+
+TEST(ImageUtils, AnyRadiusBlursWithinBoundedWork) {
+  // 1e10 once overflowed the box widths, 1e6 took minutes: radii past the
+  // picture's reach blur like the widest one that still matters.
+  const QImage step = stepEdge(64, 8);
+  const QImage widest = gaussianBlur(step, 2.0 * 64 + 2.0);
+  for (double radius : {1e6, 1e10, 1e300, double(INFINITY)}) {
+    SCOPED_TRACE(radius);
+    const QImage blurred = gaussianBlur(step, radius);
+    ASSERT_EQ(blurred.size(), step.size());
+    EXPECT_EQ(blurred, widest);
+  }
+  EXPECT_EQ(gaussianBlur(step, double(NAN)), step);
 }
 
 TEST(ImageUtils, ScaleCropWriteAndLoad) {

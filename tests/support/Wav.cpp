@@ -1,6 +1,7 @@
 #include "support/Wav.h"
 
 #include <QFile>
+#include <QProcess>
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +57,42 @@ bool writeStereoWav(const QString &path, int frames, const std::function<double(
     for (int c = 0; c < 2; ++c)
       data[size_t(i) * 2 + c] = int16_t(std::lround(std::clamp(sample(i, c), -1.0, 1.0) * 32767.0));
   return writeWav(path, data, 2, 44100);
+}
+
+}  // namespace qtest
+
+namespace qtest {
+
+bool writeStereoThenMonoMp3(const QString &path, double stereoSeconds, double monoSeconds) {
+  const auto encode = [](const QString &wav, const QString &mp3) {
+    QProcess p;
+    p.start("ffmpeg",
+            {"-nostdin", "-v", "error", "-y", "-i", wav, "-c:a", "libmp3lame", "-b:a", "128k", mp3});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  };
+  const auto tone = [](int frames, int channels, int rate, const std::vector<double> &hz) {
+    std::vector<int16_t> data(size_t(frames) * channels);
+    for (int i = 0; i < frames; ++i)
+      for (int c = 0; c < channels; ++c)
+        data[size_t(i) * channels + c] =
+            int16_t(std::lround(0.5 * 32767 * std::sin(2 * M_PI * hz[c] * i / rate)));
+    return data;
+  };
+  const QString stereoWav = path + ".stereo.wav", monoWav = path + ".mono.wav";
+  const QString stereoMp3 = path + ".stereo.mp3", monoMp3 = path + ".mono.mp3";
+  bool ok = writeWav(stereoWav, tone(int(stereoSeconds * 44100), 2, 44100, {440, 660}), 2, 44100) &&
+            writeWav(monoWav, tone(int(monoSeconds * 22050), 1, 22050, {550}), 1, 22050) &&
+            encode(stereoWav, stereoMp3) && encode(monoWav, monoMp3);
+  QByteArray joined;
+  for (const QString &part : {stereoMp3, monoMp3}) {
+    QFile f(part);
+    ok = ok && f.open(QIODevice::ReadOnly);
+    if (ok) joined += f.readAll();
+  }
+  QFile out(path);
+  ok = ok && out.open(QIODevice::WriteOnly) && out.write(joined) == joined.size();
+  for (const QString &temp : {stereoWav, monoWav, stereoMp3, monoMp3}) QFile::remove(temp);
+  return ok;
 }
 
 }  // namespace qtest

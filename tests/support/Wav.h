@@ -18,3 +18,13 @@ bool writeStereoWav(const QString &path, int frames,
                     const std::function<double(int frame, int channel)> &sample);
 
 }  // namespace qtest
+
+namespace qtest {
+
+// A song whose channel count changes midway: `stereoSeconds` of a stereo MP3
+// (440 Hz left, 660 Hz right, 44100 Hz) followed byte for byte by
+// `monoSeconds` of a mono MP3 (550 Hz, 22050 Hz), as `cat` joins two files.
+// Made with the ffmpeg command (false when it is missing or fails).
+bool writeStereoThenMonoMp3(const QString &path, double stereoSeconds, double monoSeconds);
+
+}  // namespace qtest

@@ -313,7 +313,7 @@ TEST_F(WindowExport, ClosingDuringTheExportAsksAndYesCancelsIt) {
   ASSERT_TRUE(cancelled.wait(kWaitMs));
   ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
   EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
-  EXPECT_TRUE(QDir(home.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(WindowExport, OverlayCancelRestoresThePreview) {

@@ -1,9 +1,12 @@
 #include "themes/framework/ImageStore.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <cmath>
+#include <mutex>
 
 #include "scene/ImageUtils.h"
 #include "themes/framework/ThemeSettings.h"
@@ -123,11 +126,38 @@ QImage blurredImageWithImage(const QImage &picture, double radius) {
   return scene::gaussianBlur(picture, radius);
 }
 
+namespace {
+// Derived pictures that could not be written to the writable folder.
+std::mutex g_memoryMutex;
+QHash<QString, QImage> g_inMemory;
+}  // namespace
+
+QImage derivedPictureInMemory(const QString &name) {
+  std::lock_guard lock(g_memoryMutex);
+  return g_inMemory.value(name);
+}
+
 bool writeBlurredCopy(const QImage &picture, double radius, const QString &name) {
   if (picture.isNull() || name.isEmpty()) return false;
-  const QString path = writableFile(cachedFilename(name));
-  if (path.isEmpty()) return false;
-  return scene::writePngAtomically(blurredImageWithImage(picture, radius), path);
+  const QString cached = cachedFilename(name);
+  const QString path = writableFile(cached);
+  const QImage blurred = blurredImageWithImage(picture, radius);
+  const bool written = !path.isEmpty() && scene::writePngAtomically(blurred, path);
+  // A folder that can't take the copy: it is kept in memory instead, so the
+  // frames still show it, as its PNG would read back (the same pixels).
+  QImage kept;
+  if (!written) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (buffer.open(QIODevice::WriteOnly) && blurred.save(&buffer, "PNG")) kept.loadFromData(png, "PNG");
+    if (kept.isNull()) kept = blurred;
+  }
+  std::lock_guard lock(g_memoryMutex);
+  if (written)
+    g_inMemory.remove(cached);
+  else
+    g_inMemory.insert(cached, kept);
+  return true;
 }
 
 int writeBlurredCopies(const ThemeParameter &parameter, double radius,

@@ -52,9 +52,14 @@ QString cachedFilename(const QString &name);
 QImage blurredImageWithImage(const QImage &picture, double radius);
 
 // Writes the blurred copy of `picture` (see blurredImageWithImage) as PNG to
-// the writable folder under cachedFilename(name), atomically. A null picture
-// writes nothing and returns false.
+// the writable folder under cachedFilename(name), atomically. When the folder
+// can't take it, the copy is kept in memory under that name instead
+// (derivedPictureInMemory). A null picture writes nothing and returns false.
 bool writeBlurredCopy(const QImage &picture, double radius, const QString &name);
+
+// A derived picture kept in memory because the writable folder could not take
+// it; null when there is none under that name.
+QImage derivedPictureInMemory(const QString &name);
 
 // The blurred copies of an image parameter's pictures: its own value, then
 // each list entry in order, each loaded with `load` (a theme's

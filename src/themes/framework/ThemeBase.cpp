@@ -26,10 +26,9 @@ void ThemeBase::initWithAudioEngine(const std::shared_ptr<AudioEngine> &engine, 
 
   parameters.clear();
   populateParameters();
-  if (state) {
-    QString error;
-    if (!deserialize(*state, &error)) qWarning().noquote() << "Stored theme parameters ignored:" << error;
-  }
+  stateError_.clear();
+  if (state && !deserialize(*state, &stateError_))
+    qWarning().noquote() << "Stored theme parameters ignored:" << stateError_;
   initScene();
 
   // Added last so it covers everything the scene made; the first drawForTime
@@ -131,6 +130,9 @@ void ThemeBase::setParameterValue(const std::optional<Value> &value, int index) 
   if (!p) return;
   switch (p->type) {
     case ParameterTypeFloat:
+      // Held to the slider's range like stored values (NaN: the default).
+      if (value) p->valueNumber = p->numberInRange(*value);
+      break;
     case ParameterTypeSwitch:
     case ParameterTypeOption:
       if (value) p->valueNumber = *value;
@@ -143,7 +145,10 @@ void ThemeBase::setParameterValue(const std::optional<Value> &value, int index) 
       imageChangedAtParamIndex(p->index);
       break;
     case ParameterTypeColour:
-      if (value && value->isColour()) p->colour = value->toColour();
+      if (value && value->isColour()) {
+        p->colour = value->toColour();
+        p->holdToRange();
+      }
       break;
     case ParameterTypeFont:
     default:
@@ -162,6 +167,8 @@ void ThemeBase::updatePlayerAtFactor(float factor) {
 
 QImage ThemeBase::getImageWithFilename(const std::optional<QString> &name) {
   if (!name || name->isEmpty()) return {};
+  const QImage kept = derivedPictureInMemory(*name);
+  if (!kept.isNull()) return kept;
   QString path = scene::resourcePath(*name);
   if (path.isEmpty()) {
     path = writableFile(*name);

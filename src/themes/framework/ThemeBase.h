@@ -88,7 +88,8 @@ class ThemeBase : public scene::View,
   void imageChangedAtParamIndex(int) override {}
   void updatePlayerAtFactor(float factor) override;
 
-  // --- pictures: resources first, then the writable folder; null when none.
+  // --- pictures: derived pictures kept in memory (ImageStore) first, then
+  // resources, then the writable folder; null when none.
   QImage getImageWithFilename(const std::optional<QString> &name);
   QStringList getImageList();
 
@@ -140,6 +141,10 @@ class ThemeBase : public scene::View,
   // went to the background).
   bool mayDoForegroundWork();
 
+  // Why the stored values given at creation were not applied (the theme then
+  // shows its defaults); empty when they were applied or none were given.
+  const QString &stateError() const { return stateError_; }
+
  protected:
   // Readies the bitmap a theme paints its graphics into for this frame: the
   // frame's size (at least 1 x 1), premultiplied ARGB, all transparent. The
@@ -160,6 +165,7 @@ class ThemeBase : public scene::View,
   bool renderingFrame_ = false;
   bool inFrame_ = false;
   ThemeSettings settings_;
+  QString stateError_;
 };
 
 using ThemePtr = std::shared_ptr<ThemeBase>;

@@ -175,8 +175,8 @@ TEST(ImageStore, BlurredCopiesAreWrittenUnderTheirCacheName) {
   EXPECT_FALSE(QFile::exists(home.file("blr_missing.png")));
 }
 
-// The pictures go to the folder the themes are given; without one nothing is
-// written.
+// The pictures go to the folder the themes are given; without one the copy is
+// kept in memory and nothing is written.
 TEST(ImageStore, WritesIntoTheGivenWritableFolder) {
   qtest::TempHome home;
   qtest::TempHome other;
@@ -190,6 +190,9 @@ TEST(ImageStore, WritesIntoTheGivenWritableFolder) {
   EXPECT_FALSE(QFile::exists(home.file("blr_a.png")));
 
   fixed.set(ThemeSettings{});
-  EXPECT_FALSE(writeBlurredCopy(img, 1.0, "b.png"));
+  EXPECT_TRUE(derivedPictureInMemory(cachedFilename("b.png")).isNull());
+  EXPECT_TRUE(writeBlurredCopy(img, 1.0, "b.png"));
+  EXPECT_FALSE(QFile::exists(other.file("blr_b.png")));
+  EXPECT_FALSE(derivedPictureInMemory(cachedFilename("b.png")).isNull());
   EXPECT_TRUE(saveImageWithAR(img, 0, 0, -1).isEmpty());
 }
