@@ -37,8 +37,8 @@ void fillRects(QImage &image, const std::vector<Rect> &rects, const QColor &colo
     const int cy1 = std::min(y1, static_cast<int>(std::ceil(r.maxY())));
     for (int y = cy0; y < cy1; ++y) {
       const float fy = overlap(y, r.y, r.maxY());
-      float *row = &cover[static_cast<size_t>(y - y0) * bw - x0];
-      for (int x = cx0; x < cx1; ++x) row[x] += fy * overlap(x, r.x, r.maxX());
+      float *row = cover.data() + static_cast<size_t>(y - y0) * bw;
+      for (int x = cx0; x < cx1; ++x) row[x - x0] += fy * overlap(x, r.x, r.maxX());
     }
   }
   // Source over, premultiplied.
