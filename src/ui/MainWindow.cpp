@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 
 #include "app/ProjectActions.h"
 #include "audio/SongConverter.h"
+#include "persistence/Globals.h"
 #include "themes/framework/ThemeManager.h"
 #include "ui/editors/ParametersView.h"
 #include "ui/player/PlayerBar.h"
@@ -145,6 +147,13 @@ void MainWindow::connectController() {
 void MainWindow::start(const QString &songPath) {
   controller_->setPreviewSize(preview_->pixelSize());
   controller_->start(songPath);
+  // Editing still works without the folder (derived pictures stay in
+  // memory), but nothing can be kept: say so once, at the start.
+  if (!Globals::isWritablePathUsable())
+    showMessage(QMessageBox::Warning, "Quorrel",
+                "The folder " + QDir::toNativeSeparators(Globals::getWritablePath()) +
+                    " cannot be used: settings and work cannot be saved.",
+                QMessageBox::Ok);
 }
 
 QWidget *MainWindow::panelArea() const {

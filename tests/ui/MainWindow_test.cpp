@@ -120,6 +120,22 @@ TEST_F(Window, BrokenSongShowsTheAlertAndOkFallsBackToTheDemo) {
   ASSERT_TRUE(waitFor([&] { return !window->preview()->frame().isNull(); }));
 }
 
+// A writable folder that can't be used (here a plain file): the window says
+// once that nothing can be saved and still shows the demo song's frames.
+TEST_F(Window, AnUnusableWritableFolderIsToldAndTheFramesStillShow) {
+  const QString file = home.file("not-a-folder");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  qputenv("QUORREL_HOME", QFile::encodeName(file));
+  ASSERT_TRUE(open());
+  ASSERT_NE(window->openMessage(), nullptr);
+  EXPECT_TRUE(window->openMessage()->text().endsWith("cannot be used: settings and work cannot be saved."))
+      << window->openMessage()->text().toStdString();
+  EXPECT_FALSE(window->preview()->frame().isNull());
+}
+
 TEST_F(Window, KeysMoveThePlayheadAndTogglePlayback) {
   ASSERT_TRUE(open(writeSong(home, "s.wav", 4)));
   QWidget *focus = window->preview();
