@@ -12,6 +12,7 @@
 #   THEMES="8 9 10" bench/export-themes.sh    only some themes
 #   SONG_SECONDS=10 bench/export-themes.sh      a shorter cut of the song (quicker)
 #   TWO_CORES=2,3 bench/export-themes.sh        other cores for the two-core columns
+#   ONLY=two bench/export-themes.sh             only the two-core columns (ONLY=all: only all cores)
 #   QUORREL_ENCODER_CORES=N is passed on to quorrel (VideoRenderer::setEncoderCores).
 set -euo pipefail
 
@@ -56,7 +57,11 @@ showwaves() {  # cores preset size bitrate
 
 
 two=${TWO_CORES:-0,1}
-columns=("1 1280x720 6M all" "1 1280x720 6M $two" "2 1920x1080 12M all" "2 1920x1080 12M $two")
+case "${ONLY:-}" in
+  two) columns=("1 1280x720 6M $two" "2 1920x1080 12M $two") ;;
+  all) columns=("1 1280x720 6M all" "2 1920x1080 12M all") ;;
+  *) columns=("1 1280x720 6M all" "1 1280x720 6M $two" "2 1920x1080 12M all" "2 1920x1080 12M $two") ;;
+esac
 declare -A result
 for column in "${columns[@]}"; do
   read -r quality size rate cores <<<"$column"
