@@ -117,14 +117,6 @@ bool resolveSong(QString *songPath, QString *error) {
   return true;
 }
 
-bool sameFile(const QString &a, const QString &b) {
-  struct stat sa {
-  }, sb{};
-  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-         ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 ThemePtr createTheme(const ThemeChoice &choice, const std::shared_ptr<AudioEngine> &engine, const Rect &frame,
                      QString *error) {
   ThemePtr theme = ThemeManager::createThemeByIndex(choice.themeId, engine, frame,

@@ -59,10 +59,6 @@ ThemePtr createTheme(const ThemeChoice &choice, const std::shared_ptr<AudioEngin
 // file (a folder, a FIFO, a device).
 bool resolveSong(QString *songPath, QString *error);
 
-// Whether both paths name one existing file (the same device and inode, so
-// links and different spellings of one file count as the same).
-bool sameFile(const QString &a, const QString &b);
-
 // Loads and analyses the song; null with *error when it cannot be loaded.
 std::shared_ptr<AudioEngine> loadSong(const QString &songPath, QString *error);
 

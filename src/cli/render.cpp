@@ -24,6 +24,7 @@ extern "C" {
 #include "cli/ProjectSandbox.h"
 #include "cli/ThemeSetup.h"
 #include "export/ExportQuality.h"
+#include "export/MovieWriter.h"
 #include "export/VideoRenderer.h"
 #include "persistence/Globals.h"
 #include "themes/framework/ThemeManager.h"
@@ -159,7 +160,7 @@ int run(const QStringList &args) {
   if (!outInfo.absoluteDir().exists())
     return cli::fail(kName, "the folder of '" + outPath + "' does not exist");
   if (outInfo.isDir()) return cli::fail(kName, "'" + outPath + "' is a folder");
-  if (cli::sameFile(outPath, songPath))
+  if (movie::sameFile(outPath, songPath))
     return cli::fail(kName, "'" + outPath + "' is the song itself; the movie needs another file");
 
   // --quality picks a size and bit rate without changing the saved quality.

@@ -54,15 +54,6 @@ QString createPartFile(const QString &path, QString &error) {
   return QFile::decodeName(pattern);
 }
 
-// Whether both paths name one existing file (links and other spellings too).
-bool sameFile(const QString &a, const QString &b) {
-  struct stat sa {
-  }, sb{};
-  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-         ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 }  // namespace
 
 struct MovieWriter::Impl {
@@ -350,6 +341,14 @@ bool MovieWriter::finish() {
   }
   d->committed = true;
   return true;
+}
+
+bool sameFile(const QString &a, const QString &b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+         ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace movie

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "cli/RunQuorrel.h"
+#include "support/Plist.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 
@@ -28,22 +29,12 @@ bool writeSong(const QString &path) {
   return qtest::writeStereoWav(path, 44100 / 5, [](int frame, int) { return 0.3 * std::sin(frame * 0.05); });
 }
 
-QByteArray binary(plist_t root) {
-  char *bytes = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root, &bytes, &length);
-  QByteArray out(bytes, length);
-  plist_to_bin_free(bytes);
-  plist_free(root);
-  return out;
-}
-
 // A project's state dictionary with this themeId node and parameter data.
 QByteArray stateDict(plist_t themeId, const QByteArray &parameters) {
   plist_t root = plist_new_dict();
   if (themeId) plist_dict_set_item(root, "themeId", themeId);
   plist_dict_set_item(root, "parameters", plist_new_data(parameters.constData(), parameters.size()));
-  return binary(root);
+  return qtest::binaryPlist(root);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes) {
@@ -105,15 +96,15 @@ TEST(Refusals, StatesThatCannotBeHonoured) {
   plist_t number = plist_new_dict();
   plist_dict_set_item(number, "type", plist_new_uint(0));
   plist_dict_set_item(number, "valueNumber", plist_new_real(3));
-  const QByteArray record = binary(number);
+  const QByteArray record = qtest::binaryPlist(number);
   plist_t list = plist_new_array();
   plist_array_append_item(list, plist_new_data(record.constData(), record.size()));
-  const QByteArray wrongKind = binary(list);
+  const QByteArray wrongKind = qtest::binaryPlist(list);
   plist_t notData = plist_new_array();
   plist_array_append_item(notData, plist_new_string("x"));
-  const QByteArray malformed = binary(notData);
+  const QByteArray malformed = qtest::binaryPlist(notData);
   plist_t empty = plist_new_array();
-  const QByteArray none = binary(empty);
+  const QByteArray none = qtest::binaryPlist(empty);
 
   struct Case {
     const char *what;

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "cli/RunQuorrel.h"
+#include "support/Plist.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 #include "themes/framework/ThemeManager.h"
@@ -191,15 +192,10 @@ TEST(RenderCommand, StoredValuesOfAnotherThemeAreNotApplied) {
   plist_t root = plist_new_dict();
   plist_dict_set_item(root, "themeId", plist_new_uint(1));
   plist_dict_set_item(root, "parameters", plist_new_data(parameters.constData(), parameters.size()));
-  char *bin = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root, &bin, &length);
-  plist_free(root);
   QFile f(state);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bin, length);
+  f.write(qtest::binaryPlist(root));
   f.close();
-  plist_to_bin_free(bin);
 
   const Outcome r =
       runRender({"--song", song, "--state", state, "--theme", "0", "--quality", "0", "-o", out});

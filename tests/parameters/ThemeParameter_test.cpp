@@ -6,6 +6,8 @@
 #include <cmath>
 #include <set>
 
+#include "support/Plist.h"
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -287,12 +289,7 @@ TEST(RestoreRules, ValueListWithoutTimelineKeepsPositions) {
   plist_t list = plist_new_array();
   plist_array_append_item(list, plist_new_string("c"));
   plist_dict_set_item(dict, "valueList", list);
-  char *bytes = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(dict, &bytes, &length);
-  const QByteArray data(bytes, length);
-  plist_to_bin_free(bytes);
-  plist_free(dict);
+  const QByteArray data = qtest::binaryPlist(dict);
   auto other = makeListTextParameter("T", 0, "x");
   ASSERT_TRUE(other->deserialize(data));
   EXPECT_EQ(*other->valueList, std::vector<Value>{Value::fromString("c")});
@@ -339,16 +336,6 @@ TEST(RestoreRules, ArrayLengths) {
 // ---------------------------------------------------------------------------
 // Malformed data
 
-QByteArray binaryOf(plist_t root) {
-  char *bytes = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root, &bytes, &length);
-  QByteArray out(bytes, length);
-  plist_to_bin_free(bytes);
-  plist_free(root);
-  return out;
-}
-
 // A valid colour-list parameter dictionary with one key replaced.
 QByteArray parameterWith(const char *key, plist_t value, int32_t type = ParameterTypeColour) {
   plist_t dict = plist_new_dict();
@@ -356,7 +343,7 @@ QByteArray parameterWith(const char *key, plist_t value, int32_t type = Paramete
   plist_dict_set_item(dict, "type", plist_new_uint(type));
   plist_dict_set_item(dict, "valueList", plist_new_array());
   plist_dict_set_item(dict, key, value);
-  return binaryOf(dict);
+  return qtest::binaryPlist(dict);
 }
 
 plist_t arrayOf(plist_t item) {
@@ -380,8 +367,8 @@ TEST(Malformed, SingleParameterRejectedAndUntouched) {
       {"garbage", QByteArray("\x00\x01garbage\xff\xfe", 11)},
       {"binary header only", QByteArray("bplist00")},
       {"xml plist", QByteArray(xml)},
-      {"root is an array", binaryOf(plist_new_array())},
-      {"root is a string", binaryOf(plist_new_string("x"))},
+      {"root is an array", qtest::binaryPlist(plist_new_array())},
+      {"root is a string", qtest::binaryPlist(plist_new_string("x"))},
       {"index is a string", parameterWith("index", plist_new_string("0"))},
       {"index out of range", parameterWith("index", plist_new_uint(1ull << 40))},
       {"type unknown", parameterWith("type", plist_new_uint(42))},
@@ -424,11 +411,11 @@ TEST(Malformed, ParameterListRejectedAndUntouched) {
   const Case cases[] = {
       {"garbage", QByteArray(300, 'x')},
       {"truncated", good.left(good.size() / 2)},
-      {"root is a dictionary", binaryOf(plist_new_dict())},
+      {"root is a dictionary", qtest::binaryPlist(plist_new_dict())},
       {"root is a single parameter", goodParameter},
-      {"array of strings", binaryOf(arrayOf(plist_new_string("x")))},
-      {"array of arrays", binaryOf(arrayOf(plist_new_array()))},
-      {"second element is not a parameter", binaryOf(mixed)},
+      {"array of strings", qtest::binaryPlist(arrayOf(plist_new_string("x")))},
+      {"array of arrays", qtest::binaryPlist(arrayOf(plist_new_array()))},
+      {"second element is not a parameter", qtest::binaryPlist(mixed)},
   };
   for (const Case &k : cases) {
     ParameterList list = freshTheme();
