@@ -1,6 +1,7 @@
 #include "ui/editors/EditorStyle.h"
 
 #include <QHash>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "scene/Fonts.h"
@@ -47,6 +48,12 @@ QPixmap editorPixmap(const QString &name) {
 QIcon editorIcon(const QString &name) {
   const QPixmap pixmap = editorPixmap(name);
   return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+}
+
+void showWarning(QWidget *window, const QString &title, const QString &text) {
+  auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, window);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }
 
 QPushButton *makeIconButton(QWidget *parent, const QString &icon, const QString &accessibleName) {

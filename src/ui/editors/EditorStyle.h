@@ -34,6 +34,10 @@ QPushButton *makeAddButton(QWidget *parent, const QString &parameterName);
 // A swatch or thumbnail button: 2-point white border, corner radius 2.
 void styleSwatch(QPushButton *button, const QColor &background);
 
+// A warning box over `window` that deletes itself when closed (does not
+// block the caller).
+void showWarning(QWidget *window, const QString &title, const QString &text);
+
 // Style sheet of the value sliders (white groove, the "sliderthumb" picture).
 QString sliderStyleSheet();
 // Style sheet of the text fields: white 2-point border, Menlo-like

@@ -20,4 +20,10 @@ class ParameterViewDelegate {
   // of it.
   virtual void continuousEditBegan(int /*index*/) {}
   virtual void continuousEditEnded(int /*index*/) {}
+  // The row is about to write, rename or delete picture files of the
+  // parameter; the value message that follows ends the change, or, when the
+  // change does not happen after all, pictureFilesChangeAbandoned (the panel
+  // then puts the files back as they were).
+  virtual void pictureFilesWillChange(int /*index*/) {}
+  virtual void pictureFilesChangeAbandoned(int /*index*/) {}
 };

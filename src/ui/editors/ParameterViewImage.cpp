@@ -1,15 +1,13 @@
 #include "ui/editors/ParameterViewImage.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QStandardPaths>
 
 #include "persistence/Globals.h"
-#include "persistence/WorkingState.h"
-#include "themes/framework/ThemeManager.h"
 #include "ui/editors/EditorStyle.h"
 #include "ui/editors/ImageSaving.h"
 #include "ui/editors/ListRowSupport.h"
+#include "ui/editors/PictureUndo.h"
 
 using namespace editors;
 
@@ -125,10 +123,7 @@ void ParameterViewImage::btnAddImage() {
 
 void ParameterViewImage::refuse(const QString &text) {
   lastError_ = text;
-  auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Picture not used"), text, QMessageBox::Ok,
-                              window());
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  showWarning(window(), QStringLiteral("Picture not used"), text);
 }
 
 void ParameterViewImage::pictureChosen(const QString &path) {
@@ -161,6 +156,10 @@ void ParameterViewImage::pictureChosen(const QString &path) {
 void ParameterViewImage::storePicture(const QImage &picture) {
   auto p = parameter();
   if (!p) return;
+  if (delegate()) delegate()->pictureFilesWillChange(p->index);
+  auto abandon = [&] {
+    if (delegate()) delegate()->pictureFilesChangeAbandoned(p->index);
+  };
   QString error;
   const QString name = saveImageWithAR(picture, p->min.value_or(-1), p->index, currentIndex_m, &error);
   // When the value file is itself the square copy (aspect 1), writing the
@@ -169,6 +168,7 @@ void ParameterViewImage::storePicture(const QImage &picture) {
   if (!name.isEmpty() && !name.endsWith(QStringLiteral(".quad")))
     square = saveImageWithAR(picture, 1, p->index, currentIndex_m, &error);
   if (name.isEmpty() || square.isEmpty()) {
+    abandon();
     refuse(QStringLiteral("The picture could not be stored: %1").arg(error));
     return;
   }
@@ -185,7 +185,10 @@ void ParameterViewImage::storePicture(const QImage &picture) {
     (*p->valueList)[currentIndex_m] = Value::fromString(name);
     if (delegate()) delegate()->parameterValueChanged(own(), p->index);
   } else {
-    if (n >= p->maxListItems) return;
+    if (n >= p->maxListItems) {
+      abandon();
+      return;
+    }
     appendValue(*p, Value::fromString(name));
     updateArray();
     relayout();
@@ -203,11 +206,12 @@ void ParameterViewImage::removeBtnClick() {
 
 void ParameterViewImage::listImageRemove(int k) {
   auto p = parameter();
-  if (!p || !removeValue(*p, k)) return;
+  if (!p || k < 0 || k >= listCount(*p)) return;
+  if (delegate()) delegate()->pictureFilesWillChange(p->index);
+  removeValue(*p, k);
   renumberStoredImages(*p->valueList, k, p->index, p->min && *p->min == 1.0f);
   // The stored names changed on disk: the working state follows at once.
-  if (ThemePtr theme = ThemeManager::getCurrentTheme())
-    WorkingState::saveState(ThemeManager::getCurrentThemeId(), theme->serialize());
+  saveWorkingStateNow();
   updateArray();
   relayout();
   if (delegate())

@@ -59,6 +59,9 @@ ParametersView::ParametersView(QWidget *parent) : QWidget(parent) {
   scrollView_->setWidget(content_);
 
   undoStack_ = new QUndoStack(this);
+  // Picture steps keep files on disk: the history is bounded (dropped steps
+  // delete what they kept).
+  undoStack_->setUndoLimit(kUndoLimit);
   QAction *undo = undoStack_->createUndoAction(this);
   undo->setShortcut(QKeySequence::Undo);
   undo->setShortcutContext(Qt::WindowShortcut);
@@ -82,7 +85,8 @@ bool ParametersView::twoColumns() const {
 
 void ParametersView::setParameterProvider(const std::shared_ptr<ParameterProvider> &provider) {
   closeTimelineEditor();
-  undoStack_->clear();
+  undoStack_->clear();  // also deletes the files picture steps kept
+  pendingPictures_.reset();
   parameterProvider_ = provider;
   reloadTable();
 }
@@ -192,19 +196,15 @@ void ParametersView::continuousEditEnded(int index) {
 
 void ParametersView::recordChange(int index) {
   if (restoring_ || !parameterProvider_ || index < 0 || index >= int(lastKnown_.size())) return;
+  if (pendingPictures_ && pendingPictures_->index == index) {
+    recordPictureChange(index);
+    return;
+  }
   ThemeParameterPtr p = parameterProvider_->getParameterWithIndex(index);
   if (!p) return;
   ThemeParameter before = lastKnown_[index];
   ThemeParameter after = *p;
   lastKnown_[index] = after;
-  if (p->type == ParameterTypeImage) {
-    // Pictures live in files that later edits rewrite and rename, so only
-    // their timeline positions are undone.
-    if (before.timeline == after.timeline) return;
-    ThemeParameter timelineBefore = after;
-    timelineBefore.timeline = before.timeline;
-    before = timelineBefore;
-  }
   if (sameValues(before, after)) return;
   const int session = session_ != 0 && sessionIndex_ == index ? session_ : 0;
   undoStack_->push(
@@ -212,14 +212,98 @@ void ParametersView::recordChange(int index) {
                                [this](int i, const ThemeParameter &record) { restoreParameter(i, record); }));
 }
 
-void ParametersView::restoreParameter(int index, const ThemeParameter &record) {
+void ParametersView::pictureFilesWillChange(int index) {
+  if (!parameterProvider_ || index < 0 || index >= int(lastKnown_.size())) return;
+  ThemeParameterPtr p = parameterProvider_->getParameterWithIndex(index);
+  if (!p) return;
+  QString error;
+  pendingPictures_ = PendingPictures{index, editors::PictureFiles::take(*p, &error)};
+  if (!pendingPictures_->files)
+    qWarning("The picture change of \"%s\" cannot be undone: %s", qPrintable(p->parameterName),
+             qPrintable(error));
+}
+
+void ParametersView::pictureFilesChangeAbandoned(int index) {
+  if (!pendingPictures_ || pendingPictures_->index != index) return;
+  // Whatever the row wrote before giving up goes again.
+  if (const auto &files = pendingPictures_->files) files->restore(*files, nullptr);
+  pendingPictures_.reset();
+}
+
+void ParametersView::recordPictureChange(int index) {
+  ThemeParameterPtr p = parameterProvider_->getParameterWithIndex(index);
+  std::shared_ptr<editors::PictureFiles> filesBefore = pendingPictures_->files;
+  pendingPictures_.reset();
+  if (!p) return;
+  ThemeParameter before = lastKnown_[index];
+  ThemeParameter after = *p;
+  lastKnown_[index] = after;
+  QString error;
+  std::shared_ptr<editors::PictureFiles> filesAfter =
+      filesBefore ? editors::PictureFiles::take(after, &error) : nullptr;
+  if (!filesAfter) {
+    // Earlier steps of this parameter would name files that are gone.
+    forgetHistory(error.isEmpty() ? QStringLiteral("the pictures could not be kept") : error);
+    return;
+  }
+  undoStack_->push(new editors::PictureEditCommand(
+      index, std::move(before), std::move(after), std::move(filesBefore), std::move(filesAfter),
+      [this](int i, const ThemeParameter &record, const editors::PictureFiles &files,
+             const editors::PictureFiles &current,
+             QString *why) { return restorePictures(i, record, files, current, why); },
+      [this](const QString &why) { undoFailed(why); }));
+}
+
+bool ParametersView::restorePictures(int index, const ThemeParameter &record,
+                                     const editors::PictureFiles &files, const editors::PictureFiles &current,
+                                     QString *error) {
+  if (!parameterProvider_ || !parameterProvider_->getParameterWithIndex(index)) {
+    if (error) *error = QStringLiteral("the parameter is gone");
+    return false;
+  }
+  bool touched = false;
+  if (!files.restore(current, error, &touched)) {
+    // Back to the files the record names now.
+    if (touched) current.restore(files, nullptr);
+    return false;
+  }
+  restoreParameter(index, record, true);
+  // The stored names changed on disk: the working state follows at once.
+  editors::saveWorkingStateNow();
+  return true;
+}
+
+void ParametersView::undoFailed(const QString &reason) {
+  lastError_ = QStringLiteral("The pictures could not be put back: %1").arg(reason);
+  qWarning("%s", qPrintable(lastError_));
+  showWarning(window(), QStringLiteral("Undo not possible"), lastError_);
+  // The stack drops the failed step when its undo returns; the steps around it
+  // assumed the files it could not restore.
+  QMetaObject::invokeMethod(
+      this, [this] { undoStack_->clear(); }, Qt::QueuedConnection);
+}
+
+void ParametersView::forgetHistory(const QString &reason) {
+  qWarning("Undo history cleared: %s", qPrintable(reason));
+  undoStack_->clear();
+}
+
+void ParametersView::restoreParameter(int index, const ThemeParameter &record, bool picturesChanged) {
   if (!parameterProvider_) return;
   ThemeParameterPtr p = parameterProvider_->getParameterWithIndex(index);
   if (!p) return;
   restoring_ = true;
   bool told = false;
   if (p->type == ParameterTypeImage) {
-    p->timeline = record.timeline;
+    const bool namesChanged = p->valueString != record.valueString || p->valueList != record.valueList;
+    *p = record;
+    // The theme reloads its pictures (and their blurred copies) as after a
+    // picked picture; a timeline alone needs no reload.
+    if (namesChanged || picturesChanged) {
+      parameterProvider_->setParameterValue(
+          p->valueString ? std::optional<Value>(Value::fromString(*p->valueString)) : std::nullopt, index);
+      told = true;
+    }
   } else {
     *p = record;
     // The theme applies its own value as for an edit; lists are read from

@@ -14,6 +14,7 @@
 #include "themes/framework/ThemeBase.h"
 #include "ui/editors/ParameterViewBase.h"
 #include "ui/editors/ParameterViewDelegate.h"
+#include "ui/editors/PictureUndo.h"
 #include "ui/editors/TimelineEditView.h"
 
 class DottedLineView;
@@ -45,6 +46,8 @@ class ParametersView : public QWidget, public ParameterViewDelegate, public Time
   void heightIsChanged(const ThemeParameterPtr &parameter) override;
   void continuousEditBegan(int index) override;
   void continuousEditEnded(int index) override;
+  void pictureFilesWillChange(int index) override;
+  void pictureFilesChangeAbandoned(int index) override;
   // TimelineUpdaterDelegate
   void updatePlayerPosition(float factor) override;
 
@@ -54,6 +57,12 @@ class ParametersView : public QWidget, public ParameterViewDelegate, public Time
   DottedLineView *separator() const { return dlv_m; }
   TimelineEditView *timelineEditView() const { return timelineEditView_; }
   QUndoStack *undoStack() const { return undoStack_; }
+  // The last undo or redo that could not be done, as told to the user ("" when
+  // none).
+  QString lastError() const { return lastError_; }
+
+  // Steps kept in the undo history.
+  static constexpr int kUndoLimit = 100;
 
  signals:
   // A parameter's value, list or timeline changed (the working state is due
@@ -74,7 +83,14 @@ class ParametersView : public QWidget, public ParameterViewDelegate, public Time
  private:
   // Pushes an undo step when the parameter differs from what was last seen.
   void recordChange(int index);
-  void restoreParameter(int index, const ThemeParameter &record);
+  void recordPictureChange(int index);
+  // Puts the record back; `picturesChanged`: its files were restored too, so
+  // the theme must reload them even when the names stayed the same.
+  void restoreParameter(int index, const ThemeParameter &record, bool picturesChanged = false);
+  bool restorePictures(int index, const ThemeParameter &record, const editors::PictureFiles &files,
+                       const editors::PictureFiles &current, QString *error);
+  void undoFailed(const QString &reason);
+  void forgetHistory(const QString &reason);
   void redrawPreview();
   void closeTimelineEditor();
 
@@ -90,4 +106,12 @@ class ParametersView : public QWidget, public ParameterViewDelegate, public Time
   std::vector<ThemeParameter> lastKnown_;
   int session_ = 0, nextSession_ = 0, sessionIndex_ = -1;
   bool restoring_ = false;
+  // The files of a picture parameter a row is changing, taken just before
+  // (null files: they could not be kept).
+  struct PendingPictures {
+    int index = -1;
+    std::shared_ptr<editors::PictureFiles> files;
+  };
+  std::optional<PendingPictures> pendingPictures_;
+  QString lastError_;
 };

@@ -11,6 +11,7 @@
 #include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 #include "ui/editors/ParameterViewDelegate.h"
+#include "ui/editors/ParameterViewImage.h"
 #include "ui/editors/ParametersView.h"
 #include "ui/editors/SlideAnimation.h"
 
@@ -106,6 +107,15 @@ inline std::shared_ptr<AudioEngine> makeSong(const QString &path, double seconds
     return 0.5 * std::sin(2 * M_PI * 220 * t) * (0.5 + 0.5 * std::sin(2 * M_PI * 2 * t));
   });
 }
+
+// Answers the picture rows' file dialog with a fixed path while alive.
+struct PickFile {
+  std::function<QString(QWidget *)> saved = ParameterViewImage::filePicker();
+  explicit PickFile(const QString &path) {
+    ParameterViewImage::filePicker() = [path](QWidget *) { return path; };
+  }
+  ~PickFile() { ParameterViewImage::filePicker() = saved; }
+};
 
 // Turns off the slide animations for the test's lifetime.
 struct NoAnimations {

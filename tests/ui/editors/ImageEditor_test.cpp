@@ -33,15 +33,6 @@ QSize storedSize(const QString &name) {
   return QImageReader(Globals::getWritablePath() + name).size();
 }
 
-// Answers the row's file dialog with a fixed path while alive.
-struct PickFile {
-  std::function<QString(QWidget *)> saved = ParameterViewImage::filePicker();
-  explicit PickFile(const QString &path) {
-    ParameterViewImage::filePicker() = [path](QWidget *) { return path; };
-  }
-  ~PickFile() { ParameterViewImage::filePicker() = saved; }
-};
-
 }  // namespace
 
 TEST(ImageSaving, SizesCropsAndNames) {

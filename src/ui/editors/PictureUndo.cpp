@@ -1,0 +1,186 @@
+#include "ui/editors/PictureUndo.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+
+#include "persistence/Globals.h"
+#include "persistence/WorkingState.h"
+#include "themes/framework/ThemeManager.h"
+#include "themes/framework/ThemeSettings.h"
+
+namespace editors {
+
+namespace {
+
+const QString kBlurred = QStringLiteral("blr_");
+const QString kSquare = QStringLiteral(".quad");
+
+// The parameter's files in the folder now: every stored-picture name of the
+// parameter (any slot, square copies, blurred copies) and the files the record
+// names, with their square and blurred companions.
+QStringList filesOf(int parameterIndex, const QString &folder, const ThemeParameter *record) {
+  QStringList names;
+  const QRegularExpression stored(
+      QStringLiteral("^(blr_)?image%1(_\\d+)?\\.png(\\.quad)?$").arg(parameterIndex));
+  for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+    if (stored.match(name).hasMatch()) names << name;
+  if (record) {
+    QStringList values;
+    if (record->valueString) values << *record->valueString;
+    if (record->valueList)
+      for (const Value &v : *record->valueList) values << v.toString();
+    for (const QString &value : values) {
+      if (value.isEmpty()) continue;
+      for (const QString &name : {value, value + kSquare, kBlurred + value}) {
+        const QString path = fileInFolder(folder, name);
+        // Only plain names of files directly in the folder.
+        if (!path.isEmpty() && !name.contains('/') && QFileInfo(path).isFile() && !names.contains(name))
+          names << name;
+      }
+    }
+  }
+  return names;
+}
+
+bool sameFile(const QString &a, const QString &b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
+  if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A second name for the file's contents: a hard link, else a copy.
+bool keep(const QString &from, const QString &to) {
+  if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+  return QFile::copy(from, to);
+}
+
+}  // namespace
+
+std::shared_ptr<PictureFiles> PictureFiles::take(const ThemeParameter &record, QString *error) {
+  std::shared_ptr<PictureFiles> files(new PictureFiles);
+  files->parameterIndex_ = record.index;
+  files->writable_ = Globals::getWritablePath();
+  const QString undoFolder = files->writable_ + QStringLiteral(".undo");
+  if (!QDir().mkpath(undoFolder)) {
+    if (error) *error = QStringLiteral("Could not create %1").arg(undoFolder);
+    return nullptr;
+  }
+  files->kept_ = std::make_unique<QTemporaryDir>(undoFolder + QStringLiteral("/pictures-XXXXXX"));
+  if (!files->kept_->isValid()) {
+    if (error) *error = files->kept_->errorString();
+    return nullptr;
+  }
+  files->names_ = filesOf(record.index, files->writable_, &record);
+  for (const QString &name : files->names_) {
+    if (!keep(files->writable_ + name, files->kept_->filePath(name))) {
+      if (error) *error = QStringLiteral("Could not keep a copy of %1").arg(name);
+      return nullptr;
+    }
+  }
+  return files;
+}
+
+bool PictureFiles::restore(const PictureFiles &others, QString *error, bool *touched) const {
+  if (touched) *touched = false;
+  auto fail = [&](const QString &why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!QFileInfo(writable_).isDir()) return fail(QStringLiteral("The folder %1 is gone").arg(writable_));
+  QStringList tracked = names_;
+  for (const QStringList &more : {others.names_, filesOf(parameterIndex_, writable_, nullptr)})
+    for (const QString &name : more)
+      if (!tracked.contains(name)) tracked << name;
+
+  // Copy every file to be written back next to its place first.
+  QStringList staged, removed;
+  auto unstage = [&] {
+    for (const QString &name : staged) QFile::remove(writable_ + QStringLiteral(".restoring-") + name);
+  };
+  for (const QString &name : tracked) {
+    const QString live = writable_ + name;
+    if (!names_.contains(name)) {
+      if (QFileInfo::exists(live)) removed << name;
+      continue;
+    }
+    const QString kept = kept_->filePath(name);
+    if (!QFileInfo(kept).isFile()) {
+      unstage();
+      return fail(QStringLiteral("The kept copy of %1 is gone").arg(name));
+    }
+    if (sameFile(live, kept)) continue;
+    const QString temp = writable_ + QStringLiteral(".restoring-") + name;
+    QFile::remove(temp);
+    // A copy rather than a link: the kept file must stay as it is whatever
+    // later happens to the restored one.
+    if (!QFile::copy(kept, temp)) {
+      unstage();
+      return fail(QStringLiteral("Could not write %1").arg(temp));
+    }
+    staged << name;
+  }
+  // Then move them in and delete what was not there.
+  if (touched) *touched = !staged.isEmpty() || !removed.isEmpty();
+  QStringList failures;
+  for (const QString &name : staged) {
+    const QByteArray from = QFile::encodeName(writable_ + QStringLiteral(".restoring-") + name);
+    if (std::rename(from.constData(), QFile::encodeName(writable_ + name).constData()) != 0) failures << name;
+  }
+  for (const QString &name : removed)
+    if (!QFile::remove(writable_ + name)) failures << name;
+  if (!failures.isEmpty()) {
+    unstage();
+    return fail(QStringLiteral("Could not put back %1").arg(failures.join(QStringLiteral(", "))));
+  }
+  return true;
+}
+
+void saveWorkingStateNow() {
+  if (ThemePtr theme = ThemeManager::getCurrentTheme())
+    WorkingState::saveState(ThemeManager::getCurrentThemeId(), theme->serialize());
+}
+
+PictureEditCommand::PictureEditCommand(int index, ThemeParameter before, ThemeParameter after,
+                                       std::shared_ptr<PictureFiles> filesBefore,
+                                       std::shared_ptr<PictureFiles> filesAfter, Apply apply, Failed failed)
+    : index_(index),
+      before_(std::move(before)),
+      after_(std::move(after)),
+      filesBefore_(std::move(filesBefore)),
+      filesAfter_(std::move(filesAfter)),
+      apply_(std::move(apply)),
+      failed_(std::move(failed)) {
+  setText(QStringLiteral("Change pictures of %1").arg(after_.parameterName));
+}
+
+void PictureEditCommand::undo() {
+  put(before_, *filesBefore_, *filesAfter_);
+  applied_ = false;
+}
+
+void PictureEditCommand::redo() {
+  // The first redo comes from the push itself: the change is already made.
+  if (applied_) return;
+  put(after_, *filesAfter_, *filesBefore_);
+  applied_ = true;
+}
+
+void PictureEditCommand::put(const ThemeParameter &record, const PictureFiles &files,
+                             const PictureFiles &current) {
+  QString error;
+  if (apply_(index_, record, files, current, &error)) return;
+  // Nothing changed; the step leaves the history (the stack drops an
+  // obsolete command once its undo or redo returns).
+  setObsolete(true);
+  if (failed_) failed_(error);
+}
+
+}  // namespace editors
