@@ -1,5 +1,6 @@
 #include "ui/editors/PictureUndo.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cstdio>
 
 #include "persistence/Globals.h"
@@ -62,6 +64,22 @@ bool keep(const QString &from, const QString &to) {
   return QFile::copy(from, to);
 }
 
+// Kept files of a program that ended without cleaning up (a crash) are
+// removed; the folders carry the process id of their program.
+void removeLeftovers(const QString &undoFolder) {
+  static QString done;
+  if (done == undoFolder) return;
+  done = undoFolder;
+  const QRegularExpression pattern(QStringLiteral("^pictures-(\\d+)-"));
+  for (const QString &name : QDir(undoFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QRegularExpressionMatch m = pattern.match(name);
+    if (!m.hasMatch()) continue;
+    const qint64 pid = m.captured(1).toLongLong();
+    if (pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    QDir(undoFolder + '/' + name).removeRecursively();
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<PictureFiles> PictureFiles::take(const ThemeParameter &record, QString *error) {
@@ -73,7 +91,9 @@ std::shared_ptr<PictureFiles> PictureFiles::take(const ThemeParameter &record, Q
     if (error) *error = QStringLiteral("Could not create %1").arg(undoFolder);
     return nullptr;
   }
-  files->kept_ = std::make_unique<QTemporaryDir>(undoFolder + QStringLiteral("/pictures-XXXXXX"));
+  removeLeftovers(undoFolder);
+  files->kept_ =
+      std::make_unique<QTemporaryDir>(undoFolder + QStringLiteral("/pictures-%1-XXXXXX").arg(::getpid()));
   if (!files->kept_->isValid()) {
     if (error) *error = files->kept_->errorString();
     return nullptr;

@@ -2,14 +2,21 @@
 // Helpers of the editor tests: a delegate that records the rows' messages in
 // order, a provider over a plain parameter list, and themes on a generated
 // song.
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <ostream>
 
+#include "persistence/Globals.h"
+#include "persistence/WorkingState.h"
 #include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
+#include "ui/editors/ImageSaving.h"
 #include "ui/editors/ParameterViewDelegate.h"
 #include "ui/editors/ParameterViewImage.h"
 #include "ui/editors/ParametersView.h"
@@ -116,6 +123,32 @@ struct PickFile {
   }
   ~PickFile() { ParameterViewImage::filePicker() = saved; }
 };
+
+// Stores a 64 x 36 picture of each colour under the next list slot names of
+// the image parameter and appends the names to its list.
+inline void addStoredPictures(ThemeParameter &images, const std::vector<QColor> &colours) {
+  for (const QColor &colour : colours) {
+    QImage img(64, 36, QImage::Format_RGB32);
+    img.fill(colour);
+    const QString name = editors::storedImageName(images.index, int(images.valueList->size()), false);
+    EXPECT_TRUE(img.save(Globals::getWritablePath() + name, "PNG"));
+    images.valueList->push_back(Value::fromString(name));
+  }
+}
+
+// The list of parameter `index` in the saved working state, read back by the
+// theme at `themeIndex`; empty when no state is saved.
+inline QStringList savedListNames(int themeIndex, int index) {
+  const auto state = WorkingState::getState();
+  const auto stored = state ? WorkingState::parametersOf(*state) : std::nullopt;
+  if (!stored) return {};
+  ThemePtr restored = ThemeManager::createThemeByIndex(themeIndex, nullptr, Rect(0, 0, 320, 180), &*stored);
+  ThemeParameterPtr p = restored ? restored->getParameterWithIndex(index) : nullptr;
+  QStringList names;
+  if (p && p->valueList)
+    for (const Value &v : *p->valueList) names << v.toString();
+  return names;
+}
 
 // Turns off the slide animations for the test's lifetime.
 struct NoAnimations {

@@ -185,14 +185,7 @@ TEST(ImageEditor, RemovingEntryZeroRenamesTheLaterFiles) {
   qtest::TempHome home;
   RecordingDelegate d;
   auto p = makeImageParameter("Images", 2, "Horizon.png", true, true, 0.5625f);
-  const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
-  for (int k = 0; k < 3; ++k) {
-    QImage img(64, 36, QImage::Format_RGB32);
-    img.fill(colours[k]);
-    const QString name = storedImageName(2, k, false);
-    ASSERT_TRUE(img.save(Globals::getWritablePath() + name, "PNG"));
-    p->valueList->push_back(Value::fromString(name));
-  }
+  addStoredPictures(*p, {Qt::red, Qt::green, Qt::blue});
   p->valueList->push_back(Value::fromString("Horizon.png"));  // a shipped picture keeps its name
   ParameterViewImage row(p);
   row.setDelegate(&d);
@@ -229,24 +222,11 @@ TEST(ImageEditor, RemovingAListPictureSavesTheWorkingState) {
   ThemePtr theme = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 320, 180), nullptr);
   auto images = theme->getParameterWithIndex(0);
   ASSERT_EQ(images->type, ParameterTypeImage);
-  for (int k = 0; k < 2; ++k) {
-    QImage img(64, 36, QImage::Format_RGB32);
-    img.fill(k ? Qt::blue : Qt::red);
-    ASSERT_TRUE(img.save(Globals::getWritablePath() + storedImageName(0, k, false), "PNG"));
-    images->valueList->push_back(Value::fromString(storedImageName(0, k, false)));
-  }
+  addStoredPictures(*images, {Qt::red, Qt::blue});
   EXPECT_FALSE(WorkingState::getState().has_value());
   ParametersView panel;
   panel.resize(600, 400);
   panel.setParameterProvider(theme);
   dynamic_cast<ParameterViewImage *>(panel.rows()[0])->removeButtons[0]->click();
-  const auto state = WorkingState::getState();
-  ASSERT_TRUE(state.has_value());
-  const auto stored = WorkingState::parametersOf(*state);
-  ASSERT_TRUE(stored.has_value());
-  ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 320, 180), &*stored);
-  ThemeParameterPtr images2 = restored->getParameterWithIndex(0);
-  ASSERT_TRUE(images2->valueList.has_value());
-  ASSERT_EQ(images2->valueList->size(), 1u);
-  EXPECT_EQ(images2->valueList->front().toString(), "image0_0.png");
+  EXPECT_EQ(savedListNames(0, 0), QStringList{"image0_0.png"});
 }

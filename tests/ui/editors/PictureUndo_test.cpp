@@ -2,10 +2,12 @@
 // contents) come back together, and a restore that cannot be done changes
 // nothing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QTest>
 
 #include "EditorTestSupport.h"
@@ -62,16 +64,12 @@ struct Fixture {
   ParametersView *panel = new ParametersView(&window);
 
   Fixture() {
-    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
-    for (int k = 0; k < 3; ++k) {
-      QImage img(64, 36, QImage::Format_RGB32);
-      img.fill(colours[k]);
-      const QString name = storedImageName(2, k, false);
-      EXPECT_TRUE(img.save(folder + name, "PNG"));
+    addStoredPictures(*images, {Qt::red, Qt::green, Qt::blue});
+    // Square and blurred copies, as picking and the themes make them.
+    for (const QString &name : names(*images)) {
+      const QImage img(folder + name);
       EXPECT_TRUE(img.copy(14, 0, 36, 36).save(folder + name + ".quad", "PNG"));
-      img.fill(colours[k].darker());
-      EXPECT_TRUE(img.save(folder + "blr_" + name, "PNG"));
-      images->valueList->push_back(Value::fromString(name));
+      EXPECT_TRUE(img.scaled(16, 9).save(folder + "blr_" + name, "PNG"));
     }
     (*images->timeline)[0] = 0.1;
     (*images->timeline)[1] = 0.4;
@@ -244,16 +242,26 @@ TEST(PictureUndo, RestoreThatCannotBeDoneChangesNothing) {
   }
 }
 
-TEST(PictureUndo, KeptFilesGoWithTheHistory) {
+TEST(PictureUndo, KeptFilesGoWithTheHistoryAndWithTheirProgram) {
   Fixture f;
-  auto keptFolders = [&] {
-    return QDir(f.folder + ".undo").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-  };
+  auto keptFolders = [&] { return QDir(f.folder + ".undo").entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+  // Left by a program that has ended, and by one that still runs.
+  QProcess ended;
+  ended.start("true", {});
+  ASSERT_TRUE(ended.waitForStarted());
+  const qint64 endedPid = ended.processId();
+  ASSERT_TRUE(ended.waitForFinished());
+  const QString gone = QStringLiteral("pictures-%1-aaaaaa").arg(endedPid);
+  const QString running = QStringLiteral("pictures-%1-bbbbbb").arg(::getppid());
+  for (const QString &name : {gone, running}) ASSERT_TRUE(QDir().mkpath(f.folder + ".undo/" + name));
+
   f.row()->removeButtons[0]->click();
   f.choose(2, Qt::yellow);
-  EXPECT_EQ(keptFolders(), 4);                                      // before and after of each step
+  EXPECT_FALSE(keptFolders().contains(gone));
+  EXPECT_TRUE(keptFolders().contains(running));
+  EXPECT_EQ(keptFolders().size(), 5);                               // before and after of each step
   f.panel->setParameterProvider(std::make_shared<ListProvider>());  // another theme
-  EXPECT_EQ(keptFolders(), 0);
+  EXPECT_EQ(keptFolders(), QStringList{running});
 }
 
 TEST(PictureUndo, UndoOnARealThemeSavesTheWorkingState) {
@@ -267,12 +275,7 @@ TEST(PictureUndo, UndoOnARealThemeSavesTheWorkingState) {
   ThemePtr theme = ThemeManager::createThemeByIndex(0, engine, Rect(0, 0, 320, 180), nullptr);
   auto images = theme->getParameterWithIndex(0);
   ASSERT_EQ(images->type, ParameterTypeImage);
-  for (int k = 0; k < 2; ++k) {
-    QImage img(64, 36, QImage::Format_RGB32);
-    img.fill(k ? Qt::blue : Qt::red);
-    ASSERT_TRUE(img.save(Globals::getWritablePath() + storedImageName(0, k, false), "PNG"));
-    images->valueList->push_back(Value::fromString(storedImageName(0, k, false)));
-  }
+  addStoredPictures(*images, {Qt::red, Qt::blue});
   theme->imageChangedAtParamIndex(0);  // the theme's blurred copies
   ParametersView panel;
   panel.resize(600, 400);
@@ -282,10 +285,5 @@ TEST(PictureUndo, UndoOnARealThemeSavesTheWorkingState) {
   dynamic_cast<ParameterViewImage *>(panel.rows()[0])->removeButtons[0]->click();
   panel.undoStack()->undo();
   EXPECT_EQ(folderFiles(Globals::getWritablePath()).keys(), before.keys());
-  const auto state = WorkingState::getState();
-  ASSERT_TRUE(state.has_value());
-  const auto stored = WorkingState::parametersOf(*state);
-  ASSERT_TRUE(stored.has_value());
-  ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 320, 180), &*stored);
-  EXPECT_EQ(names(*restored->getParameterWithIndex(0)), QStringList({"image0_0.png", "image0_1.png"}));
+  EXPECT_EQ(savedListNames(0, 0), QStringList({"image0_0.png", "image0_1.png"}));
 }
