@@ -1,7 +1,6 @@
 #include "ui/editors/PictureUndo.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -11,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "export/MovieWriter.h"
 #include "persistence/Globals.h"
 #include "persistence/WorkingState.h"
 #include "themes/framework/ThemeManager.h"
@@ -48,14 +48,6 @@ QStringList filesOf(int parameterIndex, const QString &folder, const ThemeParame
     }
   }
   return names;
-}
-
-bool sameFile(const QString &a, const QString &b) {
-  struct stat sa {
-  }, sb{};
-  if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
-  if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // A second name for the file's contents: a hard link, else a copy.
@@ -136,7 +128,7 @@ bool PictureFiles::restore(const PictureFiles &others, QString *error, bool *tou
       unstage();
       return fail(QStringLiteral("The kept copy of %1 is gone").arg(name));
     }
-    if (sameFile(live, kept)) continue;
+    if (movie::sameFile(live, kept)) continue;
     const QString temp = writable_ + QStringLiteral(".restoring-") + name;
     QFile::remove(temp);
     // A copy rather than a link: the kept file must stay as it is whatever
