@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "persistence/Globals.h"
+#include "scene/View.h"
 
 namespace themetest {
 
@@ -66,6 +67,12 @@ inline int maxChannelDifference(const QImage &a, const QImage &b) {
     }
   }
   return worst;
+}
+
+// The picture shown by the image view at `index` among a view's children
+// (a theme's graphics layer, as the view tree holds it).
+inline const QImage &shownPicture(const scene::View &parent, size_t index) {
+  return static_cast<const scene::ImageView &>(*parent.subviews().at(index)).image();
 }
 
 }  // namespace themetest

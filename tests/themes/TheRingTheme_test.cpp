@@ -24,11 +24,6 @@ double loudThenSilent(double t, int) {
          0.2 * std::sin(2 * M_PI * 5230 * t);
 }
 
-// The ring bitmap of the last frame, as the view tree shows it.
-const QImage &ringBitmap(const TheRingTheme &theme) {
-  return static_cast<const scene::ImageView &>(*theme.subviews()[3]).image();
-}
-
 class Ring : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,7 +107,7 @@ TEST_F(Ring, PeakHoldDecaysPerFrameAndSurvivesResetAndResize) {
     }
     // Relaxed to a circle within a couple of seconds of frames.
     for (int n = 0; n < 150; ++n) theme->drawForTime(2.0f);
-    const auto [lo, hi] = radii(ringBitmap(*theme));
+    const auto [lo, hi] = radii(shownPicture(*theme, 3));
     EXPECT_NEAR(lo, 140 - 1.5, 1.5);
     EXPECT_NEAR(hi, 140 + 1.5, 1.5);
   }
@@ -124,20 +119,20 @@ TEST_F(Ring, OutlineFollowsSizeAndSensitivity) {
   setNumber(kWaveSensitivity, 0);
   setNumber(kWaveSize, 100);
   theme->drawForTime(0.5f);
-  auto [lo, hi] = radii(ringBitmap(*theme));
+  auto [lo, hi] = radii(shownPicture(*theme, 3));
   EXPECT_NEAR(lo, 100 - 1.5, 1.5);
   EXPECT_NEAR(hi, 100 + 1.5, 1.5);
 
   setNumber(kWaveSensitivity, 160);
   for (int n = 0; n < 3; ++n) theme->drawForTime(0.5f);
-  std::tie(lo, hi) = radii(ringBitmap(*theme));
+  std::tie(lo, hi) = radii(shownPicture(*theme, 3));
   EXPECT_LT(lo, 95);
   EXPECT_GT(hi, 105);
 
   // Without the doubler only the outer outline remains.
   theme->parameters[kWaveDoubler]->valueNumber = Value::fromBool(false);
   theme->drawForTime(0.5f);
-  std::tie(lo, hi) = radii(ringBitmap(*theme));
+  std::tie(lo, hi) = radii(shownPicture(*theme, 3));
   EXPECT_GT(lo, 97);
 }
 
@@ -161,10 +156,10 @@ TEST(RingNoSong, EmptySpectrumDrawsNoRing) {
   ASSERT_FALSE(engine->isLoaded());
   auto theme = ThemeBase::create<TheRingTheme>(engine, Rect(0, 0, 400, 225), nullptr);
   theme->drawForTime(1.0f);
-  ASSERT_FALSE(ringBitmap(*theme).isNull());
-  EXPECT_EQ(countCovered(ringBitmap(*theme)), 0);
+  ASSERT_FALSE(shownPicture(*theme, 3).isNull());
+  EXPECT_EQ(countCovered(shownPicture(*theme, 3)), 0);
   // No engine at all: the frame ends after the veil, nothing is drawn.
   auto lonely = ThemeBase::create<TheRingTheme>(nullptr, Rect(0, 0, 300, 169), nullptr);
   lonely->drawForTime(0.0f);
-  EXPECT_TRUE(ringBitmap(*lonely).isNull());
+  EXPECT_TRUE(shownPicture(*lonely, 3).isNull());
 }
