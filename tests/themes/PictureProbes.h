@@ -9,6 +9,7 @@
 
 #include "persistence/Globals.h"
 #include "scene/View.h"
+#include "themes/framework/CrossFadeLabel.h"
 
 namespace themetest {
 
@@ -73,6 +74,11 @@ inline int maxChannelDifference(const QImage &a, const QImage &b) {
 // (a theme's graphics layer, as the view tree holds it).
 inline const QImage &shownPicture(const scene::View &parent, size_t index) {
   return static_cast<const scene::ImageView &>(*parent.subviews().at(index)).image();
+}
+
+// The text layer at `index` among a view's children.
+inline const CrossFadeLabel &textLayer(const scene::View &parent, size_t index) {
+  return static_cast<const CrossFadeLabel &>(*parent.subviews().at(index));
 }
 
 }  // namespace themetest
