@@ -4,7 +4,7 @@
 // and a subtitle plate whose text follows its timeline.
 //
 // Offsets and sizes are in points of a 768 x 432 frame, measured from the
-// centre and scaled by `multiplier` (bounds width / 768).
+// centre and scaled by the size factor (bounds width / 768).
 #include <QFont>
 #include <QImage>
 #include <QString>

@@ -2,7 +2,7 @@
 // Bulger: a picture distorted by two round lenses, applied one after the
 // other, whose strength follows the song's level; plus one text line.
 //
-// Text offsets are in points of a 768-wide frame (scaled by `multiplier`) from
+// Text offsets are in points of a 768-wide frame (scaled by the size factor) from
 // the centre. Lens centres and radii are fractions of the picture; lens 2's
 // vertical offset counts from the bottom edge.
 #include <QImage>
