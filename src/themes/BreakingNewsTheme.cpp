@@ -80,27 +80,27 @@ void BreakingNewsTheme::populateParameters() {
 
 void BreakingNewsTheme::initScene() {
   const Rect b = bounds();
-  multiplier = static_cast<float>(b.width / 768.0);
+  multiplier_ = static_cast<float>(b.width / 768.0);
 
-  backdrop.attach(*this, b);
-  background = std::make_shared<scene::View>(b);
-  background->setOpaque(false);
-  addSubview(background);
-  graphicsContainer = std::make_shared<scene::ImageView>(b);
-  addSubview(graphicsContainer);
-  fgImageView = std::make_shared<ForegroundView>(b);
-  fgImageView->setContentMode(scene::ContentMode::ScaleToFill);
-  fgImageView->setClipsToBounds(false);
-  addSubview(fgImageView);
-  text1 = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  text1->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(text1);
-  text2 = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  text2->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(text2);
-  subtitle = std::make_shared<SubtitlePlate>(Rect(0, 0, b.width, b.height));
-  subtitle->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(subtitle);
+  backdrop_.attach(*this, b);
+  background_ = std::make_shared<scene::View>(b);
+  background_->setOpaque(false);
+  addSubview(background_);
+  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  addSubview(graphicsContainer_);
+  fgImageView_ = std::make_shared<ForegroundView>(b);
+  fgImageView_->setContentMode(scene::ContentMode::ScaleToFill);
+  fgImageView_->setClipsToBounds(false);
+  addSubview(fgImageView_);
+  text1_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  text1_->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(text1_);
+  text2_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  text2_->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(text2_);
+  subtitle_ = std::make_shared<SubtitlePlate>(Rect(0, 0, b.width, b.height));
+  subtitle_->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(subtitle_);
 
   updateImageCache();
   syncFGImage();
@@ -109,31 +109,31 @@ void BreakingNewsTheme::initScene() {
 }
 
 void BreakingNewsTheme::setFrame(const Rect &frame) {
-  multiplier = static_cast<float>(frame.width / 768.0);
+  multiplier_ = static_cast<float>(frame.width / 768.0);
   ThemeBase::setFrame(frame);
-  if (!background) return;  // the first frame arrives before the scene exists
+  if (!background_) return;  // the first frame arrives before the scene exists
   updateTexts();
   layoutScene();
 }
 
 void BreakingNewsTheme::layoutScene() {
   const Rect b = bounds();
-  for (const scene::ViewPtr &v :
-       {background, scene::ViewPtr(fgImageView), scene::ViewPtr(subtitle), scene::ViewPtr(graphicsContainer)})
+  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(fgImageView_), scene::ViewPtr(subtitle_),
+                                  scene::ViewPtr(graphicsContainer_)})
     if (v) v->setFrame(b);
-  backdrop.setFrame(b);
+  backdrop_.setFrame(b);
   // The strip lays itself out at its next setText.
   subtitleKey_.reset();
 }
 
 void BreakingNewsTheme::reset() {
-  fftValues.fill(0);
+  fftValues_.fill(0);
 }
 
 // --- pictures
 
 void BreakingNewsTheme::updateImageCache() {
-  backdrop.writeCopies(*parameters[kBkgImage], number(kBkgImageBlur) * multiplier);
+  backdrop_.writeCopies(*parameters[kBkgImage], number(kBkgImageBlur) * multiplier_);
 }
 
 QImage BreakingNewsTheme::foregroundPicture(const QString &name) {
@@ -149,7 +149,7 @@ QImage BreakingNewsTheme::foregroundPicture(const QString &name) {
 
 void BreakingNewsTheme::imageChangedAtParamIndex(int index) {
   if (index == kBkgImage) {
-    backdrop.forget();
+    backdrop_.forget();
     updateImageCache();
     return;
   }
@@ -164,67 +164,67 @@ void BreakingNewsTheme::setParameterValue(const std::optional<Value> &value, int
   // A new picture has already rebuilt the copies (imageChangedAtParamIndex);
   // a new blur radius needs them rebuilt here.
   if (index == kBkgImageBlur) updateImageCache();
-  if (index == kBkgImage || index == kBkgImageBlur) backdrop.reload();
+  if (index == kBkgImage || index == kBkgImageBlur) backdrop_.reload();
   auto e = engine();
   drawForTime(e ? e->getPosition() : 0.0f);
 }
 
 void BreakingNewsTheme::syncFGImage() {
-  if (!fgImageView) return;
+  if (!fgImageView_) return;
   ThemeParameterPtr p = getParameterWithIndex(kFgImage);
   if (p && p->valueString && !p->valueString->isEmpty()) {
-    fgImage = foregroundPicture(*p->valueString);
-    fgImageView->setImage(fgImage);
+    fgImage_ = foregroundPicture(*p->valueString);
+    fgImageView_->setImage(fgImage_);
     const float s = number(kFgShadow);
     if (s > 0) {
-      scene::Shadow &shadow = fgImageView->dropShadow();
+      scene::Shadow &shadow = fgImageView_->dropShadow();
       shadow.colour = Colour{0, 0, 0, 1};
       shadow.offset = Size{0, 1};
       shadow.opacity = 0.7f;
-      shadow.radius = s * multiplier;
+      shadow.radius = s * multiplier_;
     }
-    fgImageView->setClipsToBounds(false);
+    fgImageView_->setClipsToBounds(false);
   } else {
-    fgImage = QImage();
-    fgImageView->setImage(QImage());
+    fgImage_ = QImage();
+    fgImageView_->setImage(QImage());
   }
   setFGImageParams();
 }
 
 void BreakingNewsTheme::setFGImageParams() {
-  if (!fgImageView) return;
+  if (!fgImageView_) return;
   // The picture switches at its markers without a blend: the one being left
   // holds until the marker is reached.
-  const QString name = timelineText(kFgImage, lastTime);
-  fgImage = name.isEmpty() ? QImage() : foregroundPicture(name);
+  const QString name = timelineText(kFgImage, lastTime_);
+  fgImage_ = name.isEmpty() ? QImage() : foregroundPicture(name);
 
   const float s = number(kFgShadow);
-  scene::Shadow &shadow = fgImageView->dropShadow();
+  scene::Shadow &shadow = fgImageView_->dropShadow();
   shadow.colour = Colour{0, 0, 0, 1};
   if (s > 0) {
     shadow.offset = Size{0, 1};
     shadow.opacity = 0.7f;
-    shadow.radius = s * multiplier;
+    shadow.radius = s * multiplier_;
   }
-  fgImageView->setClipsToBounds(false);
-  if (fgImage.isNull()) {
-    if (!fgImageView->image().isNull()) fgImageView->setImage(QImage());
+  fgImageView_->setClipsToBounds(false);
+  if (fgImage_.isNull()) {
+    if (!fgImageView_->image().isNull()) fgImageView_->setImage(QImage());
     return;
   }
 
-  fgImageView->setHidden(!switchOn(kFgVisible));
+  fgImageView_->setHidden(!switchOn(kFgVisible));
   // The frame-to-frame radius is the setting itself, in points.
   shadow.radius = s;
-  const float m = multiplier;
+  const float m = multiplier_;
   const double W = bounds().width, H = bounds().height;
-  const float S = timelineValue(kFgSize, lastTime, Easing::Linear);
-  const float X = timelineValue(kFgX, lastTime, Easing::Linear) * m,
-              Y = timelineValue(kFgY, lastTime, Easing::Linear) * m;
-  const double w = static_cast<double>(S) * fgImage.width() * m;
-  const double h = static_cast<double>(S) * fgImage.height() * m;
-  fgImageView->setFrame(Rect(X + W / 2 - w / 2, Y + H / 2 - h / 2, w, h));
+  const float S = timelineValue(kFgSize, lastTime_, Easing::Linear);
+  const float X = timelineValue(kFgX, lastTime_, Easing::Linear) * m,
+              Y = timelineValue(kFgY, lastTime_, Easing::Linear) * m;
+  const double w = static_cast<double>(S) * fgImage_.width() * m;
+  const double h = static_cast<double>(S) * fgImage_.height() * m;
+  fgImageView_->setFrame(Rect(X + W / 2 - w / 2, Y + H / 2 - h / 2, w, h));
   const QImage picture = displayCopy(w, h);
-  if (fgImageView->image().cacheKey() != picture.cacheKey()) fgImageView->setImage(picture);
+  if (fgImageView_->image().cacheKey() != picture.cacheKey()) fgImageView_->setImage(picture);
 }
 
 QImage BreakingNewsTheme::displayCopy(double w, double h) {
@@ -233,12 +233,12 @@ QImage BreakingNewsTheme::displayCopy(double w, double h) {
   // at looks right and is cheaper to draw. It is made again only when the
   // picture or its size on screen changes.
   const QSize target(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
-  if (target.isEmpty() || target.width() >= fgImage.width() || target.height() >= fgImage.height())
-    return fgImage;
-  if (fgShownKey_ != fgImage.cacheKey() || fgShown_.size() != target) {
+  if (target.isEmpty() || target.width() >= fgImage_.width() || target.height() >= fgImage_.height())
+    return fgImage_;
+  if (fgShownKey_ != fgImage_.cacheKey() || fgShown_.size() != target) {
     fgShown_ = scene::scaledHighQuality(
-        fgImage, Size{static_cast<double>(target.width()), static_cast<double>(target.height())});
-    fgShownKey_ = fgImage.cacheKey();
+        fgImage_, Size{static_cast<double>(target.width()), static_cast<double>(target.height())});
+    fgShownKey_ = fgImage_.cacheKey();
   }
   return fgShown_;
 }
@@ -307,8 +307,8 @@ void BreakingNewsTheme::ForegroundView::drawContent(QPainter &painter) const {
 
 void BreakingNewsTheme::layoutText(CrossFadeLabel &label, int colourParam, int opacityParam, int xParam,
                                    int yParam, int textParam, int sizeParam, int fontParam, size_t fontSlot) {
-  const float m = multiplier;
-  const float size = timelineValue(sizeParam, lastTime) * m;
+  const float m = multiplier_;
+  const float size = timelineValue(sizeParam, lastTime_) * m;
   FontKey &key = fonts_[fontSlot];
   const QString fontName = text(fontParam);
   if (key.name != fontName || key.size != size) {
@@ -317,46 +317,46 @@ void BreakingNewsTheme::layoutText(CrossFadeLabel &label, int colourParam, int o
   }
   const double H = bounds().height, W = bounds().width;
   // A full-width box: the text is centred in it, so x moves it sideways.
-  label.setFrame(
-      Rect(timelineValue(xParam, lastTime) * m, H / 2 + timelineValue(yParam, lastTime) * m, W, size * 1.6));
-  showTimelineText(label, textParam, lastTime);
-  label.setTextColor(timelineColour(colourParam, lastTime));
-  label.setAlpha(timelineValue(opacityParam, lastTime, Easing::Linear));
+  label.setFrame(Rect(timelineValue(xParam, lastTime_) * m, H / 2 + timelineValue(yParam, lastTime_) * m, W,
+                      size * 1.6));
+  showTimelineText(label, textParam, lastTime_);
+  label.setTextColor(timelineColour(colourParam, lastTime_));
+  label.setAlpha(timelineValue(opacityParam, lastTime_, Easing::Linear));
 }
 
 void BreakingNewsTheme::updateTexts() {
-  if (!text1 || !text2 || !subtitle) return;
-  layoutText(*text1, kText1Colour, kText1Opacity, kText1X, kText1Y, kText1, kText1Size, kText1Font, 0);
-  layoutText(*text2, kText2Colour, kText2Opacity, kText2X, kText2Y, kText2, kText2Size, kText2Font, 1);
+  if (!text1_ || !text2_ || !subtitle_) return;
+  layoutText(*text1_, kText1Colour, kText1Opacity, kText1X, kText1Y, kText1, kText1Size, kText1Font, 0);
+  layoutText(*text2_, kText2Colour, kText2Opacity, kText2X, kText2Y, kText2, kText2Size, kText2Font, 1);
 
   // The caption strip: plain values without timelines, and its text.
-  const float m = multiplier;
-  subtitle->setTextColor(colour(kSubtitlesColour));
+  const float m = multiplier_;
+  subtitle_->setTextColor(colour(kSubtitlesColour));
   Colour plate = colour(kSubtitlesBkgColour);
   plate.a = number(kSubtitlesBkgTransparency);
-  subtitle->setBkgColor(plate);
+  subtitle_->setBkgColor(plate);
 
   SubtitleKey key;
-  key.text = timelineText(kSubtitles, lastTime);
+  key.text = timelineText(kSubtitles, lastTime_);
   key.font = text(kSubtitlesFont);
   key.size = number(kSubtitlesFontSize) * m;
   key.x = number(kSubtitlesX) * m;
   key.y = number(kSubtitlesY) * m;
   key.width = number(kSubtitlesWidth) * m;
   key.autoresize = switchOn(kSubtitlesBkgAutoresize);
-  key.frame = subtitle->frame();
+  key.frame = subtitle_->frame();
   // Measuring and wrapping the text is the costly part: done only when the
   // text or its layout changed.
   if (subtitleKey_ && *subtitleKey_ == key) return;
-  subtitle->setAutoresizePlate(key.autoresize);
+  subtitle_->setAutoresizePlate(key.autoresize);
   FontKey &fk = fonts_[2];
   if (fk.name != key.font || fk.size != key.size) {
     fk = {key.font, key.size};
-    subtitle->setFont(scene::fontWithName(key.font, std::max(key.size, 0.0f)));
+    subtitle_->setFont(scene::fontWithName(key.font, std::max(key.size, 0.0f)));
   }
-  subtitle->setX(key.x, key.y);
-  subtitle->setWidth(key.width);
-  subtitle->setText(key.text);
+  subtitle_->setX(key.x, key.y);
+  subtitle_->setWidth(key.width);
+  subtitle_->setText(key.text);
   subtitleKey_ = key;
 }
 
@@ -365,27 +365,27 @@ void BreakingNewsTheme::updateTexts() {
 void BreakingNewsTheme::drawForTime(float t) {
   // In the background the preview pauses; a movie frame is always drawn.
   if (!mayDoForegroundWork()) return;
-  if (!background) return;
+  if (!background_) return;
 
   const Rect b = bounds();
   const float m2 = static_cast<float>(b.width / 768.0);
-  if (m2 != multiplier) multiplier = m2;
-  background->setOpaque(false);
+  if (m2 != multiplier_) multiplier_ = m2;
+  background_->setOpaque(false);
   // The veil's alpha is taken at the previous frame's time.
-  background->setAlpha(1 - timelineValue(kBkgImageTransparency, lastTime, Easing::Linear));
+  background_->setAlpha(1 - timelineValue(kBkgImageTransparency, lastTime_, Easing::Linear));
 
   auto e = engine();
   if (!e) return;
 
-  lastTime = t;
-  background->setBackgroundColor(timelineColour(kBackgroundColours, t));
+  lastTime_ = t;
+  background_->setBackgroundColor(timelineColour(kBackgroundColours, t));
 
   setFGImageParams();
 
   // Background pictures: the blurred copies are read only when the name
   // shown changes; the one reached fades in over the one left, and both
   // breathe about the frame's centre.
-  backdrop.update(timelinePosition(kBkgImage, t), pictureZoom(t), b);
+  backdrop_.update(timelinePosition(kBkgImage, t), pictureZoom(t), b);
 
   updateTexts();
 
@@ -395,13 +395,13 @@ void BreakingNewsTheme::drawForTime(float t) {
 }
 
 void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples) {
-  const float m = multiplier;
+  const float m = multiplier_;
   Colour stroke = timelineColour(kWaveColour, t);
-  stroke.a = timelineValue(kWaveOpacity, lastTime, Easing::Linear);
-  const float sens = timelineValue(kWaveSensitivity, lastTime, Easing::Linear);
-  const float WW = timelineValue(kWaveWidth, lastTime, Easing::Linear);
-  const float X0 = timelineValue(kWaveX, lastTime, Easing::Linear) * m,
-              Y0 = timelineValue(kWaveY, lastTime, Easing::Linear) * m;
+  stroke.a = timelineValue(kWaveOpacity, lastTime_, Easing::Linear);
+  const float sens = timelineValue(kWaveSensitivity, lastTime_, Easing::Linear);
+  const float WW = timelineValue(kWaveWidth, lastTime_, Easing::Linear);
+  const float X0 = timelineValue(kWaveX, lastTime_, Easing::Linear) * m,
+              Y0 = timelineValue(kWaveY, lastTime_, Easing::Linear) * m;
   const float decay = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
 
   const double W = bounds().width, H = bounds().height;
@@ -412,37 +412,37 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
     // A song that failed to load answers an empty window: read silence.
     const float sample = k < samples.size() ? samples[k] : 0.0f;
     const float level = std::pow(std::fabs(sample), 1.7f);
-    fftValues[i] = std::max(level, fftValues[i] * decay);
-    const float a = std::max(70 * m * sens * fftValues[i], 1.0f);
+    fftValues_[i] = std::max(level, fftValues_[i] * decay);
+    const float a = std::max(70 * m * sens * fftValues_[i], 1.0f);
     const double x = X0 + (i / 512.0) * W + W / 2 - WW * frameWidth / 2;
-    upperPositions[i] = {x, centre - a};
-    lowerPositions[i] = {x, centre + a};
+    upperPositions_[i] = {x, centre - a};
+    lowerPositions_[i] = {x, centre + a};
   }
 
   // The bitmap is reused from frame to frame; the view lets go of it while it
   // is repainted so that no copy is made.
   const int iw = static_cast<int>(std::lround(frameWidth));
   const int ih = static_cast<int>(std::lround(frame().height));
-  graphicsContainer->setImage(QImage());
+  graphicsContainer_->setImage(QImage());
   if (iw <= 0 || ih <= 0) {
-    graphics = QImage();
-    drawnBars = 0;
+    graphics_ = QImage();
+    drawnBars_ = 0;
     return;
   }
-  if (graphics.width() != iw || graphics.height() != ih)
-    graphics = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
-  graphics.fill(Qt::transparent);
+  if (graphics_.width() != iw || graphics_.height() != ih)
+    graphics_ = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
+  graphics_.fill(Qt::transparent);
 
   const bool ups = switchOn(kWaveDrawUps), downs = switchOn(kWaveDrawDowns);
   // Every fourth bar up to the first one at or past the row's width (a
   // width of 0 draws bar 0 alone, 1 all 128).
   const float limit = WW * kBars;
-  const double width = std::max(timelineValue(kWaveLineThickness, lastTime) * m, 1.0f);
+  const double width = std::max(timelineValue(kWaveLineThickness, lastTime_) * m, 1.0f);
   // Vertical strokes with flat ends: exactly the rectangles they cover.
   std::vector<Rect> strokes;
   int bars = 0;
   for (int i = 0; i < kBars; i += 4) {
-    const Point &up = upperPositions[i], &down = lowerPositions[i];
+    const Point &up = upperPositions_[i], &down = lowerPositions_[i];
     if (ups && downs)
       strokes.push_back(scene::verticalStroke(up.x, up.y, down.y, width));
     else if (ups)
@@ -452,7 +452,7 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
     if (ups || downs) ++bars;
     if (!(i < limit)) break;
   }
-  drawnBars = bars;
-  if (bars > 0 && stroke.a > 0) scene::fillRects(graphics, strokes, toQColor(stroke));
-  graphicsContainer->setImage(graphics);
+  drawnBars_ = bars;
+  if (bars > 0 && stroke.a > 0) scene::fillRects(graphics_, strokes, toQColor(stroke));
+  graphicsContainer_->setImage(graphics_);
 }

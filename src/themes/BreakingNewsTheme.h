@@ -4,7 +4,7 @@
 // and a subtitle plate whose text follows its timeline.
 //
 // Offsets and sizes are in points of a 768 x 432 frame, measured from the
-// centre and scaled by `multiplier` (bounds width / 768).
+// centre and scaled by the size factor (bounds width / 768).
 #include <QFont>
 #include <QImage>
 #include <QString>
@@ -127,27 +127,39 @@ class BreakingNewsTheme : public ThemeBase {
   // Picture, visibility, shadow and frame of the foreground for lastTime.
   void setFGImageParams();
 
-  // --- state (read by tests)
-  float lastTime = 0;
-  float multiplier = 1;  // bounds width / 768
-  // Decaying peak of the waveform at each bar position.
-  std::array<float, 1024> fftValues{};
-  std::array<Point, 1024> upperPositions{};
-  std::array<Point, 1024> lowerPositions{};
+  // The decaying peak per bar position and the wave's upper and lower ends,
+  // after the last frame.
+  const std::array<float, 1024> &heldLevels() const { return fftValues_; }
+  const std::array<Point, 1024> &upperOutline() const { return upperPositions_; }
+  const std::array<Point, 1024> &lowerOutline() const { return lowerPositions_; }
   // Bars stroked in the last waveform bitmap (every fourth position).
-  int drawnBars = 0;
-
-  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
-  QImage fgImage;
-  QImage graphics;
-
-  scene::ViewPtr background;
-  std::shared_ptr<scene::ImageView> graphicsContainer;
-  std::shared_ptr<ForegroundView> fgImageView;
-  CrossFadeLabelPtr text1, text2;
-  SubtitlePlatePtr subtitle;
+  int drawnBars() const { return drawnBars_; }
+  // The foreground picture as decoded, before it is scaled for display.
+  const QImage &foregroundImage() const { return fgImage_; }
+  // The backdrop pictures (names and blurred copies) in use.
+  const BlurredBackdrop &backdrop() const { return backdrop_; }
+  // The song time of the last drawn frame.
+  float lastDrawnTime() const { return lastTime_; }
 
  private:
+  float lastTime_ = 0;
+  float multiplier_ = 1;  // bounds width / 768
+  // Decaying peak of the waveform at each bar position.
+  std::array<float, 1024> fftValues_{};
+  std::array<Point, 1024> upperPositions_{};
+  std::array<Point, 1024> lowerPositions_{};
+  int drawnBars_ = 0;
+
+  BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
+  QImage fgImage_;
+  QImage graphics_;
+
+  scene::ViewPtr background_;
+  std::shared_ptr<scene::ImageView> graphicsContainer_;
+  std::shared_ptr<ForegroundView> fgImageView_;
+  CrossFadeLabelPtr text1_, text2_;
+  SubtitlePlatePtr subtitle_;
+
   // The foreground picture of a name, decoded once and kept until the
   // picture parameter changes.
   QImage foregroundPicture(const QString &name);

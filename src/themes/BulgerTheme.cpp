@@ -39,21 +39,21 @@ void BulgerTheme::populateParameters() {
 }
 
 void BulgerTheme::initScene() {
-  lastRms = 0;
+  lastRms_ = 0;
   const Rect b = bounds();
-  multiplier = static_cast<float>(b.width / 768.0);
+  multiplier_ = static_cast<float>(b.width / 768.0);
 
-  background = std::make_shared<scene::View>(b);
-  background->setOpaque(true);
-  addSubview(background);
+  background_ = std::make_shared<scene::View>(b);
+  background_->setOpaque(true);
+  addSubview(background_);
   loadPicture();
-  shader = std::make_unique<scene::BulgeDistortionFilter>();
-  graphicsContainer = std::make_shared<scene::ImageView>(b);
-  graphicsContainer->setContentMode(scene::ContentMode::ScaleToFill);
-  addSubview(graphicsContainer);
-  textLabel = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  textLabel->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(textLabel);
+  shader_ = std::make_unique<scene::BulgeDistortionFilter>();
+  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  graphicsContainer_->setContentMode(scene::ContentMode::ScaleToFill);
+  addSubview(graphicsContainer_);
+  textLabel_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  textLabel_->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(textLabel_);
 
   updateTexts();
   layoutScene();
@@ -61,37 +61,38 @@ void BulgerTheme::initScene() {
 
 void BulgerTheme::setFrame(const Rect &frame) {
   ThemeBase::setFrame(frame);
-  multiplier = static_cast<float>(bounds().width / 768.0);
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
   updateTexts();
   layoutScene();
 }
 
 void BulgerTheme::layoutScene() {
   const Rect b = bounds();
-  if (background) background->setFrame(b);
-  if (graphicsContainer) graphicsContainer->setFrame(b);
+  if (background_) background_->setFrame(b);
+  if (graphicsContainer_) graphicsContainer_->setFrame(b);
 }
 
 void BulgerTheme::loadPicture() {
-  currentImage = getImageWithFilename(text(kImage));
+  currentImage_ = getImageWithFilename(text(kImage));
   working_ = QImage();
 }
 
 const QImage &BulgerTheme::workingPicture(int width) {
-  if (currentImage.isNull() || width <= 0) {
+  if (currentImage_.isNull() || width <= 0) {
     working_ = QImage();
     return working_;
   }
-  const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(width) *
-                                                              currentImage.height() / currentImage.width())));
+  const int height =
+      std::max(1, static_cast<int>(std::lround(static_cast<double>(width) * currentImage_.height() /
+                                               currentImage_.width())));
   if (working_.width() != width || working_.height() != height)
     working_ = scene::toFilterFormat(
-        currentImage.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        currentImage_.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   return working_;
 }
 
 void BulgerTheme::reset() {
-  lastRms = 0;
+  lastRms_ = 0;
   ThemeBase::reset();
 }
 
@@ -106,36 +107,36 @@ void BulgerTheme::setParameterValue(const std::optional<Value> &value, int index
 }
 
 void BulgerTheme::updateTexts() {
-  if (!textLabel) return;  // setFrame while the theme is being built
-  const float m = multiplier;
-  const float size = timelineValue(kTextSize, lastTime) * m;
+  if (!textLabel_) return;  // setFrame while the theme is being built
+  const float m = multiplier_;
+  const float size = timelineValue(kTextSize, lastTime_) * m;
   const QString font = text(kTextFont);
   if (font != fontName_ || size != fontSize_) {
     fontName_ = font;
     fontSize_ = size;
-    textLabel->setFont(scene::fontWithName(font, size));
+    textLabel_->setFont(scene::fontWithName(font, size));
   }
   const Rect b = bounds();
   // A full-width box centred on its text, starting at the x offset: the
   // offset moves the line sideways.
-  textLabel->setFrame(Rect(timelineValue(kTextX, lastTime) * m,
-                           frame().height / 2 + timelineValue(kTextY, lastTime) * m, b.width, size * 1.6));
-  showTimelineText(*textLabel, kText, lastTime);
-  textLabel->setTextColor(timelineColour(kTextColour, lastTime));
-  textLabel->setAlpha(timelineValue(kTextOpacity, lastTime, Easing::Linear));
+  textLabel_->setFrame(Rect(timelineValue(kTextX, lastTime_) * m,
+                            frame().height / 2 + timelineValue(kTextY, lastTime_) * m, b.width, size * 1.6));
+  showTimelineText(*textLabel_, kText, lastTime_);
+  textLabel_->setTextColor(timelineColour(kTextColour, lastTime_));
+  textLabel_->setAlpha(timelineValue(kTextOpacity, lastTime_, Easing::Linear));
 }
 
 void BulgerTheme::drawForTime(float t) {
-  if (!background) return;
+  if (!background_) return;
   // The preview pauses in the background; a movie frame is always drawn.
   if (!mayDoForegroundWork()) return;
   const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier) multiplier = m;
-  background->setOpaque(true);
+  if (m != multiplier_) multiplier_ = m;
+  background_->setOpaque(true);
   auto e = engine();
   if (!e) return;
 
-  lastTime = t;
+  lastTime_ = t;
   updateTexts();
 
   const int W = static_cast<int>(std::lround(frame().width));
@@ -143,15 +144,15 @@ void BulgerTheme::drawForTime(float t) {
 
   // The level a thirtieth of a second ahead, half-way smoothed.
   const float level = e->getRMSForTime(t + 0.033333335f);
-  lastRms = std::max(0.0f, lastRms + (level - lastRms) * 0.5f);
+  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * 0.5f);
 
   Lens &l1 = lenses_[0];
-  l1.scale = timelineValue(kLens1Scaling, t) + 2 * timelineValue(kLens1Sensitivity, t) * lastRms;
+  l1.scale = timelineValue(kLens1Scaling, t) + 2 * timelineValue(kLens1Sensitivity, t) * lastRms_;
   l1.radius = timelineValue(kLens1Radius, t);
   l1.x = timelineValue(kLens1X, t);
   l1.y = timelineValue(kLens1Y, t);
   Lens &l2 = lenses_[1];
-  l2.scale = timelineValue(kLens2Scaling, t) + 2 * timelineValue(kLens2Sensitivity, t) * lastRms;
+  l2.scale = timelineValue(kLens2Scaling, t) + 2 * timelineValue(kLens2Sensitivity, t) * lastRms_;
   l2.radius = timelineValue(kLens2Radius, t);
   l2.x = timelineValue(kLens2X, t);
   l2.y = 1 - timelineValue(kLens2Y, t);
@@ -159,31 +160,31 @@ void BulgerTheme::drawForTime(float t) {
   QImage result;
   const QImage &picture = workingPicture(W);
   if (!picture.isNull()) {
-    shader->setCenter(l1.x, l1.y);
-    shader->setRadius(l1.radius);
-    shader->setScale(l1.scale);
-    const QImage pass1 = shader->process(picture);
-    shader->setCenter(l2.x, l2.y);
-    shader->setRadius(l2.radius);
-    shader->setScale(l2.scale);
-    result = shader->process(pass1);
+    shader_->setCenter(l1.x, l1.y);
+    shader_->setRadius(l1.radius);
+    shader_->setScale(l1.scale);
+    const QImage pass1 = shader_->process(picture);
+    shader_->setCenter(l2.x, l2.y);
+    shader_->setRadius(l2.radius);
+    shader_->setScale(l2.scale);
+    result = shader_->process(pass1);
   }
 
   // Pass 2's result fills the frame; at the frame's own size it is the
   // frame's bitmap as it is.
-  graphicsContainer->setImage(QImage());
+  graphicsContainer_->setImage(QImage());
   if (!result.isNull() && result.width() == W && result.height() == H) {
-    graphics = result;
+    graphics_ = result;
   } else {
-    graphics = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
-    graphics.fill(Qt::transparent);
+    graphics_ = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
+    graphics_.fill(Qt::transparent);
     if (!result.isNull()) {
-      QPainter painter(&graphics);
+      QPainter painter(&graphics_);
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
       painter.drawImage(QRectF(0, 0, W, H), result);
     }
   }
-  graphicsContainer->setImage(graphics);
+  graphicsContainer_->setImage(graphics_);
 
   ThemeBase::drawForTime(t);
 }

@@ -2,7 +2,7 @@
 // Bulger: a picture distorted by two round lenses, applied one after the
 // other, whose strength follows the song's level; plus one text line.
 //
-// Text offsets are in points of a 768-wide frame (scaled by `multiplier`) from
+// Text offsets are in points of a 768-wide frame (scaled by the size factor) from
 // the centre. Lens centres and radii are fractions of the picture; lens 2's
 // vertical offset counts from the bottom edge.
 #include <QImage>
@@ -59,20 +59,27 @@ class BulgerTheme : public ThemeBase {
   // The lens settings of the last drawn frame (pass 1, pass 2).
   const Lens &lens(int pass) const { return lenses_[pass == 0 ? 0 : 1]; }
 
-  // --- state
-  float lastTime = 0;
-  float multiplier = 0;  // bounds width / 768
-  float lastRms = 0;     // smoothed level
-  QImage currentImage;
-  // One lens filter serves both passes; only its settings change in between.
-  std::unique_ptr<scene::BulgeDistortionFilter> shader;
-  QImage graphics;
-
-  scene::ViewPtr background;
-  std::shared_ptr<scene::ImageView> graphicsContainer;
-  CrossFadeLabelPtr textLabel;
+  // The smoothed level and the song time of the last drawn frame.
+  float smoothedRms() const { return lastRms_; }
+  float lastDrawnTime() const { return lastTime_; }
+  // The picture being distorted (null when none could be read).
+  const QImage &loadedPicture() const { return currentImage_; }
+  // The lens filter as the last frame left it (set for pass 2).
+  const scene::BulgeDistortionFilter &lensFilter() const { return *shader_; }
 
  private:
+  float lastTime_ = 0;
+  float multiplier_ = 0;  // bounds width / 768
+  float lastRms_ = 0;     // smoothed level
+  QImage currentImage_;
+  // One lens filter serves both passes; only its settings change in between.
+  std::unique_ptr<scene::BulgeDistortionFilter> shader_;
+  QImage graphics_;
+
+  scene::ViewPtr background_;
+  std::shared_ptr<scene::ImageView> graphicsContainer_;
+  CrossFadeLabelPtr textLabel_;
+
   void loadPicture();
   // The picture scaled once to the width the lenses work at (the frame's
   // width), keeping its own proportions so a lens stays round on it.

@@ -37,34 +37,34 @@ void Cover1Theme::populateParameters() {
 void Cover1Theme::loadPictures() {
   ThemeParameterPtr p = getParameterWithIndex(kAlbumImage);
   const std::optional<QString> name = p ? p->valueString : std::nullopt;
-  albumImage = squarePicture(name);
-  currentImage = blurredImageWithImage(getImageWithFilename(name), number(kBackgroundBlur) * multiplier);
-  if (imageView) imageView->setImage(currentImage);
-  if (albumImageView) albumImageView->setImage(albumImage);
+  albumImage_ = squarePicture(name);
+  currentImage_ = blurredImageWithImage(getImageWithFilename(name), number(kBackgroundBlur) * multiplier_);
+  if (imageView_) imageView_->setImage(currentImage_);
+  if (albumImageView_) albumImageView_->setImage(albumImage_);
 }
 
 void Cover1Theme::initScene() {
-  fftValues.fill(0);
-  multiplier = static_cast<float>(bounds().width / 768.0);
+  fftValues_.fill(0);
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
   const Rect b = bounds();
-  background = std::make_shared<scene::View>(b);
-  addSubview(background);
+  background_ = std::make_shared<scene::View>(b);
+  addSubview(background_);
   loadPictures();
-  imageView = std::make_shared<scene::ImageView>(b);
-  imageView->setImage(currentImage);
-  graphicsContainer = std::make_shared<scene::ImageView>(b);
-  albumImageView = std::make_shared<scene::ImageView>(b);
-  albumImageView->setImage(albumImage);
-  addSubview(imageView);
-  addSubview(graphicsContainer);
-  addSubview(albumImageView);
+  imageView_ = std::make_shared<scene::ImageView>(b);
+  imageView_->setImage(currentImage_);
+  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  albumImageView_ = std::make_shared<scene::ImageView>(b);
+  albumImageView_->setImage(albumImage_);
+  addSubview(imageView_);
+  addSubview(graphicsContainer_);
+  addSubview(albumImageView_);
   layoutScene();
 }
 
 void Cover1Theme::layoutScene() {
   const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background, scene::ViewPtr(imageView), scene::ViewPtr(albumImageView),
-                                  scene::ViewPtr(graphicsContainer)})
+  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(imageView_), scene::ViewPtr(albumImageView_),
+                                  scene::ViewPtr(graphicsContainer_)})
     if (v) v->setFrame(b);
 }
 
@@ -72,13 +72,13 @@ void Cover1Theme::setParameterValue(const std::optional<Value> &value, int index
   ThemeBase::setParameterValue(value, index);
   if (index == kBackgroundBlur) loadPictures();
   std::shared_ptr<AudioEngine> audio = engine();
-  drawForTime(audio ? audio->getPosition() : lastTime);
+  drawForTime(audio ? audio->getPosition() : lastTime_);
 }
 
 void Cover1Theme::drawForTime(float t) {
   std::shared_ptr<AudioEngine> audio = beginFrame(t);
   if (!audio) return;
-  const float m = multiplier;
+  const float m = multiplier_;
   const double H = bounds().height;
 
   Colour bar = colour(kWaveColour);
@@ -93,9 +93,9 @@ void Cover1Theme::drawForTime(float t) {
   for (int i = 0; i < kBands; ++i) {
     const float x = static_cast<float>(static_cast<double>(static_cast<float>(i) / kBands) * 0.9 + 0.1);
     float v = std::pow(sampleSpectrum(spectrum, x), 0.4f);
-    v = std::max(v, decay * fftValues[i]);
-    fftValues[i] = v;
-    wavePositions[i].x = v * 90 * gain * m;
+    v = std::max(v, decay * fftValues_[i]);
+    fftValues_[i] = v;
+    wavePositions_[i].x = v * 90 * gain * m;
   }
 
   const int iw = static_cast<int>(std::lround(frame().width)),
@@ -131,7 +131,7 @@ void Cover1Theme::drawForTime(float t) {
     };
     // The lowest band is the middle row; higher bands move outwards.
     for (int i = 0; i < kBands; ++i) {
-      const double len = wavePositions[i].x;
+      const double len = wavePositions_[i].x;
       const float spread = C * (static_cast<float>(i) / kBands);
       row(C - spread, len);
       if (i >= 1) row(C + spread, len);
@@ -141,8 +141,8 @@ void Cover1Theme::drawForTime(float t) {
     dots.setFillRule(Qt::WindingFill);
     painter.fillPath(dots, toQColor(bar));
   }
-  graphics = bitmap;
-  graphicsContainer->setImage(graphics);
+  graphics_ = bitmap;
+  graphicsContainer_->setImage(graphics_);
 
   ThemeBase::drawForTime(t);
 }

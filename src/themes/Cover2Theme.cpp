@@ -58,69 +58,69 @@ void Cover2Theme::populateParameters() {
 }
 
 void Cover2Theme::reblur() {
-  currentImage = blurredImageWithImage(originalBgImage, number(kBackgroundBlur) * multiplier);
-  if (imageView) imageView->setImage(currentImage);
+  currentImage_ = blurredImageWithImage(originalBgImage_, number(kBackgroundBlur) * multiplier_);
+  if (imageView_) imageView_->setImage(currentImage_);
 }
 
 void Cover2Theme::loadPictures() {
   const std::optional<QString> name = getParameterWithIndex(kAlbumImage)->valueString;
-  albumImage = squarePicture(name);
-  if (albumImageView) albumImageView->setImage(albumImage);
-  originalBgImage = getImageWithFilename(name);
+  albumImage_ = squarePicture(name);
+  if (albumImageView_) albumImageView_->setImage(albumImage_);
+  originalBgImage_ = getImageWithFilename(name);
   reblur();
 }
 
 void Cover2Theme::initScene() {
-  fftValues.fill(0);
-  currentRms = 0;
-  multiplier = static_cast<float>(bounds().width / 768.0);
+  fftValues_.fill(0);
+  currentRms_ = 0;
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
   const Rect b = bounds();
-  background = std::make_shared<scene::View>(b);
-  addSubview(background);
+  background_ = std::make_shared<scene::View>(b);
+  addSubview(background_);
   loadPictures();
-  imageView = std::make_shared<scene::ImageView>(b);
-  imageView->setImage(currentImage);
-  graphicsContainer = std::make_shared<scene::ImageView>(b);
-  quadShadow = getImageWithFilename(QString(kQuadShadow));
-  quadShadowView = std::make_shared<scene::ImageView>(b);
-  quadShadowView->setImage(quadShadow);
-  quadShadowView->setTintColor(colour(kShadowColour));
-  albumImageView = std::make_shared<scene::ImageView>(b);
-  albumImageView->setImage(albumImage);
-  divider = std::make_shared<scene::View>();
-  text1 = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
-  text2 = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
-  text1->setTextAlignment(scene::TextAlignmentCenter);
-  text2->setTextAlignment(scene::TextAlignmentCenter);
+  imageView_ = std::make_shared<scene::ImageView>(b);
+  imageView_->setImage(currentImage_);
+  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  quadShadow_ = getImageWithFilename(QString(kQuadShadow));
+  quadShadowView_ = std::make_shared<scene::ImageView>(b);
+  quadShadowView_->setImage(quadShadow_);
+  quadShadowView_->setTintColor(colour(kShadowColour));
+  albumImageView_ = std::make_shared<scene::ImageView>(b);
+  albumImageView_->setImage(albumImage_);
+  divider_ = std::make_shared<scene::View>();
+  text1_ = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
+  text2_ = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
+  text1_->setTextAlignment(scene::TextAlignmentCenter);
+  text2_->setTextAlignment(scene::TextAlignmentCenter);
   for (const scene::ViewPtr &v :
-       {scene::ViewPtr(imageView), scene::ViewPtr(graphicsContainer), scene::ViewPtr(quadShadowView),
-        scene::ViewPtr(albumImageView), divider, scene::ViewPtr(text1), scene::ViewPtr(text2)})
+       {scene::ViewPtr(imageView_), scene::ViewPtr(graphicsContainer_), scene::ViewPtr(quadShadowView_),
+        scene::ViewPtr(albumImageView_), divider_, scene::ViewPtr(text1_), scene::ViewPtr(text2_)})
     addSubview(v);
   updateTexts();
   layoutScene();
 }
 
 void Cover2Theme::setFrame(const Rect &frame) {
-  currentRms = 0;
+  currentRms_ = 0;
   CoverThemeBase::setFrame(frame);
 }
 
 void Cover2Theme::layoutScene() {
   const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background, scene::ViewPtr(imageView), scene::ViewPtr(albumImageView),
-                                  scene::ViewPtr(quadShadowView)})
+  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(imageView_), scene::ViewPtr(albumImageView_),
+                                  scene::ViewPtr(quadShadowView_)})
     if (v) v->setFrame(b);
   // Only once the scene exists (the first frame arrives before it).
-  if (!background) return;
+  if (!background_) return;
   createGradient();
-  graphicsContainer->setFrame(b);
+  graphicsContainer_->setFrame(b);
 }
 
 void Cover2Theme::createGradient() {
   const int w = static_cast<int>(std::lround(bounds().width)),
             h = static_cast<int>(std::lround(bounds().height));
   if (w <= 0 || h <= 0) {
-    gradient = QImage();
+    gradient_ = QImage();
     return;
   }
   const float s = number(kWaveSensitivity) / 0.6f;
@@ -130,46 +130,46 @@ void Cover2Theme::createGradient() {
   g.setColorAt(1.0, toQColor(colour(kWaveColour3)));
   g.setColorAt(std::clamp(1 - 0.45 * s, 0.0, 1.0), toQColor(colour(kWaveColour2)));
   g.setColorAt(std::clamp(1.0 - s, 0.0, 1.0), toQColor(colour(kWaveColour1)));
-  gradient = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-  gradient.fill(Qt::transparent);
-  QPainter painter(&gradient);
-  painter.fillRect(gradient.rect(), g);
+  gradient_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+  gradient_.fill(Qt::transparent);
+  QPainter painter(&gradient_);
+  painter.fillRect(gradient_.rect(), g);
 }
 
 void Cover2Theme::updateTexts() {
-  if (!text1) return;
-  const float m = multiplier;
+  if (!text1_) return;
+  const float m = multiplier_;
   const double width = frame().width;
   const float c = static_cast<float>(frame().height * 0.5);
   const float a = number(kTitleSize) * m * 40, b = number(kComposerSize) * m * 40;
-  text1->setFrame(Rect(0, c - number(kTitleOffset) * 180 * m - a, width, 1.4 * a));
-  text1->setText(text(kTitle));
-  text1->setFont(scene::fontWithName(text(kTitleFont), a));
-  text2->setFrame(Rect(0, c + number(kComposerOffset) * 180 * m, width, 1.4 * b));
-  text2->setText(text(kComposer));
-  text2->setFont(scene::fontWithName(text(kComposerFont), b));
-  text1->setTextColor(colour(kTextColour));
-  text2->setTextColor(colour(kTextColour));
+  text1_->setFrame(Rect(0, c - number(kTitleOffset) * 180 * m - a, width, 1.4 * a));
+  text1_->setText(text(kTitle));
+  text1_->setFont(scene::fontWithName(text(kTitleFont), a));
+  text2_->setFrame(Rect(0, c + number(kComposerOffset) * 180 * m, width, 1.4 * b));
+  text2_->setText(text(kComposer));
+  text2_->setFont(scene::fontWithName(text(kComposerFont), b));
+  text1_->setTextColor(colour(kTextColour));
+  text2_->setTextColor(colour(kTextColour));
 }
 
 void Cover2Theme::setParameterValue(const std::optional<Value> &value, int index) {
   ThemeBase::setParameterValue(value, index);
   if (index == kBackgroundBlur) {
     const std::optional<QString> name = getParameterWithIndex(kAlbumImage)->valueString;
-    albumImage = squarePicture(name);
-    if (albumImageView) albumImageView->setImage(albumImage);
+    albumImage_ = squarePicture(name);
+    if (albumImageView_) albumImageView_->setImage(albumImage_);
     reblur();
   }
   if (index >= kWaveSensitivity && index <= kWaveColour3) createGradient();
-  if (index == kShadowColour && quadShadowView) quadShadowView->setTintColor(colour(kShadowColour));
+  if (index == kShadowColour && quadShadowView_) quadShadowView_->setTintColor(colour(kShadowColour));
   std::shared_ptr<AudioEngine> audio = engine();
-  drawForTime(audio ? audio->getPosition() : lastTime);
+  drawForTime(audio ? audio->getPosition() : lastTime_);
 }
 
 void Cover2Theme::drawForTime(float t) {
   std::shared_ptr<AudioEngine> audio = beginFrame(t);
   if (!audio) return;
-  const float m = multiplier;
+  const float m = multiplier_;
   const double W = bounds().width, H = bounds().height;
   updateTexts();
 
@@ -181,29 +181,29 @@ void Cover2Theme::drawForTime(float t) {
   // frame.
   const float r = audio->getRMSForTime(t);
   const float k = switchOn(kShadowSmoothing) ? -0.01f : -0.05f;
-  currentRms = std::max(r, currentRms + k);
-  const float e = number(kShadowSensitivity) * currentRms;
-  quadShadowView->setAlpha(std::pow(std::max(e, 0.0f), 0.8f));
+  currentRms_ = std::max(r, currentRms_ + k);
+  const float e = number(kShadowSensitivity) * currentRms_;
+  quadShadowView_->setAlpha(std::pow(std::max(e, 0.0f), 0.8f));
   const double glow = (e + 1) * f * m * 400 * 1.15;
-  quadShadowView->setFrame(Rect(W / 2 - glow / 2, H / 2 - glow / 2, glow, glow));
+  quadShadowView_->setFrame(Rect(W / 2 - glow / 2, H / 2 - glow / 2, glow, glow));
 
-  divider->setAlpha(switchOn(kTextDivider) ? 1 : 0);
-  divider->setFrame(Rect(square.x, H / 2 - 0.5, square.width, m));
-  divider->setBackgroundColor(colour(kTextColour));
+  divider_->setAlpha(switchOn(kTextDivider) ? 1 : 0);
+  divider_->setFrame(Rect(square.x, H / 2 - 0.5, square.width, m));
+  divider_->setBackgroundColor(colour(kTextColour));
 
   // Spectrum bars.
   const float g = number(kWaveSensitivity);
   const std::vector<float> spectrum = audio->getUnnormalisedFFTForTime(t);
-  const int N = static_cast<int>(std::min<size_t>(spectrum.size(), fftValues.size()));
+  const int N = static_cast<int>(std::min<size_t>(spectrum.size(), fftValues_.size()));
   const float decay = switchOn(kWaveSmoothing) ? 0.95f : 0.8f;
   for (int i = 0; i < N; ++i) {
     const float p = static_cast<float>(N - 1 - i) / static_cast<float>(N);
     const float v = sampleSpectrum(spectrum, p);
     // A negative (or NaN) reading never wins over the held level.
     const float root = v >= 0 ? std::sqrt(v) * 10 : -1.0f;
-    const float level = std::max(root, decay * fftValues[i]);
-    fftValues[i] = level;
-    wavePositions[i] = Point{std::pow(p, 0.35f) * (g * (level * 50) * m), p};
+    const float level = std::max(root, decay * fftValues_[i]);
+    fftValues_[i] = level;
+    wavePositions_[i] = Point{std::pow(p, 0.35f) * (g * (level * 50) * m), p};
   }
 
   const int iw = static_cast<int>(std::lround(frame().width)),
@@ -213,7 +213,7 @@ void Cover2Theme::drawForTime(float t) {
     bitmap = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(Qt::transparent);
     const float Hf = static_cast<float>(frame().height), C = static_cast<float>(W / 2);
-    auto height = [&](int band) { return band < N ? wavePositions[band].x : 0.0; };
+    auto height = [&](int band) { return band < N ? wavePositions_[band].x : 0.0; };
     // Vertical strokes with flat ends: exactly the rectangles they cover.
     std::vector<Rect> strokes;
     for (int col = 0; 4 * col < N; ++col) {
@@ -226,17 +226,17 @@ void Cover2Theme::drawForTime(float t) {
     // painted as a mask, then the gradient is laid into the mask (only over
     // the strip the bars reach, which is usually a small part of the frame).
     scene::fillRects(bitmap, strokes, Qt::white);
-    if (!gradient.isNull() && !strokes.empty()) {
+    if (!gradient_.isNull() && !strokes.empty()) {
       QRectF reach;
       for (const Rect &r : strokes) reach |= QRectF(r.x, r.y, r.width, std::max(r.height, 1e-3));
       const QRect strip = reach.adjusted(-1, -1, 1, 1).toAlignedRect().intersected(bitmap.rect());
       QPainter painter(&bitmap);
       painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      painter.drawImage(strip, gradient, strip);
+      painter.drawImage(strip, gradient_, strip);
     }
   }
-  graphics = bitmap;
-  graphicsContainer->setImage(graphics);
+  graphics_ = bitmap;
+  graphicsContainer_->setImage(graphics_);
 
   ThemeBase::drawForTime(t);
 }

@@ -39,23 +39,34 @@ class Cover2Theme : public CoverThemeBase {
   void drawForTime(float t) override;
 
   // The bar gradient over the bounds (sensitivity and the three wave colours)
-  // into `gradient`.
+  // into the bar gradient bitmap.
   void createGradient();
   // Sizes, frames, texts, fonts and colour of the title and composer lines.
   void updateTexts();
 
-  // --- state (read by tests)
-  float currentRms = 0;
-
-  QImage originalBgImage;
-  QImage quadShadow;
-  std::shared_ptr<scene::ImageView> quadShadowView;
-  QImage gradient;
-  scene::ViewPtr divider;
-  std::shared_ptr<scene::Label> text1;
-  std::shared_ptr<scene::Label> text2;
+  // The smoothed level that sizes the glow, after the last frame.
+  float currentRms() const { return currentRms_; }
+  // The bar gradient, the picture before blurring, the glow picture, and the
+  // views of the glow, the divider and the two text lines.
+  const QImage &barGradient() const { return gradient_; }
+  const QImage &originalPicture() const { return originalBgImage_; }
+  const QImage &glowImage() const { return quadShadow_; }
+  const scene::ImageView &glowView() const { return *quadShadowView_; }
+  const scene::View &dividerView() const { return *divider_; }
+  const scene::Label &titleLabel() const { return *text1_; }
+  const scene::Label &composerLabel() const { return *text2_; }
 
  private:
+  float currentRms_ = 0;
+
+  QImage originalBgImage_;
+  QImage quadShadow_;
+  std::shared_ptr<scene::ImageView> quadShadowView_;
+  QImage gradient_;
+  scene::ViewPtr divider_;
+  std::shared_ptr<scene::Label> text1_;
+  std::shared_ptr<scene::Label> text2_;
+
   void loadPictures() override;
   void reblur();
 };

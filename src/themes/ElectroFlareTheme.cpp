@@ -69,21 +69,21 @@ void ElectroFlareTheme::populateParameters() {
 }
 
 void ElectroFlareTheme::initScene() {
-  lastX = lastY = 0;
-  graphics = QImage();
-  multiplier = static_cast<float>(bounds().width / 768.0);
-  lastTime = 0;
+  lastX_ = lastY_ = 0;
+  graphics_ = QImage();
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
+  lastTime_ = 0;
 
   const Rect b = bounds();
-  backdrop.attach(*this, b);
-  background = std::make_shared<scene::View>(b);
-  graphicsContainer = std::make_shared<scene::ImageView>(b);
-  drawingLabel1 = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  drawingLabel2 = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  drawingLabel1->setTextAlignment(scene::TextAlignmentCenter);
-  drawingLabel2->setTextAlignment(scene::TextAlignmentCenter);
-  for (const scene::ViewPtr &v : {background, scene::ViewPtr(graphicsContainer),
-                                  scene::ViewPtr(drawingLabel1), scene::ViewPtr(drawingLabel2)})
+  backdrop_.attach(*this, b);
+  background_ = std::make_shared<scene::View>(b);
+  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  drawingLabel1_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  drawingLabel2_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  drawingLabel1_->setTextAlignment(scene::TextAlignmentCenter);
+  drawingLabel2_->setTextAlignment(scene::TextAlignmentCenter);
+  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_),
+                                  scene::ViewPtr(drawingLabel1_), scene::ViewPtr(drawingLabel2_)})
     addSubview(v);
 
   updateImageCache();
@@ -93,7 +93,7 @@ void ElectroFlareTheme::initScene() {
 void ElectroFlareTheme::reset() {
   // The afterglow starts afresh (an export must not begin with the
   // preview's trails).
-  graphics = QImage();
+  graphics_ = QImage();
 }
 
 void ElectroFlareTheme::setFrame(const Rect &frame) {
@@ -103,9 +103,9 @@ void ElectroFlareTheme::setFrame(const Rect &frame) {
 
 void ElectroFlareTheme::layoutScene() {
   const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background, scene::ViewPtr(graphicsContainer)})
+  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_)})
     if (v) v->setFrame(b);
-  backdrop.setFrame(b);
+  backdrop_.setFrame(b);
 }
 
 void ElectroFlareTheme::setParameterValue(const std::optional<Value> &value, int index) {
@@ -113,48 +113,48 @@ void ElectroFlareTheme::setParameterValue(const std::optional<Value> &value, int
   // A new picture already rebuilt the copies through imageChangedAtParamIndex;
   // the blur radius needs them rebuilt here.
   if (index == kImageBlur) updateImageCache();
-  if (index == kImages || index == kImageBlur) backdrop.reload();
-  drawForTime(lastTime);
+  if (index == kImages || index == kImageBlur) backdrop_.reload();
+  drawForTime(lastTime_);
 }
 
 void ElectroFlareTheme::imageChangedAtParamIndex(int) {
-  backdrop.forget();
+  backdrop_.forget();
   updateImageCache();
 }
 
 void ElectroFlareTheme::updateImageCache() {
-  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier);
+  backdrop_.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier_);
 }
 
 void ElectroFlareTheme::layoutText(CrossFadeLabel &label, int sizeParam, int offsetParam, int textParam,
                                    int colourParam, float cy) {
-  const float m = multiplier;
-  const float size = timelineValue(sizeParam, lastTime) * 60 * m;
-  const float offset = timelineValue(offsetParam, lastTime);
+  const float m = multiplier_;
+  const float size = timelineValue(sizeParam, lastTime_) * 60 * m;
+  const float offset = timelineValue(offsetParam, lastTime_);
   label.setFrame(Rect(0, cy + (2 * offset - 1) * 220 * m, bounds().width, 1.6 * size));
-  showTimelineText(label, textParam, lastTime);
-  label.setTextColor(timelineColour(colourParam, lastTime));
+  showTimelineText(label, textParam, lastTime_);
+  label.setTextColor(timelineColour(colourParam, lastTime_));
   label.setFont(scene::fontWithName(text(kFont), size));
 }
 
 void ElectroFlareTheme::drawForTime(float t) {
   const float mNew = static_cast<float>(bounds().width / 768.0);
-  if (mNew != multiplier) multiplier = mNew;
-  lastTime = t;
+  if (mNew != multiplier_) multiplier_ = mNew;
+  lastTime_ = t;
 
   std::shared_ptr<AudioEngine> audio = engine();
-  if (!audio || !background) return;
+  if (!audio || !background_) return;
 
   const float W = static_cast<float>(bounds().width), H = static_cast<float>(bounds().height);
-  background->setOpaque(false);
-  background->setBackgroundColor(timelineColour(kBackgroundColours, t));
-  background->setAlpha(1 - timelineValue(kImageTransparency, t, Easing::Linear));
+  background_->setOpaque(false);
+  background_->setBackgroundColor(timelineColour(kBackgroundColours, t));
+  background_->setAlpha(1 - timelineValue(kImageTransparency, t, Easing::Linear));
 
   // Pictures: the copies are loaded only when the name shown changes.
-  backdrop.update(timelinePosition(kImages, t), pictureZoom(t), bounds());
+  backdrop_.update(timelinePosition(kImages, t), pictureZoom(t), bounds());
 
   // Settings of this frame.
-  const float m = multiplier;
+  const float m = multiplier_;
   const float tail = timelineValue(kProbeTailLength, t, Easing::Linear);
   const int L = std::isfinite(tail) ? static_cast<int>(std::clamp(tail, -1.0f, float(kMaxTailLength))) : 0;
   const float memory = timelineValue(kProbeScreenMemory, t, Easing::Linear);
@@ -183,16 +183,16 @@ void ElectroFlareTheme::drawForTime(float t) {
 
     // Afterglow: the previous frame, faded by the memory and stretched by the
     // zoom amounts; recursive, so older frames fade and smear further.
-    if (memory > 0 && !graphics.isNull()) {
-      const double gw = graphics.width(), gh = graphics.height();
+    if (memory > 0 && !graphics_.isNull()) {
+      const double gw = graphics_.width(), gh = graphics_.height();
       painter.setOpacity(std::min(memory, 1.0f));
-      painter.drawImage(QRectF(-zoomX * m, -zoomY * m, gw + 2 * zoomX * m, gh + 2 * zoomY * m), graphics);
+      painter.drawImage(QRectF(-zoomX * m, -zoomY * m, gw + 2 * zoomX * m, gh + 2 * zoomY * m), graphics_);
       painter.setOpacity(1);
     }
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
 
     const float cx = W / 2, cy = H / 2;
-    if (sync) lastX = lastY = 0;
+    if (sync) lastX_ = lastY_ = 0;
     if (L >= 1) {
       const float k = lp * 0.9999f + 0.0001f;
       const float offF = static_cast<float>(L) * phase;
@@ -207,10 +207,10 @@ void ElectroFlareTheme::drawForTime(float t) {
       for (int i = 0; i < L; ++i) {
         const float a = sampleAt(left, i), b = sampleAt(right, i + off);
         if (!(sync && i == 0)) {
-          lastX += k * (a - lastX);
-          lastY += k * (b - lastY);
+          lastX_ += k * (a - lastX_);
+          lastY_ += k * (b - lastY_);
         }
-        const float X = signedPow(lastX, 1 - dist), Y = signedPow(lastY, 1 - dist);
+        const float X = signedPow(lastX_, 1 - dist), Y = signedPow(lastY_, 1 - dist);
         const QPointF point(cx + cy * scaleX * X, cy + cy * scaleY * Y);
         if (i > 0) {
           const float f = 1 - static_cast<float>(i) / static_cast<float>(L);
@@ -228,11 +228,11 @@ void ElectroFlareTheme::drawForTime(float t) {
 
   // Text lines.
   const float cy = H / 2;
-  layoutText(*drawingLabel1, kText1Size, kText1Offset, kText1, kText1Colours, cy);
-  layoutText(*drawingLabel2, kText2Size, kText2Offset, kText2, kText2Colours, cy);
+  layoutText(*drawingLabel1_, kText1Size, kText1Offset, kText1, kText1Colours, cy);
+  layoutText(*drawingLabel2_, kText2Size, kText2Offset, kText2, kText2Colours, cy);
 
-  graphics = bitmap;
-  graphicsContainer->setImage(graphics);
+  graphics_ = bitmap;
+  graphicsContainer_->setImage(graphics_);
 
   ThemeBase::drawForTime(t);
 }

@@ -53,20 +53,31 @@ class ElectroFlareTheme : public ThemeBase {
   // Writes the blurred copies of the pictures for the blur setting.
   void updateImageCache();
 
-  // --- state (read by tests)
-  float lastTime = 0;
-  float multiplier = 1;
-  float lastX = 0;
-  float lastY = 0;
-
-  scene::ViewPtr background;
-  std::shared_ptr<scene::ImageView> graphicsContainer;
-  QImage graphics;
-  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
-  CrossFadeLabelPtr drawingLabel1;
-  CrossFadeLabelPtr drawingLabel2;
+  // The bitmap of trace and trails drawn by the last frame (null before the
+  // first frame and after reset).
+  const QImage &graphicsBitmap() const { return graphics_; }
+  // The trace's low-pass filter outputs (left, right) after the last frame.
+  float filteredLeft() const { return lastX_; }
+  float filteredRight() const { return lastY_; }
+  // The song time of the last drawn frame.
+  float lastDrawnTime() const { return lastTime_; }
+  // Text lines 1 and 2 (index 0 and 1) and the backdrop, as last laid out.
+  const CrossFadeLabel &textLine(int index) const { return index == 0 ? *drawingLabel1_ : *drawingLabel2_; }
+  const BlurredBackdrop &backdrop() const { return backdrop_; }
 
  private:
+  float lastTime_ = 0;
+  float multiplier_ = 1;
+  float lastX_ = 0;
+  float lastY_ = 0;
+
+  scene::ViewPtr background_;
+  std::shared_ptr<scene::ImageView> graphicsContainer_;
+  QImage graphics_;
+  BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
+  CrossFadeLabelPtr drawingLabel1_;
+  CrossFadeLabelPtr drawingLabel2_;
+
   void layoutText(CrossFadeLabel &label, int sizeParam, int offsetParam, int textParam, int colourParam,
                   float cy);
 };

@@ -44,20 +44,20 @@ void GoniometerTheme::populateParameters() {
 }
 
 void GoniometerTheme::initScene() {
-  smoothRms = 0;
-  multiplier = static_cast<float>(bounds().width / 768.0);
+  smoothRms_ = 0;
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
   // "softball": a resource picture whose alpha is the bumper's shape.
-  snowflake = getImageWithFilename(QStringLiteral("softball.png"));
-  if (!snowflake.isNull()) snowflake = snowflake.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  snowflake_ = getImageWithFilename(QStringLiteral("softball.png"));
+  if (!snowflake_.isNull()) snowflake_ = snowflake_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
   const Rect b = bounds();
-  backdrop.attach(*this, b);
-  background = std::make_shared<scene::View>(b);
-  background->setOpaque(false);
-  graphicsContainer = std::make_shared<scene::ImageView>(b);
-  addSubview(background);
-  addSubview(graphicsContainer);
-  for (CrossFadeLabelPtr *text : {&text1, &text2}) {
+  backdrop_.attach(*this, b);
+  background_ = std::make_shared<scene::View>(b);
+  background_->setOpaque(false);
+  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  addSubview(background_);
+  addSubview(graphicsContainer_);
+  for (CrossFadeLabelPtr *text : {&text1_, &text2_}) {
     *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*text)->setTextAlignment(scene::TextAlignmentCenter);
     addSubview(*text);
@@ -69,7 +69,7 @@ void GoniometerTheme::initScene() {
 }
 
 void GoniometerTheme::setFrame(const Rect &f) {
-  smoothRms = 0;
+  smoothRms_ = 0;
   ThemeBase::setFrame(f);
   updateTexts();
   layoutScene();
@@ -77,86 +77,86 @@ void GoniometerTheme::setFrame(const Rect &f) {
 
 void GoniometerTheme::layoutScene() {
   const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background, scene::ViewPtr(graphicsContainer)})
+  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_)})
     if (v) v->setFrame(b);
-  backdrop.setFrame(b);
+  backdrop_.setFrame(b);
 }
 
 void GoniometerTheme::updateTexts() {
-  if (!text1) return;  // the initial frame arrives before the scene exists
-  const float m = multiplier;
-  const float f1 = timelineValue(kTitleSize, lastTime) * m * 40;
-  const float f2 = timelineValue(kComposerSize, lastTime) * m * 40;
+  if (!text1_) return;  // the initial frame arrives before the scene exists
+  const float m = multiplier_;
+  const float f1 = timelineValue(kTitleSize, lastTime_) * m * 40;
+  const float f2 = timelineValue(kComposerSize, lastTime_) * m * 40;
   const Rect fr = frame();
   const float cy = static_cast<float>(fr.height * 0.5);
-  const float o1 = timelineValue(kTitleOffset, lastTime) * 180 * m;
-  const float o2 = timelineValue(kComposerOffset, lastTime) * 180 * m;
-  text1->setFrame(Rect(0, cy - o1 - f1, fr.width, f1 * 1.4));
-  text2->setFrame(Rect(0, cy + o2, fr.width, f2 * 1.4));
+  const float o1 = timelineValue(kTitleOffset, lastTime_) * 180 * m;
+  const float o2 = timelineValue(kComposerOffset, lastTime_) * 180 * m;
+  text1_->setFrame(Rect(0, cy - o1 - f1, fr.width, f1 * 1.4));
+  text2_->setFrame(Rect(0, cy + o2, fr.width, f2 * 1.4));
 
-  showTimelineText(*text1, kTitle, lastTime);
-  showTimelineText(*text2, kComposer, lastTime);
+  showTimelineText(*text1_, kTitle, lastTime_);
+  showTimelineText(*text2_, kComposer, lastTime_);
 
   const QString fontName = text(kFont);
-  text1->setFont(scene::fontWithName(fontName, f1));
-  text2->setFont(scene::fontWithName(fontName, f2));
+  text1_->setFont(scene::fontWithName(fontName, f1));
+  text2_->setFont(scene::fontWithName(fontName, f2));
 }
 
 void GoniometerTheme::updateImageCache() {
-  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier);
+  backdrop_.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier_);
 }
 
 void GoniometerTheme::setParameterValue(const std::optional<Value> &value, int index) {
   ThemeBase::setParameterValue(value, index);
   if (index == kImages || index == kImageBlur) {
     updateImageCache();
-    backdrop.reload();
+    backdrop_.reload();
   }
   auto e = engine();
   drawForTime(e ? e->getPosition() : 0.0f);
 }
 
 void GoniometerTheme::imageChangedAtParamIndex(int) {
-  backdrop.forget();
+  backdrop_.forget();
   updateImageCache();
 }
 
 const QImage &GoniometerTheme::tintedBumper(const Colour &colour) {
   if (!tintedColour_ || *tintedColour_ != colour || tinted_.isNull()) {
     tintedColour_ = colour;
-    tinted_ = QImage(snowflake.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted_ = QImage(snowflake_.size(), QImage::Format_ARGB32_Premultiplied);
     tinted_.fill(Qt::transparent);
     QPainter p(&tinted_);
     p.fillRect(tinted_.rect(), toQColor(colour));
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    p.drawImage(0, 0, snowflake);
+    p.drawImage(0, 0, snowflake_);
   }
   return tinted_;
 }
 
 void GoniometerTheme::drawForTime(float t) {
   const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier) multiplier = m;
+  if (m != multiplier_) multiplier_ = m;
 
   auto e = engine();
-  if (!e || !background) return;
+  if (!e || !background_) return;
 
-  lastTime = t;
+  lastTime_ = t;
   updateTexts();
 
-  background->setOpaque(false);
-  background->setBackgroundColor(timelineColour(kBackgroundColours, lastTime));
-  background->setAlpha(1 - timelineValue(kImageTransparency, lastTime, Easing::Linear));
-  text1->setTextColor(timelineColour(kUpperTextColours, lastTime));
-  text2->setTextColor(timelineColour(kLowerTextColours, lastTime));
+  background_->setOpaque(false);
+  background_->setBackgroundColor(timelineColour(kBackgroundColours, lastTime_));
+  background_->setAlpha(1 - timelineValue(kImageTransparency, lastTime_, Easing::Linear));
+  text1_->setTextColor(timelineColour(kUpperTextColours, lastTime_));
+  text2_->setTextColor(timelineColour(kLowerTextColours, lastTime_));
 
   // Pictures: loaded only when the name for a view changes.
   const Rect b = bounds();
-  backdrop.update(timelinePosition(kImages, t), pictureZoom(t), b);
+  backdrop_.update(timelinePosition(kImages, t), pictureZoom(t), b);
 
   // One bitmap for bumpers and trace.
-  clearFrameBitmap(graphics, *graphicsContainer);
-  QPainter painter(&graphics);
+  clearFrameBitmap(graphics_, *graphicsContainer_);
+  QPainter painter(&graphics_);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
@@ -164,17 +164,17 @@ void GoniometerTheme::drawForTime(float t) {
 
   // Level, a tenth of a second ahead, smoothed per drawn frame.
   const float r = e->getRMSForTime(static_cast<float>(t + 0.1));
-  smoothRms += (r - smoothRms) * 0.1f;
+  smoothRms_ += (r - smoothRms_) * 0.1f;
 
   // Bumpers: ten soft balls across the middle (the centre one left out),
   // growing towards the middle, sized by the smoothed level and lit by the
   // momentary one.
-  const float bumperSens = timelineValue(kBumpersSensitivity, lastTime, Easing::Linear);
-  const float p = std::pow(smoothRms, 2 - bumperSens);
+  const float bumperSens = timelineValue(kBumpersSensitivity, lastTime_, Easing::Linear);
+  const float p = std::pow(smoothRms_, 2 - bumperSens);
   const float S = p * H + H * 0.1f;
   const float alpha = 2 * r * std::min(bumperSens, 1.0f);
-  if (!snowflake.isNull() && alpha > 0) {
-    const QImage &ball = tintedBumper(timelineColour(kBumpersColours, lastTime));
+  if (!snowflake_.isNull() && alpha > 0) {
+    const QImage &ball = tintedBumper(timelineColour(kBumpersColours, lastTime_));
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Screen);
     painter.setOpacity(std::min(alpha, 1.0f));
@@ -193,10 +193,10 @@ void GoniometerTheme::drawForTime(float t) {
   // composited on its own so overlaps build up.
   const std::vector<float> left = e->getAudioDataForTime(t, 512, 0);
   const std::vector<float> right = e->getAudioDataForTime(t, 512, 1);
-  const float opacity = timelineValue(kGraphicsOpacity, lastTime, Easing::Linear);
-  const float width = timelineValue(kLineThickness, lastTime);
-  const float gain = timelineValue(kGraphicsSensitivity, lastTime, Easing::Linear);
-  Colour stroke = timelineColour(kGraphicsColours, lastTime);
+  const float opacity = timelineValue(kGraphicsOpacity, lastTime_, Easing::Linear);
+  const float width = timelineValue(kLineThickness, lastTime_);
+  const float gain = timelineValue(kGraphicsSensitivity, lastTime_, Easing::Linear);
+  Colour stroke = timelineColour(kGraphicsColours, lastTime_);
   stroke.a = opacity;
   painter.setPen(QPen(toQColor(stroke), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
   const size_t count = std::min(left.size(), right.size());
@@ -222,7 +222,7 @@ void GoniometerTheme::drawForTime(float t) {
     previous = point;
   }
   painter.end();
-  graphicsContainer->setImage(graphics);
+  graphicsContainer_->setImage(graphics_);
 
   ThemeBase::drawForTime(t);
 }

@@ -34,22 +34,6 @@ class GoniometerTheme : public ThemeBase {
     kFont = 18,
   };
 
-  // Time of the last drawForTime.
-  float lastTime = 0;
-  // bounds width / 768
-  float multiplier = 0;
-  // Smoothed level that sizes the bumpers (one-pole, factor 0.1 per frame);
-  // cleared by initScene and every setFrame.
-  float smoothRms = 0;
-  // The last bitmap of bumpers and trace.
-  QImage graphics;
-  // The bumper picture ("softball"); only its alpha is used.
-  QImage snowflake;
-  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
-  std::shared_ptr<scene::ImageView> graphicsContainer;
-  scene::ViewPtr background;
-  CrossFadeLabelPtr text1, text2;
-
   void populateParameters() override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
@@ -61,7 +45,26 @@ class GoniometerTheme : public ThemeBase {
   void updateTexts();
   void updateImageCache();
 
+  // The smoothed level that sizes the bumpers, after the last frame.
+  float smoothRms() const { return smoothRms_; }
+
  private:
+  // Time of the last drawForTime.
+  float lastTime_ = 0;
+  // bounds width / 768
+  float multiplier_ = 0;
+  // Smoothed level that sizes the bumpers (one-pole, factor 0.1 per frame);
+  // cleared by initScene and every setFrame.
+  float smoothRms_ = 0;
+  // The last bitmap of bumpers and trace.
+  QImage graphics_;
+  // The bumper picture ("softball"); only its alpha is used.
+  QImage snowflake_;
+  BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
+  std::shared_ptr<scene::ImageView> graphicsContainer_;
+  scene::ViewPtr background_;
+  CrossFadeLabelPtr text1_, text2_;
+
   // The bumper picture tinted with the bumpers colour, remade only when the
   // colour changes.
   const QImage &tintedBumper(const Colour &colour);

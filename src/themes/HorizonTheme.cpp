@@ -49,17 +49,17 @@ void HorizonTheme::populateParameters() {
 }
 
 void HorizonTheme::initScene() {
-  fftValues.fill(0);
+  fftValues_.fill(0);
   const Rect b = bounds();
-  multiplier = static_cast<float>(b.width / 768.0);
+  multiplier_ = static_cast<float>(b.width / 768.0);
 
-  backdrop.attach(*this, b);
-  background = std::make_shared<scene::View>(b);
-  background->setOpaque(false);
-  addSubview(background);
-  graphicsContainer = std::make_shared<scene::ImageView>(b);
-  addSubview(graphicsContainer);
-  for (CrossFadeLabelPtr *t : {&text1, &text2, &text3, &text4}) {
+  backdrop_.attach(*this, b);
+  background_ = std::make_shared<scene::View>(b);
+  background_->setOpaque(false);
+  addSubview(background_);
+  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  addSubview(graphicsContainer_);
+  for (CrossFadeLabelPtr *t : {&text1_, &text2_, &text3_, &text4_}) {
     *t = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*t)->setTextAlignment(scene::TextAlignmentCenter);
     addSubview(*t);
@@ -74,8 +74,8 @@ void HorizonTheme::setFrame(const Rect &frame) {
   // A new size starts the wave from silence (an export begins with a clean
   // memory). The multiplier is taken from the size being left; the next
   // frame drawn corrects it.
-  fftValues.fill(0);
-  multiplier = static_cast<float>(bounds().width / 768.0);
+  fftValues_.fill(0);
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
   ThemeBase::setFrame(frame);
   updateTexts();
   layoutScene();
@@ -83,13 +83,13 @@ void HorizonTheme::setFrame(const Rect &frame) {
 
 void HorizonTheme::layoutScene() {
   const Rect b = bounds();
-  if (background) background->setFrame(b);
-  backdrop.setFrame(b);
-  if (graphicsContainer) graphicsContainer->setFrame(b);
+  if (background_) background_->setFrame(b);
+  backdrop_.setFrame(b);
+  if (graphicsContainer_) graphicsContainer_->setFrame(b);
 }
 
 void HorizonTheme::reset() {
-  fftValues.fill(0);
+  fftValues_.fill(0);
 }
 
 void HorizonTheme::setLabelFont(const CrossFadeLabelPtr &label, int slot, const QString &name, float size) {
@@ -100,9 +100,9 @@ void HorizonTheme::setLabelFont(const CrossFadeLabelPtr &label, int slot, const 
 }
 
 void HorizonTheme::updateTexts() {
-  if (!text1 || !text2 || !text3 || !text4) return;  // setFrame during construction
-  const float m = multiplier;
-  const float t = lastTime;
+  if (!text1_ || !text2_ || !text3_ || !text4_) return;  // setFrame during construction
+  const float m = multiplier_;
+  const float t = lastTime_;
   const float s1 = timelineValue(kText1Size, t) * m * 40;
   const float s2 = timelineValue(kText2Size, t) * m * 40;
   const float s3 = timelineValue(kText3Size, t) * m * 40;
@@ -114,26 +114,26 @@ void HorizonTheme::updateTexts() {
   const float y3 = c + timelineValue(kTextLowerOffset, t) * m;
   const double w = f.width;
 
-  text1->setFrame(Rect(0, y1, w, 1.4 * s1));
-  text2->setFrame(Rect(0, y1 + s1 + g, w, 1.4 * s2));
-  text3->setFrame(Rect(0, y3, w, 1.4 * s3));
-  text4->setFrame(Rect(0, y3 + s3 + g, w, 1.4 * s4));
+  text1_->setFrame(Rect(0, y1, w, 1.4 * s1));
+  text2_->setFrame(Rect(0, y1 + s1 + g, w, 1.4 * s2));
+  text3_->setFrame(Rect(0, y3, w, 1.4 * s3));
+  text4_->setFrame(Rect(0, y3 + s3 + g, w, 1.4 * s4));
 
   const QString font12 = text(kFont12);
   const QString font34 = text(kFont34);
-  setLabelFont(text1, 0, font12, s1);
-  setLabelFont(text2, 1, font12, s2);
-  setLabelFont(text3, 2, font34, s3);
-  setLabelFont(text4, 3, font34, s4);
+  setLabelFont(text1_, 0, font12, s1);
+  setLabelFont(text2_, 1, font12, s2);
+  setLabelFont(text3_, 2, font34, s3);
+  setLabelFont(text4_, 3, font34, s4);
 }
 
 void HorizonTheme::updateImageCache() {
-  backdrop.writeCopies(*parameters[kImages], number(kImageBlur) * multiplier);
+  backdrop_.writeCopies(*parameters[kImages], number(kImageBlur) * multiplier_);
 }
 
 void HorizonTheme::imageChangedAtParamIndex(int) {
   // The next frame reloads both pictures.
-  backdrop.forget();
+  backdrop_.forget();
   updateImageCache();
 }
 
@@ -144,40 +144,40 @@ void HorizonTheme::setParameterValue(const std::optional<Value> &value, int inde
     // A new picture has already rebuilt the copies through
     // imageChangedAtParamIndex (the base class reports every image edit).
     if (index == kImageBlur) updateImageCache();
-    backdrop.reload();
+    backdrop_.reload();
   }
   auto e = engine();
   drawForTime(e ? e->getPosition() : 0.0f);
 }
 
 void HorizonTheme::drawForTime(float t) {
-  if (!background) return;
+  if (!background_) return;
   const Rect b = bounds();
   const float m2 = static_cast<float>(b.width / 768.0);
-  if (m2 != multiplier) {
-    multiplier = m2;
+  if (m2 != multiplier_) {
+    multiplier_ = m2;
     updateTexts();
   }
-  const float m = multiplier;
+  const float m = multiplier_;
 
-  background->setOpaque(false);
-  lastTime = t;
-  background->setBackgroundColor(timelineColour(kBackgroundColours, t));
+  background_->setOpaque(false);
+  lastTime_ = t;
+  background_->setBackgroundColor(timelineColour(kBackgroundColours, t));
   const Colour textColour = timelineColour(kTextColours, t);
-  for (const auto &label : {text1, text2, text3, text4}) label->setTextColor(textColour);
-  background->setAlpha(1 - timelineValue(kImageTransparency, t, Easing::Linear));
+  for (const auto &label : {text1_, text2_, text3_, text4_}) label->setTextColor(textColour);
+  background_->setAlpha(1 - timelineValue(kImageTransparency, t, Easing::Linear));
 
   auto e = engine();
   if (!e) return;
 
   // Pictures: the one being reached fades in over the one being left; both
   // breathe about the frame's centre.
-  backdrop.update(timelinePosition(kImages, t), pictureZoom(t), b);
+  backdrop_.update(timelinePosition(kImages, t), pictureZoom(t), b);
 
-  showTimelineText(*text1, kText1, t);
-  showTimelineText(*text2, kText2, t);
-  showTimelineText(*text3, kText3, t);
-  showTimelineText(*text4, kText4, t);
+  showTimelineText(*text1_, kText1, t);
+  showTimelineText(*text2_, kText2, t);
+  showTimelineText(*text3_, kText3, t);
+  showTimelineText(*text4_, kText4, t);
   updateTexts();
 
   Colour waveColour = timelineColour(kWaveColours, t);
@@ -189,10 +189,10 @@ void HorizonTheme::drawForTime(float t) {
   // while it is repainted so no copy is made.
   const int W = static_cast<int>(std::ceil(b.width - 1e-9));
   const int H = static_cast<int>(std::ceil(b.height - 1e-9));
-  graphicsContainer->setImage(QImage());
-  if (graphics.width() != W || graphics.height() != H)
-    graphics = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
-  graphics.fill(Qt::transparent);
+  graphicsContainer_->setImage(QImage());
+  if (graphics_.width() != W || graphics_.height() != H)
+    graphics_ = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
+  graphics_.fill(Qt::transparent);
 
   const std::vector<float> samples = e->getAudioDataForTime(t, kSamples);
   const float d = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
@@ -202,23 +202,23 @@ void HorizonTheme::drawForTime(float t) {
     // A song that failed to load answers an empty window: read silence.
     const float sample = k < samples.size() ? samples[k] : 0.0f;
     float v = std::pow(std::fabs(sample), 1.7f);
-    v = std::max(v, d * fftValues[i]);
-    fftValues[i] = v;
+    v = std::max(v, d * fftValues_[i]);
+    fftValues_[i] = v;
     const float x = static_cast<float>(static_cast<double>(static_cast<float>(i * 0.001953125)) * b.width);
     const float a = std::max(m * (s * v) * 70, 1.0f);
-    upperPositions[i] = {x, halfH - a};
-    lowerPositions[i] = {x, halfH + a};
+    upperPositions_[i] = {x, halfH - a};
+    lowerPositions_[i] = {x, halfH + a};
   }
 
   {
     const QColor colour = toQColor(waveColour);
     if (switchOn(kWaveFill)) {
-      QPainter painter(&graphics);
+      QPainter painter(&graphics_);
       painter.setRenderHint(QPainter::Antialiasing);
       QPainterPath path;
-      path.moveTo(upperPositions[0].x, upperPositions[0].y);
-      for (int i = 1; i < kColumns; ++i) path.lineTo(upperPositions[i].x, upperPositions[i].y);
-      for (int i = kColumns - 1; i >= 0; --i) path.lineTo(lowerPositions[i].x, lowerPositions[i].y);
+      path.moveTo(upperPositions_[0].x, upperPositions_[0].y);
+      for (int i = 1; i < kColumns; ++i) path.lineTo(upperPositions_[i].x, upperPositions_[i].y);
+      for (int i = kColumns - 1; i >= 0; --i) path.lineTo(lowerPositions_[i].x, lowerPositions_[i].y);
       path.closeSubpath();
       painter.fillPath(path, colour);
     } else {
@@ -228,11 +228,11 @@ void HorizonTheme::drawForTime(float t) {
       strokes.reserve(kColumns / 4);
       for (int i = 0; i < kColumns; i += 4)
         strokes.push_back(
-            scene::verticalStroke(upperPositions[i].x, upperPositions[i].y, lowerPositions[i].y, width));
-      scene::fillRects(graphics, strokes, colour);
+            scene::verticalStroke(upperPositions_[i].x, upperPositions_[i].y, lowerPositions_[i].y, width));
+      scene::fillRects(graphics_, strokes, colour);
     }
   }
-  graphicsContainer->setImage(graphics);
+  graphicsContainer_->setImage(graphics_);
 
   ThemeBase::drawForTime(t);
 }

@@ -57,20 +57,28 @@ class HorizonTheme : public ThemeBase {
   // Writes the blurred copies of the pictures for the blur setting.
   void updateImageCache();
 
-  // Smoothing memory and the outline of the last frame.
-  float lastTime = 0;
-  float multiplier = 0;  // bounds width / 768
-  std::array<float, 1024> fftValues{};
-  std::array<Point, 1024> upperPositions{};
-  std::array<Point, 1024> lowerPositions{};
-
-  CrossFadeLabelPtr text1, text2, text3, text4;
-  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
-  QImage graphics;
-  std::shared_ptr<scene::ImageView> graphicsContainer;
-  scene::ViewPtr background;
+  // The held level per column and the band's upper and lower outline, after
+  // the last frame.
+  const std::array<float, 1024> &heldLevels() const { return fftValues_; }
+  const std::array<Point, 1024> &upperOutline() const { return upperPositions_; }
+  const std::array<Point, 1024> &lowerOutline() const { return lowerPositions_; }
+  // The backdrop pictures (names and blurred copies) in use.
+  const BlurredBackdrop &backdrop() const { return backdrop_; }
 
  private:
+  // Smoothing memory and the outline of the last frame.
+  float lastTime_ = 0;
+  float multiplier_ = 0;  // bounds width / 768
+  std::array<float, 1024> fftValues_{};
+  std::array<Point, 1024> upperPositions_{};
+  std::array<Point, 1024> lowerPositions_{};
+
+  CrossFadeLabelPtr text1_, text2_, text3_, text4_;
+  BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
+  QImage graphics_;
+  std::shared_ptr<scene::ImageView> graphicsContainer_;
+  scene::ViewPtr background_;
+
   void setLabelFont(const CrossFadeLabelPtr &label, int slot, const QString &name, float size);
 
   // The font each text layer was given last, so fonts are only looked up

@@ -43,46 +43,47 @@ void KaleidoscopeTheme::populateParameters() {
 }
 
 void KaleidoscopeTheme::initScene() {
-  shader = std::make_unique<scene::MirrorKaleidoscopeFilter>();
+  shader_ = std::make_unique<scene::MirrorKaleidoscopeFilter>();
   buildScene();
 }
 
 void KaleidoscopeTheme::drawForTime(float t) {
-  if (!background) return;
+  if (!background_) return;
   // The preview pauses in the background (no state changes at all); a movie
   // frame is always drawn.
   if (!mayDoForegroundWork()) return;
   const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier) multiplier = m;
-  background->setBackgroundColor(timelineColour(kBackgroundColours, t));
+  if (m != multiplier_) multiplier_ = m;
+  background_->setBackgroundColor(timelineColour(kBackgroundColours, t));
 
   // Levels, read a fifteenth of a second ahead of the previous frame's time.
   auto e = engine();
-  const float level = e ? e->getRMSForTime(lastTime + 0.06666667f) : 0.0f;
-  lastRms = std::max(0.0f, lastRms + (level - lastRms) * 0.05f);
-  speedRms = std::max(0.0f, speedRms + (level - speedRms) * 0.5f);
-  const float h = lastRms;
+  const float level = e ? e->getRMSForTime(lastTime_ + 0.06666667f) : 0.0f;
+  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * 0.05f);
+  speedRms_ = std::max(0.0f, speedRms_ + (level - speedRms_) * 0.5f);
+  const float h = lastRms_;
   if (!e) return;
 
   // Global rotation: the speeds are still read at the previous frame's time.
-  const float speed = timelineValue(kGlobalSpeed, lastTime),
-              speedSens = timelineValue(kGlobalSpeedSens, lastTime);
-  turning += (t - lastTime) * speed + speedSens * speedRms;
-  lastTime = t;
+  const float speed = timelineValue(kGlobalSpeed, lastTime_),
+              speedSens = timelineValue(kGlobalSpeedSens, lastTime_);
+  turning_ += (t - lastTime_) * speed + speedSens * speedRms_;
+  lastTime_ = t;
 
   // The picture is chosen before this frame's update: the previous one
   // stays for the whole of a timeline transition (no cross-fade).
   const QImage picture = pictureForFrame(t);
 
-  scene::MirrorKaleidoscopeFilter &k = *shader;
+  scene::MirrorKaleidoscopeFilter &k = *shader_;
   k.setTime(t);
-  k.setSplits(std::floor(timelineValue(kSplits, lastTime)));
-  k.setSkew(timelineValue(kSkew, lastTime) + h * timelineValue(kSkewSens, lastTime));
-  k.setZoom(timelineValue(kZoom, lastTime) * (h * timelineValue(kZoomSens, lastTime) + 1));
-  k.setGlobRotSpeed(turning);
-  k.setLocRotSpeed(timelineValue(kLocalSpeed, lastTime) * (h * timelineValue(kLocalSpeedSens, lastTime) + 1));
-  k.setVignetteSize(2.5f - timelineValue(kVignetteSize, lastTime));
-  k.setVignetteCurve(timelineValue(kVignetteCurve, lastTime));
+  k.setSplits(std::floor(timelineValue(kSplits, lastTime_)));
+  k.setSkew(timelineValue(kSkew, lastTime_) + h * timelineValue(kSkewSens, lastTime_));
+  k.setZoom(timelineValue(kZoom, lastTime_) * (h * timelineValue(kZoomSens, lastTime_) + 1));
+  k.setGlobRotSpeed(turning_);
+  k.setLocRotSpeed(timelineValue(kLocalSpeed, lastTime_) *
+                   (h * timelineValue(kLocalSpeedSens, lastTime_) + 1));
+  k.setVignetteSize(2.5f - timelineValue(kVignetteSize, lastTime_));
+  k.setVignetteCurve(timelineValue(kVignetteCurve, lastTime_));
 
   // The filter shades straight at the frame's size (its coordinates run over
   // the output from (0, 0) to (1, 1) whatever the picture's size). Multiplied

@@ -52,5 +52,9 @@ class KaleidoscopeTheme : public ScopeThemeBase {
   void initScene() override;
   void drawForTime(float t) override;
 
-  std::unique_ptr<scene::MirrorKaleidoscopeFilter> shader;
+  // The filter as the last frame set it up.
+  const scene::MirrorKaleidoscopeFilter &filter() const { return *shader_; }
+
+ private:
+  std::unique_ptr<scene::MirrorKaleidoscopeFilter> shader_;
 };

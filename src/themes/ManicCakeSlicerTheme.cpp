@@ -47,54 +47,54 @@ void ManicCakeSlicerTheme::populateParameters() {
 }
 
 void ManicCakeSlicerTheme::initScene() {
-  shader = std::make_unique<scene::WedgeKaleidoscopeFilter>();
+  shader_ = std::make_unique<scene::WedgeKaleidoscopeFilter>();
   buildScene();
-  background->setOpaque(true);
+  background_->setOpaque(true);
 }
 
 void ManicCakeSlicerTheme::drawForTime(float t) {
-  if (!background) return;
+  if (!background_) return;
   // The preview pauses in the background (no state changes at all); a movie
   // frame is always drawn.
   if (!mayDoForegroundWork()) return;
   const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier) multiplier = m;
-  background->setOpaque(true);
+  if (m != multiplier_) multiplier_ = m;
+  background_->setOpaque(true);
 
   // Levels, read ahead of the previous frame's time.
   const bool smooth = switchOn(kSmoothRMS), invert = switchOn(kInvertRMS);
   auto e = engine();
   const float ahead = smooth ? 0.06666667f : 0.033333335f;
-  const float level = e ? e->getRMSForTime(lastTime + ahead) : 0.0f;
-  lastRms = std::max(0.0f, lastRms + (level - lastRms) * (smooth ? 0.1f : 0.5f));
-  speedRms = std::max(0.0f, speedRms + (level - speedRms) * 0.5f);
-  const float h = lastRms;
+  const float level = e ? e->getRMSForTime(lastTime_ + ahead) : 0.0f;
+  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * (smooth ? 0.1f : 0.5f));
+  speedRms_ = std::max(0.0f, speedRms_ + (level - speedRms_) * 0.5f);
+  const float h = lastRms_;
   if (!e) return;
 
   // Turning: the speeds are still read at the previous frame's time.
-  const float speed = timelineValue(kSpeed, lastTime), speedSens = timelineValue(kSpeedSens, lastTime);
-  turning += (t - lastTime) * speed + speedSens * speedRms;
-  lastTime = t;
+  const float speed = timelineValue(kSpeed, lastTime_), speedSens = timelineValue(kSpeedSens, lastTime_);
+  turning_ += (t - lastTime_) * speed + speedSens * speedRms_;
+  lastTime_ = t;
 
   // The picture is chosen before this frame's update: the previous one
   // stays for the whole of a timeline transition (no cross-fade).
   const QImage picture = pictureForFrame(t);
 
-  const float D = std::floor(timelineValue(kDivisions, lastTime)), S = timelineValue(kSkew, lastTime),
-              Z = timelineValue(kDistance, lastTime);
-  const float OX = timelineValue(kOffsetX, lastTime), OY = timelineValue(kOffsetY, lastTime);
-  const float ZX = timelineValue(kZoomX, lastTime), ZY = timelineValue(kZoomY, lastTime);
-  const float dD = h * timelineValue(kDivisionsSens, lastTime), dS = h * timelineValue(kSkewSens, lastTime),
-              dZ = h * timelineValue(kDistanceSens, lastTime);
-  const float dOX = h * timelineValue(kOffsetXSens, lastTime),
-              dOY = h * timelineValue(kOffsetYSens, lastTime);
-  const float dZX = h * timelineValue(kZoomXSens, lastTime), dZY = h * timelineValue(kZoomYSens, lastTime);
-  scene::WedgeKaleidoscopeFilter &k = *shader;
+  const float D = std::floor(timelineValue(kDivisions, lastTime_)), S = timelineValue(kSkew, lastTime_),
+              Z = timelineValue(kDistance, lastTime_);
+  const float OX = timelineValue(kOffsetX, lastTime_), OY = timelineValue(kOffsetY, lastTime_);
+  const float ZX = timelineValue(kZoomX, lastTime_), ZY = timelineValue(kZoomY, lastTime_);
+  const float dD = h * timelineValue(kDivisionsSens, lastTime_), dS = h * timelineValue(kSkewSens, lastTime_),
+              dZ = h * timelineValue(kDistanceSens, lastTime_);
+  const float dOX = h * timelineValue(kOffsetXSens, lastTime_),
+              dOY = h * timelineValue(kOffsetYSens, lastTime_);
+  const float dZX = h * timelineValue(kZoomXSens, lastTime_), dZY = h * timelineValue(kZoomYSens, lastTime_);
+  scene::WedgeKaleidoscopeFilter &k = *shader_;
   if (invert) {
     // Louder music: fewer wedges (never below one), less skew, a smaller
     // distance (never below 0.001), smaller offsets and zooms.
     k.setSides(std::max(D - dD, 1.0f));
-    k.setTime(turning);
+    k.setTime(turning_);
     k.setSkew(S - dS);
     k.setOutZoom(std::max(Z - dZ, 0.001f));
     k.setIntOffsX(OX - dOX);
@@ -103,7 +103,7 @@ void ManicCakeSlicerTheme::drawForTime(float t) {
     k.setIntZoomY(ZY - dZY);
   } else {
     k.setSides(D + dD);
-    k.setTime(turning);
+    k.setTime(turning_);
     k.setSkew(S + dS);
     k.setOutZoom(Z + dZ);
     k.setIntOffsX(OX + dOX);

@@ -60,5 +60,9 @@ class ManicCakeSlicerTheme : public ScopeThemeBase {
   // The texts are laid out by drawForTime; nothing to do here.
   void updateTexts() {}
 
-  std::unique_ptr<scene::WedgeKaleidoscopeFilter> shader;
+  // The filter as the last frame set it up.
+  const scene::WedgeKaleidoscopeFilter &filter() const { return *shader_; }
+
+ private:
+  std::unique_ptr<scene::WedgeKaleidoscopeFilter> shader_;
 };

@@ -55,23 +55,24 @@ void SlideshowLiteTheme::populateParameters() {
 }
 
 void SlideshowLiteTheme::initScene() {
-  lastRmsLeft = lastRmsRight = 0;
-  currentImageIndex = -1;
-  multiplier = static_cast<float>(bounds().width / 768.0);
-  lastTime = 0;
+  lastRmsLeft_ = lastRmsRight_ = 0;
+  currentImageIndex_ = -1;
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
+  lastTime_ = 0;
 
   const Rect b = bounds();
-  background = std::make_shared<scene::View>(b);
-  background->setOpaque(true);
-  background->setBackgroundColor(Colour{0, 0, 0, 1});
-  lastImageView = std::make_shared<scene::ImageView>(b);
-  currentImageView = std::make_shared<scene::ImageView>(b);
-  textLabel = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
-  textLabel->setTextAlignment(scene::TextAlignmentCenter);
-  rmsLeftBar = std::make_shared<scene::View>(Rect(0, 0, 10, 10));
-  rmsRightBar = std::make_shared<scene::View>(Rect(0, 0, 10, 10));
-  for (const scene::ViewPtr &v : {background, scene::ViewPtr(lastImageView), scene::ViewPtr(currentImageView),
-                                  scene::ViewPtr(textLabel), rmsLeftBar, rmsRightBar})
+  background_ = std::make_shared<scene::View>(b);
+  background_->setOpaque(true);
+  background_->setBackgroundColor(Colour{0, 0, 0, 1});
+  lastImageView_ = std::make_shared<scene::ImageView>(b);
+  currentImageView_ = std::make_shared<scene::ImageView>(b);
+  textLabel_ = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
+  textLabel_->setTextAlignment(scene::TextAlignmentCenter);
+  rmsLeftBar_ = std::make_shared<scene::View>(Rect(0, 0, 10, 10));
+  rmsRightBar_ = std::make_shared<scene::View>(Rect(0, 0, 10, 10));
+  for (const scene::ViewPtr &v :
+       {background_, scene::ViewPtr(lastImageView_), scene::ViewPtr(currentImageView_),
+        scene::ViewPtr(textLabel_), rmsLeftBar_, rmsRightBar_})
     addSubview(v);
   layoutScene();
   updateImageArray();
@@ -80,34 +81,34 @@ void SlideshowLiteTheme::initScene() {
 void SlideshowLiteTheme::layoutScene() {
   const Rect b = bounds();
   for (const scene::ViewPtr &v :
-       {background, scene::ViewPtr(currentImageView), scene::ViewPtr(lastImageView)})
+       {background_, scene::ViewPtr(currentImageView_), scene::ViewPtr(lastImageView_)})
     if (v) v->setFrame(b);
 }
 
 void SlideshowLiteTheme::setFrame(const Rect &frame) {
-  multiplier = static_cast<float>(frame.width / 768.0);
+  multiplier_ = static_cast<float>(frame.width / 768.0);
   ThemeBase::setFrame(frame);
   layoutScene();
 }
 
 void SlideshowLiteTheme::reset() {
-  lastRmsLeft = lastRmsRight = 0;
+  lastRmsLeft_ = lastRmsRight_ = 0;
 }
 
 void SlideshowLiteTheme::imageChangedAtParamIndex(int) {
-  currentImageIndex = -1;
+  currentImageIndex_ = -1;
 }
 
 void SlideshowLiteTheme::setParameterValue(const std::optional<Value> &value, int index) {
   ThemeBase::setParameterValue(value, index);
-  drawForTime(lastTime);
+  drawForTime(lastTime_);
 }
 
 void SlideshowLiteTheme::updateImageArray() {
-  imageArray.clear();
+  imageArray_.clear();
   for (int i = kImageSlot1; i <= kImageSlot8; ++i) {
     ThemeParameterPtr p = getParameterWithIndex(i);
-    if (p && p->valueString && !p->valueString->isEmpty()) imageArray << *p->valueString;
+    if (p && p->valueString && !p->valueString->isEmpty()) imageArray_ << *p->valueString;
   }
 }
 
@@ -121,7 +122,7 @@ int SlideshowLiteTheme::getImageIndexUncropped(float time) {
 
 int SlideshowLiteTheme::getImageIndex(float time) {
   const int turn = getImageIndexUncropped(time);
-  const int n = static_cast<int>(imageArray.size());
+  const int n = static_cast<int>(imageArray_.size());
   if (n == 0) return turn;
   // Times before the song start still give a slot of the array.
   const int i = turn % n;
@@ -129,25 +130,25 @@ int SlideshowLiteTheme::getImageIndex(float time) {
 }
 
 void SlideshowLiteTheme::drawForTime(float t) {
-  multiplier = static_cast<float>(bounds().width / 768.0);
-  if (!engine() || !background) return;
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
+  if (!engine() || !background_) return;
   std::shared_ptr<AudioEngine> audio = engine();
-  const float m = multiplier;
+  const float m = multiplier_;
   const double W = bounds().width, H = bounds().height;
 
-  lastTime = t;
-  background->setBackgroundColor(Colour{0, 0, 0, 1});
+  lastTime_ = t;
+  background_->setBackgroundColor(Colour{0, 0, 0, 1});
   updateImageArray();
 
   // Picture change: the index is a function of the time alone, so seeking
   // shows the picture of the new time at once.
   const int i = getImageIndex(t);
-  if (i != currentImageIndex) {
-    currentImageIndex = i;
-    lastImage = currentImage;
-    currentImage = i >= 0 && i < imageArray.size() ? getImageWithFilename(imageArray[i]) : QImage();
-    currentImageView->setImage(currentImage);
-    lastImageView->setImage(lastImage);
+  if (i != currentImageIndex_) {
+    currentImageIndex_ = i;
+    lastImage_ = currentImage_;
+    currentImage_ = i >= 0 && i < imageArray_.size() ? getImageWithFilename(imageArray_[i]) : QImage();
+    currentImageView_->setImage(currentImage_);
+    lastImageView_->setImage(lastImage_);
   }
 
   // Zoom: consecutive pictures breathe in opposite phase, and a picture keeps
@@ -157,29 +158,29 @@ void SlideshowLiteTheme::drawForTime(float t) {
   const float zB = r * (std::sin(s * t + static_cast<float>(M_PI)) + 1) + 1;
   const bool even = getImageIndexUncropped(t) % 2 == 0;
   const float zCurrent = even ? zB : zA, zLast = even ? zA : zB;
-  currentImageView->setBounds(Rect(0, 0, zCurrent * W, zCurrent * H));
-  lastImageView->setBounds(Rect(0, 0, zLast * W, zLast * H));
+  currentImageView_->setBounds(Rect(0, 0, zCurrent * W, zCurrent * H));
+  lastImageView_->setBounds(Rect(0, 0, zLast * W, zLast * H));
 
   // Fade in over the first E seconds of each turn but the very first.
   const float D = number(kImageDuration), E = number(kImageTransitionTime) * D;
   const float p = std::fmod(t, D);
-  currentImageView->setAlpha(t > E && p < E ? p / E : 1.0f);
-  lastImageView->setAlpha(1);
+  currentImageView_->setAlpha(t > E && p < E ? p / E : 1.0f);
+  lastImageView_->setAlpha(1);
 
   // Meter levels jump up at once and fall back by 20 % per frame.
   const float L = audio->getRMSLeftForTime(t), R = audio->getRMSRightForTime(t);
   const float sens = number(kVuSensitivity);
-  lastRmsLeft = static_cast<float>(lastRmsLeft * 0.8);
-  lastRmsRight = static_cast<float>(lastRmsRight * 0.8);
-  if (lastRmsLeft < 0) lastRmsLeft = 0;
-  if (lastRmsRight < 0) lastRmsRight = 0;
-  lastRmsLeft = std::max(lastRmsLeft, std::min(sens * L, 1.0f));
-  lastRmsRight = std::max(lastRmsRight, std::min(sens * R, 1.0f));
+  lastRmsLeft_ = static_cast<float>(lastRmsLeft_ * 0.8);
+  lastRmsRight_ = static_cast<float>(lastRmsRight_ * 0.8);
+  if (lastRmsLeft_ < 0) lastRmsLeft_ = 0;
+  if (lastRmsRight_ < 0) lastRmsRight_ = 0;
+  lastRmsLeft_ = std::max(lastRmsLeft_, std::min(sens * L, 1.0f));
+  lastRmsRight_ = std::max(lastRmsRight_, std::min(sens * R, 1.0f));
 
   // Meter bars standing on the line y = oy + cy.
   const Colour barColour = withAlpha(colour(kVuColour), number(kVuOpacity));
   const double radius = number(kVuCornerRadius);
-  for (const scene::ViewPtr &bar : {rmsLeftBar, rmsRightBar}) {
+  for (const scene::ViewPtr &bar : {rmsLeftBar_, rmsRightBar_}) {
     bar->setBackgroundColor(barColour);
     bar->setCornerRadius(radius);
   }
@@ -187,17 +188,17 @@ void SlideshowLiteTheme::drawForTime(float t) {
   const double ox = number(kVuOffsetX) * m, oy = number(kVuOffsetY) * m;
   const double cx = frame().width / 2, cy = frame().height / 2;
   const double f = switchOn(kVuSymmetric) ? 2 : 1;
-  const double hl = vh * lastRmsLeft, hr = vh * lastRmsRight;
-  rmsLeftBar->setFrame(Rect(ox + cx - vw / 2 - vs, oy + cy - hl, vw, f * hl));
-  rmsRightBar->setFrame(Rect(ox + cx + vw / 2 + vs, oy + cy - hr, vw, f * hr));
+  const double hl = vh * lastRmsLeft_, hr = vh * lastRmsRight_;
+  rmsLeftBar_->setFrame(Rect(ox + cx - vw / 2 - vs, oy + cy - hl, vw, f * hl));
+  rmsRightBar_->setFrame(Rect(ox + cx + vw / 2 + vs, oy + cy - hr, vw, f * hr));
 
   // Title.
   const float ts = number(kTextSize) * m;
-  textLabel->setFont(scene::fontWithName(text(kTextFont), ts));
-  textLabel->setFrame(Rect(number(kTextOffsetX) * m, cy + number(kTextOffsetY) * m, W, ts * 1.6));
-  textLabel->setText(text(kTextTitle));
-  textLabel->setTextColor(withAlpha(colour(kTextColour), number(kTextOpacity)));
-  textLabel->setHidden(!switchOn(kTextVisible));
+  textLabel_->setFont(scene::fontWithName(text(kTextFont), ts));
+  textLabel_->setFrame(Rect(number(kTextOffsetX) * m, cy + number(kTextOffsetY) * m, W, ts * 1.6));
+  textLabel_->setText(text(kTextTitle));
+  textLabel_->setTextColor(withAlpha(colour(kTextColour), number(kTextOpacity)));
+  textLabel_->setHidden(!switchOn(kTextVisible));
 
   ThemeBase::drawForTime(t);
 }

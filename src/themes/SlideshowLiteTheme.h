@@ -60,20 +60,35 @@ class SlideshowLiteTheme : public ThemeBase {
   // floor(time / "Image duration").
   int getImageIndexUncropped(float time);
 
-  // --- state (read by tests)
-  float lastTime = 0;
-  float multiplier = 1;
-  float lastRmsLeft = 0;
-  float lastRmsRight = 0;
-  int32_t currentImageIndex = -1;
-  QStringList imageArray;
-  QImage currentImage;
-  QImage lastImage;
+  // The smoothed levels of the two meter bars after the last frame.
+  float meterLevelLeft() const { return lastRmsLeft_; }
+  float meterLevelRight() const { return lastRmsRight_; }
+  // The turn shown by the last frame, the picture names it cycles through,
+  // and the picture loaded for that turn.
+  int shownTurn() const { return currentImageIndex_; }
+  const QStringList &pictureNames() const { return imageArray_; }
+  const QImage &shownPicture() const { return currentImage_; }
+  // The views of the incoming and the outgoing picture, the meter bars and
+  // the title.
+  const scene::ImageView &currentPictureView() const { return *currentImageView_; }
+  const scene::ImageView &lastPictureView() const { return *lastImageView_; }
+  const scene::View &meterBar(int side) const { return side == 0 ? *rmsLeftBar_ : *rmsRightBar_; }
+  const scene::Label &titleLabel() const { return *textLabel_; }
 
-  scene::ViewPtr background;
-  std::shared_ptr<scene::ImageView> lastImageView;
-  std::shared_ptr<scene::ImageView> currentImageView;
-  std::shared_ptr<scene::Label> textLabel;
-  scene::ViewPtr rmsLeftBar;
-  scene::ViewPtr rmsRightBar;
+ private:
+  float lastTime_ = 0;
+  float multiplier_ = 1;
+  float lastRmsLeft_ = 0;
+  float lastRmsRight_ = 0;
+  int32_t currentImageIndex_ = -1;
+  QStringList imageArray_;
+  QImage currentImage_;
+  QImage lastImage_;
+
+  scene::ViewPtr background_;
+  std::shared_ptr<scene::ImageView> lastImageView_;
+  std::shared_ptr<scene::ImageView> currentImageView_;
+  std::shared_ptr<scene::Label> textLabel_;
+  scene::ViewPtr rmsLeftBar_;
+  scene::ViewPtr rmsRightBar_;
 };

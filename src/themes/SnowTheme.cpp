@@ -42,16 +42,16 @@ void SnowTheme::populateParameters() {
 }
 
 void SnowTheme::initScene() {
-  multiplier = static_cast<float>(bounds().width / 768.0);
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
 
   const Rect b = bounds();
-  backdrop.attach(*this, b);
-  background = std::make_shared<scene::View>(b);
-  background->setOpaque(false);
-  graphicsContainer = std::make_shared<scene::ImageView>(b);
-  addSubview(background);
-  addSubview(graphicsContainer);
-  for (CrossFadeLabelPtr *text : {&text1, &text2, &text3, &text4}) {
+  backdrop_.attach(*this, b);
+  background_ = std::make_shared<scene::View>(b);
+  background_->setOpaque(false);
+  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  addSubview(background_);
+  addSubview(graphicsContainer_);
+  for (CrossFadeLabelPtr *text : {&text1_, &text2_, &text3_, &text4_}) {
     *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*text)->setTextAlignment(scene::TextAlignmentCenter);
     addSubview(*text);
@@ -68,24 +68,24 @@ float SnowTheme::snowSize() {
 }
 
 void SnowTheme::spawnAll() {
-  emitterItems.clear();
+  emitterItems_.clear();
   const float size = snowSize();
   for (int i = 0; i < kNumParticles; ++i) {
-    EmitterItemPtr item = spawnSnowParticle(i, emitterParams, frame(), scaleRatio, size);
+    EmitterItemPtr item = spawnSnowParticle(i, emitterParams_, frame(), scaleRatio, size);
     item->setDelegate(this);
-    emitterItems.push_back(std::move(item));
+    emitterItems_.push_back(std::move(item));
   }
 }
 
 void SnowTheme::reset() {
   spawnAll();
-  drawForTime(lastTime);
+  drawForTime(lastTime_);
 }
 
 void SnowTheme::setFrame(const Rect &f) {
   // The size factor is taken from the bounds before the new frame applies;
   // the next drawForTime brings it up to date (and lays the texts out again).
-  multiplier = static_cast<float>(bounds().width / 768.0);
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
   ThemeBase::setFrame(f);
   updateTexts();
   layoutScene();
@@ -93,43 +93,43 @@ void SnowTheme::setFrame(const Rect &f) {
 
 void SnowTheme::layoutScene() {
   const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background, scene::ViewPtr(graphicsContainer)})
+  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_)})
     if (v) v->setFrame(b);
-  backdrop.setFrame(b);
-  for (const auto &item : emitterItems) item->setScaleFactor(scaleRatio);
+  backdrop_.setFrame(b);
+  for (const auto &item : emitterItems_) item->setScaleFactor(scaleRatio);
 }
 
 void SnowTheme::updateTexts() {
-  if (!text1) return;  // the initial frame arrives before the scene exists
-  const float m = multiplier;
-  const float f1 = timelineValue(kText1Size, lastTime) * m * 40;
-  const float f2 = timelineValue(kText2Size, lastTime) * m * 40;
-  const float f3 = timelineValue(kText3Size, lastTime) * m * 40;
-  const float f4 = timelineValue(kText4Size, lastTime) * m * 40;
+  if (!text1_) return;  // the initial frame arrives before the scene exists
+  const float m = multiplier_;
+  const float f1 = timelineValue(kText1Size, lastTime_) * m * 40;
+  const float f2 = timelineValue(kText2Size, lastTime_) * m * 40;
+  const float f3 = timelineValue(kText3Size, lastTime_) * m * 40;
+  const float f4 = timelineValue(kText4Size, lastTime_) * m * 40;
   const float g = m * 10;
   const float total = 3 * g + f1 + f2 + f3 + f4;
   const Rect fr = frame();
   const float top = static_cast<float>(fr.height * 0.5) - total * 0.5f;
   const double width = fr.width;
-  text1->setFrame(Rect(0, top, width, 1.5 * f1));
-  text2->setFrame(Rect(0, top + f1 + g, width, 1.5 * f2));
-  text3->setFrame(Rect(0, top + f1 + f2 + 2 * g, width, 1.5 * f3));
-  text4->setFrame(Rect(0, top + f1 + f2 + f3 + 3 * g, width, 1.5 * f4));
+  text1_->setFrame(Rect(0, top, width, 1.5 * f1));
+  text2_->setFrame(Rect(0, top + f1 + g, width, 1.5 * f2));
+  text3_->setFrame(Rect(0, top + f1 + f2 + 2 * g, width, 1.5 * f3));
+  text4_->setFrame(Rect(0, top + f1 + f2 + f3 + 3 * g, width, 1.5 * f4));
 
-  showTimelineText(*text1, kText1, lastTime);
-  showTimelineText(*text2, kText2, lastTime);
-  showTimelineText(*text3, kText3, lastTime);
-  showTimelineText(*text4, kText4, lastTime);
+  showTimelineText(*text1_, kText1, lastTime_);
+  showTimelineText(*text2_, kText2, lastTime_);
+  showTimelineText(*text3_, kText3, lastTime_);
+  showTimelineText(*text4_, kText4, lastTime_);
 
   const QString fontName = text(kFont);
-  text1->setFont(scene::fontWithName(fontName, f1));
-  text2->setFont(scene::fontWithName(fontName, f2));
-  text3->setFont(scene::fontWithName(fontName, f3));
-  text4->setFont(scene::fontWithName(fontName, f4));
+  text1_->setFont(scene::fontWithName(fontName, f1));
+  text2_->setFont(scene::fontWithName(fontName, f2));
+  text3_->setFont(scene::fontWithName(fontName, f3));
+  text4_->setFont(scene::fontWithName(fontName, f4));
 }
 
 void SnowTheme::updateImageCache() {
-  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier);
+  backdrop_.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier_);
 }
 
 void SnowTheme::setParameterValue(const std::optional<Value> &value, int index) {
@@ -137,10 +137,10 @@ void SnowTheme::setParameterValue(const std::optional<Value> &value, int index) 
   updateTexts();
   if (index == kImages || index == kImageBlur) {
     updateImageCache();
-    backdrop.reload();
+    backdrop_.reload();
   } else if (index == kSnowSize) {
     const float v = snowSize();
-    for (const auto &item : emitterItems) {
+    for (const auto &item : emitterItems_) {
       item->updateSize(Size{v, v});
       item->setScaleFactor(scaleRatio);
     }
@@ -150,63 +150,63 @@ void SnowTheme::setParameterValue(const std::optional<Value> &value, int index) 
 }
 
 void SnowTheme::imageChangedAtParamIndex(int) {
-  backdrop.forget();
+  backdrop_.forget();
   updateImageCache();
 }
 
 void SnowTheme::emitterItemDead(EmitterItem *item) {
   const int64_t index = item->index;
-  if (index < 0 || index >= static_cast<int64_t>(emitterItems.size())) return;
-  EmitterItemPtr fresh = spawnSnowParticle(index, emitterParams, frame(), scaleRatio, snowSize());
+  if (index < 0 || index >= static_cast<int64_t>(emitterItems_.size())) return;
+  EmitterItemPtr fresh = spawnSnowParticle(index, emitterParams_, frame(), scaleRatio, snowSize());
   fresh->setDelegate(this);
-  emitterItems[index] = std::move(fresh);
+  emitterItems_[index] = std::move(fresh);
 }
 
 void SnowTheme::drawForTime(float t) {
   const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier) multiplier = m;
+  if (m != multiplier_) multiplier_ = m;
   updateTexts();  // still at the previous frame's time
-  lastTime = t;
-  if (!background) return;
+  lastTime_ = t;
+  if (!background_) return;
 
-  background->setOpaque(false);
-  background->setBackgroundColor(timelineColour(kBackgroundColours, lastTime));
-  const Colour textColour = timelineColour(kTextColours, lastTime);
-  for (const auto &label : {text1, text2, text3, text4}) label->setTextColor(textColour);
-  background->setAlpha(1 - timelineValue(kImageTransparency, lastTime, Easing::Linear));
+  background_->setOpaque(false);
+  background_->setBackgroundColor(timelineColour(kBackgroundColours, lastTime_));
+  const Colour textColour = timelineColour(kTextColours, lastTime_);
+  for (const auto &label : {text1_, text2_, text3_, text4_}) label->setTextColor(textColour);
+  background_->setAlpha(1 - timelineValue(kImageTransparency, lastTime_, Easing::Linear));
 
   auto e = engine();
   if (!e) return;
 
   // The level, read a frame ahead and smoothed per drawn frame.
-  const float smooth = timelineValue(kSnowSmoothness, lastTime, Easing::Linear);
+  const float smooth = timelineValue(kSnowSmoothness, lastTime_, Easing::Linear);
   const float peak = e->getPeakForTime(t + 0.033333335f, 100);
-  lastRms = std::max(0.0f, lastRms + (1 - smooth) * (peak - lastRms));
-  const float sens = timelineValue(kSnowSensitivity, lastTime, Easing::Linear);
+  lastRms_ = std::max(0.0f, lastRms_ + (1 - smooth) * (peak - lastRms_));
+  const float sens = timelineValue(kSnowSensitivity, lastTime_, Easing::Linear);
 
   // Pictures: loaded only when the name for a view changes.
   const Rect b = bounds();
-  backdrop.update(timelinePosition(kImages, t), pictureZoom(t), b);
+  backdrop_.update(timelinePosition(kImages, t), pictureZoom(t), b);
 
   // Snow, stamped into one bitmap.
-  clearFrameBitmap(graphics, *graphicsContainer);
+  clearFrameBitmap(graphics_, *graphicsContainer_);
   {
-    QPainter painter(&graphics);
+    QPainter painter(&graphics_);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const float opacity = timelineValue(kSnowOpacity, lastTime, Easing::Linear);
-    const Colour colour = timelineColour(kSnowColours, lastTime);
-    const float dt = sens * (lastRms * 0.1f);
-    for (size_t i = 0; i < emitterItems.size(); ++i) {
+    const float opacity = timelineValue(kSnowOpacity, lastTime_, Easing::Linear);
+    const Colour colour = timelineColour(kSnowColours, lastTime_);
+    const float dt = sens * (lastRms_ * 0.1f);
+    for (size_t i = 0; i < emitterItems_.size(); ++i) {
       // Held here: a death replaces the list entry, but the dying particle is
       // still painted once as it was.
-      const EmitterItemPtr item = emitterItems[i];
+      const EmitterItemPtr item = emitterItems_[i];
       item->setAlphaMultiplier(opacity);
       item->setTintColor(colour);
       item->iterate(dt);
       item->paint(painter, b);
     }
   }
-  graphicsContainer->setImage(graphics);
+  graphicsContainer_->setImage(graphics_);
 
   ThemeBase::drawForTime(t);
 }

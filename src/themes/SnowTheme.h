@@ -36,24 +36,6 @@ class SnowTheme : public ThemeBase, public EmitterItemDelegate {
   };
   static constexpr int kNumParticles = 150;
 
-  // Time of the last drawForTime.
-  float lastTime = 0;
-  // bounds width / 768
-  float multiplier = 0;
-  // Smoothed peak level that drives the snow; cleared by nothing but the
-  // smoothing itself (it follows the song).
-  float lastRms = 0;
-  std::vector<EmitterItemPtr> emitterItems;
-  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
-  // The last snow bitmap.
-  QImage graphics;
-  // Handed to every particle; always none (growth multiplier 1).
-  std::shared_ptr<EmitterItemParameters> emitterParams;
-
-  std::shared_ptr<scene::ImageView> graphicsContainer;
-  scene::ViewPtr background;
-  CrossFadeLabelPtr text1, text2, text3, text4;
-
   void populateParameters() override;
   void initScene() override;
   void reset() override;
@@ -68,7 +50,32 @@ class SnowTheme : public ThemeBase, public EmitterItemDelegate {
   void updateTexts();
   void updateImageCache();
 
+  // The smoothed peak level that drives the snow, after the last frame.
+  float snowLevel() const { return lastRms_; }
+  // The particles, one per index (read only: they are the theme's).
+  const std::vector<EmitterItemPtr> &particles() const { return emitterItems_; }
+  // The backdrop pictures (names and blurred copies) in use.
+  const BlurredBackdrop &backdrop() const { return backdrop_; }
+
  private:
+  // Time of the last drawForTime.
+  float lastTime_ = 0;
+  // bounds width / 768
+  float multiplier_ = 0;
+  // Smoothed peak level that drives the snow; cleared by nothing but the
+  // smoothing itself (it follows the song).
+  float lastRms_ = 0;
+  std::vector<EmitterItemPtr> emitterItems_;
+  BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
+  // The last snow bitmap.
+  QImage graphics_;
+  // Handed to every particle; always none (growth multiplier 1).
+  std::shared_ptr<EmitterItemParameters> emitterParams_;
+
+  std::shared_ptr<scene::ImageView> graphicsContainer_;
+  scene::ViewPtr background_;
+  CrossFadeLabelPtr text1_, text2_, text3_, text4_;
+
   float snowSize();
   void spawnAll();
 };

@@ -45,16 +45,16 @@ void TheRingTheme::populateParameters() {
 }
 
 void TheRingTheme::initScene() {
-  fftValues.fill(0);
-  multiplier = static_cast<float>(bounds().width / 768.0);
+  fftValues_.fill(0);
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
 
   const Rect b = bounds();
-  backdrop.attach(*this, b);
-  background = std::make_shared<scene::View>(b);
-  graphicsContainer = std::make_shared<scene::ImageView>(b);
-  addSubview(background);
-  addSubview(graphicsContainer);
-  for (CrossFadeLabelPtr *text : {&text1, &text2, &text3}) {
+  backdrop_.attach(*this, b);
+  background_ = std::make_shared<scene::View>(b);
+  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  addSubview(background_);
+  addSubview(graphicsContainer_);
+  for (CrossFadeLabelPtr *text : {&text1_, &text2_, &text3_}) {
     *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*text)->setTextAlignment(scene::TextAlignmentCenter);
     addSubview(*text);
@@ -73,37 +73,37 @@ void TheRingTheme::setFrame(const Rect &f) {
 
 void TheRingTheme::layoutScene() {
   const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background, scene::ViewPtr(graphicsContainer)})
+  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_)})
     if (v) v->setFrame(b);
-  backdrop.setFrame(b);
+  backdrop_.setFrame(b);
 }
 
 void TheRingTheme::updateTexts() {
-  if (!text1) return;  // the initial frame arrives before the scene exists
-  const float m = multiplier;
+  if (!text1_) return;  // the initial frame arrives before the scene exists
+  const float m = multiplier_;
   // The texts grow and shrink with the ring.
-  const float k = timelineValue(kWaveSize, lastTime) * 0.3f * m;
-  const float f1 = timelineValue(kText1Size, lastTime) * k;
-  const float f2 = timelineValue(kText2Size, lastTime) * k;
-  const float f3 = timelineValue(kText3Size, lastTime) * k;
+  const float k = timelineValue(kWaveSize, lastTime_) * 0.3f * m;
+  const float f1 = timelineValue(kText1Size, lastTime_) * k;
+  const float f2 = timelineValue(kText2Size, lastTime_) * k;
+  const float f3 = timelineValue(kText3Size, lastTime_) * k;
   const Rect fr = frame();
   const float top = static_cast<float>(fr.height * 0.5) - (f1 + f2 + f3 + 20 * m) * 0.5f;
-  text1->setFrame(Rect(0, top, fr.width, 1.4 * f1));
-  text2->setFrame(Rect(0, top + f1 + 10 * m, fr.width, 1.4 * f2));
-  text3->setFrame(Rect(0, top + f1 + f2 + 20 * m, fr.width, 1.4 * f3));
+  text1_->setFrame(Rect(0, top, fr.width, 1.4 * f1));
+  text2_->setFrame(Rect(0, top + f1 + 10 * m, fr.width, 1.4 * f2));
+  text3_->setFrame(Rect(0, top + f1 + f2 + 20 * m, fr.width, 1.4 * f3));
 
-  showTimelineText(*text1, kText1, lastTime);
-  showTimelineText(*text2, kText2, lastTime);
-  showTimelineText(*text3, kText3, lastTime);
+  showTimelineText(*text1_, kText1, lastTime_);
+  showTimelineText(*text2_, kText2, lastTime_);
+  showTimelineText(*text3_, kText3, lastTime_);
 
   const QString fontName = text(kFont);
-  text1->setFont(scene::fontWithName(fontName, f1));
-  text2->setFont(scene::fontWithName(fontName, f2));
-  text3->setFont(scene::fontWithName(fontName, f3));
+  text1_->setFont(scene::fontWithName(fontName, f1));
+  text2_->setFont(scene::fontWithName(fontName, f2));
+  text3_->setFont(scene::fontWithName(fontName, f3));
 }
 
 void TheRingTheme::updateImageCache() {
-  backdrop.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier);
+  backdrop_.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier_);
 }
 
 void TheRingTheme::setParameterValue(const std::optional<Value> &value, int index) {
@@ -111,53 +111,53 @@ void TheRingTheme::setParameterValue(const std::optional<Value> &value, int inde
   updateTexts();
   if (index == kImages || index == kImageBlur) {
     updateImageCache();
-    backdrop.reload();
+    backdrop_.reload();
   }
   auto e = engine();
   drawForTime(e ? e->getPosition() : 0.0f);
 }
 
 void TheRingTheme::imageChangedAtParamIndex(int) {
-  backdrop.forget();
+  backdrop_.forget();
   updateImageCache();
 }
 
 void TheRingTheme::drawForTime(float t) {
-  lastTime = t;
-  multiplier = static_cast<float>(bounds().width / 768.0);
+  lastTime_ = t;
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
   updateTexts();
-  if (!background) return;
+  if (!background_) return;
 
-  background->setOpaque(true);
-  background->setBackgroundColor(timelineColour(kBackgroundColours, lastTime));
-  background->setAlpha(1 - timelineValue(kImageTransparency, lastTime));
+  background_->setOpaque(true);
+  background_->setBackgroundColor(timelineColour(kBackgroundColours, lastTime_));
+  background_->setAlpha(1 - timelineValue(kImageTransparency, lastTime_));
 
   auto e = engine();
   if (!e) return;
 
   // Pictures: loaded only when the name for a view changes.
   const Rect b = bounds();
-  backdrop.update(timelinePosition(kImages, t), pictureZoom(t), b);
+  backdrop_.update(timelinePosition(kImages, t), pictureZoom(t), b);
 
-  const Colour textColour = timelineColour(kTextColours, lastTime);
-  for (const auto &label : {text1, text2, text3}) label->setTextColor(textColour);
-  Colour ringColour = timelineColour(kWaveColours, lastTime);
+  const Colour textColour = timelineColour(kTextColours, lastTime_);
+  for (const auto &label : {text1_, text2_, text3_}) label->setTextColor(textColour);
+  Colour ringColour = timelineColour(kWaveColours, lastTime_);
   ringColour.a = 0.8f;
 
-  const float size = timelineValue(kWaveSize, lastTime);
-  const float sens = timelineValue(kWaveSensitivity, lastTime, Easing::Linear);
+  const float size = timelineValue(kWaveSize, lastTime_);
+  const float sens = timelineValue(kWaveSensitivity, lastTime_, Easing::Linear);
 
   // One bitmap per frame.
-  clearFrameBitmap(graphics, *graphicsContainer);
+  clearFrameBitmap(graphics_, *graphicsContainer_);
 
   const std::vector<float> spectrum = e->getFFTForTime(t);
-  const int n = static_cast<int>(std::min<size_t>(spectrum.size(), fftValues.size()));
+  const int n = static_cast<int>(std::min<size_t>(spectrum.size(), fftValues_.size()));
   const float rms = e->getRMSForTime(t);
   if (n > 0) {
     QPainterPath outer, inner;
     const float W = static_cast<float>(b.width), H = static_cast<float>(b.height);
-    const float m = multiplier;
-    float B = fftValues[n - 1];
+    const float m = multiplier_;
+    float B = fftValues_[n - 1];
     // A random start each frame walks the bins around the ring from a new
     // place, so the outline shimmers.
     const int o = std::rand() % 512;
@@ -167,8 +167,8 @@ void TheRingTheme::drawForTime(float t) {
       const int k = ((o + i) % 490) + 3;
       const float v = k < static_cast<int>(spectrum.size()) ? std::max(spectrum[k], 0.0f) : 0.0f;
       const float level = rms * 2 * (1 + k / 490.0f) * std::sqrt(v);
-      fftValues[i] = std::max(2 * level, decay * fftValues[i]);
-      B += (fftValues[i] - B) * 0.5f;
+      fftValues_[i] = std::max(2 * level, decay * fftValues_[i]);
+      B += (fftValues_[i] - B) * 0.5f;
       const float d = m * sens * B;
       const float a = 2 * static_cast<float>(M_PI) * i / n;
       const float sa = std::sin(a), ca = std::cos(a);
@@ -184,15 +184,15 @@ void TheRingTheme::drawForTime(float t) {
     }
     outer.closeSubpath();
     inner.closeSubpath();
-    const float lineWidth = std::max(timelineValue(kWaveThickness, lastTime) * m, 1.0f);
-    QPainter painter(&graphics);
+    const float lineWidth = std::max(timelineValue(kWaveThickness, lastTime_) * m, 1.0f);
+    QPainter painter(&graphics_);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(toQColor(ringColour), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outer);
     if (switchOn(kWaveDoubler)) painter.drawPath(inner);
   }
-  graphicsContainer->setImage(graphics);
+  graphicsContainer_->setImage(graphics_);
 
   ThemeBase::drawForTime(t);
 }

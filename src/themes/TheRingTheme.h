@@ -34,21 +34,6 @@ class TheRingTheme : public ThemeBase {
     kFont = 17,
   };
 
-  // Time of the last drawForTime.
-  float lastTime = 0;
-  // bounds width / 768
-  float multiplier = 0;
-  // Held level per ring position (a peak hold that falls by the decay factor
-  // per drawn frame); zeroed by initScene only, so an export starts with the
-  // levels the preview left.
-  std::array<float, 1024> fftValues{};
-  CrossFadeLabelPtr text1, text2, text3;
-  BlurredBackdrop backdrop{[this](const QString &name) { return getImageWithFilename(name); }};
-  // The last ring bitmap.
-  QImage graphics;
-  std::shared_ptr<scene::ImageView> graphicsContainer;
-  scene::ViewPtr background;
-
   void populateParameters() override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
@@ -59,4 +44,23 @@ class TheRingTheme : public ThemeBase {
 
   void updateTexts();
   void updateImageCache();
+
+  // The held level per ring position after the last frame.
+  const std::array<float, 1024> &heldLevels() const { return fftValues_; }
+
+ private:
+  // Time of the last drawForTime.
+  float lastTime_ = 0;
+  // bounds width / 768
+  float multiplier_ = 0;
+  // Held level per ring position (a peak hold that falls by the decay factor
+  // per drawn frame); zeroed by initScene only, so an export starts with the
+  // levels the preview left.
+  std::array<float, 1024> fftValues_{};
+  CrossFadeLabelPtr text1_, text2_, text3_;
+  BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
+  // The last ring bitmap.
+  QImage graphics_;
+  std::shared_ptr<scene::ImageView> graphicsContainer_;
+  scene::ViewPtr background_;
 };

@@ -29,6 +29,21 @@ void setList(ThemeBase &theme, int index, const std::vector<Value> &values,
   for (size_t i = 0; i < markers.size(); ++i) (*p->timeline)[i] = markers[i];
 }
 
+// The layers of a theme's view tree, bottom to top: two backdrop pictures,
+// the veil, the waveform, the foreground, text 1, text 2 and the caption strip.
+const scene::View &veil(const BreakingNewsTheme &theme) {
+  return *theme.subviews().at(2);
+}
+const QImage &waveform(const BreakingNewsTheme &theme) {
+  return shownPicture(theme, 3);
+}
+const BreakingNewsTheme::ForegroundView &foreground(const BreakingNewsTheme &theme) {
+  return dynamic_cast<const BreakingNewsTheme::ForegroundView &>(*theme.subviews().at(4));
+}
+const SubtitlePlate &caption(const BreakingNewsTheme &theme) {
+  return dynamic_cast<const SubtitlePlate &>(*theme.subviews().at(7));
+}
+
 class BreakingNewsThemeTest : public ::testing::Test {
  protected:
   qtest::TempHome home;
@@ -127,10 +142,10 @@ TEST_F(BreakingNewsThemeTest, SubtitleSwitchesAtMarkers) {
                        Case{0.51, "First"}, Case{0.74, "First"}, Case{0.76, ""}, Case{0.1, "Intro"}}) {
     SCOPED_TRACE(c.p);
     theme->drawForTime(at(c.p));
-    EXPECT_EQ(theme->subtitle->text(), QString(c.shown));
-    EXPECT_EQ(theme->subtitle->background->isHidden(), QString(c.shown).isEmpty());
+    EXPECT_EQ(caption(*theme).text(), QString(c.shown));
+    EXPECT_EQ(caption(*theme).background->isHidden(), QString(c.shown).isEmpty());
     // The block's bottom edge sits at the anchor: centre + "Subtitles Y".
-    EXPECT_NEAR(theme->subtitle->label->frame().maxY(), 216 + 200, 1e-3);
+    EXPECT_NEAR(caption(*theme).label->frame().maxY(), 216 + 200, 1e-3);
   }
 }
 
@@ -141,29 +156,29 @@ TEST_F(BreakingNewsThemeTest, SubtitleLayoutFollowsItsParameters) {
   make([](const QString &p) { return Songs::silence(p, 2); });
   theme->getParameterWithIndex(kSubtitles)->valueString = QString("Markets close higher");
   theme->drawForTime(0.5f);
-  const double small = theme->subtitle->label->frame().height;
-  const double plateSmall = theme->subtitle->background->frame().width;
+  const double small = caption(*theme).label->frame().height;
+  const double plateSmall = caption(*theme).background->frame().width;
   EXPECT_GT(small, 5);
   EXPECT_LT(plateSmall, 382.934);
-  EXPECT_FLOAT_EQ(theme->subtitle->background->backgroundColor()->a, 0.4f);
+  EXPECT_FLOAT_EQ(caption(*theme).background->backgroundColor()->a, 0.4f);
 
   setNumber(*theme, kSubtitlesFontSize, 48);
   setNumber(*theme, kSubtitlesBkgTransparency, 1);
   setNumber(*theme, kSubtitlesY, 0);
   theme->drawForTime(0.5f);
-  EXPECT_GT(theme->subtitle->label->frame().height, 1.5 * small);
-  EXPECT_NEAR(theme->subtitle->label->frame().maxY(), 216, 1e-3);
-  EXPECT_FLOAT_EQ(theme->subtitle->background->backgroundColor()->a, 1);
+  EXPECT_GT(caption(*theme).label->frame().height, 1.5 * small);
+  EXPECT_NEAR(caption(*theme).label->frame().maxY(), 216, 1e-3);
+  EXPECT_FLOAT_EQ(caption(*theme).background->backgroundColor()->a, 1);
 
   setSwitch(*theme, kSubtitlesBkgAutoresize, false);
   theme->drawForTime(0.5f);
-  EXPECT_NEAR(theme->subtitle->background->frame().width, 382.934, 1e-3);
+  EXPECT_NEAR(caption(*theme).background->frame().width, 382.934, 1e-3);
 
   // A larger frame scales the strip (and lays it out again).
   theme->setFrame(Rect(0, 0, 1536, 864));
   theme->drawForTime(0.5f);
-  EXPECT_NEAR(theme->subtitle->background->frame().width, 2 * 382.934, 1e-2);
-  EXPECT_NEAR(theme->subtitle->label->frame().maxY(), 432, 1e-3);
+  EXPECT_NEAR(caption(*theme).background->frame().width, 2 * 382.934, 1e-2);
+  EXPECT_NEAR(caption(*theme).label->frame().maxY(), 432, 1e-3);
 }
 
 // The bars' peaks: a loud frame sets |sample|^1.7, silent frames let them
@@ -183,23 +198,23 @@ TEST_F(BreakingNewsThemeTest, PeakMemoryDecayAndReset) {
     setSwitch(*theme, kWaveSmoothing, smoothing);
     theme->reset();
     theme->drawForTime(0.5f);
-    for (int i : {0, 7, 100, 511}) EXPECT_FLOAT_EQ(theme->fftValues[i], level[i]) << i;
+    for (int i : {0, 7, 100, 511}) EXPECT_FLOAT_EQ(theme->heldLevels()[i], level[i]) << i;
     theme->drawForTime(2.0f);  // a jump into the silence
     theme->drawForTime(2.1f);
-    for (int i : {0, 7, 100, 511}) EXPECT_FLOAT_EQ(theme->fftValues[i], level[i] * d * d) << i;
+    for (int i : {0, 7, 100, 511}) EXPECT_FLOAT_EQ(theme->heldLevels()[i], level[i] * d * d) << i;
     // Bar height a = 70 * m * sens * peak around the centre line.
     const int i = 100;
-    const float a = std::max(70 * 1.0f * 1.292079f * theme->fftValues[i], 1.0f);
-    EXPECT_NEAR(theme->upperPositions[i].y, 216 - a, 1e-3);
-    EXPECT_NEAR(theme->lowerPositions[i].y, 216 + a, 1e-3);
+    const float a = std::max(70 * 1.0f * 1.292079f * theme->heldLevels()[i], 1.0f);
+    EXPECT_NEAR(theme->upperOutline()[i].y, 216 - a, 1e-3);
+    EXPECT_NEAR(theme->lowerOutline()[i].y, 216 + a, 1e-3);
   }
 
   theme->reset();
-  for (int i = 0; i < BreakingNewsTheme::kBars; ++i) ASSERT_EQ(theme->fftValues[i], 0) << i;
+  for (int i = 0; i < BreakingNewsTheme::kBars; ++i) ASSERT_EQ(theme->heldLevels()[i], 0) << i;
   theme->drawForTime(2.5f);
   for (int i = 0; i < BreakingNewsTheme::kBars; ++i) {
-    ASSERT_DOUBLE_EQ(theme->upperPositions[i].y, 215) << i;
-    ASSERT_DOUBLE_EQ(theme->lowerPositions[i].y, 217) << i;
+    ASSERT_DOUBLE_EQ(theme->upperOutline()[i].y, 215) << i;
+    ASSERT_DOUBLE_EQ(theme->lowerOutline()[i].y, 217) << i;
   }
 }
 
@@ -210,13 +225,13 @@ TEST_F(BreakingNewsThemeTest, WindowPastTheEndFallsBackOnTheRight) {
   const float T = theme->getTotalTime();
   const float t1 = T - 0.1f, t2 = T - 600 / 44100.0f;
   theme->drawForTime(t1);
-  const float right = theme->fftValues[400], left = theme->fftValues[50];
+  const float right = theme->heldLevels()[400], left = theme->heldLevels()[50];
   ASSERT_GT(right, 0.01f);
   theme->drawForTime(t2);
   const std::vector<float> window = engine->getAudioDataForTime(t2, BreakingNewsTheme::kSamples);
   ASSERT_EQ(window[3 * 400], 0);
-  EXPECT_FLOAT_EQ(theme->fftValues[400], right * 0.7f);
-  EXPECT_FLOAT_EQ(theme->fftValues[50], std::max(std::pow(std::fabs(window[3 * 50]), 1.7f), left * 0.7f));
+  EXPECT_FLOAT_EQ(theme->heldLevels()[400], right * 0.7f);
+  EXPECT_FLOAT_EQ(theme->heldLevels()[50], std::max(std::pow(std::fabs(window[3 * 50]), 1.7f), left * 0.7f));
 }
 
 // Which bars the row strokes: every fourth one up to the first at or past
@@ -236,13 +251,13 @@ TEST_F(BreakingNewsThemeTest, WaveRowWidthAndHalves) {
     SCOPED_TRACE(c.width);
     setNumber(*theme, kWaveWidth, c.width);
     theme->drawForTime(1.5f);
-    EXPECT_EQ(theme->drawnBars, c.bars);
+    EXPECT_EQ(theme->drawnBars(), c.bars);
   }
   // Width 0 in silence: one 2-point stroke at the frame's centre.
   setNumber(*theme, kWaveWidth, 0);
   theme->reset();
   theme->drawForTime(1.5f);
-  const QImage &g = theme->graphics;
+  const QImage &g = waveform(*theme);
   ASSERT_EQ(g.size(), QSize(768, 432));
   const double all = alphaSum(g);
   EXPECT_GT(all, 0);
@@ -255,8 +270,8 @@ TEST_F(BreakingNewsThemeTest, WaveRowWidthAndHalves) {
     setSwitch(*theme, kWaveDrawDowns, downs);
     theme->reset();
     theme->drawForTime(0.5f);
-    return std::make_pair(alphaSum(theme->graphics, QRect(0, 0, 768, 215)),
-                          alphaSum(theme->graphics, QRect(0, 218, 768, 214)));
+    return std::make_pair(alphaSum(waveform(*theme), QRect(0, 0, 768, 215)),
+                          alphaSum(waveform(*theme), QRect(0, 218, 768, 214)));
   };
   const auto both = halves(true, true);
   EXPECT_GT(both.first, 1000);
@@ -269,8 +284,8 @@ TEST_F(BreakingNewsThemeTest, WaveRowWidthAndHalves) {
   EXPECT_NEAR(down.second, both.second, 0.01 * both.second);
   const auto none = halves(false, false);
   EXPECT_EQ(none.first + none.second, 0);
-  EXPECT_EQ(theme->drawnBars, 0);
-  EXPECT_GT(theme->fftValues[10], 0.01f);
+  EXPECT_EQ(theme->drawnBars(), 0);
+  EXPECT_GT(theme->heldLevels()[10], 0.01f);
 }
 
 // The foreground picture keeps its proportions, is scaled by its size
@@ -279,31 +294,31 @@ TEST_F(BreakingNewsThemeTest, WaveRowWidthAndHalves) {
 TEST_F(BreakingNewsThemeTest, ForegroundPlacement) {
   make([](const QString &p) { return Songs::silence(p, 2); }, Rect(0, 0, 1536, 864));
   theme->drawForTime(0.5f);
-  const QImage fg = theme->fgImage;
+  const QImage fg = theme->foregroundImage();
   ASSERT_FALSE(fg.isNull());
   const double m = 2, S = 0.255776f;
   const double w = S * fg.width() * m, h = S * fg.height() * m;
-  const Rect f = theme->fgImageView->frame();
+  const Rect f = foreground(*theme).frame();
   EXPECT_NEAR(f.width, w, 1e-3);
   EXPECT_NEAR(f.height, h, 1e-3);
   EXPECT_NEAR(f.midX(), 768 + 168.55446f * m, 1e-3);
   EXPECT_NEAR(f.midY(), 432 - 32.950497f * m, 1e-3);
-  EXPECT_FALSE(theme->fgImageView->isHidden());
+  EXPECT_FALSE(foreground(*theme).isHidden());
 
   setNumber(*theme, kFgSize, 0);
   setNumber(*theme, kFgX, -100);
   setNumber(*theme, kFgY, 50);
   theme->drawForTime(0.6f);
-  EXPECT_EQ(theme->fgImageView->frame().width, 0);
-  EXPECT_EQ(theme->fgImageView->frame().height, 0);
-  EXPECT_NEAR(theme->fgImageView->frame().x, 768 - 200, 1e-3);
-  EXPECT_NEAR(theme->fgImageView->frame().y, 432 + 100, 1e-3);
+  EXPECT_EQ(foreground(*theme).frame().width, 0);
+  EXPECT_EQ(foreground(*theme).frame().height, 0);
+  EXPECT_NEAR(foreground(*theme).frame().x, 768 - 200, 1e-3);
+  EXPECT_NEAR(foreground(*theme).frame().y, 432 + 100, 1e-3);
   EXPECT_EQ(theme->getUIImage().size(), QSize(1536, 864));
 
   theme->setParameterValue(Value::fromBool(false), kFgVisible);
-  EXPECT_TRUE(theme->fgImageView->isHidden());
+  EXPECT_TRUE(foreground(*theme).isHidden());
   theme->setParameterValue(Value::fromBool(true), kFgVisible);
-  EXPECT_FALSE(theme->fgImageView->isHidden());
+  EXPECT_FALSE(foreground(*theme).isHidden());
 }
 
 // A list of foreground pictures switches at its marker without a blend; a
@@ -319,26 +334,26 @@ TEST_F(BreakingNewsThemeTest, ForegroundListPickedAndMissingPictures) {
   writePicture("image5_0.png", QSize(100, 50), Qt::red);
   setList(*theme, kFgImage, {Value::fromString("image5_0.png")}, {0.5});
   theme->drawForTime(at(0.45));  // inside the transition window
-  EXPECT_EQ(theme->fgImage.width(), 1200);
+  EXPECT_EQ(theme->foregroundImage().width(), 1200);
   theme->drawForTime(at(0.55));
-  EXPECT_EQ(theme->fgImage.size(), QSize(100, 50));
+  EXPECT_EQ(theme->foregroundImage().size(), QSize(100, 50));
 
   // The editor stores a new pick under the same name and reports it.
   writePicture("image5_0.png", QSize(80, 80), Qt::blue);
   theme->drawForTime(at(0.56));
-  EXPECT_EQ(theme->fgImage.size(), QSize(100, 50));  // decoded once, not per frame
+  EXPECT_EQ(theme->foregroundImage().size(), QSize(100, 50));  // decoded once, not per frame
   theme->imageChangedAtParamIndex(kFgImage);
   theme->drawForTime(at(0.57));
-  EXPECT_EQ(theme->fgImage.size(), QSize(80, 80));
-  EXPECT_EQ(theme->fgImageView->image().pixel(0, 0), QColor(Qt::blue).rgb());
+  EXPECT_EQ(theme->foregroundImage().size(), QSize(80, 80));
+  EXPECT_EQ(foreground(*theme).image().pixel(0, 0), QColor(Qt::blue).rgb());
 
-  const Rect placed = theme->fgImageView->frame();
+  const Rect placed = foreground(*theme).frame();
   theme->getParameterWithIndex(kFgImage)->valueList->clear();
   theme->setParameterValue(Value::fromString("missing.png"), kFgImage);
   theme->drawForTime(at(0.6));
-  EXPECT_TRUE(theme->fgImage.isNull());
-  EXPECT_TRUE(theme->fgImageView->image().isNull());
-  EXPECT_EQ(theme->fgImageView->frame(), placed);
+  EXPECT_TRUE(theme->foregroundImage().isNull());
+  EXPECT_TRUE(foreground(*theme).image().isNull());
+  EXPECT_EQ(foreground(*theme).frame(), placed);
   EXPECT_EQ(theme->getUIImage().size(), QSize(768, 432));
 }
 
@@ -354,19 +369,19 @@ TEST_F(BreakingNewsThemeTest, ShadowSettingsAndZeroShadow) {
     auto bare = ThemeBase::create<BreakingNewsTheme>(nullptr, Rect(0, 0, 1536, 864), nullptr);
     bare->getParameterWithIndex(kFgImage)->valueString = QString("missing.png");
     bare->syncFGImage();
-    EXPECT_FLOAT_EQ(bare->fgImageView->dropShadow().radius, s * 2);
-    EXPECT_FLOAT_EQ(bare->fgImageView->dropShadow().opacity, 0.7f);
+    EXPECT_FLOAT_EQ(foreground(*bare).dropShadow().radius, s * 2);
+    EXPECT_FLOAT_EQ(foreground(*bare).dropShadow().opacity, 0.7f);
   }
   // ... and each frame with a picture sets s itself.
   theme->drawForTime(0.5f);
-  scene::Shadow sh = theme->fgImageView->dropShadow();
+  scene::Shadow sh = foreground(*theme).dropShadow();
   EXPECT_FLOAT_EQ(sh.radius, s);
   EXPECT_FLOAT_EQ(sh.opacity, 0.7f);
   EXPECT_EQ(sh.offset, (Size{0, 1}));
   EXPECT_EQ(sh.colour, (Colour{0, 0, 0, 1}));
 
   theme->setParameterValue(Value::fromFloat(0), kFgShadow);
-  sh = theme->fgImageView->dropShadow();
+  sh = foreground(*theme).dropShadow();
   EXPECT_EQ(sh.radius, 0);
   EXPECT_FLOAT_EQ(sh.opacity, 0.7f);
   EXPECT_EQ(sh.offset, (Size{0, 1}));
@@ -375,8 +390,8 @@ TEST_F(BreakingNewsThemeTest, ShadowSettingsAndZeroShadow) {
   const QByteArray state = theme->serialize();
   auto restored = ThemeBase::create<BreakingNewsTheme>(engine, Rect(0, 0, 768, 432), &state);
   restored->drawForTime(0.5f);
-  EXPECT_EQ(restored->fgImageView->dropShadow().radius, 0);
-  EXPECT_EQ(restored->fgImageView->dropShadow().opacity, 0);
+  EXPECT_EQ(foreground(*restored).dropShadow().radius, 0);
+  EXPECT_EQ(foreground(*restored).dropShadow().opacity, 0);
 }
 
 // The shadow darkens the frame around the picture, as far as its blur
@@ -419,21 +434,21 @@ TEST_F(BreakingNewsThemeTest, TextBoxesAndVeil) {
   make([](const QString &p) { return Songs::silence(p, 4); }, Rect(0, 0, 1536, 864));
   setNumber(*theme, kText1Opacity, 0.5f);
   theme->drawForTime(at(0.1));
-  const Rect f = theme->text1->frame();
+  const Rect f = textLayer(*theme, 5).frame();
   EXPECT_NEAR(f.x, -204.0396f * 2, 1e-3);
   EXPECT_NEAR(f.y, 432 - 170.37624f * 2, 1e-3);
   EXPECT_NEAR(f.width, 1536, 1e-9);
   EXPECT_NEAR(f.height, 37.623764f * 2 * 1.6, 1e-3);
-  EXPECT_DOUBLE_EQ(theme->text1->alpha(), 0.5);
-  EXPECT_EQ(theme->text1->text1(), QString("Breaking News!"));
-  EXPECT_EQ(theme->text2->text1(), QString("Photo: Tamsin Orrow"));
+  EXPECT_DOUBLE_EQ(textLayer(*theme, 5).alpha(), 0.5);
+  EXPECT_EQ(textLayer(*theme, 5).text1(), QString("Breaking News!"));
+  EXPECT_EQ(textLayer(*theme, 6).text1(), QString("Photo: Tamsin Orrow"));
 
   setList(*theme, kBkgImageTransparency, {Value::fromFloat(0)}, {0.5});
   theme->drawForTime(at(0.1));
   theme->drawForTime(at(0.9));
-  EXPECT_NEAR(theme->background->alpha(), 1 - 0.74, 1e-6);  // from the frame before
+  EXPECT_NEAR(veil(*theme).alpha(), 1 - 0.74, 1e-6);  // from the frame before
   theme->drawForTime(at(0.9));
-  EXPECT_NEAR(theme->background->alpha(), 1, 1e-6);
+  EXPECT_NEAR(veil(*theme).alpha(), 1, 1e-6);
 }
 
 // The background picture is shown from its copy in the writable folder; at a
@@ -447,15 +462,15 @@ TEST_F(BreakingNewsThemeTest, BlurredBackgroundCopies) {
   QImage sharp = scene::loadImage(copy).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   EXPECT_EQ(sharp, source);
   theme->drawForTime(0.2f);
-  EXPECT_EQ(theme->backdrop.currentName(), QString("BreakingNews.png"));
-  EXPECT_EQ(theme->backdrop.currentImage().size(), QSize(1920, 1080));
+  EXPECT_EQ(theme->backdrop().currentName(), QString("BreakingNews.png"));
+  EXPECT_EQ(theme->backdrop().currentImage().size(), QSize(1920, 1080));
 
   theme->setParameterValue(Value::fromFloat(8), kBkgImageBlur);
   const QImage blurred = scene::loadImage(copy).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   EXPECT_EQ(blurred.size(), source.size());
   EXPECT_NE(blurred, source);
   // The view shows the new copy straight away.
-  EXPECT_EQ(theme->backdrop.currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), blurred);
+  EXPECT_EQ(theme->backdrop().currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), blurred);
   // Edges fade towards transparency.
   EXPECT_LT(qAlpha(blurred.pixel(0, 0)), 255);
 }
@@ -473,17 +488,17 @@ TEST_F(BreakingNewsThemeTest, ForegroundFlagAndNoEngine) {
   {
     Background away;
     theme->drawForTime(1.0f);
-    EXPECT_FLOAT_EQ(theme->lastTime, 0.3f);
+    EXPECT_FLOAT_EQ(theme->lastDrawnTime(), 0.3f);
     frame = theme->frameForTime(1.2f, Size{10, 10});
   }
-  EXPECT_FLOAT_EQ(theme->lastTime, 1.2f);
+  EXPECT_FLOAT_EQ(theme->lastDrawnTime(), 1.2f);
   EXPECT_EQ(frame.size(), QSize(768, 432));
 
   auto bare = ThemeBase::create<BreakingNewsTheme>(nullptr, Rect(0, 0, 400, 225), nullptr);
   bare->drawForTime(1);
-  EXPECT_FLOAT_EQ(bare->lastTime, 0);
-  EXPECT_TRUE(bare->graphics.isNull());
-  EXPECT_NEAR(bare->background->alpha(), 1 - 0.74, 1e-6);
+  EXPECT_FLOAT_EQ(bare->lastDrawnTime(), 0);
+  EXPECT_TRUE(waveform(*bare).isNull());
+  EXPECT_NEAR(veil(*bare).alpha(), 1 - 0.74, 1e-6);
 }
 
 }  // namespace

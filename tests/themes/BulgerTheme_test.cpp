@@ -77,7 +77,7 @@ TEST_F(BulgerThemeTest, LensSettingsFollowTheSmoothedLevel) {
     SCOPED_TRACE(t);
     theme->drawForTime(t);
     r = expectedLevel({t}, r);
-    EXPECT_FLOAT_EQ(theme->lastRms, r);
+    EXPECT_FLOAT_EQ(theme->smoothedRms(), r);
     const BulgerTheme::Lens &l1 = theme->lens(0), &l2 = theme->lens(1);
     EXPECT_FLOAT_EQ(l1.scale, param(kLens1Scaling) + 2 * param(kLens1Sensitivity) * r);
     EXPECT_FLOAT_EQ(l1.radius, param(kLens1Radius));
@@ -87,22 +87,22 @@ TEST_F(BulgerThemeTest, LensSettingsFollowTheSmoothedLevel) {
     EXPECT_FLOAT_EQ(l2.radius, param(kLens2Radius));
     EXPECT_FLOAT_EQ(l2.x, param(kLens2X));
     EXPECT_FLOAT_EQ(l2.y, 0.7f);
-    EXPECT_FLOAT_EQ(theme->shader->floatValue("center", 0), l2.x);
-    EXPECT_FLOAT_EQ(theme->shader->floatValue("center", 1), 0.7f);
-    EXPECT_FLOAT_EQ(theme->shader->floatValue("radius"), l2.radius);
-    EXPECT_FLOAT_EQ(theme->shader->floatValue("scale"), l2.scale);
+    EXPECT_FLOAT_EQ(theme->lensFilter().floatValue("center", 0), l2.x);
+    EXPECT_FLOAT_EQ(theme->lensFilter().floatValue("center", 1), 0.7f);
+    EXPECT_FLOAT_EQ(theme->lensFilter().floatValue("radius"), l2.radius);
+    EXPECT_FLOAT_EQ(theme->lensFilter().floatValue("scale"), l2.scale);
   }
   // The loud part really moved the lenses; past the end they fall back to
   // their plain scaling, halving the level term every frame.
   EXPECT_GT(expectedLevel({1.5f, 1.5333f, 1.5667f}), 0.2f);
   for (int i = 0; i < 20; ++i) theme->drawForTime(5.5f + i / 30.0f);
-  EXPECT_LT(theme->lastRms, 1e-4f);
+  EXPECT_LT(theme->smoothedRms(), 1e-4f);
   EXPECT_NEAR(theme->lens(0).scale, param(kLens1Scaling), 1e-4);
   EXPECT_NEAR(theme->lens(1).scale, param(kLens2Scaling), 1e-4);
   theme->drawForTime(1.5f);
-  EXPECT_GT(theme->lastRms, 0);
+  EXPECT_GT(theme->smoothedRms(), 0);
   theme->reset();
-  EXPECT_EQ(theme->lastRms, 0);
+  EXPECT_EQ(theme->smoothedRms(), 0);
 }
 
 // Lens settings are eased with the user's curve; the text opacity is read
@@ -115,7 +115,7 @@ TEST_F(BulgerThemeTest, LensValuesUseTheCurveAndOpacityIsLinear) {
   theme->drawForTime(1.8f);  // p = 0.45: half-way through the transition
   const float eased = std::pow(0.5f, 2.5f);
   EXPECT_NEAR(theme->lens(0).radius, 0.059406f + (0.3f - 0.059406f) * eased, 1e-5);
-  EXPECT_NEAR(theme->textLabel->alpha(), 0.5, 1e-5);
+  EXPECT_NEAR(textLayer(*theme, 2).alpha(), 0.5, 1e-5);
 }
 
 // The frame is the picture through lens 1 and then lens 2, upright, filling
@@ -136,7 +136,7 @@ TEST_F(BulgerThemeTest, FrameIsThePictureThroughBothLenses) {
   setNumber(*theme, BulgerTheme::kLens2Radius, 0.2f);
 
   theme->drawForTime(1.5f);
-  const float r = theme->lastRms;
+  const float r = theme->smoothedRms();
   ASSERT_GT(r, 0.1f);
   scene::BulgeDistortionFilter lens;
   lens.setCenter(0.4f, 0.3f);
@@ -147,8 +147,8 @@ TEST_F(BulgerThemeTest, FrameIsThePictureThroughBothLenses) {
   lens.setRadius(0.2f);
   lens.setScale(param(kLens2Scaling) + 2 * param(kLens2Sensitivity) * r);
   const QImage expected = lens.process(pass1);
-  EXPECT_EQ(maxChannelDifference(theme->graphics, expected), 0);
-  EXPECT_GT(maxChannelDifference(theme->graphics, picture), 50);
+  EXPECT_EQ(maxChannelDifference(shownPicture(*theme, 1), expected), 0);
+  EXPECT_GT(maxChannelDifference(shownPicture(*theme, 1), picture), 50);
 
   // The whole theme image shows it too (no flip on the way to the screen),
   // away from the text line.
@@ -160,7 +160,7 @@ TEST_F(BulgerThemeTest, FrameIsThePictureThroughBothLenses) {
   setNumber(*theme, BulgerTheme::kLens1Radius, 0);
   setNumber(*theme, BulgerTheme::kLens2Radius, 0);
   theme->drawForTime(1.6f);
-  EXPECT_EQ(maxChannelDifference(theme->graphics, picture), 0);
+  EXPECT_EQ(maxChannelDifference(shownPicture(*theme, 1), picture), 0);
 }
 
 // A picture of another size is scaled to fill the frame; a newly picked
@@ -171,7 +171,7 @@ TEST_F(BulgerThemeTest, PictureFillsTheFrameAndChangesAtOnce) {
   ASSERT_TRUE(writeSolidPicture("blue.png", QColor(0, 0, 255), 100, 20));
   theme->setParameterValue(Value::fromString("red.png"), kImage);
   theme->drawForTime(0.5f);
-  EXPECT_EQ(theme->graphics.size(), QSize(768, 432));
+  EXPECT_EQ(shownPicture(*theme, 1).size(), QSize(768, 432));
   QImage frame = theme->getUIImage();
   EXPECT_EQ(QColor(frame.pixel(5, 5)), QColor(255, 0, 0));
   EXPECT_EQ(QColor(frame.pixel(760, 425)), QColor(255, 0, 0));
@@ -185,8 +185,8 @@ TEST_F(BulgerThemeTest, PictureFillsTheFrameAndChangesAtOnce) {
   theme->getParameterWithIndex(kImage)->valueString = "missing.png";
   theme->imageChangedAtParamIndex(kImage);
   theme->drawForTime(0.5f);
-  EXPECT_TRUE(theme->currentImage.isNull());
-  EXPECT_EQ(alphaSum(theme->graphics), 0);
+  EXPECT_TRUE(theme->loadedPicture().isNull());
+  EXPECT_EQ(alphaSum(shownPicture(*theme, 1)), 0);
 }
 
 // The text: a full-width box starting at the x offset, its top at the middle
@@ -198,13 +198,13 @@ TEST_F(BulgerThemeTest, TextLayoutScalesWithTheFrame) {
     theme->setFrame(Rect(0, 0, width, width * 0.5625));
     theme->drawForTime(0.5f);
     const double m = width / 768;
-    const Rect f = theme->textLabel->frame();
+    const Rect f = textLayer(*theme, 2).frame();
     EXPECT_NEAR(f.x, -173.62376 * m, 1e-3);
     EXPECT_NEAR(f.y, width * 0.5625 / 2, 1e-3);
     EXPECT_NEAR(f.width, width, 1e-9);
     EXPECT_NEAR(f.height, 18.217821 * m * 1.6, 1e-3);
-    EXPECT_EQ(theme->textLabel->text1(), QString("Bulger"));
-    EXPECT_FLOAT_EQ(theme->textLabel->textColor().g, 0.793939f);
+    EXPECT_EQ(textLayer(*theme, 2).text1(), QString("Bulger"));
+    EXPECT_FLOAT_EQ(textLayer(*theme, 2).textColor().g, 0.793939f);
   }
 }
 
@@ -215,19 +215,19 @@ TEST_F(BulgerThemeTest, BackgroundSkipsThePreviewButNeverAMovieFrame) {
   {
     InBackground background;
     theme->drawForTime(1.5f);
-    EXPECT_EQ(theme->lastTime, 0);
-    EXPECT_EQ(theme->lastRms, 0);
+    EXPECT_EQ(theme->lastDrawnTime(), 0);
+    EXPECT_EQ(theme->smoothedRms(), 0);
     const QImage frame = theme->frameForTime(1.5f, Size{768, 432});
-    EXPECT_EQ(theme->lastTime, 1.5f);
-    EXPECT_GT(theme->lastRms, 0);
+    EXPECT_EQ(theme->lastDrawnTime(), 1.5f);
+    EXPECT_GT(theme->smoothedRms(), 0);
     EXPECT_EQ(frame.size(), QSize(768, 432));
   }
   auto lone = ThemeBase::create<BulgerTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
-  lone->background->setOpaque(false);
+  lone->subviews()[0]->setOpaque(false);  // the background, bottom of the tree
   lone->drawForTime(1.0f);
-  EXPECT_TRUE(lone->background->isOpaque());
-  EXPECT_TRUE(lone->graphics.isNull());
-  EXPECT_EQ(lone->lastTime, 0);
+  EXPECT_TRUE(lone->subviews()[0]->isOpaque());
+  EXPECT_TRUE(shownPicture(*lone, 1).isNull());
+  EXPECT_EQ(lone->lastDrawnTime(), 0);
 }
 
 }  // namespace

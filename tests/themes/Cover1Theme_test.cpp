@@ -47,17 +47,17 @@ TEST_F(Cover1ThemeTest, BandMemoryDecaysPerFrame) {
     SCOPED_TRACE(smoothing);
     setSwitch(*theme, kWaveSmoothing, smoothing);
     theme->setFrame(Rect(0, 0, 768, 432));
-    EXPECT_EQ(theme->fftValues[3], 0);
+    EXPECT_EQ(theme->heldLevels()[3], 0);
     theme->drawForTime(1);
     std::array<float, Cover1Theme::kBands> held;
-    std::copy_n(theme->fftValues.begin(), Cover1Theme::kBands, held.begin());
+    std::copy_n(theme->heldLevels().begin(), Cover1Theme::kBands, held.begin());
     ASSERT_GT(*std::max_element(held.begin(), held.end()), 0.5f);
     for (int frame = 1; frame <= 3; ++frame) {
       theme->drawForTime(2.5f + frame * 0.1f);
       for (int i = 0; i < Cover1Theme::kBands; ++i) {
         held[i] *= decay;
-        EXPECT_NEAR(theme->fftValues[i], held[i], 1e-5) << i;
-        EXPECT_NEAR(theme->wavePositions[i].x, held[i] * 90, 1e-3) << i;
+        EXPECT_NEAR(theme->heldLevels()[i], held[i], 1e-5) << i;
+        EXPECT_NEAR(theme->barEnds()[i].x, held[i] * 90, 1e-3) << i;
       }
     }
   }
@@ -70,7 +70,7 @@ TEST_F(Cover1ThemeTest, SilenceLeavesDotsAtTheEdges) {
   for (bool lines : {true, false}) {
     setSwitch(*theme, kLineMode, lines);
     theme->drawForTime(0.5f);
-    const QImage &g = theme->graphics;
+    const QImage &g = theme->graphicsBitmap();
     ASSERT_EQ(g.size(), QSize(768, 432));
     EXPECT_GT(qAlpha(g.pixel(0, 216)), 0) << lines;
     EXPECT_GT(qAlpha(g.pixel(767, 216)), 0) << lines;
@@ -78,17 +78,17 @@ TEST_F(Cover1ThemeTest, SilenceLeavesDotsAtTheEdges) {
   }
   // Past the end of the song it is silence as well.
   theme->drawForTime(theme->getTotalTime() + 3);
-  EXPECT_EQ(alphaSum(theme->graphics, QRect(10, 0, 748, 432)), 0);
+  EXPECT_EQ(alphaSum(theme->graphicsBitmap(), QRect(10, 0, 748, 432)), 0);
 }
 
 TEST_F(Cover1ThemeTest, FrontSquareAndPictures) {
   make([](const QString &p) { return Songs::silence(p, 2); });
   theme->drawForTime(0.5f);
-  EXPECT_EQ(theme->albumImageView->frame(), Rect(384 - 160, 216 - 160, 320, 320));
-  EXPECT_FALSE(theme->albumImage.isNull());
+  EXPECT_EQ(theme->squareView().frame(), Rect(384 - 160, 216 - 160, 320, 320));
+  EXPECT_FALSE(theme->squareImage().isNull());
   setNumber(*theme, kFrontImageSize, 0);
   theme->drawForTime(0.5f);
-  EXPECT_EQ(theme->albumImageView->frame().width, 0);
+  EXPECT_EQ(theme->squareView().frame().width, 0);
 
   // A picked picture without its square companion: the square stays empty,
   // the blurred background shows the picture. Blur 1 shows it sharp.
@@ -98,12 +98,12 @@ TEST_F(Cover1ThemeTest, FrontSquareAndPictures) {
     for (int y = 0; y < 90; ++y) picked.setPixel(x, y, qRgb(0, 0, 0));
   ASSERT_TRUE(picked.save(home.file("image0.png")));
   theme->setParameterValue(Value::fromString("image0.png"), kAlbumImage);
-  EXPECT_TRUE(theme->albumImage.isNull());
-  ASSERT_FALSE(theme->currentImage.isNull());
-  EXPECT_NE(theme->currentImage.pixel(79, 45), qRgb(0, 0, 0));  // blurred across the edge
+  EXPECT_TRUE(theme->squareImage().isNull());
+  ASSERT_FALSE(theme->blurredPicture().isNull());
+  EXPECT_NE(theme->blurredPicture().pixel(79, 45), qRgb(0, 0, 0));  // blurred across the edge
   theme->setParameterValue(Value::fromFloat(1), kBackgroundBlur);
-  EXPECT_EQ(theme->currentImage.convertToFormat(QImage::Format_RGB32), picked);
-  EXPECT_EQ(theme->imageView->image().cacheKey(), theme->currentImage.cacheKey());
+  EXPECT_EQ(theme->blurredPicture().convertToFormat(QImage::Format_RGB32), picked);
+  EXPECT_EQ(theme->blurredView().image().cacheKey(), theme->blurredPicture().cacheKey());
 }
 
 TEST(Cover1ThemeNoEngine, OnlyTheBackgroundFollowsTheParameters) {
@@ -111,9 +111,9 @@ TEST(Cover1ThemeNoEngine, OnlyTheBackgroundFollowsTheParameters) {
   auto theme = ThemeBase::create<Cover1Theme>(nullptr, Rect(0, 0, 400, 225), nullptr);
   theme->getParameterWithIndex(kBackgroundTransparency)->valueNumber = Value::fromFloat(0.25f);
   theme->drawForTime(3);
-  EXPECT_EQ(theme->imageView->alpha(), 0.25);
-  EXPECT_TRUE(theme->graphics.isNull());
-  EXPECT_EQ(theme->lastTime, 0);
+  EXPECT_EQ(theme->blurredView().alpha(), 0.25);
+  EXPECT_TRUE(theme->graphicsBitmap().isNull());
+  EXPECT_EQ(theme->lastDrawnTime(), 0);
 }
 
 }  // namespace

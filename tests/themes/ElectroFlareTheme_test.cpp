@@ -29,7 +29,7 @@ class ElectroFlareThemeTest : public ::testing::Test {
   }
   // Alpha drawn outside a small box around the centre of the probe bitmap.
   double awayFromCentre() {
-    const QImage &g = theme->graphics;
+    const QImage &g = theme->graphicsBitmap();
     return alphaSum(g) - alphaSum(g, QRect(g.width() / 2 - 12, g.height() / 2 - 12, 24, 24));
   }
 };
@@ -86,20 +86,20 @@ TEST_F(ElectroFlareThemeTest, LowPassFilterMemory) {
   };
   for (const Case c : {Case{false, 1, 470}, Case{false, 2, 940}, Case{true, 1, 469}, Case{true, 3, 469}}) {
     SCOPED_TRACE(testing::Message() << "sync " << c.sync << " frames " << c.frames);
-    theme->lastX = theme->lastY = 0;
+    theme = ThemeBase::create<ElectroFlareTheme>(engine, Rect(0, 0, 768, 432), nullptr);  // filters at rest
     setSwitch(*theme, kProbeCenterSync, c.sync);
     setNumber(*theme, kProbeLowPass, 0);
     for (int f = 0; f < c.frames; ++f) theme->drawForTime(0.2f + f * 0.1f);
     const double kept = std::pow(1 - k, c.steps);
-    EXPECT_NEAR(theme->lastX, a * (1 - kept), 2e-4);
-    EXPECT_NEAR(theme->lastY, b * (1 - kept), 2e-4);
+    EXPECT_NEAR(theme->filteredLeft(), a * (1 - kept), 2e-4);
+    EXPECT_NEAR(theme->filteredRight(), b * (1 - kept), 2e-4);
   }
   // Filter 1 gives k = 1: the state is the last sample itself.
   setSwitch(*theme, kProbeCenterSync, false);
   setNumber(*theme, kProbeLowPass, 1);
   theme->drawForTime(0.5f);
-  EXPECT_FLOAT_EQ(theme->lastX, static_cast<float>(a));
-  EXPECT_FLOAT_EQ(theme->lastY, static_cast<float>(b));
+  EXPECT_FLOAT_EQ(theme->filteredLeft(), static_cast<float>(a));
+  EXPECT_FLOAT_EQ(theme->filteredRight(), static_cast<float>(b));
 }
 
 // The screen memory: a silent frame after a loud one still shows the loud
@@ -121,7 +121,7 @@ TEST_F(ElectroFlareThemeTest, AfterglowFadesAndResetDropsIt) {
 
   theme->drawForTime(0.5f);
   theme->reset();
-  EXPECT_TRUE(theme->graphics.isNull());
+  EXPECT_TRUE(theme->graphicsBitmap().isNull());
   theme->drawForTime(1.5f);
   EXPECT_EQ(awayFromCentre(), 0);
 
@@ -129,7 +129,7 @@ TEST_F(ElectroFlareThemeTest, AfterglowFadesAndResetDropsIt) {
   theme->drawForTime(0.5f);
   theme->drawForTime(1.5f);
   EXPECT_EQ(awayFromCentre(), 0);
-  EXPECT_GT(alphaSum(theme->graphics), 0);  // the dot at the centre
+  EXPECT_GT(alphaSum(theme->graphicsBitmap()), 0);  // the dot at the centre
 }
 
 // Loud frames, a phase beyond its range, the end of the song and a tail
@@ -147,14 +147,14 @@ TEST_F(ElectroFlareThemeTest, EdgesOfTheSampleWindowsAndTextLayout) {
   theme->drawForTime(0.3f);
   setNumber(*theme, kProbeTailLength, 0);
   theme->drawForTime(0.3f);
-  EXPECT_FALSE(theme->graphics.isNull());
+  EXPECT_FALSE(theme->graphicsBitmap().isNull());
 
   setNumber(*theme, kText1Offset, 0.5f);
   theme->drawForTime(0.3f);
-  EXPECT_DOUBLE_EQ(theme->drawingLabel1->frame().y, 216);
-  EXPECT_NEAR(theme->drawingLabel1->frame().height, 1.6 * 0.3 * 60, 1e-4);
-  EXPECT_NEAR(theme->drawingLabel2->frame().y, 216 + (2 * 0.914191 - 1) * 220, 1e-3);
-  EXPECT_EQ(theme->drawingLabel1->text1(), QString("Electro Flare"));
+  EXPECT_DOUBLE_EQ(theme->textLine(0).frame().y, 216);
+  EXPECT_NEAR(theme->textLine(0).frame().height, 1.6 * 0.3 * 60, 1e-4);
+  EXPECT_NEAR(theme->textLine(1).frame().y, 216 + (2 * 0.914191 - 1) * 220, 1e-3);
+  EXPECT_EQ(theme->textLine(0).text1(), QString("Electro Flare"));
 }
 
 // The default picture is shown from its blurred copy; a picture that cannot
@@ -163,13 +163,13 @@ TEST_F(ElectroFlareThemeTest, PicturesFromTheCopiesAndMissingPicture) {
   make([](const QString &p) { return Songs::silence(p, 2); });
   theme->drawForTime(0.1f);
   EXPECT_TRUE(QFile::exists(home.file("blr_Space.png")));
-  EXPECT_EQ(theme->backdrop.currentName(), QString("Space.png"));
-  EXPECT_FALSE(theme->backdrop.currentImage().isNull());
+  EXPECT_EQ(theme->backdrop().currentName(), QString("Space.png"));
+  EXPECT_FALSE(theme->backdrop().currentImage().isNull());
 
   theme->setParameterValue(Value::fromString("missing.png"), kImages);
   theme->drawForTime(0.2f);
-  EXPECT_EQ(theme->backdrop.currentName(), QString("missing.png"));
-  EXPECT_TRUE(theme->backdrop.currentImage().isNull());
+  EXPECT_EQ(theme->backdrop().currentName(), QString("missing.png"));
+  EXPECT_TRUE(theme->backdrop().currentImage().isNull());
   EXPECT_EQ(theme->getUIImage().size(), QSize(768, 432));
 }
 
@@ -177,8 +177,8 @@ TEST(ElectroFlareThemeNoEngine, DrawsNothingWithoutAnEngine) {
   qtest::TempHome home;
   auto theme = ThemeBase::create<ElectroFlareTheme>(nullptr, Rect(0, 0, 400, 225), nullptr);
   theme->drawForTime(1);
-  EXPECT_TRUE(theme->graphics.isNull());
-  EXPECT_FLOAT_EQ(theme->lastTime, 1);
+  EXPECT_TRUE(theme->graphicsBitmap().isNull());
+  EXPECT_FLOAT_EQ(theme->lastDrawnTime(), 1);
 }
 
 }  // namespace

@@ -79,9 +79,10 @@ TEST_F(Goniometer, ParameterTable) {
   rows[2].callbackOnRelease = true;
   expectTable(*theme, rows);
   ASSERT_EQ(theme->subviews().size(), 7u);
-  EXPECT_EQ(theme->subviews()[3], theme->graphicsContainer);
-  EXPECT_EQ(theme->subviews()[5], theme->text2);
-  EXPECT_FALSE(theme->snowflake.isNull()) << "softball.png resource missing";
+  EXPECT_NE(std::dynamic_pointer_cast<scene::ImageView>(theme->subviews()[3]), nullptr);  // bumpers and trace
+  EXPECT_NE(std::dynamic_pointer_cast<CrossFadeLabel>(theme->subviews()[5]), nullptr);    // composer
+  EXPECT_FALSE(theme->getImageWithFilename(QStringLiteral("softball.png")).isNull())
+      << "softball.png resource missing";
 }
 
 // One-pole smoothing with factor 0.1 per frame; cleared by a frame change,
@@ -95,12 +96,12 @@ TEST_F(Goniometer, LevelSmoothingAndItsReset) {
   for (int n = 0; n < 8; ++n) {
     theme->drawForTime(1.0f);
     expected += (r - expected) * 0.1f;
-    EXPECT_NEAR(theme->smoothRms, expected, 1e-5);
+    EXPECT_NEAR(theme->smoothRms(), expected, 1e-5);
   }
   theme->reset();
-  EXPECT_NEAR(theme->smoothRms, expected, 1e-5);
+  EXPECT_NEAR(theme->smoothRms(), expected, 1e-5);
   theme->setFrame(Rect(0, 0, 1280, 720));
-  EXPECT_EQ(theme->smoothRms, 0);
+  EXPECT_EQ(theme->smoothRms(), 0);
 }
 
 TEST_F(Goniometer, SilenceDrawsNothing) {
@@ -108,9 +109,9 @@ TEST_F(Goniometer, SilenceDrawsNothing) {
   ASSERT_TRUE(theme);
   setNumber(*theme, kBumpersSensitivity, 1);
   theme->drawForTime(1.0f);
-  ASSERT_FALSE(theme->graphics.isNull());
+  ASSERT_FALSE(shownPicture(*theme, 3).isNull());
   // The trace collapses to a dot at the centre; the bumpers are invisible.
-  const auto [dx, dy] = extent(theme->graphics);
+  const auto [dx, dy] = extent(shownPicture(*theme, 3));
   EXPECT_LE(dx, 1);
   EXPECT_LE(dy, 1);
 }
@@ -143,12 +144,12 @@ TEST_F(Goniometer, TraceShapeFollowsTheStereoImage) {
     setNumber(*theme, kGraphicsOpacity, 0.5f);
     setNumber(*theme, kGraphicsSensitivity, c.gain);
     theme->drawForTime(1.0f);
-    const auto [dx, dy] = extent(theme->graphics);
+    const auto [dx, dy] = extent(shownPicture(*theme, 3));
     EXPECT_NEAR(dx, c.wantDx, 2);
     EXPECT_NEAR(dy, c.wantDy, 2);
     if (std::string(c.what).starts_with("left")) {
       // Down-right diagonal: x and y grow together.
-      const QImage &g = theme->graphics;
+      const QImage &g = shownPicture(*theme, 3);
       const int h = static_cast<int>(diag / 2);
       EXPECT_GT(qAlpha(g.pixel(384 + h, 216 + h)), 0);
       EXPECT_EQ(qAlpha(g.pixel(384 + h, 216 - h)), 0);
@@ -167,10 +168,10 @@ TEST_F(Goniometer, BumpersFollowTheirSensitivity) {
   const QRect bumperArea(200, 196, 60, 40);
   setNumber(*theme, kBumpersSensitivity, 0);
   theme->drawForTime(1.0f);
-  EXPECT_EQ(countCovered(theme->graphics, 0, bumperArea), 0);
+  EXPECT_EQ(countCovered(shownPicture(*theme, 3), 0, bumperArea), 0);
   setNumber(*theme, kBumpersSensitivity, 1);
   theme->drawForTime(1.0f);
-  EXPECT_GT(countCovered(theme->graphics, 0, bumperArea), 1000);
+  EXPECT_GT(countCovered(shownPicture(*theme, 3), 0, bumperArea), 1000);
 }
 
 TEST_F(Goniometer, TextLayoutAndNoEngine) {
@@ -178,13 +179,13 @@ TEST_F(Goniometer, TextLayoutAndNoEngine) {
   ASSERT_TRUE(theme);
   setNumber(*theme, kTitleOffset, 0);  // title offset 0: the title box ends 0.4 f1 below the centre
   theme->drawForTime(1.0f);
-  const double f1 = 40;  // size 1 * m * 40
-  EXPECT_NEAR(theme->text1->frame().y, 216 - f1, 1e-4);
-  EXPECT_NEAR(theme->text1->frame().height, 1.4 * f1, 1e-4);
-  EXPECT_NEAR(theme->text2->frame().y, 216 + 0.5 * 180, 1e-4);
+  const double f1 = 40;                                          // size 1 * m * 40
+  EXPECT_NEAR(theme->subviews()[4]->frame().y, 216 - f1, 1e-4);  // title
+  EXPECT_NEAR(theme->subviews()[4]->frame().height, 1.4 * f1, 1e-4);
+  EXPECT_NEAR(theme->subviews()[5]->frame().y, 216 + 0.5 * 180, 1e-4);
 
   auto lonely = ThemeBase::create<GoniometerTheme>(nullptr, Rect(0, 0, 400, 225), nullptr);
   lonely->drawForTime(1.0f);
-  EXPECT_TRUE(lonely->graphics.isNull());
+  EXPECT_TRUE(shownPicture(*lonely, 3).isNull());
   EXPECT_EQ(lonely->frameForTime(2.0f, Size{}).size(), QSize(400, 225));
 }

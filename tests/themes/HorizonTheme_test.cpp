@@ -8,6 +8,7 @@
 #include "scene/Resources.h"
 #include "support/TempDir.h"
 #include "themes/HorizonTheme.h"
+#include "themes/PictureProbes.h"
 #include "themes/SongFixtures.h"
 
 using enum HorizonTheme::Param;
@@ -32,6 +33,9 @@ class Horizon : public ::testing::Test {
     // 768 wide: the size factor is exactly 1.
     theme = ThemeBase::create<HorizonTheme>(engine, Rect(0, 0, 768, 432), nullptr);
   }
+
+  // The veil over the pictures (third from the bottom of the view tree).
+  const scene::View &veil() const { return *theme->subviews()[2]; }
 
   // An opaque white veil over the picture, an opaque black wave and no texts,
   // so the wave is the only dark thing in the frame.
@@ -77,12 +81,11 @@ TEST_F(Horizon, ParametersAndScene) {
   // Bottom to top: pictures, veil, wave, four texts, the fade overlay.
   const auto &children = theme->subviews();
   ASSERT_EQ(children.size(), 9u);
-  EXPECT_EQ(children[0], theme->backdrop.lastView());
-  EXPECT_EQ(children[1], theme->backdrop.currentView());
-  EXPECT_EQ(children[2], theme->background);
-  EXPECT_EQ(children[3], theme->graphicsContainer);
-  EXPECT_EQ(children[4], theme->text1);
-  EXPECT_EQ(children[7], theme->text4);
+  EXPECT_EQ(children[0], theme->backdrop().lastView());
+  EXPECT_EQ(children[1], theme->backdrop().currentView());
+  EXPECT_FALSE(std::dynamic_pointer_cast<scene::ImageView>(children[2]));
+  EXPECT_TRUE(std::dynamic_pointer_cast<scene::ImageView>(children[3]));
+  for (size_t i = 4; i < 8; ++i) EXPECT_TRUE(std::dynamic_pointer_cast<CrossFadeLabel>(children[i])) << i;
   EXPECT_EQ(children[8], theme->fadeView);
 
   // The blurred copy of the default picture was written (blur 1: the picture itself).
@@ -121,9 +124,9 @@ TEST_F(Horizon, ALoudFrameRaisesATallBand) {
   EXPECT_NEAR(rows.back() + 1, 216 + a, 1.5);
   EXPECT_EQ(static_cast<int>(rows.size()), rows.back() - rows.front() + 1);  // one solid band
   for (int i = 0; i < HorizonTheme::kColumns; ++i) {
-    ASSERT_NEAR(theme->upperPositions[i].y, 216 - a, 0.05) << i;
-    ASSERT_NEAR(theme->lowerPositions[i].y, 216 + a, 0.05) << i;
-    ASSERT_DOUBLE_EQ(theme->upperPositions[i].x, i / 512.0 * 768);
+    ASSERT_NEAR(theme->upperOutline()[i].y, 216 - a, 0.05) << i;
+    ASSERT_NEAR(theme->lowerOutline()[i].y, 216 + a, 0.05) << i;
+    ASSERT_DOUBLE_EQ(theme->upperOutline()[i].x, i / 512.0 * 768);
   }
 }
 
@@ -132,66 +135,66 @@ TEST_F(Horizon, ColumnsDecayPerDrawnFrame) {
     theme->parameters[kWaveSmoothing]->valueNumber = Value::fromBool(smoothing);
     theme->reset();
     theme->drawForTime(0.5f);
-    const float level = theme->fftValues[100];
+    const float level = theme->heldLevels()[100];
     ASSERT_NEAR(level, kLoudLevel, 1e-3);
     const float d = smoothing ? 0.9f : 0.7f;
     float expected = level;
     for (int n = 1; n <= 10; ++n) {
       theme->drawForTime(1.5f);  // silence
       expected *= d;
-      ASSERT_NEAR(theme->fftValues[100], expected, expected * 1e-5) << "frame " << n;
+      ASSERT_NEAR(theme->heldLevels()[100], expected, expected * 1e-5) << "frame " << n;
     }
-    EXPECT_NEAR(theme->fftValues[100], level * std::pow(d, 10.0f), level * 1e-4);
+    EXPECT_NEAR(theme->heldLevels()[100], level * std::pow(d, 10.0f), level * 1e-4);
   }
   // A new frame size starts from silence again.
   theme->setFrame(Rect(0, 0, 768, 432));
-  EXPECT_EQ(theme->fftValues[100], 0.0f);
+  EXPECT_EQ(theme->heldLevels()[100], 0.0f);
 }
 
 TEST_F(Horizon, ZoomScalesThePicturesAboutTheCentreOnlyWhenOn) {
   theme->drawForTime(0);
   // sin(0) = 0: the pictures are 1.2 times the frame, centred on it.
-  EXPECT_NEAR(theme->backdrop.currentView()->bounds().width, 1.2 * 768, 1e-3);
-  EXPECT_NEAR(theme->backdrop.lastView()->bounds().height, 1.2 * 432, 1e-3);
-  EXPECT_EQ(theme->backdrop.currentView()->center(), (Point{384, 216}));
+  EXPECT_NEAR(theme->backdrop().currentView()->bounds().width, 1.2 * 768, 1e-3);
+  EXPECT_NEAR(theme->backdrop().lastView()->bounds().height, 1.2 * 432, 1e-3);
+  EXPECT_EQ(theme->backdrop().currentView()->center(), (Point{384, 216}));
 
   Globals::setDefaultZoomFlag(false);
   theme->drawForTime(0.7f);
-  EXPECT_EQ(theme->backdrop.currentView()->bounds(), Rect(0, 0, 768, 432));
-  EXPECT_EQ(theme->backdrop.currentView()->frame(), Rect(0, 0, 768, 432));
-  EXPECT_EQ(theme->backdrop.lastView()->frame(), Rect(0, 0, 768, 432));
+  EXPECT_EQ(theme->backdrop().currentView()->bounds(), Rect(0, 0, 768, 432));
+  EXPECT_EQ(theme->backdrop().currentView()->frame(), Rect(0, 0, 768, 432));
+  EXPECT_EQ(theme->backdrop().lastView()->frame(), Rect(0, 0, 768, 432));
 }
 
 TEST_F(Horizon, VeilAndTextsFollowTheirParameters) {
   theme->setParameterValue(Value::fromColour({0.2f, 0.4f, 0.6f, 1}), kBackgroundColours);
   theme->parameters[kImageTransparency]->valueNumber = Value::fromFloat(0.25f);
   theme->drawForTime(0.3f);
-  EXPECT_EQ(theme->background->backgroundColor(), (Colour{0.2f, 0.4f, 0.6f, 1}));
-  EXPECT_NEAR(theme->background->alpha(), 0.75, 1e-6);
-  EXPECT_EQ(theme->text1->text1(), QString("Horizon"));
-  EXPECT_EQ(theme->text4->text1(), QString("Brannholt"));
-  EXPECT_EQ(theme->backdrop.currentName(), QString("Horizon.png"));
-  EXPECT_FALSE(theme->backdrop.currentImage().isNull());
+  EXPECT_EQ(veil().backgroundColor(), (Colour{0.2f, 0.4f, 0.6f, 1}));
+  EXPECT_NEAR(veil().alpha(), 0.75, 1e-6);
+  EXPECT_EQ(themetest::textLayer(*theme, 4).text1(), QString("Horizon"));
+  EXPECT_EQ(themetest::textLayer(*theme, 7).text1(), QString("Brannholt"));
+  EXPECT_EQ(theme->backdrop().currentName(), QString("Horizon.png"));
+  EXPECT_FALSE(theme->backdrop().currentImage().isNull());
 
   // Text layout: sizes 40, 24, 16, 16 at m = 1; text 1 sits 50 above the
   // band with the gap and text 2 between; text 3 starts 50 below the centre.
-  EXPECT_NEAR(theme->text1->frame().y, 216 - (3 + 24 + 40) - 50, 1e-3);
-  EXPECT_NEAR(theme->text1->frame().height, 56, 1e-3);
-  EXPECT_NEAR(theme->text2->frame().y, 216 - (3 + 24 + 40) - 50 + 40 + 3, 1e-3);
-  EXPECT_NEAR(theme->text3->frame().y, 266, 1e-3);
-  EXPECT_NEAR(theme->text4->frame().y, 266 + 16 + 3, 1e-3);
-  EXPECT_DOUBLE_EQ(theme->text3->frame().width, 768);
+  EXPECT_NEAR(themetest::textLayer(*theme, 4).frame().y, 216 - (3 + 24 + 40) - 50, 1e-3);
+  EXPECT_NEAR(themetest::textLayer(*theme, 4).frame().height, 56, 1e-3);
+  EXPECT_NEAR(themetest::textLayer(*theme, 5).frame().y, 216 - (3 + 24 + 40) - 50 + 40 + 3, 1e-3);
+  EXPECT_NEAR(themetest::textLayer(*theme, 6).frame().y, 266, 1e-3);
+  EXPECT_NEAR(themetest::textLayer(*theme, 7).frame().y, 266 + 16 + 3, 1e-3);
+  EXPECT_DOUBLE_EQ(themetest::textLayer(*theme, 6).frame().width, 768);
 
   // A text size of 0: a zero-height layer.
   theme->setParameterValue(Value::fromFloat(0), kText1Size);
-  EXPECT_EQ(theme->text1->frame().height, 0);
+  EXPECT_EQ(themetest::textLayer(*theme, 4).frame().height, 0);
 
   // No engine: only the veil and the text colour change, no wave, no fade.
   theme->audioEngine.reset();
   theme->fadeView->setAlpha(0.42);
   theme->parameters[kImageTransparency]->valueNumber = Value::fromFloat(0.5f);
   theme->drawForTime(1.0f);
-  EXPECT_NEAR(theme->background->alpha(), 0.5, 1e-6);
+  EXPECT_NEAR(veil().alpha(), 0.5, 1e-6);
   EXPECT_EQ(theme->fadeView->alpha(), 0.42);
 }
 
@@ -202,7 +205,7 @@ TEST_F(Horizon, ABlurChangeRewritesTheCopy) {
   const QImage source(scene::resourcePath("Horizon.png"));
   ASSERT_EQ(copy.size(), source.size());
   EXPECT_NE(copy.convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
-  EXPECT_EQ(theme->backdrop.currentImage().size(), source.size());
+  EXPECT_EQ(theme->backdrop().currentImage().size(), source.size());
 }
 
 TEST_F(Horizon, APickedPictureIsBlurredAndShown) {
@@ -212,7 +215,7 @@ TEST_F(Horizon, APickedPictureIsBlurredAndShown) {
   ASSERT_TRUE(picked.save(Globals::getPathToFileInWritablePath("image0.png")));
   theme->setParameterValue(Value::fromString("image0.png"), kImages);
   ASSERT_TRUE(QFileInfo(Globals::getPathToFileInWritablePath("blr_image0.png")).isFile());
-  EXPECT_EQ(theme->backdrop.currentName(), QString("image0.png"));
-  ASSERT_EQ(theme->backdrop.currentImage().size(), QSize(320, 180));
-  EXPECT_EQ(QColor(theme->backdrop.currentImage().pixel(160, 90)).green(), 200);
+  EXPECT_EQ(theme->backdrop().currentName(), QString("image0.png"));
+  ASSERT_EQ(theme->backdrop().currentImage().size(), QSize(320, 180));
+  EXPECT_EQ(QColor(theme->backdrop().currentImage().pixel(160, 90)).green(), 200);
 }

@@ -78,19 +78,19 @@ TEST_F(KaleidoscopeThemeTest, LevelsAndRotationFollowTheFrames) {
     fast = std::max(0.0f, fast + (level - fast) * 0.5f);
     angle += (t - last) * param(kGlobalSpeed) + param(kGlobalSpeedSens) * fast;
     last = t;
-    EXPECT_FLOAT_EQ(theme->lastRms, slow);
-    EXPECT_FLOAT_EQ(theme->speedRms, fast);
-    EXPECT_NEAR(theme->turning, angle, 1e-5);
-    EXPECT_NEAR(theme->shader->globRotSpeed(), angle, 1e-5);
+    EXPECT_FLOAT_EQ(theme->smoothedRms(), slow);
+    EXPECT_FLOAT_EQ(theme->speedRms(), fast);
+    EXPECT_NEAR(theme->turning(), angle, 1e-5);
+    EXPECT_NEAR(theme->filter().globRotSpeed(), angle, 1e-5);
   }
   theme->drawForTime(1.5f);
   theme->drawForTime(1.5333f);
-  EXPECT_GT(theme->speedRms, 0.2f);
-  EXPECT_GT(theme->lastRms, 0);
+  EXPECT_GT(theme->speedRms(), 0.2f);
+  EXPECT_GT(theme->smoothedRms(), 0);
   theme->reset();
-  EXPECT_EQ(theme->turning, 0);
-  EXPECT_EQ(theme->lastRms, 0);
-  EXPECT_EQ(theme->speedRms, 0);
+  EXPECT_EQ(theme->turning(), 0);
+  EXPECT_EQ(theme->smoothedRms(), 0);
+  EXPECT_EQ(theme->speedRms(), 0);
 }
 
 // The filter's settings from the parameters and the slow level.
@@ -105,9 +105,9 @@ TEST_F(KaleidoscopeThemeTest, FilterSettings) {
     setNumber(*theme, KaleidoscopeTheme::kSplits, c.splits);
     setNumber(*theme, KaleidoscopeTheme::kVignetteSize, c.vignetteSize);
     for (float t : {1.5f, 1.5333f, 1.5667f}) theme->drawForTime(t);
-    const float h = theme->lastRms;
+    const float h = theme->smoothedRms();
     ASSERT_GT(h, 0.01f);
-    const scene::MirrorKaleidoscopeFilter &k = *theme->shader;
+    const scene::MirrorKaleidoscopeFilter &k = theme->filter();
     EXPECT_DOUBLE_EQ(k.time(), 1.5667f);
     EXPECT_DOUBLE_EQ(k.splits(), c.expectSplits);
     EXPECT_FLOAT_EQ(k.skew(), param(kSkew) + h * param(kSkewSens));
@@ -141,17 +141,17 @@ TEST_F(KaleidoscopeThemeTest, VignetteShowsTheBackgroundColour) {
   // Vignette size 2 (setting 0.5): the factor stays above 0 everywhere.
   setNumber(*theme, KaleidoscopeTheme::kVignetteSize, 2);
   theme->drawForTime(1.0f);
-  EXPECT_GT(qAlpha(theme->graphics.convertToFormat(QImage::Format_ARGB32).pixel(0, 0)), 0);
+  EXPECT_GT(qAlpha(shownPicture(*theme, 1).convertToFormat(QImage::Format_ARGB32).pixel(0, 0)), 0);
 
   // A background colour on the timeline blends in.
   addListValue(*theme, KaleidoscopeTheme::kBackgroundColours, Value::fromColour({0, 0, 0, 1}), 0.5);
   theme->drawForTime(1.8f);  // half-way through the transition
-  EXPECT_NEAR(theme->background->backgroundColor()->r, 0.898572f / 2, 1e-4);
+  EXPECT_NEAR(theme->subviews()[0]->backgroundColor()->r, 0.898572f / 2, 1e-4);  // the background
 
   theme->getParameterWithIndex(kImage)->valueString = "missing.png";
   theme->imageChangedAtParamIndex(kImage);
   theme->drawForTime(3.0f);
-  EXPECT_TRUE(theme->graphics.isNull());
+  EXPECT_TRUE(shownPicture(*theme, 1).isNull());
   frame = theme->getUIImage();
   EXPECT_EQ(QColor(frame.pixel(96, 10)), QColor(0, 0, 0));
 }
@@ -172,7 +172,7 @@ TEST_F(KaleidoscopeThemeTest, PreviousPictureStaysThroughATransition) {
   for (const Case c : {Case{0.5f, true}, Case{1.8f, true}, Case{1.99f, true}, Case{2.1f, false}}) {
     SCOPED_TRACE(c.t);
     theme->drawForTime(c.t);
-    const QColor centre(theme->graphics.convertToFormat(QImage::Format_ARGB32).pixel(96, 54));
+    const QColor centre(shownPicture(*theme, 1).convertToFormat(QImage::Format_ARGB32).pixel(96, 54));
     EXPECT_EQ(centre.red() > 200, c.red);
     EXPECT_EQ(centre.blue() > 200, !c.red);
   }
@@ -186,19 +186,19 @@ TEST_F(KaleidoscopeThemeTest, BackgroundAndNoEngine) {
   {
     InBackground background;
     theme->drawForTime(1.5f);
-    EXPECT_EQ(theme->lastTime, 0);
-    EXPECT_TRUE(theme->graphics.isNull());
+    EXPECT_EQ(theme->lastDrawnTime(), 0);
+    EXPECT_TRUE(shownPicture(*theme, 1).isNull());
     theme->frameForTime(1.5f, Size{384, 216});
-    EXPECT_EQ(theme->lastTime, 1.5f);
-    EXPECT_FALSE(theme->graphics.isNull());
+    EXPECT_EQ(theme->lastDrawnTime(), 1.5f);
+    EXPECT_FALSE(shownPicture(*theme, 1).isNull());
   }
   auto lone = ThemeBase::create<KaleidoscopeTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
-  lone->background->setBackgroundColor(std::nullopt);
+  lone->subviews()[0]->setBackgroundColor(std::nullopt);  // the background
   lone->drawForTime(1.0f);
-  ASSERT_TRUE(lone->background->backgroundColor());
-  EXPECT_FLOAT_EQ(lone->background->backgroundColor()->b, 0.971212f);
-  EXPECT_EQ(lone->turning, 0);
-  EXPECT_TRUE(lone->graphics.isNull());
+  ASSERT_TRUE(lone->subviews()[0]->backgroundColor());
+  EXPECT_FLOAT_EQ(lone->subviews()[0]->backgroundColor()->b, 0.971212f);
+  EXPECT_EQ(lone->turning(), 0);
+  EXPECT_TRUE(shownPicture(*lone, 1).isNull());
 }
 
 }  // namespace

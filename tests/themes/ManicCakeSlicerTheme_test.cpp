@@ -75,8 +75,7 @@ TEST_F(ManicCakeSlicerThemeTest, LevelsAndTurningFollowTheFrames) {
   const std::vector<float> times = {0.2f, 0.8f, 1.1f, 1.1333f, 1.1667f, 2.5f, 2.0f, 3.4f, 4.0f, 6.0f};
   for (bool smooth : {true, false}) {
     SCOPED_TRACE(smooth);
-    theme->reset();
-    theme->lastTime = 0;
+    make(Songs::stepped);  // a fresh theme: no levels, no turning, time 0
     setSwitch(*theme, ManicCakeSlicerTheme::kSmoothRMS, smooth);
     float slow = 0, fast = 0, angle = 0, last = 0;
     for (float t : times) {
@@ -87,32 +86,32 @@ TEST_F(ManicCakeSlicerThemeTest, LevelsAndTurningFollowTheFrames) {
       fast = std::max(0.0f, fast + (level - fast) * 0.5f);
       angle += (t - last) * param(kSpeed) + param(kSpeedSens) * fast;
       last = t;
-      EXPECT_FLOAT_EQ(theme->lastRms, slow);
-      EXPECT_FLOAT_EQ(theme->speedRms, fast);
-      EXPECT_NEAR(theme->turning, angle, 1e-5);
-      EXPECT_NEAR(theme->shader->time(), angle, 1e-5);
-      EXPECT_EQ(theme->lastTime, t);
+      EXPECT_FLOAT_EQ(theme->smoothedRms(), slow);
+      EXPECT_FLOAT_EQ(theme->speedRms(), fast);
+      EXPECT_NEAR(theme->turning(), angle, 1e-5);
+      EXPECT_NEAR(theme->filter().time(), angle, 1e-5);
+      EXPECT_EQ(theme->lastDrawnTime(), t);
     }
   }
   // Loud frames pushed the fast level up.
   theme->drawForTime(1.5f);
   theme->drawForTime(1.5333f);
-  EXPECT_GT(theme->speedRms, 0.2f);
+  EXPECT_GT(theme->speedRms(), 0.2f);
 
   // In silence only the plain speed turns the fan, forwards and backwards.
   setNumber(*theme, ManicCakeSlicerTheme::kSpeedSens, 0);
   setNumber(*theme, ManicCakeSlicerTheme::kSpeed, 1.5f);
   theme->drawForTime(4.0f);
-  const float a0 = theme->turning;
+  const float a0 = theme->turning();
   theme->drawForTime(4.5f);
-  EXPECT_NEAR(theme->turning - a0, 0.75f, 1e-5);
+  EXPECT_NEAR(theme->turning() - a0, 0.75f, 1e-5);
   theme->drawForTime(3.5f);
-  EXPECT_NEAR(theme->turning - a0, -0.75f, 1e-5);
+  EXPECT_NEAR(theme->turning() - a0, -0.75f, 1e-5);
 
   theme->reset();
-  EXPECT_EQ(theme->turning, 0);
-  EXPECT_EQ(theme->lastRms, 0);
-  EXPECT_EQ(theme->speedRms, 0);
+  EXPECT_EQ(theme->turning(), 0);
+  EXPECT_EQ(theme->smoothedRms(), 0);
+  EXPECT_EQ(theme->speedRms(), 0);
 }
 
 // The turning speeds are read at the previous frame's time: a speed that
@@ -124,12 +123,12 @@ TEST_F(ManicCakeSlicerThemeTest, SpeedIsReadAtThePreviousFrame) {
   setNumber(*theme, ManicCakeSlicerTheme::kSpeed, 1);
   addListValue(*theme, ManicCakeSlicerTheme::kSpeed, Value::fromFloat(3), 0.5);
   theme->drawForTime(1.9f);
-  const float a0 = theme->turning;
+  const float a0 = theme->turning();
   EXPECT_NEAR(a0, 1.9f, 1e-5);
   theme->drawForTime(2.1f);
-  EXPECT_NEAR(theme->turning - a0, 0.2f * 1, 1e-5);
+  EXPECT_NEAR(theme->turning() - a0, 0.2f * 1, 1e-5);
   theme->drawForTime(2.3f);
-  EXPECT_NEAR(theme->turning - a0, 0.2f + 0.2f * 3, 1e-5);
+  EXPECT_NEAR(theme->turning() - a0, 0.2f + 0.2f * 3, 1e-5);
 }
 
 // The filter settings from the plain values and the level term, inverted
@@ -147,10 +146,10 @@ TEST_F(ManicCakeSlicerThemeTest, FilterSettingsFromLevelAndInversion) {
     SCOPED_TRACE(invert);
     setSwitch(*theme, ManicCakeSlicerTheme::kInvertRMS, invert);
     for (float t : {1.5f, 1.5333f, 1.5667f, 1.6f}) theme->drawForTime(t);
-    const float h = theme->lastRms;
+    const float h = theme->smoothedRms();
     ASSERT_GT(h, 0.3f);
     const float sg = invert ? -1.0f : 1.0f;
-    const scene::WedgeKaleidoscopeFilter &k = *theme->shader;
+    const scene::WedgeKaleidoscopeFilter &k = theme->filter();
     if (invert) {
       EXPECT_FLOAT_EQ(k.sides(), 1);  // 6 - 20 h, never below one wedge
       EXPECT_FLOAT_EQ(k.outZoom(), 0.001f);
@@ -163,13 +162,13 @@ TEST_F(ManicCakeSlicerThemeTest, FilterSettingsFromLevelAndInversion) {
     EXPECT_FLOAT_EQ(k.intOffsY(), param(kOffsetY) + sg * h * 1.5f);
     EXPECT_FLOAT_EQ(k.intZoomX(), param(kZoomX) + sg * h * 2);
     EXPECT_FLOAT_EQ(k.intZoomY(), param(kZoomY) + sg * h * 3);
-    EXPECT_FLOAT_EQ(k.time(), theme->turning);
+    EXPECT_FLOAT_EQ(k.time(), theme->turning());
   }
   // Silence past the end: the level terms fade and the floor of "Divisions"
   // remains.
   for (int i = 0; i < 200; ++i) theme->drawForTime(6.0f + i / 30.0f);
-  EXPECT_NEAR(theme->shader->sides(), 6, 1e-3);
-  EXPECT_NEAR(theme->shader->outZoom(), param(kDistance), 1e-3);
+  EXPECT_NEAR(theme->filter().sides(), 6, 1e-3);
+  EXPECT_NEAR(theme->filter().outZoom(), param(kDistance), 1e-3);
 }
 
 // While the timeline moves to a new picture the old one is shown unchanged
@@ -191,13 +190,13 @@ TEST_F(ManicCakeSlicerThemeTest, PreviousPictureStaysThroughATransition) {
                        Case{3.0f, Qt::blue}}) {
     SCOPED_TRACE(c.t);
     theme->drawForTime(c.t);
-    ASSERT_EQ(theme->graphics.size(), QSize(192, 108));
+    ASSERT_EQ(shownPicture(*theme, 1).size(), QSize(192, 108));
     const QImage frame = theme->getUIImage();
     EXPECT_EQ(QColor(frame.pixel(10, 10)), c.shown);
     EXPECT_EQ(QColor(frame.pixel(96, 30)), c.shown);
   }
-  EXPECT_EQ(theme->currentImageName, QString("blue.png"));
-  EXPECT_EQ(theme->lastImageName, QString("red.png"));
+  EXPECT_EQ(theme->currentPictureName(), QString("blue.png"));
+  EXPECT_EQ(theme->lastPictureName(), QString("red.png"));
 }
 
 // Texts: size x 60 x width / 768, offset 0 puts the line 220 x width / 768
@@ -207,14 +206,14 @@ TEST_F(ManicCakeSlicerThemeTest, TextLines) {
   setNumber(*theme, ManicCakeSlicerTheme::kText1Offset, 0);
   setNumber(*theme, ManicCakeSlicerTheme::kText2Offset, 1);
   theme->drawForTime(0.5f);
-  const Rect f1 = theme->drawingLabel1->frame(), f2 = theme->drawingLabel2->frame();
+  const Rect f1 = textLayer(*theme, 2).frame(), f2 = textLayer(*theme, 3).frame();
   EXPECT_NEAR(f1.y, 432 - 440, 1e-3);
   EXPECT_NEAR(f2.y, 432 + 440, 1e-3);
   EXPECT_NEAR(f1.height, 0.3 * 60 * 2 * 1.6, 1e-3);
   EXPECT_NEAR(f2.height, 0.143564 * 60 * 2 * 1.6, 1e-3);
-  EXPECT_EQ(theme->drawingLabel1->text1(), QString("Manic Cake Slicer"));
-  EXPECT_EQ(theme->drawingLabel2->text1(), QString("BRANNH"));
-  EXPECT_FLOAT_EQ(theme->drawingLabel2->textColor().r, 0.539394f);
+  EXPECT_EQ(textLayer(*theme, 2).text1(), QString("Manic Cake Slicer"));
+  EXPECT_EQ(textLayer(*theme, 3).text1(), QString("BRANNH"));
+  EXPECT_FLOAT_EQ(textLayer(*theme, 3).textColor().r, 0.539394f);
 }
 
 // In the background the preview changes nothing; a movie frame is drawn all
@@ -224,20 +223,28 @@ TEST_F(ManicCakeSlicerThemeTest, BackgroundAndNoEngine) {
   {
     InBackground background;
     theme->drawForTime(1.5f);
-    EXPECT_EQ(theme->lastTime, 0);
-    EXPECT_EQ(theme->speedRms, 0);
-    EXPECT_TRUE(theme->graphics.isNull());
+    EXPECT_EQ(theme->lastDrawnTime(), 0);
+    EXPECT_EQ(theme->speedRms(), 0);
+    EXPECT_TRUE(shownPicture(*theme, 1).isNull());
     theme->frameForTime(1.5f, Size{384, 216});
-    EXPECT_EQ(theme->lastTime, 1.5f);
-    EXPECT_FALSE(theme->graphics.isNull());
+    EXPECT_EQ(theme->lastDrawnTime(), 1.5f);
+    EXPECT_FALSE(shownPicture(*theme, 1).isNull());
   }
   auto lone = ThemeBase::create<ManicCakeSlicerTheme>(nullptr, Rect(0, 0, 384, 216), nullptr);
-  lone->speedRms = 1;
   lone->drawForTime(1.0f);
-  EXPECT_FLOAT_EQ(lone->speedRms, 0.5f);
-  EXPECT_EQ(lone->turning, 0);
-  EXPECT_EQ(lone->lastTime, 0);
-  EXPECT_TRUE(lone->graphics.isNull());
+  EXPECT_EQ(lone->turning(), 0);
+  EXPECT_EQ(lone->lastDrawnTime(), 0);
+  EXPECT_TRUE(shownPicture(*lone, 1).isNull());
+  // A theme whose engine goes away: the fast level halves, nothing turns.
+  theme->drawForTime(1.5f);
+  theme->drawForTime(1.5333f);
+  const float fast = theme->speedRms(), turned = theme->turning();
+  ASSERT_GT(fast, 0);
+  theme->audioEngine.reset();
+  theme->drawForTime(1.6f);
+  EXPECT_FLOAT_EQ(theme->speedRms(), 0.5f * fast);
+  EXPECT_EQ(theme->turning(), turned);
+  EXPECT_EQ(theme->lastDrawnTime(), 1.5333f);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "persistence/Globals.h"
+#include "scene/View.h"
+#include "themes/framework/CrossFadeLabel.h"
 
 namespace themetest {
 
@@ -66,6 +68,17 @@ inline int maxChannelDifference(const QImage &a, const QImage &b) {
     }
   }
   return worst;
+}
+
+// The picture shown by the image view at `index` among a view's children
+// (a theme's graphics layer, as the view tree holds it).
+inline const QImage &shownPicture(const scene::View &parent, size_t index) {
+  return dynamic_cast<const scene::ImageView &>(*parent.subviews().at(index)).image();
+}
+
+// The text layer at `index` among a view's children.
+inline const CrossFadeLabel &textLayer(const scene::View &parent, size_t index) {
+  return dynamic_cast<const CrossFadeLabel &>(*parent.subviews().at(index));
 }
 
 }  // namespace themetest

@@ -37,8 +37,8 @@ class SlideshowLiteThemeTest : public ::testing::Test {
     theme->setParameterValue(Value::fromString("blue.png"), kImageSlot2);
     for (int i = 2; i < 8; ++i) theme->setParameterValue(std::nullopt, i);
   }
-  QRgb shown(const std::shared_ptr<scene::ImageView> &view) {
-    return view->image().isNull() ? 0 : view->image().pixel(0, 0) | 0xff000000;
+  QRgb shown(const scene::ImageView &view) {
+    return view.image().isNull() ? 0 : view.image().pixel(0, 0) | 0xff000000;
   }
 };
 
@@ -83,7 +83,7 @@ TEST_F(SlideshowLiteThemeTest, ParameterTable) {
 TEST_F(SlideshowLiteThemeTest, RotaSeekingAndFade) {
   make([](const QString &p) { return Songs::silence(p, 30); });
   twoPictures();
-  ASSERT_EQ(theme->imageArray, QStringList({"red.png", "blue.png"}));
+  ASSERT_EQ(theme->pictureNames(), QStringList({"red.png", "blue.png"}));
   const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
   struct Step {
     float t;
@@ -94,25 +94,25 @@ TEST_F(SlideshowLiteThemeTest, RotaSeekingAndFade) {
                         Step{6.0f, blue, red, 1.0}, Step{26, blue, red, 1.0}}) {
     SCOPED_TRACE(s.t);
     theme->drawForTime(s.t);
-    EXPECT_EQ(shown(theme->currentImageView), s.current);
+    EXPECT_EQ(shown(theme->currentPictureView()), s.current);
     if (s.last) {
-      EXPECT_EQ(shown(theme->lastImageView), s.last);
+      EXPECT_EQ(shown(theme->lastPictureView()), s.last);
     }
-    EXPECT_NEAR(theme->currentImageView->alpha(), s.alpha, 1e-5);
+    EXPECT_NEAR(theme->currentPictureView().alpha(), s.alpha, 1e-5);
   }
   // Transition time 0 switches without a fade; 1 fades over the whole turn.
   setNumber(*theme, kImageTransitionTime, 0);
   theme->drawForTime(5.01f);
-  EXPECT_EQ(theme->currentImageView->alpha(), 1);
+  EXPECT_EQ(theme->currentPictureView().alpha(), 1);
   setNumber(*theme, kImageTransitionTime, 1);
   theme->drawForTime(7.5f);
-  EXPECT_NEAR(theme->currentImageView->alpha(), 0.5, 1e-5);
+  EXPECT_NEAR(theme->currentPictureView().alpha(), 0.5, 1e-5);
 
   // Times before the start, or far past the song's end, still name a slot.
   for (float t : {-0.5f, -12.0f, 1e9f}) {
     theme->drawForTime(t);
-    EXPECT_GE(theme->currentImageIndex, 0);
-    EXPECT_LT(theme->currentImageIndex, 2);
+    EXPECT_GE(theme->shownTurn(), 0);
+    EXPECT_LT(theme->shownTurn(), 2);
   }
   // No names at all (a stored state can clear even the first two slots):
   // nothing to show, nothing read outside the list.
@@ -120,7 +120,7 @@ TEST_F(SlideshowLiteThemeTest, RotaSeekingAndFade) {
   theme->getParameterWithIndex(kImageSlot2)->valueString.reset();
   theme->imageChangedAtParamIndex(kImageSlot1);
   theme->drawForTime(7);
-  EXPECT_TRUE(theme->currentImage.isNull());
+  EXPECT_TRUE(theme->shownPicture().isNull());
   EXPECT_EQ(theme->getImageIndex(7), 1);
 }
 
@@ -128,23 +128,23 @@ TEST_F(SlideshowLiteThemeTest, ZoomRangeAndSpeed) {
   make([](const QString &p) { return Songs::silence(p, 20); });
   setNumber(*theme, kZoomRange, 0);
   theme->drawForTime(3);
-  EXPECT_EQ(theme->currentImageView->bounds().size(), Size(768, 432));
-  EXPECT_EQ(theme->lastImageView->bounds().size(), Size(768, 432));
+  EXPECT_EQ(theme->currentPictureView().bounds().size(), Size(768, 432));
+  EXPECT_EQ(theme->lastPictureView().bounds().size(), Size(768, 432));
   setNumber(*theme, kZoomRange, 0.2f);
   setNumber(*theme, kZoomSpeed, 0);
   theme->drawForTime(3);
-  EXPECT_NEAR(theme->currentImageView->bounds().width, 1.2 * 768, 1e-3);
-  EXPECT_NEAR(theme->lastImageView->bounds().width, 1.2 * 768, 1e-3);
+  EXPECT_NEAR(theme->currentPictureView().bounds().width, 1.2 * 768, 1e-3);
+  EXPECT_NEAR(theme->lastPictureView().bounds().width, 1.2 * 768, 1e-3);
   // Opposite phase: at s·t = π/2 the pair is at 1 + 2r and 1; an even turn
   // gives the current picture the second curve.
   setNumber(*theme, kZoomSpeed, 1);
   theme->drawForTime(static_cast<float>(M_PI / 2));
-  EXPECT_NEAR(theme->currentImageView->bounds().width, 768, 1e-2);
-  EXPECT_NEAR(theme->lastImageView->bounds().width, 1.4 * 768, 1e-2);
+  EXPECT_NEAR(theme->currentPictureView().bounds().width, 768, 1e-2);
+  EXPECT_NEAR(theme->lastPictureView().bounds().width, 1.4 * 768, 1e-2);
   theme->drawForTime(static_cast<float>(M_PI / 2 + 2 * M_PI));  // turn 1: odd
-  EXPECT_NEAR(theme->currentImageView->bounds().width, 1.4 * 768, 1e-2);
+  EXPECT_NEAR(theme->currentPictureView().bounds().width, 1.4 * 768, 1e-2);
   // The centre never moves.
-  EXPECT_NEAR(theme->currentImageView->frame().midX(), 384, 1e-6);
+  EXPECT_NEAR(theme->currentPictureView().frame().midX(), 384, 1e-6);
 }
 
 // The held levels jump up at once and fall by 20 % per frame in silence and
@@ -152,36 +152,36 @@ TEST_F(SlideshowLiteThemeTest, ZoomRangeAndSpeed) {
 TEST_F(SlideshowLiteThemeTest, MeterLevelsAndBars) {
   make([](const QString &p) { return Songs::loudThenSilent(p, 4, 2); });
   theme->drawForTime(1);
-  const float l0 = theme->lastRmsLeft;
+  const float l0 = theme->meterLevelLeft();
   EXPECT_NEAR(l0, engine->getRMSLeftForTime(1), 1e-6);
   ASSERT_GT(l0, 0.3f);
   float expected = l0;
   for (float t : {2.5f, 2.6f, 2.7f, 100.0f, 101.0f}) {
     theme->drawForTime(t);
     expected *= 0.8f;
-    EXPECT_NEAR(theme->lastRmsLeft, expected, 1e-5) << t;
+    EXPECT_NEAR(theme->meterLevelLeft(), expected, 1e-5) << t;
   }
   theme->reset();
-  EXPECT_EQ(theme->lastRmsLeft, 0);
-  EXPECT_EQ(theme->lastRmsRight, 0);
+  EXPECT_EQ(theme->meterLevelLeft(), 0);
+  EXPECT_EQ(theme->meterLevelRight(), 0);
 
   setNumber(*theme, kVuSensitivity, 4);
   theme->drawForTime(1);
-  EXPECT_EQ(theme->lastRmsLeft, 1);
+  EXPECT_EQ(theme->meterLevelLeft(), 1);
   // Bars stand on y = oy + cy, the left one's left edge vw/2 + vs left of
   // cx + ox, the right one's vw/2 + vs right of it.
-  EXPECT_EQ(theme->rmsLeftBar->frame(), Rect(341 + 384 - 10 - 4, 207 + 216 - 100, 20, 100));
-  EXPECT_EQ(theme->rmsRightBar->frame(), Rect(341 + 384 + 10 + 4, 207 + 216 - 100, 20, 100));
-  EXPECT_EQ(theme->rmsLeftBar->backgroundColor(), (Colour{1, 1, 1, 0.6f}));
+  EXPECT_EQ(theme->meterBar(0).frame(), Rect(341 + 384 - 10 - 4, 207 + 216 - 100, 20, 100));
+  EXPECT_EQ(theme->meterBar(1).frame(), Rect(341 + 384 + 10 + 4, 207 + 216 - 100, 20, 100));
+  EXPECT_EQ(theme->meterBar(0).backgroundColor(), (Colour{1, 1, 1, 0.6f}));
   setSwitch(*theme, kVuSymmetric, true);
   theme->drawForTime(1.1f);
-  EXPECT_EQ(theme->rmsLeftBar->frame().height, 200);
+  EXPECT_EQ(theme->meterBar(0).frame().height, 200);
 
   // The title follows its switch and offsets.
   setSwitch(*theme, kTextVisible, false);
   theme->drawForTime(1.2f);
-  EXPECT_TRUE(theme->textLabel->isHidden());
-  EXPECT_EQ(theme->textLabel->frame(), Rect(0, 216 + 190, 768, 14 * 1.6));
+  EXPECT_TRUE(theme->titleLabel().isHidden());
+  EXPECT_EQ(theme->titleLabel().frame(), Rect(0, 216 + 190, 768, 14 * 1.6));
 }
 
 }  // namespace

@@ -36,8 +36,23 @@ class Snow : public ::testing::Test {
   void setNumber(int index, float v) { theme->parameters[index]->valueNumber = Value::fromFloat(v); }
   std::vector<Point> positions() const {
     std::vector<Point> out;
-    for (const auto &p : theme->emitterItems) out.push_back(p->position);
+    for (const auto &p : theme->particles()) out.push_back(p->position);
     return out;
+  }
+
+  // The veil over the pictures (third from the bottom of the view tree).
+  const scene::View &veil() const { return *theme->subviews()[2]; }
+  // Draws frames at time t until a particle dies; the index of the first one
+  // replaced, or -1 when none died within 1000 frames.
+  int drawUntilAParticleIsReplaced(float t) {
+    for (int n = 0; n < 1000; ++n) {
+      std::vector<const EmitterItem *> before;
+      for (const auto &p : theme->particles()) before.push_back(p.get());
+      theme->drawForTime(t);
+      for (size_t i = 0; i < before.size(); ++i)
+        if (theme->particles()[i].get() != before[i]) return static_cast<int>(i);
+    }
+    return -1;
   }
 
   qtest::TempHome home;
@@ -77,18 +92,17 @@ TEST_F(Snow, ParameterTable) {
 TEST_F(Snow, SceneHoldsTheViewsInOrderAnd150Particles) {
   const auto &views = theme->subviews();
   ASSERT_EQ(views.size(), 9u);
-  EXPECT_EQ(views[0], theme->backdrop.lastView());
-  EXPECT_EQ(views[1], theme->backdrop.currentView());
-  EXPECT_EQ(views[2], theme->background);
-  EXPECT_EQ(views[3], theme->graphicsContainer);
-  EXPECT_EQ(views[4], theme->text1);
-  EXPECT_EQ(views[7], theme->text4);
+  EXPECT_EQ(views[0], theme->backdrop().lastView());
+  EXPECT_EQ(views[1], theme->backdrop().currentView());
+  EXPECT_FALSE(std::dynamic_pointer_cast<scene::ImageView>(views[2]));  // the veil
+  EXPECT_TRUE(std::dynamic_pointer_cast<scene::ImageView>(views[3]));   // the snow
+  for (size_t i = 4; i < 8; ++i) EXPECT_TRUE(std::dynamic_pointer_cast<CrossFadeLabel>(views[i])) << i;
   EXPECT_EQ(views[8], theme->fadeView);
-  ASSERT_EQ(theme->emitterItems.size(), 150u);
+  ASSERT_EQ(theme->particles().size(), 150u);
   for (size_t i = 0; i < 150; ++i) {
-    EXPECT_EQ(theme->emitterItems[i]->index, static_cast<int64_t>(i));
-    EXPECT_EQ(theme->emitterItems[i]->delegate, theme.get());
-    EXPECT_FLOAT_EQ(theme->emitterItems[i]->scaleFactor, theme->scaleRatio);
+    EXPECT_EQ(theme->particles()[i]->index, static_cast<int64_t>(i));
+    EXPECT_EQ(theme->particles()[i]->delegate, theme.get());
+    EXPECT_FLOAT_EQ(theme->particles()[i]->scaleFactor, theme->scaleRatio);
   }
   // The blurred copy of the default picture is in the writable folder.
   EXPECT_TRUE(QFileInfo::exists(home.file("blr_Snow.png")));
@@ -103,19 +117,19 @@ TEST_F(Snow, LevelSmoothingFollowsThePeakAtTheSmoothingRate) {
   for (int n = 0; n < 10; ++n) {
     theme->drawForTime(0.5f);
     expected += 0.1f * (peak - expected);
-    EXPECT_NEAR(theme->lastRms, expected, 1e-4) << n;
+    EXPECT_NEAR(theme->snowLevel(), expected, 1e-4) << n;
   }
   // Silence: the level decays by 0.9 per frame, never below 0.
   for (int n = 0; n < 5; ++n) {
     theme->drawForTime(3.0f);
     expected *= 0.9f;
-    EXPECT_NEAR(theme->lastRms, expected, 1e-4);
+    EXPECT_NEAR(theme->snowLevel(), expected, 1e-4);
   }
   setNumber(kSnowSmoothness, 0);
   theme->drawForTime(0.5f);
-  EXPECT_FLOAT_EQ(theme->lastRms, peak);
+  EXPECT_FLOAT_EQ(theme->snowLevel(), peak);
   theme->drawForTime(3.0f);
-  EXPECT_FLOAT_EQ(theme->lastRms, 0);
+  EXPECT_FLOAT_EQ(theme->snowLevel(), 0);
 }
 
 // Silence, sensitivity 0 and the end of the song all stop the flakes: no
@@ -134,15 +148,15 @@ TEST_F(Snow, QuietFramesFreezeTheFlakes) {
     theme->drawForTime(c.t);  // the level reaches 0 at once with smoothness 0
     const std::vector<Point> before = positions();
     std::vector<float> angles, lives;
-    for (const auto &p : theme->emitterItems) {
+    for (const auto &p : theme->particles()) {
       angles.push_back(p->angle);
       lives.push_back(p->life);
     }
     theme->drawForTime(c.t);
     EXPECT_EQ(positions(), before);
     for (size_t i = 0; i < 150; ++i) {
-      EXPECT_FLOAT_EQ(theme->emitterItems[i]->life, lives[i]);
-      EXPECT_FLOAT_EQ(theme->emitterItems[i]->angle, angles[i] + theme->emitterItems[i]->angleSpeed);
+      EXPECT_FLOAT_EQ(theme->particles()[i]->life, lives[i]);
+      EXPECT_FLOAT_EQ(theme->particles()[i]->angle, angles[i] + theme->particles()[i]->angleSpeed);
     }
   }
   setNumber(kSnowSensitivity, 1.3f);
@@ -154,85 +168,83 @@ TEST_F(Snow, LoudFramesMoveFlakesAndDeathsAreReplacedInPlace) {
   const std::vector<Point> before = positions();
   theme->drawForTime(0.5f);
   int moved = 0;
-  for (size_t i = 0; i < 150; ++i) moved += !(theme->emitterItems[i]->position == before[i]);
+  for (size_t i = 0; i < 150; ++i) moved += !(theme->particles()[i]->position == before[i]);
   EXPECT_GT(moved, 140);
 
-  EmitterItem *old = theme->emitterItems[17].get();
-  theme->emitterItems[17]->life = theme->emitterItems[17]->lifeTime;  // the next step kills it
-  theme->drawForTime(0.6f);
-  ASSERT_EQ(theme->emitterItems.size(), 150u);
-  EXPECT_NE(theme->emitterItems[17].get(), old);
-  EXPECT_EQ(theme->emitterItems[17]->index, 17);
-  EXPECT_FLOAT_EQ(theme->emitterItems[17]->life, 0);  // not stepped before the next frame
-  EXPECT_EQ(theme->emitterItems[17]->delegate, theme.get());
+  const int born = drawUntilAParticleIsReplaced(0.6f);
+  ASSERT_GE(born, 0);
+  ASSERT_EQ(theme->particles().size(), 150u);
+  EXPECT_EQ(theme->particles()[born]->index, born);
+  EXPECT_FLOAT_EQ(theme->particles()[born]->life, 0);  // not stepped before the next frame
+  EXPECT_EQ(theme->particles()[born]->delegate, theme.get());
 
   // Something is actually drawn, and only while the opacity allows it.
-  EXPECT_GT(countCovered(theme->graphics), 200);
+  EXPECT_GT(countCovered(shownPicture(*theme, 3)), 200);
   setNumber(kSnowOpacity, 0);
   theme->drawForTime(0.7f);
-  EXPECT_EQ(countCovered(theme->graphics), 0);
+  EXPECT_EQ(countCovered(shownPicture(*theme, 3)), 0);
 }
 
 TEST_F(Snow, ResetMakesAFreshSetOfParticles) {
   std::set<EmitterItem *> old;
-  for (const auto &p : theme->emitterItems) old.insert(p.get());
-  const auto keep = theme->emitterItems;  // so addresses are not reused
+  for (const auto &p : theme->particles()) old.insert(p.get());
+  const auto keep = theme->particles();  // so addresses are not reused
   theme->drawForTime(1.0f);
   theme->reset();
-  ASSERT_EQ(theme->emitterItems.size(), 150u);
+  ASSERT_EQ(theme->particles().size(), 150u);
   for (size_t i = 0; i < 150; ++i) {
-    EXPECT_EQ(old.count(theme->emitterItems[i].get()), 0u);
-    EXPECT_EQ(theme->emitterItems[i]->index, static_cast<int64_t>(i));
+    EXPECT_EQ(old.count(theme->particles()[i].get()), 0u);
+    EXPECT_EQ(theme->particles()[i]->index, static_cast<int64_t>(i));
   }
 }
 
 TEST_F(Snow, SnowSizeChangesEveryFlakeAtItsNextStep) {
   theme->setParameterValue(Value::fromFloat(4), kSnowSize);
-  for (const auto &p : theme->emitterItems) EXPECT_EQ(p->origSize, (Size{4, 4}));
+  for (const auto &p : theme->particles()) EXPECT_EQ(p->origSize, (Size{4, 4}));
   theme->drawForTime(0.5f);
-  for (const auto &p : theme->emitterItems) {
+  for (const auto &p : theme->particles()) {
     if (p->life > 0) {
       EXPECT_NEAR(p->frame().width, theme->scaleRatio * 4 * (p->life + 1), 1e-3);
     }
   }
   // Born later: the new size too.
-  theme->emitterItems[3]->life = 100;
-  theme->drawForTime(0.6f);
-  EXPECT_EQ(theme->emitterItems[3]->origSize, (Size{4, 4}));
+  const int born = drawUntilAParticleIsReplaced(0.6f);
+  ASSERT_GE(born, 0);
+  EXPECT_EQ(theme->particles()[born]->origSize, (Size{4, 4}));
 }
 
 TEST_F(Snow, VeilZoomAndTextBlock) {
   setNumber(kImageTransparency, 1);
   theme->drawForTime(1.0f);
-  EXPECT_FLOAT_EQ(theme->background->alpha(), 0);
+  EXPECT_FLOAT_EQ(veil().alpha(), 0);
   setNumber(kImageTransparency, 0);
   theme->drawForTime(1.0f);
-  EXPECT_FLOAT_EQ(theme->background->alpha(), 1);
+  EXPECT_FLOAT_EQ(veil().alpha(), 1);
 
   Globals::setDefaultZoomFlag(false);
   theme->drawForTime(20.0f);
-  EXPECT_EQ(theme->backdrop.currentView()->bounds(), theme->bounds());
-  EXPECT_EQ(theme->backdrop.lastView()->frame(), theme->bounds());
+  EXPECT_EQ(theme->backdrop().currentView()->bounds(), theme->bounds());
+  EXPECT_EQ(theme->backdrop().lastView()->frame(), theme->bounds());
   Globals::setDefaultZoomFlag(true);
   theme->drawForTime(0.0f);
-  EXPECT_NEAR(theme->backdrop.currentView()->bounds().width, 768 * 1.2, 1e-3);
+  EXPECT_NEAR(theme->backdrop().currentView()->bounds().width, 768 * 1.2, 1e-3);
 
   // All four sizes 0: zero-height lines, the (gap-only) block centred.
   for (int i : {kText1Size, kText2Size, kText3Size, kText4Size}) setNumber(i, 0);
   theme->drawForTime(1.0f);
   theme->drawForTime(1.0f);  // texts are laid out for the previous frame's time
   const float g = 10;        // m = 1 at 768 wide
-  EXPECT_NEAR(theme->text1->frame().y, 216 - 1.5 * g, 1e-4);
-  EXPECT_EQ(theme->text1->frame().height, 0);
-  EXPECT_NEAR(theme->text4->frame().y, 216 + 1.5 * g, 1e-4);
+  EXPECT_NEAR(textLayer(*theme, 4).frame().y, 216 - 1.5 * g, 1e-4);
+  EXPECT_EQ(textLayer(*theme, 4).frame().height, 0);
+  EXPECT_NEAR(textLayer(*theme, 7).frame().y, 216 + 1.5 * g, 1e-4);
 }
 
 TEST_F(Snow, MissingPictureLeavesTheViewEmpty) {
   theme->setParameterValue(Value::fromString("missing.png"), kImages);
   EXPECT_FALSE(QFileInfo::exists(home.file("blr_missing.png")));
   theme->drawForTime(1.0f);
-  EXPECT_TRUE(theme->backdrop.currentView()->image().isNull());
-  EXPECT_EQ(theme->backdrop.currentName(), QString("missing.png"));
+  EXPECT_TRUE(theme->backdrop().currentView()->image().isNull());
+  EXPECT_EQ(theme->backdrop().currentName(), QString("missing.png"));
   const QImage frame = theme->frameForTime(1.5f, Size{});
   EXPECT_EQ(frame.size(), QSize(768, 432));
 }
@@ -241,7 +253,7 @@ TEST(SnowNoEngine, ShowsColoursAndTextsButNoSnow) {
   qtest::TempHome home;
   auto theme = ThemeBase::create<SnowTheme>(nullptr, Rect(0, 0, 400, 225), nullptr);
   theme->drawForTime(1.0f);
-  EXPECT_TRUE(theme->graphics.isNull());
-  for (const auto &p : theme->emitterItems) EXPECT_FLOAT_EQ(p->life, 0);
-  EXPECT_NEAR(theme->background->alpha(), 0.3, 1e-6);
+  EXPECT_TRUE(shownPicture(*theme, 3).isNull());
+  for (const auto &p : theme->particles()) EXPECT_FLOAT_EQ(p->life, 0);
+  EXPECT_NEAR(theme->subviews()[2]->alpha(), 0.3, 1e-6);  // the veil
 }

@@ -79,7 +79,7 @@ TEST_F(Ring, ParameterTable) {
   rows[2].callbackOnRelease = true;
   expectTable(*theme, rows);
   ASSERT_EQ(theme->subviews().size(), 8u);
-  EXPECT_EQ(theme->subviews()[3], theme->graphicsContainer);
+  EXPECT_NE(std::dynamic_pointer_cast<scene::ImageView>(theme->subviews()[3]), nullptr);  // the ring
   EXPECT_EQ(theme->subviews()[7], theme->fadeView);
 }
 
@@ -91,23 +91,23 @@ TEST_F(Ring, PeakHoldDecaysPerFrameAndSurvivesResetAndResize) {
     theme->parameters[kWaveSmoothing]->valueNumber = Value::fromBool(smoothing);
     const float decay = smoothing ? 0.9f : 0.7f;
     theme->drawForTime(0.5f);
-    const auto loud = theme->fftValues;
+    const auto loud = theme->heldLevels();
     float total = 0;
     for (int i = 0; i < AudioEngine::kSpectrumSize; ++i) total += loud[i];
     ASSERT_GT(total, 1.0f);
     theme->reset();
     theme->setFrame(Rect(0, 0, 768, 432));
-    EXPECT_EQ(theme->fftValues, loud);
+    EXPECT_EQ(theme->heldLevels(), loud);
     auto expected = loud;
     for (int n = 0; n < 3; ++n) {
       theme->drawForTime(2.0f);
       for (int i = 0; i < AudioEngine::kSpectrumSize; ++i) expected[i] *= decay;
       for (int i = 0; i < AudioEngine::kSpectrumSize; ++i)
-        ASSERT_FLOAT_EQ(theme->fftValues[i], expected[i]) << i;
+        ASSERT_FLOAT_EQ(theme->heldLevels()[i], expected[i]) << i;
     }
     // Relaxed to a circle within a couple of seconds of frames.
     for (int n = 0; n < 150; ++n) theme->drawForTime(2.0f);
-    const auto [lo, hi] = radii(theme->graphics);
+    const auto [lo, hi] = radii(shownPicture(*theme, 3));
     EXPECT_NEAR(lo, 140 - 1.5, 1.5);
     EXPECT_NEAR(hi, 140 + 1.5, 1.5);
   }
@@ -119,20 +119,20 @@ TEST_F(Ring, OutlineFollowsSizeAndSensitivity) {
   setNumber(kWaveSensitivity, 0);
   setNumber(kWaveSize, 100);
   theme->drawForTime(0.5f);
-  auto [lo, hi] = radii(theme->graphics);
+  auto [lo, hi] = radii(shownPicture(*theme, 3));
   EXPECT_NEAR(lo, 100 - 1.5, 1.5);
   EXPECT_NEAR(hi, 100 + 1.5, 1.5);
 
   setNumber(kWaveSensitivity, 160);
   for (int n = 0; n < 3; ++n) theme->drawForTime(0.5f);
-  std::tie(lo, hi) = radii(theme->graphics);
+  std::tie(lo, hi) = radii(shownPicture(*theme, 3));
   EXPECT_LT(lo, 95);
   EXPECT_GT(hi, 105);
 
   // Without the doubler only the outer outline remains.
   theme->parameters[kWaveDoubler]->valueNumber = Value::fromBool(false);
   theme->drawForTime(0.5f);
-  std::tie(lo, hi) = radii(theme->graphics);
+  std::tie(lo, hi) = radii(shownPicture(*theme, 3));
   EXPECT_GT(lo, 97);
 }
 
@@ -140,12 +140,12 @@ TEST_F(Ring, TextsScaleWithTheRing) {
   setNumber(kText1Size, 1);
   setNumber(kWaveSize, 190);
   theme->drawForTime(0.2f);
-  EXPECT_NEAR(theme->text1->frame().height, 1.4 * 57, 1e-3);  // m = 1
-  // The veil: at its default transparency 1 it is fully transparent.
-  EXPECT_FLOAT_EQ(theme->background->alpha(), 0);
+  EXPECT_NEAR(theme->subviews()[4]->frame().height, 1.4 * 57, 1e-3);  // text 1; m = 1
+  // The veil (the view over the backdrop): at its default transparency 1 it is fully transparent.
+  EXPECT_FLOAT_EQ(theme->subviews()[2]->alpha(), 0);
   setNumber(kImageTransparency, 0.25f);
   theme->drawForTime(0.2f);
-  EXPECT_FLOAT_EQ(theme->background->alpha(), 0.75f);
+  EXPECT_FLOAT_EQ(theme->subviews()[2]->alpha(), 0.75f);
 }
 
 TEST(RingNoSong, EmptySpectrumDrawsNoRing) {
@@ -156,10 +156,10 @@ TEST(RingNoSong, EmptySpectrumDrawsNoRing) {
   ASSERT_FALSE(engine->isLoaded());
   auto theme = ThemeBase::create<TheRingTheme>(engine, Rect(0, 0, 400, 225), nullptr);
   theme->drawForTime(1.0f);
-  ASSERT_FALSE(theme->graphics.isNull());
-  EXPECT_EQ(countCovered(theme->graphics), 0);
+  ASSERT_FALSE(shownPicture(*theme, 3).isNull());
+  EXPECT_EQ(countCovered(shownPicture(*theme, 3)), 0);
   // No engine at all: the frame ends after the veil, nothing is drawn.
   auto lonely = ThemeBase::create<TheRingTheme>(nullptr, Rect(0, 0, 300, 169), nullptr);
   lonely->drawForTime(0.0f);
-  EXPECT_TRUE(lonely->graphics.isNull());
+  EXPECT_TRUE(shownPicture(*lonely, 3).isNull());
 }

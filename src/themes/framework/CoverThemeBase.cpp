@@ -1,8 +1,8 @@
 #include "themes/framework/CoverThemeBase.h"
 
 void CoverThemeBase::setFrame(const Rect &frame) {
-  fftValues.fill(0);
-  multiplier = static_cast<float>(bounds().width / 768.0);
+  fftValues_.fill(0);
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
   ThemeBase::setFrame(frame);
   layoutScene();
 }
@@ -16,23 +16,23 @@ QImage CoverThemeBase::squarePicture(const std::optional<QString> &name) {
 }
 
 std::shared_ptr<AudioEngine> CoverThemeBase::beginFrame(float t) {
-  multiplier = static_cast<float>(bounds().width / 768.0);
-  if (!background) return nullptr;
-  background->setOpaque(true);
-  background->setBackgroundColor(colour(kBackgroundColour));
-  imageView->setAlpha(number(kBackgroundTransparency));
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
+  if (!background_) return nullptr;
+  background_->setOpaque(true);
+  background_->setBackgroundColor(colour(kBackgroundColour));
+  imageView_->setAlpha(number(kBackgroundTransparency));
   std::shared_ptr<AudioEngine> audio = engine();
   if (!audio) return nullptr;
-  lastTime = t;
+  lastTime_ = t;
   return audio;
 }
 
 Rect CoverThemeBase::placePictures(float t) {
   const double W = bounds().width, H = bounds().height;
   const float z = pictureZoom(t);
-  imageView->setBounds(Rect(0, 0, z * W, z * H));
-  const double side = number(kFrontImageSize) * multiplier * 400;
+  imageView_->setBounds(Rect(0, 0, z * W, z * H));
+  const double side = number(kFrontImageSize) * multiplier_ * 400;
   const Rect square(W / 2 - side / 2, H / 2 - side / 2, side, side);
-  albumImageView->setFrame(square);
+  albumImageView_->setFrame(square);
   return square;
 }

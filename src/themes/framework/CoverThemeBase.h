@@ -26,21 +26,35 @@ class CoverThemeBase : public ThemeBase {
   void setFrame(const Rect &frame) override;
   void imageChangedAtParamIndex(int index) override;
 
-  // --- state (read by tests)
-  float lastTime = 0;
-  float multiplier = 1;
-  std::array<float, 1024> fftValues{};
-  std::array<Point, 1024> wavePositions{};
-
-  QImage currentImage;
-  std::shared_ptr<scene::ImageView> imageView;
-  QImage albumImage;
-  std::shared_ptr<scene::ImageView> albumImageView;
-  QImage graphics;
-  std::shared_ptr<scene::ImageView> graphicsContainer;
-  scene::ViewPtr background;
+  // The spectrum bitmap of the last frame (null before the first one).
+  const QImage &graphicsBitmap() const { return graphics_; }
+  // The held level per spectrum band and the bar end it gave, after the last
+  // frame.
+  const std::array<float, 1024> &heldLevels() const { return fftValues_; }
+  const std::array<Point, 1024> &barEnds() const { return wavePositions_; }
+  // The song time of the last drawn frame.
+  float lastDrawnTime() const { return lastTime_; }
+  // The blurred backdrop picture and the sharp square, and the views showing
+  // them.
+  const QImage &blurredPicture() const { return currentImage_; }
+  const QImage &squareImage() const { return albumImage_; }
+  const scene::ImageView &blurredView() const { return *imageView_; }
+  const scene::ImageView &squareView() const { return *albumImageView_; }
 
  protected:
+  float lastTime_ = 0;
+  float multiplier_ = 1;
+  std::array<float, 1024> fftValues_{};
+  std::array<Point, 1024> wavePositions_{};
+
+  QImage currentImage_;
+  std::shared_ptr<scene::ImageView> imageView_;
+  QImage albumImage_;
+  std::shared_ptr<scene::ImageView> albumImageView_;
+  QImage graphics_;
+  std::shared_ptr<scene::ImageView> graphicsContainer_;
+  scene::ViewPtr background_;
+
   // (Re)loads the theme's pictures from parameter 0.
   virtual void loadPictures() = 0;
   // The square companion of a picked picture; none without a name.

@@ -4,26 +4,26 @@
 #include "scene/filters/Filter.h"
 
 void ScopeThemeBase::buildScene() {
-  turning = lastRms = speedRms = 0;
+  turning_ = lastRms_ = speedRms_ = 0;
   const Rect b = bounds();
-  multiplier = static_cast<float>(b.width / 768.0);
+  multiplier_ = static_cast<float>(b.width / 768.0);
 
-  background = std::make_shared<scene::View>(b);
-  addSubview(background);
+  background_ = std::make_shared<scene::View>(b);
+  addSubview(background_);
 
-  currentImageName = parameters[imageParam_]->valueString;
-  currentImage = currentImageName ? loadPicture(*currentImageName) : QImage();
-  lastImageName.reset();
+  currentImageName_ = parameters[imageParam_]->valueString;
+  currentImage_ = currentImageName_ ? loadPicture(*currentImageName_) : QImage();
+  lastImageName_.reset();
 
-  graphicsContainer = std::make_shared<scene::ImageView>(b);
-  graphicsContainer->setContentMode(scene::ContentMode::ScaleToFill);
-  addSubview(graphicsContainer);
-  drawingLabel1 = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  drawingLabel1->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(drawingLabel1);
-  drawingLabel2 = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  drawingLabel2->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(drawingLabel2);
+  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  graphicsContainer_->setContentMode(scene::ContentMode::ScaleToFill);
+  addSubview(graphicsContainer_);
+  drawingLabel1_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  drawingLabel1_->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(drawingLabel1_);
+  drawingLabel2_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  drawingLabel2_->setTextAlignment(scene::TextAlignmentCenter);
+  addSubview(drawingLabel2_);
 
   layoutScene();
   resolveImagery(timelinePosition(imageParam_, 0));
@@ -31,19 +31,19 @@ void ScopeThemeBase::buildScene() {
 
 void ScopeThemeBase::setFrame(const Rect &frame) {
   ThemeBase::setFrame(frame);
-  multiplier = static_cast<float>(bounds().width / 768.0);
+  multiplier_ = static_cast<float>(bounds().width / 768.0);
   layoutScene();
 }
 
 void ScopeThemeBase::layoutScene() {
   const Rect b = bounds();
-  if (background) background->setFrame(b);
-  if (graphicsContainer) graphicsContainer->setFrame(b);
+  if (background_) background_->setFrame(b);
+  if (graphicsContainer_) graphicsContainer_->setFrame(b);
 }
 
 void ScopeThemeBase::reset() {
-  turning = 0;
-  lastRms = speedRms = 0;
+  turning_ = 0;
+  lastRms_ = speedRms_ = 0;
   ThemeBase::reset();
 }
 
@@ -55,8 +55,8 @@ void ScopeThemeBase::setParameterValue(const std::optional<Value> &value, int in
 
 void ScopeThemeBase::imageChangedAtParamIndex(int) {
   // The next frame loads both pictures afresh.
-  lastImageName.reset();
-  currentImageName.reset();
+  lastImageName_.reset();
+  currentImageName_.reset();
   auto e = engine();
   drawForTime(e ? e->getPosition() : 0.0f);
 }
@@ -69,23 +69,23 @@ QImage ScopeThemeBase::loadPicture(const QString &name) {
 void ScopeThemeBase::resolveImagery(const TransitionInfo &info) {
   if (info.current) {
     const QString name = info.current->toString();
-    if (name != currentImageName) {
-      currentImageName = name;
-      currentImage = loadPicture(name);
+    if (name != currentImageName_) {
+      currentImageName_ = name;
+      currentImage_ = loadPicture(name);
     }
   }
   if (info.previous) {
     const QString name = info.previous->toString();
-    if (name != lastImageName) {
-      lastImageName = name;
-      lastImage = loadPicture(name);
+    if (name != lastImageName_) {
+      lastImageName_ = name;
+      lastImage_ = loadPicture(name);
     }
   }
 }
 
 QImage ScopeThemeBase::pictureForFrame(float t) {
   const TransitionInfo info = timelinePosition(imageParam_, t);
-  const QImage picture = (!lastImage.isNull() && info.factor < 0.999f) ? lastImage : currentImage;
+  const QImage picture = (!lastImage_.isNull() && info.factor < 0.999f) ? lastImage_ : currentImage_;
   resolveImagery(info);
   return picture;
 }
@@ -93,13 +93,13 @@ QImage ScopeThemeBase::pictureForFrame(float t) {
 void ScopeThemeBase::layoutTexts(float t) {
   const int p = textParam_;
   // colours 1, 2; text 1, size 1; text 2, size 2; offsets 1, 2
-  layoutText(*drawingLabel1, 0, p + 3, p + 6, p + 2, p, t);
-  layoutText(*drawingLabel2, 1, p + 5, p + 7, p + 4, p + 1, t);
+  layoutText(*drawingLabel1_, 0, p + 3, p + 6, p + 2, p, t);
+  layoutText(*drawingLabel2_, 1, p + 5, p + 7, p + 4, p + 1, t);
 }
 
 void ScopeThemeBase::layoutText(CrossFadeLabel &label, int slot, int sizeParam, int offsetParam,
                                 int textParam, int colourParam, float t) {
-  const float m = multiplier;
+  const float m = multiplier_;
   const float size = timelineValue(sizeParam, t) * 60 * m;
   const float offset = timelineValue(offsetParam, t) * 2 - 1;
   const QString font = text(textParam_ + 8);

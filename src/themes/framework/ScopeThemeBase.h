@@ -34,24 +34,26 @@ class ScopeThemeBase : public ThemeBase {
   // changed.
   void resolveImagery(const TransitionInfo &info);
 
-  // --- state
-  float lastTime = 0;
-  float multiplier = 0;  // bounds width / 768
-  float lastRms = 0;     // smoothed level that drives the filter
-  float speedRms = 0;    // fast level (0.5 per frame)
-  float turning = 0;     // the accumulated turning in radians
-  std::optional<QString> currentImageName;
-  QImage currentImage;
-  std::optional<QString> lastImageName;
-  QImage lastImage;
-  QImage graphics;
-
-  scene::ViewPtr background;
-  std::shared_ptr<scene::ImageView> graphicsContainer;
-  CrossFadeLabelPtr drawingLabel1;
-  CrossFadeLabelPtr drawingLabel2;
+  // The smoothed level that drives the filter, the fast level (0.5 per
+  // frame) that speeds up the turning, and the accumulated turning in
+  // radians, after the last frame.
+  float smoothedRms() const { return lastRms_; }
+  float speedRms() const { return speedRms_; }
+  float turning() const { return turning_; }
+  // The song time of the last drawn frame.
+  float lastDrawnTime() const { return lastTime_; }
+  // The names of the pictures of the current and the previous timeline step.
+  const std::optional<QString> &currentPictureName() const { return currentImageName_; }
+  const std::optional<QString> &lastPictureName() const { return lastImageName_; }
 
  protected:
+  float lastTime_ = 0;
+  float multiplier_ = 0;  // bounds width / 768
+  float lastRms_ = 0;     // smoothed level that drives the filter
+  float speedRms_ = 0;    // fast level (0.5 per frame)
+  float turning_ = 0;     // the accumulated turning in radians
+  scene::ViewPtr background_;
+
   // Clears the levels and the turning, builds the background, the filtered
   // picture's view and the two labels, and loads the image parameter's own
   // picture and then those of the song's start.
@@ -65,18 +67,27 @@ class ScopeThemeBase : public ThemeBase {
   void presentFrame(Filter &filter, const QImage &picture, float t) {
     const int W = static_cast<int>(std::lround(frame().width));
     const int H = static_cast<int>(std::lround(frame().height));
-    graphicsContainer->setImage(QImage());
-    graphics = QImage();
+    graphicsContainer_->setImage(QImage());
+    graphics_ = QImage();
     if (!picture.isNull() && W > 0 && H > 0) {
       filter.setOutputSize(QSize(W, H));
-      graphics = filter.process(picture);
+      graphics_ = filter.process(picture);
     }
     layoutTexts(t);
-    graphicsContainer->setImage(graphics);
+    graphicsContainer_->setImage(graphics_);
     ThemeBase::drawForTime(t);
   }
 
  private:
+  std::optional<QString> currentImageName_;
+  QImage currentImage_;
+  std::optional<QString> lastImageName_;
+  QImage lastImage_;
+  QImage graphics_;
+  std::shared_ptr<scene::ImageView> graphicsContainer_;
+  CrossFadeLabelPtr drawingLabel1_;
+  CrossFadeLabelPtr drawingLabel2_;
+
   QImage loadPicture(const QString &name);
   void layoutTexts(float t);
   void layoutText(CrossFadeLabel &label, int slot, int sizeParam, int offsetParam, int textParam,
