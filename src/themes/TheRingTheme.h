@@ -53,9 +53,9 @@ class TheRingTheme : public ThemeBase {
   float lastTime_ = 0;
   // bounds width / 768
   float multiplier_ = 0;
-  // Held level per ring position (a peak hold that falls by the decay factor
-  // per drawn frame); zeroed by initScene only, so an export starts with the
-  // levels the preview left.
+  // Level per ring position: jumps up to a louder reading and otherwise
+  // shrinks a little each frame. Only initScene clears it, which is why a
+  // movie's first frame inherits whatever the preview last showed.
   std::array<float, 1024> fftValues_{};
   CrossFadeLabelPtr text1_, text2_, text3_;
   BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
