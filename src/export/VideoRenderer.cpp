@@ -1,14 +1,19 @@
 #include "export/VideoRenderer.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QtDebug>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "export/ExportQuality.h"
 #include "export/FrameConverter.h"
@@ -92,6 +97,20 @@ void onMainThread(F &&f) {
 
 enum class Outcome { Finished, Failed, Cancelled };
 
+// A frame is megabytes, made on one thread and freed on another. glibc gives
+// blocks that big their own mapping and unmaps them at every free, so each
+// new frame paid for fresh zeroed pages (page faults on every row); kept in
+// the heap, the next frame reuses the memory of the last.
+void keepFramesInTheHeap() {
+#ifdef __GLIBC__
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  });
+#endif
+}
+
 }  // namespace
 
 struct VideoRenderer::Job {
@@ -110,7 +129,13 @@ struct VideoRenderer::Job {
 
   std::vector<std::unique_ptr<BoundedQueue<DrawnFrame>>> drawn;
   std::vector<std::unique_ptr<BoundedQueue<movie::FramePtr>>> converted;
-  std::thread drawer;  // the "VideoEncoderInputQueue": the only thread drawing the provider
+  // The drawing runs on a thread of Qt's global pool (the "VideoEncoderInputQueue":
+  // the only thread drawing the provider). Qt's painter splits big fills and
+  // image conversions into pieces for that same pool, except when the caller
+  // is one of its threads; for a movie's frames the hand-offs (a thread
+  // woken per piece) cost more than the pieces save, the more so on virtual
+  // machines, while the encoder and converters keep the other cores busy.
+  std::future<void> drawing;
   std::vector<std::thread> converters;
   std::thread encoder;
 
@@ -174,7 +199,7 @@ struct VideoRenderer::Job {
       if (!writer.writeVideoFrame(std::move(*frame), k)) fail(writer.error());
     }
     if (failed || !running_m) abortQueues();
-    if (drawer.joinable()) drawer.join();
+    if (drawing.valid()) drawing.wait();
     for (auto &t : converters)
       if (t.joinable()) t.join();
     encoderCores.reset();
@@ -265,6 +290,7 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
     qWarning("VideoRenderer: a render needs a frame provider and a delegate");
     return;
   }
+  keepFramesInTheHeap();
   auto job = std::make_shared<Job>();
   job->provider_m = std::move(provider);
   job->callback_m = std::move(callback);
@@ -303,7 +329,14 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   job_m = job;
 
   Job *j = job.get();
-  j->drawer = std::thread([j] { j->drawLoop(); });
+  auto drawingDone = std::make_shared<std::promise<void>>();
+  j->drawing = drawingDone->get_future();
+  QThreadPool *pool = QThreadPool::globalInstance();
+  pool->reserveThread();  // starts at once even when the pool is busy
+  pool->startOnReservedThread([j, drawingDone] {
+    j->drawLoop();
+    drawingDone->set_value();
+  });
   for (int i = 0; i < kConverterThreads; ++i)
     j->converters.emplace_back([j, i] { j->convertLoop(size_t(i)); });
   j->encoder = std::thread([j, job] { j->encodeLoop(job); });
