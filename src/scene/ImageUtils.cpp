@@ -171,14 +171,14 @@ QImage cropped(const QImage &image, const Rect &rect) {
   return image.copy(clipped);
 }
 
-bool writePngAtomically(const QImage &image, const QString &path) {
+bool writePngAtomically(const QImage &image, const QString &path, int quality) {
   if (image.isNull() || path.isEmpty()) return false;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     qWarning("Could not write %s: %s", qPrintable(path), qPrintable(file.errorString()));
     return false;
   }
-  if (!image.save(&file, "PNG")) {
+  if (!image.save(&file, "PNG", quality)) {
     file.cancelWriting();
     qWarning("Could not encode %s as PNG", qPrintable(path));
     return false;

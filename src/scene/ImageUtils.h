@@ -31,7 +31,9 @@ QImage scaledHighQuality(const QImage &image, Size size);
 QImage cropped(const QImage &image, const Rect &rect);
 
 // Writes the picture as PNG atomically (a temporary file renamed into place).
-bool writePngAtomically(const QImage &image, const QString &path);
+// quality: as QImageWriter takes it for PNG (-1: zlib's default; higher
+// values compress less and faster, the pixels are the same).
+bool writePngAtomically(const QImage &image, const QString &path, int quality = -1);
 
 // Loads a picture file (any format Qt reads); a null image when it can't.
 QImage loadImage(const QString &path);

@@ -142,14 +142,18 @@ bool writeBlurredCopy(const QImage &picture, double radius, const QString &name)
   const QString cached = cachedFilename(name);
   const QString path = writableFile(cached);
   const QImage blurred = blurredImageWithImage(picture, radius);
-  const bool written = !path.isEmpty() && scene::writePngAtomically(blurred, path);
+  // A copy made again at every start: written with light compression, which
+  // takes half the time of zlib's default for about a tenth more bytes.
+  constexpr int kCopyQuality = 50;
+  const bool written = !path.isEmpty() && scene::writePngAtomically(blurred, path, kCopyQuality);
   // A folder that can't take the copy: it is kept in memory instead, so the
   // frames still show it, as its PNG would read back (the same pixels).
   QImage kept;
   if (!written) {
     QByteArray png;
     QBuffer buffer(&png);
-    if (buffer.open(QIODevice::WriteOnly) && blurred.save(&buffer, "PNG")) kept.loadFromData(png, "PNG");
+    if (buffer.open(QIODevice::WriteOnly) && blurred.save(&buffer, "PNG", kCopyQuality))
+      kept.loadFromData(png, "PNG");
     if (kept.isNull()) kept = blurred;
   }
   std::lock_guard lock(g_memoryMutex);
