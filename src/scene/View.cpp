@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/BandPainter.h"
 #include "scene/Fonts.h"
 #include "scene/ImageUtils.h"
 
@@ -43,6 +44,24 @@ QPainter::CompositionMode compositionMode(BlendMode m) {
 
 bool drawsNothing(const View &v) {
   return v.isHidden() || !(v.alpha() > 0);
+}
+
+// A picture over a large part of a bitmap is drawn in bands side by side.
+bool drawImageInBands(QPainter &p, const QRectF &target, const QImage &picture) {
+  QPaintDevice *device = p.device();
+  if (!device || device->devType() != QInternal::Image || p.hasClipping()) return false;
+  auto &canvas = *static_cast<QImage *>(device);
+  const QTransform transform = p.combinedTransform();
+  const QRect area = transform.mapRect(target).toAlignedRect();
+  const QPainter::RenderHints hints = p.renderHints();
+  const QPainter::CompositionMode mode = p.compositionMode();
+  const double opacity = p.opacity();
+  return paintInBands(canvas, area, transform, [&](QPainter &band) {
+    band.setRenderHints(hints);
+    band.setCompositionMode(mode);
+    band.setOpacity(opacity);
+    band.drawImage(target, picture, QRectF(picture.rect()));
+  });
 }
 
 }  // namespace
@@ -337,7 +356,8 @@ void ImageView::drawContent(QPainter &p) const {
     }
     picture = &tinted_;
   }
-  p.drawImage(imageRect(), *picture, QRectF(picture->rect()));
+  const QRectF target = imageRect();
+  if (!drawImageInBands(p, target, *picture)) p.drawImage(target, *picture, QRectF(picture->rect()));
 }
 
 // ---------------------------------------------------------------- Label

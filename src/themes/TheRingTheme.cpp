@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "scene/BandPainter.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
@@ -185,12 +186,31 @@ void TheRingTheme::drawForTime(float t) {
     outer.closeSubpath();
     inner.closeSubpath();
     const float lineWidth = std::max(timelineValue(kWaveThickness, lastTime_) * m, 1.0f);
-    QPainter painter(&graphics_);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(toQColor(ringColour), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(outer);
-    if (switchOn(kWaveDoubler)) painter.drawPath(inner);
+    const QPen pen(toQColor(ringColour), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const bool doubled = switchOn(kWaveDoubler);
+    auto paint = [&](QPainter &painter) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(pen);
+      painter.setBrush(Qt::NoBrush);
+      // Each band draws copies of its own (a path builds caches as it is
+      // drawn); addPath only reads the shared one.
+      auto copy = [](const QPainterPath &path) {
+        QPainterPath own;
+        own.addPath(path);
+        return own;
+      };
+      painter.drawPath(copy(outer));
+      if (doubled) painter.drawPath(copy(inner));
+    };
+    // The ring's outline is most of a frame's drawing: rasterised in bands on
+    // several cores where it covers enough of the picture.
+    QRectF reach = outer.boundingRect();
+    if (doubled) reach |= inner.boundingRect();
+    const QRect area = reach.adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth).toAlignedRect();
+    if (!scene::paintInBands(graphics_, area, QTransform(), paint)) {
+      QPainter painter(&graphics_);
+      paint(painter);
+    }
   }
   graphicsContainer_->setImage(graphics_);
 

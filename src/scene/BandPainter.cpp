@@ -1,0 +1,63 @@
+#include "scene/BandPainter.h"
+
+#include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <algorithm>
+#include <vector>
+
+namespace scene {
+
+bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform,
+                  const std::function<void(QPainter &)> &paint) {
+  // A shared canvas would be copied by bits() below, away from the painter
+  // that may be drawing on it.
+  if (!canvas.isDetached()) return false;
+  if (canvas.format() != QImage::Format_ARGB32_Premultiplied && canvas.format() != QImage::Format_RGB32)
+    return false;
+  const QRect region = area.intersected(canvas.rect());
+  // Below about a quarter of a megapixel per band, starting threads costs
+  // more than it saves.
+  constexpr qint64 kPixelsPerBand = 1 << 18;
+  QThreadPool *pool = QThreadPool::globalInstance();
+  const int wanted = static_cast<int>(std::min<qint64>(
+      {qint64(region.width()) * region.height() / kPixelsPerBand, qint64(pool->maxThreadCount()), 8}));
+  if (wanted < 2) return false;
+
+  const qsizetype stride = canvas.bytesPerLine();
+  uchar *bits = canvas.bits();
+  const QImage::Format format = canvas.format();
+  const int width = canvas.width();
+  auto paintBand = [&](int i, int bands) {
+    const int y0 = region.top() + region.height() * i / bands;
+    const int y1 = region.top() + region.height() * (i + 1) / bands;
+    QImage band(bits + y0 * stride, width, y1 - y0, stride, format);
+    QPainter painter(&band);
+    painter.setTransform(transform * QTransform::fromTranslate(0, -y0));
+    paint(painter);
+  };
+
+  // The bands are fixed before any thread starts; a band no thread takes is
+  // painted here.
+  QSemaphore done;
+  int started = 0;
+  std::vector<int> here{0};
+  for (int i = 1; i < wanted; ++i) {
+    if (pool->tryStart([&paintBand, &done, i, wanted] {
+          paintBand(i, wanted);
+          done.release();
+        }))
+      ++started;
+    else
+      here.push_back(i);
+  }
+  if (started == 0) {
+    paintBand(0, 1);  // no thread was free: all of it here, in one go
+    return true;
+  }
+  for (int i : here) paintBand(i, wanted);
+  done.acquire(started);
+  return true;
+}
+
+}  // namespace scene

@@ -1,0 +1,28 @@
+#pragma once
+// Painting one big thing into a bitmap on several cores: the area is cut
+// into horizontal bands and each band is painted by its own QPainter on a
+// thread of Qt's global pool (inside those threads Qt's painter keeps its
+// own work on one thread). Each band's painter maps the same coordinates
+// onto the same pixels as one painter over the whole bitmap, so the result
+// is the same as painting it once.
+#include <QImage>
+#include <QRect>
+#include <QTransform>
+#include <functional>
+
+class QPainter;
+
+namespace scene {
+
+// Paints `area` (pixels of `canvas`, ARGB32_Premultiplied or RGB32) in bands.
+// paint is called once per band, possibly at the same time on several
+// threads, with a painter already carrying `transform`; it must only read
+// what it shares with the other bands (give each band its own copy of a
+// QPainterPath, whose lazily built caches are not safe to share). When no
+// other thread is free it all happens here, in one band. Returns false,
+// painting nothing, when the area is too small to be worth splitting or the
+// canvas has another format or is shared.
+bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform,
+                  const std::function<void(QPainter &)> &paint);
+
+}  // namespace scene
