@@ -4,6 +4,8 @@
 #include <QtEndian>
 #include <cstring>
 
+#include "export/YuvKernels.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
@@ -79,6 +81,16 @@ FramePtr FrameConverter::convert(const QImage &picture) {
   frame->width = frameWidth();
   frame->height = frameHeight();
   if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+
+  if (format == AV_PIX_FMT_BGR0 && width_ % 2 == 0 && height_ % 2 == 0) {
+    // The export sizes: our own conversion, several times faster than
+    // swscale's and within a step of it.
+    const simd::Planes planes{frame->data[0],     frame->data[1],     frame->data[2],
+                              frame->linesize[0], frame->linesize[1], frame->linesize[2]};
+    simd::rgb32ToYuv420(image.constBits(), int(image.bytesPerLine()), width_, height_, 0, height_ / 2,
+                        planes);
+    return frame;
+  }
 
   const uint8_t *src[4] = {image.constBits(), nullptr, nullptr, nullptr};
   const int srcStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
