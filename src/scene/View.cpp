@@ -332,6 +332,23 @@ Rect ImageView::contentExtent() const {
   return Rect(r.x(), r.y(), r.width(), r.height());
 }
 
+namespace {
+
+bool isFilterResult(const QImage &image) {
+  return image.format() == QImage::Format_RGBA8888_Premultiplied;
+}
+
+}  // namespace
+
+bool ImageView::drawnPixelForPixel(const QPainter &p) const {
+  const QRectF r = imageRect();
+  if (r.width() != image_.width() || r.height() != image_.height()) return false;
+  const QTransform t = p.combinedTransform();
+  if (t.type() > QTransform::TxTranslate) return false;
+  const QPointF at = t.map(r.topLeft());
+  return at.x() == std::floor(at.x()) && at.y() == std::floor(at.y());
+}
+
 void ImageView::drawContent(QPainter &p) const {
   if (image_.isNull()) return;
   const QImage *picture = &image_;
@@ -347,8 +364,10 @@ void ImageView::drawContent(QPainter &p) const {
     }
     picture = &tinted_;
   } else if (image_.format() != QImage::Format_ARGB32_Premultiplied &&
-             image_.format() != QImage::Format_RGB32) {
-    // Converted once, not on every draw.
+             image_.format() != QImage::Format_RGB32 && !(drawnPixelForPixel(p) && isFilterResult(image_))) {
+    // Converted once, not on every draw. A filter's result is a new picture
+    // every frame; shown pixel for pixel, the painter reads its layout as
+    // fast as it would the converted copy, so that step is left out.
     if (tinted_.isNull() || tintedKey_ != key) {
       tinted_ = image_.convertToFormat(image_.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                                 : QImage::Format_RGB32);

@@ -155,7 +155,8 @@ class ImageView : public View {
  public:
   using View::View;
   // Pictures in other formats than ARGB32_Premultiplied / RGB32 are converted
-  // once at their first draw (and cached), not at every frame.
+  // once at their first draw (and cached), not at every frame; filter results
+  // shown pixel for pixel are drawn as they are.
   void setImage(const QImage &image) { image_ = image; }
   const QImage &image() const { return image_; }
   void setContentMode(ContentMode m) { mode_ = m; }
@@ -172,6 +173,8 @@ class ImageView : public View {
  private:
   // Where the picture is drawn in bounds coordinates, by the content mode.
   QRectF imageRect() const;
+  // Whether the picture lands on the painter's pixels one to one.
+  bool drawnPixelForPixel(const QPainter &p) const;
   QImage image_;
   mutable QImage tinted_;  // cache of image_ tinted with tint_
   mutable qint64 tintedKey_ = 0;

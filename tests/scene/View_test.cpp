@@ -288,3 +288,38 @@ TEST(ImageView, TintFillsThePictureAlphaWithTheColour) {
   iv->setTintColor(std::nullopt);
   EXPECT_EQ(at(root.renderToImage(), 7, 5), QColor(255, 255, 255));
 }
+
+// Pictures in every layout the themes hand over come out as the same
+// picture in the painter's own layout would: one to one (drawn as it is, for
+// a filter's result, or in bands when large), scaled, and translucent.
+TEST(ImageView, EveryPictureLayoutDrawsLikeItsPremultipliedCopy) {
+  QImage base(700, 420, QImage::Format_ARGB32_Premultiplied);
+  quint32 seed = 11;
+  for (int y = 0; y < base.height(); ++y)
+    for (int x = 0; x < base.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      base.setPixel(x, y, qPremultiply(qRgba(seed >> 24, (seed >> 16) & 255, x % 256, (seed >> 8) | 3)));
+    }
+  struct Case {
+    const char *what;
+    Rect frame;
+  };
+  const Case cases[] = {{"one to one", Rect(0, 0, 700, 420)},
+                        {"one to one, moved by whole pixels", Rect(13, 7, 700, 420)},
+                        {"scaled up and past the edges", Rect(-30.5, -10.25, 1400, 840)}};
+  for (const QImage::Format format :
+       {QImage::Format_RGBA8888_Premultiplied, QImage::Format_ARGB32, QImage::Format_RGBA8888}) {
+    const QImage picture = base.convertToFormat(format);
+    for (const Case &c : cases) {
+      auto draw = [&](const QImage &img) {
+        View root(Rect(0, 0, 1300, 800));
+        auto iv = std::make_shared<ImageView>(c.frame);
+        iv->setImage(img);
+        root.addSubview(iv);
+        return root.renderToImage();
+      };
+      EXPECT_EQ(draw(picture), draw(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)))
+          << c.what << ", format " << int(format);
+    }
+  }
+}
