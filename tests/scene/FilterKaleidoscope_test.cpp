@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "FilterReference.h"
-#include "scene/filters/WedgeKaleidoscopeFilter.h"
 #include "scene/filters/MirrorKaleidoscopeFilter.h"
+#include "scene/filters/WedgeKaleidoscopeFilter.h"
 
 using namespace scene;
 using filtertest::Colour4;
@@ -132,6 +132,28 @@ TEST(FilterKaleidoscope, ScopeProgramMatchesItsDefinition) {
       EXPECT_LE(maxDifference(filter.process(in), scopeReference(in, size, k)), 1)
           << size.width() << "x" << size.height() << " splits " << k.splits << " time " << k.time;
     }
+  }
+}
+
+TEST(FilterKaleidoscope, ScopeReadsPicturesOfOneAndTwoTexels) {
+  // The kernel reads texels in side-by-side pairs, which a picture one texel
+  // wide or high does not have, and clamps at both edges of a two-texel one.
+  const Scope k = {4.2f, 6, 0.17f, 1.7f, -1.1f, 0.478548f, 0.6f, 0.874422f};
+  MirrorKaleidoscopeFilter filter;
+  filter.setTime(k.time);
+  filter.setSplits(k.splits);
+  filter.setSkew(k.skew);
+  filter.setZoom(k.zoom);
+  filter.setGlobRotSpeed(k.glob);
+  filter.setLocRotSpeed(k.loc);
+  filter.setVignetteSize(k.vsize);
+  filter.setVignetteCurve(k.vcurve);
+  const QSize size(45, 23);
+  filter.setOutputSize(size);
+  for (const QSize picture : {QSize(1, 1), QSize(1, 9), QSize(9, 1), QSize(2, 2), QSize(2, 7), QSize(7, 2)}) {
+    const QImage in = makePicture(picture.width(), picture.height(), 7);
+    EXPECT_LE(maxDifference(filter.process(in), scopeReference(in, size, k)), 1)
+        << picture.width() << "x" << picture.height();
   }
 }
 

@@ -131,43 +131,155 @@ HWY_INLINE VF GlslMod(VF x, VF y) {
   return hn::Sub(x, hn::Mul(y, hn::Floor(hn::Div(x, y))));
 }
 
+// The mirror kernel works on chunks of a row in two passes. The first does
+// the per-pixel arithmetic and leaves, per pixel, the index of the top-left
+// texel of its bilinear square and the two fractions in small buffers, and
+// asks the memory system for those texels; the second reads the texels and
+// blends. The source is wrapped around freely, so neighbouring pixels can
+// read far apart; split this way, the cache misses of a whole chunk are in
+// flight together instead of each stalling the gathers of its own pixels.
+constexpr size_t kMirrorChunk = 256;
+
+// Pass 2 of the mirror kernel: the bilinear blend of the pixels whose
+// top-left texel index and fractions pass 1 left in index/fx/fy.
+HWY_INLINE Colour SampleAt(const Source &src, const std::int32_t *index, const float *fxs, const float *fys) {
+  const DF df;
+  const DI di;
+  const DU du;
+  const VI idx = hn::Load(di, index);
+#if HWY_TARGET == HWY_SCALAR
+  // One lane: four plain reads.
+  const VI right = hn::Set(di, 1), below = hn::Set(di, src.strideTexels);
+  const auto p00 = hn::GatherIndex(du, src.texels, idx);
+  const auto p10 = hn::GatherIndex(du, src.texels, hn::Add(idx, right));
+  const auto p01 = hn::GatherIndex(du, src.texels, hn::Add(idx, below));
+  const auto p11 = hn::GatherIndex(du, src.texels, hn::Add(hn::Add(idx, below), right));
+#else
+  // Each texel pair side by side is one 64-bit read: half the gathered
+  // elements of four 32-bit gathers. The pairs of the first and second half
+  // of the pixels are then split into left and right texels.
+  const hn::Half<DI> dh;
+  const hn::Repartition<std::int64_t, DF> di64;
+  const hn::Repartition<std::uint64_t, DF> du64;
+  const auto *pairs = reinterpret_cast<const std::uint64_t *>(src.texels);
+  const auto lo = hn::ShiftLeft<2>(hn::PromoteTo(di64, hn::LowerHalf(dh, idx)));
+  const auto hi = hn::ShiftLeft<2>(hn::PromoteTo(di64, hn::UpperHalf(dh, idx)));
+  const auto below = hn::Set(di64, 4 * static_cast<std::int64_t>(src.strideTexels));
+  const auto top0 = hn::BitCast(du, hn::GatherOffset(du64, pairs, lo));
+  const auto top1 = hn::BitCast(du, hn::GatherOffset(du64, pairs, hi));
+  const auto bottom0 = hn::BitCast(du, hn::GatherOffset(du64, pairs, hn::Add(lo, below)));
+  const auto bottom1 = hn::BitCast(du, hn::GatherOffset(du64, pairs, hn::Add(hi, below)));
+  const auto p00 = hn::ConcatEven(du, top1, top0), p10 = hn::ConcatOdd(du, top1, top0);
+  const auto p01 = hn::ConcatEven(du, bottom1, bottom0), p11 = hn::ConcatOdd(du, bottom1, bottom0);
+#endif
+  const VF fx = hn::Load(df, fxs), fy = hn::Load(df, fys);
+  const VF one = hn::Set(df, 1.0f), k = hn::Set(df, 1.0f / 255.0f);
+  const VF gx = hn::Sub(one, fx), gy = hn::Sub(one, fy);
+  const VF w00 = hn::Mul(hn::Mul(gx, gy), k), w10 = hn::Mul(hn::Mul(fx, gy), k);
+  const VF w01 = hn::Mul(hn::Mul(gx, fy), k), w11 = hn::Mul(hn::Mul(fx, fy), k);
+  const auto mask = hn::Set(du, 0xFFu);
+  auto channel = [&](auto shifted00, auto shifted10, auto shifted01, auto shifted11) {
+    auto f = [&](auto v) { return hn::ConvertTo(df, hn::BitCast(di, hn::And(v, mask))); };
+    VF sum = hn::Mul(f(shifted00), w00);
+    sum = hn::Add(sum, hn::Mul(f(shifted10), w10));
+    sum = hn::Add(sum, hn::Mul(f(shifted01), w01));
+    return hn::Add(sum, hn::Mul(f(shifted11), w11));
+  };
+  Colour c;
+  c.r = channel(p00, p10, p01, p11);
+  c.g =
+      channel(hn::ShiftRight<8>(p00), hn::ShiftRight<8>(p10), hn::ShiftRight<8>(p01), hn::ShiftRight<8>(p11));
+  c.b = channel(hn::ShiftRight<16>(p00), hn::ShiftRight<16>(p10), hn::ShiftRight<16>(p01),
+                hn::ShiftRight<16>(p11));
+  c.a = channel(hn::ShiftRight<24>(p00), hn::ShiftRight<24>(p10), hn::ShiftRight<24>(p01),
+                hn::ShiftRight<24>(p11));
+  return c;
+}
+
 void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, const float *radius,
                    const float *vignette, std::uint8_t *out, int width) {
   const DF df;
+  const DI di;
   const DU du;
   const size_t lanes = hn::Lanes(df);
   const VF rotation = hn::Set(df, m.rotation), sector = hn::Set(df, m.sector), turn = hn::Set(df, m.turn);
   const VF zoom = hn::Set(df, m.zoom), bend = hn::Set(df, 3.14159f);
   const VF half = hn::Set(df, 0.5f), zero = hn::Zero(df);
-  for (size_t x = 0; x < static_cast<size_t>(width); x += lanes) {
-    const size_t count = std::min(lanes, static_cast<size_t>(width) - x);
-    const VF v = hn::LoadU(df, vignette + x);
-    if (hn::AllTrue(df, hn::Eq(v, zero))) {
-      // Beyond the vignette's reach: transparent whatever the picture holds.
-      if (count == lanes)
-        hn::StoreU(hn::Zero(du), du, reinterpret_cast<std::uint32_t *>(out + 4 * x));
-      else
-        std::memset(out + 4 * x, 0, 4 * count);
-      continue;
+  // Texel positions are clamped to the outer centres, 0...w-1, and the
+  // top-left texel to w-2 (fraction 1 then picks the last texel), so the
+  // square's four texels always lie inside the picture and the blend equals
+  // clamp-to-edge. This needs two texels each way; a picture one texel wide
+  // or high uses the general sampler instead.
+  const bool pairs = src.width >= 2 && src.height >= 2;
+  const VF w = hn::Set(df, static_cast<float>(src.width)), h = hn::Set(df, static_cast<float>(src.height));
+  const VF lastX = hn::Set(df, static_cast<float>(src.width - 1));
+  const VF lastY = hn::Set(df, static_cast<float>(src.height - 1));
+  const VF cornerX = hn::Set(df, static_cast<float>(src.width - 2));
+  const VF cornerY = hn::Set(df, static_cast<float>(src.height - 2));
+  const VI stride = hn::Set(di, src.strideTexels);
+  HWY_ALIGN std::int32_t index[kMirrorChunk];
+  HWY_ALIGN float fxs[kMirrorChunk], fys[kMirrorChunk];
+  for (size_t x0 = 0; x0 < static_cast<size_t>(width); x0 += kMirrorChunk) {
+    const size_t x1 = std::min(x0 + kMirrorChunk, static_cast<size_t>(width));
+    // Pass 1: where each pixel reads.
+    for (size_t x = x0; x < x1; x += lanes) {
+      const VF v = hn::LoadU(df, vignette + x);
+      if (hn::AllTrue(df, hn::Eq(v, zero))) continue;  // pass 2 clears these
+      const VF th = hn::Add(hn::LoadU(df, angle + x), rotation);
+      const VF r = hn::Mul(hn::LoadU(df, radius + x), zoom);
+      const VF side = hn::Div(th, sector);
+      const VF g = hn::Abs(hn::Sub(th, hn::Mul(sector, hn::Floor(side))));
+      const VF sined = hn::Sin(df, hn::Mul(side, bend));
+      VF fact = PowNonNegative(hn::Abs(sined), m.skew);
+      fact = hn::IfThenElse(hn::Lt(sined, zero), hn::Neg(fact), fact);
+      const VF a = hn::Add(hn::Mul(g, fact), turn);
+      VF px = hn::Add(hn::Mul(hn::Mul(hn::Cos(df, a), r), half), half);
+      VF py = hn::Add(hn::Mul(hn::Mul(hn::Sin(df, a), r), half), half);
+      px = hn::Sub(px, hn::Floor(px));
+      py = hn::Sub(py, hn::Floor(py));
+      const size_t i = x - x0;
+      if (!pairs) {
+        // Coordinates for Sample, which clamps on its own.
+        hn::Store(px, df, fxs + i);
+        hn::Store(py, df, fys + i);
+        continue;
+      }
+      // Texel-space position clamped to the outer centres (NaN goes to 0).
+      VF tx = hn::Sub(hn::Mul(px, w), half), ty = hn::Sub(hn::Mul(py, h), half);
+      tx = hn::Min(hn::IfThenElseZero(hn::Gt(tx, zero), tx), lastX);
+      ty = hn::Min(hn::IfThenElseZero(hn::Gt(ty, zero), ty), lastY);
+      const VF cx = hn::Min(hn::Floor(tx), cornerX), cy = hn::Min(hn::Floor(ty), cornerY);
+      const VI texel = hn::Add(hn::Mul(hn::ConvertTo(di, cy), stride), hn::ConvertTo(di, cx));
+      hn::Store(texel, di, index + i);
+      hn::Store(hn::Sub(tx, cx), df, fxs + i);
+      hn::Store(hn::Sub(ty, cy), df, fys + i);
+      for (size_t j = i; j < i + lanes; ++j) {
+        const std::uint32_t *p = src.texels + index[j];
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + src.strideTexels);
+      }
     }
-    const VF th = hn::Add(hn::LoadU(df, angle + x), rotation);
-    const VF r = hn::Mul(hn::LoadU(df, radius + x), zoom);
-    const VF side = hn::Div(th, sector);
-    const VF g = hn::Abs(hn::Sub(th, hn::Mul(sector, hn::Floor(side))));
-    const VF sined = hn::Sin(df, hn::Mul(side, bend));
-    VF fact = PowNonNegative(hn::Abs(sined), m.skew);
-    fact = hn::IfThenElse(hn::Lt(sined, zero), hn::Neg(fact), fact);
-    const VF a = hn::Add(hn::Mul(g, fact), turn);
-    VF px = hn::Add(hn::Mul(hn::Mul(hn::Cos(df, a), r), half), half);
-    VF py = hn::Add(hn::Mul(hn::Mul(hn::Sin(df, a), r), half), half);
-    px = hn::Sub(px, hn::Floor(px));
-    py = hn::Sub(py, hn::Floor(py));
-    Colour c = Sample(src, px, py);
-    c.r = hn::Mul(c.r, v);
-    c.g = hn::Mul(c.g, v);
-    c.b = hn::Mul(c.b, v);
-    c.a = hn::Mul(c.a, v);
-    Store(c, out + 4 * x, count);
+    // Pass 2: read, blend, fade and store.
+    for (size_t x = x0; x < x1; x += lanes) {
+      const size_t count = std::min(lanes, static_cast<size_t>(width) - x);
+      const VF v = hn::LoadU(df, vignette + x);
+      if (hn::AllTrue(df, hn::Eq(v, zero))) {
+        // Beyond the vignette's reach: transparent whatever the picture holds.
+        if (count == lanes)
+          hn::StoreU(hn::Zero(du), du, reinterpret_cast<std::uint32_t *>(out + 4 * x));
+        else
+          std::memset(out + 4 * x, 0, 4 * count);
+        continue;
+      }
+      const size_t i = x - x0;
+      Colour c = pairs ? SampleAt(src, index + i, fxs + i, fys + i)
+                       : Sample(src, hn::Load(df, fxs + i), hn::Load(df, fys + i));
+      c.r = hn::Mul(c.r, v);
+      c.g = hn::Mul(c.g, v);
+      c.b = hn::Mul(c.b, v);
+      c.a = hn::Mul(c.a, v);
+      Store(c, out + 4 * x, count);
+    }
   }
 }
 
