@@ -102,16 +102,91 @@ HWY_INLINE void Store(const Colour &c, std::uint8_t *out, size_t count) {
   }
 }
 
-// x^y for x >= 0 as std::pow gives it: exp(y log x), with x = 0 and results
-// beyond float's range handled apart (Highway's exp is only defined below).
+// x^y for finite x >= 0 as std::pow gives it, to a few units in the last
+// place, as 2^(y log2 x) with no division:
+// - x = 2^e * m with m in [sqrt(1/2), sqrt(2)), ln m = ln(1 + f) from a
+//   polynomial in f = m - 1 (the Cephes logf coefficients);
+// - t = y e + y log2(e) ln m, split into an integer n and a rest in
+//   [-1/2, 1/2] whose power of 2 is a polynomial (Cephes exp2f), n then
+//   added to the exponent;
+// - t is held within float's normal range (beyond, the result is 0 or
+//   infinity as pow's is, give or take a subnormal), and x = 0 gets pow's
+//   own answer.
 HWY_INLINE VF PowNonNegative(VF x, float y) {
   const DF df;
-  const float atZero = std::pow(0.0f, y);
-  const VF limit = hn::Set(df, 88.0f);
-  const VF e = hn::Mul(hn::Log(df, x), hn::Set(df, y));
-  VF p = hn::Exp(df, hn::Min(e, limit));
-  p = hn::IfThenElse(hn::Gt(e, limit), hn::Set(df, std::numeric_limits<float>::infinity()), p);
-  return hn::IfThenElse(hn::Eq(x, hn::Zero(df)), hn::Set(df, atZero), p);
+  const DI di;
+  const VF one = hn::Set(df, 1.0f);
+  // Subnormals are scaled into the normal range first.
+  const auto tiny = hn::Lt(x, hn::Set(df, std::numeric_limits<float>::min()));
+  const VF scaled = hn::IfThenElse(tiny, hn::Mul(x, hn::Set(df, 33554432.0f)), x);  // 2^25
+  const VI sqrtHalf = hn::Set(di, 0x3F3504F3);                                      // bits of sqrt(1/2)
+  const VI shifted = hn::Sub(hn::BitCast(di, scaled), sqrtHalf);
+  const VI e =
+      hn::Sub(hn::ShiftRight<23>(shifted), hn::IfThenElseZero(hn::RebindMask(di, tiny), hn::Set(di, 25)));
+  const VF f = hn::Sub(hn::BitCast(df, hn::Add(hn::And(shifted, hn::Set(di, 0x7FFFFF)), sqrtHalf)), one);
+  VF p = hn::Set(df, 7.0376836292e-2f);
+  p = hn::MulAdd(p, f, hn::Set(df, -1.1514610310e-1f));
+  p = hn::MulAdd(p, f, hn::Set(df, 1.1676998740e-1f));
+  p = hn::MulAdd(p, f, hn::Set(df, -1.2420140846e-1f));
+  p = hn::MulAdd(p, f, hn::Set(df, 1.4249322787e-1f));
+  p = hn::MulAdd(p, f, hn::Set(df, -1.6668057665e-1f));
+  p = hn::MulAdd(p, f, hn::Set(df, 2.0000714765e-1f));
+  p = hn::MulAdd(p, f, hn::Set(df, -2.4999993993e-1f));
+  p = hn::MulAdd(p, f, hn::Set(df, 3.3333331174e-1f));
+  // ln(1 + f) = f - f^2 / 2 + f^3 p(f)
+  const VF lnm = hn::MulAdd(hn::Mul(f, f), hn::MulSub(f, p, hn::Set(df, 0.5f)), f);
+  const float yLog2e = static_cast<float>(static_cast<double>(y) * 1.4426950408889634);
+  VF t = hn::MulAdd(lnm, hn::Set(df, yLog2e), hn::Mul(hn::ConvertTo(df, e), hn::Set(df, y)));
+  const auto overflow = hn::Gt(t, hn::Set(df, 127.0f));
+  t = hn::Min(hn::Max(t, hn::Set(df, -125.0f)), hn::Set(df, 127.0f));
+  const VF n = hn::Round(t);
+  const VF r = hn::Sub(t, n);
+  VF q = hn::Set(df, 1.535336188319500e-4f);
+  q = hn::MulAdd(q, r, hn::Set(df, 1.339887440266574e-3f));
+  q = hn::MulAdd(q, r, hn::Set(df, 9.618437357674640e-3f));
+  q = hn::MulAdd(q, r, hn::Set(df, 5.550332471162809e-2f));
+  q = hn::MulAdd(q, r, hn::Set(df, 2.402264791363012e-1f));
+  q = hn::MulAdd(q, r, hn::Set(df, 6.931472028550421e-1f));
+  q = hn::MulAdd(q, r, one);
+  const VF power = hn::BitCast(df, hn::Add(hn::BitCast(di, q), hn::ShiftLeft<23>(hn::ConvertTo(di, n))));
+  const VF result = hn::IfThenElse(overflow, hn::Set(df, std::numeric_limits<float>::infinity()), power);
+  return hn::IfThenElse(hn::Eq(x, hn::Zero(df)), hn::Set(df, std::pow(0.0f, y)), result);
+}
+
+// cos(x) and sin(x) together: one range reduction to r = x - j pi/2 in
+// [-pi/4, pi/4] (pi/2 in four parts, as Highway's own Cos), the Highway sine
+// polynomial and the Cephes cosine polynomial on r, then j's quarter turn
+// swaps and signs the two. Saves a reduction and the integer work of calling
+// Highway's Cos and Sin apart; accurate to a few units in the last place.
+HWY_INLINE void CosSin(VF x, VF &cosine, VF &sine) {
+  const DF df;
+  const DI di;
+  const VF ax = hn::Abs(x);
+  // j = round(|x| * 2 / pi), |x| is not negative so truncation after + 0.5.
+  const VI j = hn::ConvertTo(di, hn::MulAdd(ax, hn::Set(df, 0.636619772367581343f), hn::Set(df, 0.5f)));
+  const VF jf = hn::ConvertTo(df, j);
+  VF r = hn::MulAdd(jf, hn::Set(df, -0.5f * 3.140625f), ax);
+  r = hn::MulAdd(jf, hn::Set(df, -0.5f * 0.0009670257568359375f), r);
+  r = hn::MulAdd(jf, hn::Set(df, -0.5f * 6.2771141529083251953e-7f), r);
+  r = hn::MulAdd(jf, hn::Set(df, -0.5f * 1.2154201256553420762e-10f), r);
+  const VF r2 = hn::Mul(r, r);
+  VF sp =
+      hn::MulAdd(hn::Set(df, 2.6083159809786593541503e-6f), r2, hn::Set(df, -1.981069071916863322258e-4f));
+  sp = hn::MulAdd(sp, r2, hn::Set(df, 8.33307858556509017944336e-3f));
+  sp = hn::MulAdd(sp, r2, hn::Set(df, -1.66666597127914428710938e-1f));
+  const VF sr = hn::MulAdd(sp, hn::Mul(r2, r), r);
+  VF cp = hn::MulAdd(hn::Set(df, 2.443315711809948e-5f), r2, hn::Set(df, -1.388731625493765e-3f));
+  cp = hn::MulAdd(cp, r2, hn::Set(df, 4.166664568298827e-2f));
+  const VF cr = hn::MulAdd(hn::Mul(cp, r2), r2, hn::MulAdd(r2, hn::Set(df, -0.5f), hn::Set(df, 1.0f)));
+  // Odd j swaps the two; sin(|x|) is negative for j = 2, 3 (mod 4), cos for
+  // j = 1, 2; sin takes x's own sign.
+  const auto odd = hn::RebindMask(df, hn::Eq(hn::And(j, hn::Set(di, 1)), hn::Set(di, 1)));
+  const VF c = hn::IfThenElse(odd, sr, cr), s = hn::IfThenElse(odd, cr, sr);
+  const VF sinSign =
+      hn::Xor(hn::BitCast(df, hn::ShiftLeft<30>(hn::And(j, hn::Set(di, 2)))), hn::And(x, hn::Set(df, -0.0f)));
+  const VF cosSign = hn::BitCast(df, hn::ShiftLeft<30>(hn::And(hn::Add(j, hn::Set(di, 1)), hn::Set(di, 2))));
+  cosine = hn::Xor(c, cosSign);
+  sine = hn::Xor(s, sinSign);
 }
 
 // atan2(y, x) from atan(y / x) and the quadrant, signed zeros included.
@@ -217,6 +292,7 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
   const VF cornerX = hn::Set(df, static_cast<float>(src.width - 2));
   const VF cornerY = hn::Set(df, static_cast<float>(src.height - 2));
   const VI stride = hn::Set(di, src.strideTexels);
+  const std::uint32_t *top = src.texels, *bottom = src.texels + src.strideTexels;
   HWY_ALIGN std::int32_t index[kMirrorChunk];
   HWY_ALIGN float fxs[kMirrorChunk], fys[kMirrorChunk];
   for (size_t x0 = 0; x0 < static_cast<size_t>(width); x0 += kMirrorChunk) {
@@ -233,8 +309,10 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
       VF fact = PowNonNegative(hn::Abs(sined), m.skew);
       fact = hn::IfThenElse(hn::Lt(sined, zero), hn::Neg(fact), fact);
       const VF a = hn::Add(hn::Mul(g, fact), turn);
-      VF px = hn::Add(hn::Mul(hn::Mul(hn::Cos(df, a), r), half), half);
-      VF py = hn::Add(hn::Mul(hn::Mul(hn::Sin(df, a), r), half), half);
+      VF cosine, sine;
+      CosSin(a, cosine, sine);
+      VF px = hn::Add(hn::Mul(hn::Mul(cosine, r), half), half);
+      VF py = hn::Add(hn::Mul(hn::Mul(sine, r), half), half);
       px = hn::Sub(px, hn::Floor(px));
       py = hn::Sub(py, hn::Floor(py));
       const size_t i = x - x0;
@@ -253,10 +331,13 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
       hn::Store(texel, di, index + i);
       hn::Store(hn::Sub(tx, cx), df, fxs + i);
       hn::Store(hn::Sub(ty, cy), df, fys + i);
-      for (size_t j = i; j < i + lanes; ++j) {
-        const std::uint32_t *p = src.texels + index[j];
-        __builtin_prefetch(p);
-        __builtin_prefetch(p + src.strideTexels);
+      // Every lane: neighbouring pixels can read texels far apart.
+#pragma GCC unroll 16
+      for (size_t j = 0; j < hn::MaxLanes(df); ++j) {
+        if (j < lanes) {
+          __builtin_prefetch(top + index[i + j]);
+          __builtin_prefetch(bottom + index[i + j]);
+        }
       }
     }
     // Pass 2: read, blend, fade and store.
