@@ -112,7 +112,17 @@ HWY_INLINE void Store(const Colour &c, std::uint8_t *out, size_t count) {
 // - t is held within float's normal range (beyond, the result is 0 or
 //   infinity as pow's is, give or take a subnormal), and x = 0 gets pow's
 //   own answer.
-HWY_INLINE VF PowNonNegative(VF x, float y) {
+// The exponent's constants are worked out once per row (Exponent), so that no
+// library call sits inside the pixel loop.
+struct Exponent {
+  explicit Exponent(float y)
+      : y(hn::Set(DF(), y)),
+        yLog2e(hn::Set(DF(), static_cast<float>(static_cast<double>(y) * 1.4426950408889634))),
+        atZero(hn::Set(DF(), std::pow(0.0f, y))) {}
+  VF y, yLog2e, atZero;
+};
+
+HWY_INLINE VF PowNonNegative(VF x, const Exponent &y) {
   const DF df;
   const DI di;
   const VF one = hn::Set(df, 1.0f);
@@ -135,8 +145,7 @@ HWY_INLINE VF PowNonNegative(VF x, float y) {
   p = hn::MulAdd(p, f, hn::Set(df, 3.3333331174e-1f));
   // ln(1 + f) = f - f^2 / 2 + f^3 p(f)
   const VF lnm = hn::MulAdd(hn::Mul(f, f), hn::MulSub(f, p, hn::Set(df, 0.5f)), f);
-  const float yLog2e = static_cast<float>(static_cast<double>(y) * 1.4426950408889634);
-  VF t = hn::MulAdd(lnm, hn::Set(df, yLog2e), hn::Mul(hn::ConvertTo(df, e), hn::Set(df, y)));
+  VF t = hn::MulAdd(lnm, y.yLog2e, hn::Mul(hn::ConvertTo(df, e), y.y));
   const auto overflow = hn::Gt(t, hn::Set(df, 127.0f));
   t = hn::Min(hn::Max(t, hn::Set(df, -125.0f)), hn::Set(df, 127.0f));
   const VF n = hn::Round(t);
@@ -150,7 +159,7 @@ HWY_INLINE VF PowNonNegative(VF x, float y) {
   q = hn::MulAdd(q, r, one);
   const VF power = hn::BitCast(df, hn::Add(hn::BitCast(di, q), hn::ShiftLeft<23>(hn::ConvertTo(di, n))));
   const VF result = hn::IfThenElse(overflow, hn::Set(df, std::numeric_limits<float>::infinity()), power);
-  return hn::IfThenElse(hn::Eq(x, hn::Zero(df)), hn::Set(df, std::pow(0.0f, y)), result);
+  return hn::IfThenElse(hn::Eq(x, hn::Zero(df)), y.atZero, result);
 }
 
 // cos(x) and sin(x) together: one range reduction to r = x - j pi/2 in
@@ -280,6 +289,7 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
   const VF rotation = hn::Set(df, m.rotation), sector = hn::Set(df, m.sector), turn = hn::Set(df, m.turn);
   const VF zoom = hn::Set(df, m.zoom), bend = hn::Set(df, 3.14159f);
   const VF half = hn::Set(df, 0.5f), zero = hn::Zero(df);
+  const Exponent skew(m.skew);
   // Texel positions are clamped to the outer centres, 0...w-1, and the
   // top-left texel to w-2 (fraction 1 then picks the last texel), so the
   // square's four texels always lie inside the picture and the blend equals
@@ -306,7 +316,7 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
       const VF side = hn::Div(th, sector);
       const VF g = hn::Abs(hn::Sub(th, hn::Mul(sector, hn::Floor(side))));
       const VF sined = hn::Sin(df, hn::Mul(side, bend));
-      VF fact = PowNonNegative(hn::Abs(sined), m.skew);
+      VF fact = PowNonNegative(hn::Abs(sined), skew);
       fact = hn::IfThenElse(hn::Lt(sined, zero), hn::Neg(fact), fact);
       const VF a = hn::Add(hn::Mul(g, fact), turn);
       VF cosine, sine;
