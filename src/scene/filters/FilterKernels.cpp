@@ -29,31 +29,13 @@ struct Colour {
   VF r, g, b, a;
 };
 
-// Bilinear sample at (s, t) with clamp-to-edge, as Texture::sample.
-HWY_INLINE Colour Sample(const Source &src, VF s, VF t) {
+// The four texels around each pixel (R, G, B, A bytes) blended with the
+// fractions fx, fy of the position between them; channels in 0...1.
+HWY_INLINE Colour Blend(hn::Vec<DU> p00, hn::Vec<DU> p10, hn::Vec<DU> p01, hn::Vec<DU> p11, VF fx, VF fy) {
   const DF df;
   const DI di;
   const DU du;
-  const VF w = hn::Set(df, static_cast<float>(src.width)), h = hn::Set(df, static_cast<float>(src.height));
-  const VF half = hn::Set(df, 0.5f), minusOne = hn::Set(df, -1.0f), one = hn::Set(df, 1.0f);
-  // Texel-space positions, NaN and far-away values pinned just outside.
-  VF x = hn::Sub(hn::Mul(s, w), half), y = hn::Sub(hn::Mul(t, h), half);
-  x = hn::Min(hn::IfThenElse(hn::Gt(x, minusOne), x, minusOne), w);
-  y = hn::Min(hn::IfThenElse(hn::Gt(y, minusOne), y, minusOne), h);
-  const VF x0f = hn::Floor(x), y0f = hn::Floor(y);
-  const VF fx = hn::Sub(x, x0f), fy = hn::Sub(y, y0f);
-  const VI x0 = hn::ConvertTo(di, x0f), y0 = hn::ConvertTo(di, y0f);
-  const VI zero = hn::Zero(di), iOne = hn::Set(di, 1);
-  const VI maxX = hn::Set(di, src.width - 1), maxY = hn::Set(di, src.height - 1);
-  const VI i0 = hn::Min(hn::Max(x0, zero), maxX), i1 = hn::Min(hn::Max(hn::Add(x0, iOne), zero), maxX);
-  const VI j0 = hn::Min(hn::Max(y0, zero), maxY), j1 = hn::Min(hn::Max(hn::Add(y0, iOne), zero), maxY);
-  const VI stride = hn::Set(di, src.strideTexels);
-  const VI row0 = hn::Mul(j0, stride), row1 = hn::Mul(j1, stride);
-  const auto p00 = hn::GatherIndex(du, src.texels, hn::Add(row0, i0));
-  const auto p10 = hn::GatherIndex(du, src.texels, hn::Add(row0, i1));
-  const auto p01 = hn::GatherIndex(du, src.texels, hn::Add(row1, i0));
-  const auto p11 = hn::GatherIndex(du, src.texels, hn::Add(row1, i1));
-  const VF k = hn::Set(df, 1.0f / 255.0f);
+  const VF one = hn::Set(df, 1.0f), k = hn::Set(df, 1.0f / 255.0f);
   const VF gx = hn::Sub(one, fx), gy = hn::Sub(one, fy);
   const VF w00 = hn::Mul(hn::Mul(gx, gy), k), w10 = hn::Mul(hn::Mul(fx, gy), k);
   const VF w01 = hn::Mul(hn::Mul(gx, fy), k), w11 = hn::Mul(hn::Mul(fx, fy), k);
@@ -74,6 +56,33 @@ HWY_INLINE Colour Sample(const Source &src, VF s, VF t) {
   c.a = channel(hn::ShiftRight<24>(p00), hn::ShiftRight<24>(p10), hn::ShiftRight<24>(p01),
                 hn::ShiftRight<24>(p11));
   return c;
+}
+
+// Bilinear sample at (s, t) with clamp-to-edge, as Texture::sample.
+HWY_INLINE Colour Sample(const Source &src, VF s, VF t) {
+  const DF df;
+  const DI di;
+  const DU du;
+  const VF w = hn::Set(df, static_cast<float>(src.width)), h = hn::Set(df, static_cast<float>(src.height));
+  const VF half = hn::Set(df, 0.5f), minusOne = hn::Set(df, -1.0f);
+  // Texel-space positions, NaN and far-away values pinned just outside.
+  VF x = hn::Sub(hn::Mul(s, w), half), y = hn::Sub(hn::Mul(t, h), half);
+  x = hn::Min(hn::IfThenElse(hn::Gt(x, minusOne), x, minusOne), w);
+  y = hn::Min(hn::IfThenElse(hn::Gt(y, minusOne), y, minusOne), h);
+  const VF x0f = hn::Floor(x), y0f = hn::Floor(y);
+  const VF fx = hn::Sub(x, x0f), fy = hn::Sub(y, y0f);
+  const VI x0 = hn::ConvertTo(di, x0f), y0 = hn::ConvertTo(di, y0f);
+  const VI zero = hn::Zero(di), iOne = hn::Set(di, 1);
+  const VI maxX = hn::Set(di, src.width - 1), maxY = hn::Set(di, src.height - 1);
+  const VI i0 = hn::Min(hn::Max(x0, zero), maxX), i1 = hn::Min(hn::Max(hn::Add(x0, iOne), zero), maxX);
+  const VI j0 = hn::Min(hn::Max(y0, zero), maxY), j1 = hn::Min(hn::Max(hn::Add(y0, iOne), zero), maxY);
+  const VI stride = hn::Set(di, src.strideTexels);
+  const VI row0 = hn::Mul(j0, stride), row1 = hn::Mul(j1, stride);
+  const auto p00 = hn::GatherIndex(du, src.texels, hn::Add(row0, i0));
+  const auto p10 = hn::GatherIndex(du, src.texels, hn::Add(row0, i1));
+  const auto p01 = hn::GatherIndex(du, src.texels, hn::Add(row1, i0));
+  const auto p11 = hn::GatherIndex(du, src.texels, hn::Add(row1, i1));
+  return Blend(p00, p10, p01, p11, fx, fy);
 }
 
 // Stores `count` pixels (at most one vector) as storePixel does.
@@ -215,98 +224,115 @@ HWY_INLINE VF GlslMod(VF x, VF y) {
   return hn::Sub(x, hn::Mul(y, hn::Floor(hn::Div(x, y))));
 }
 
-// The mirror kernel works on chunks of a row in two passes. The first does
-// the per-pixel arithmetic and leaves, per pixel, the index of the top-left
-// texel of its bilinear square and the two fractions in small buffers, and
-// asks the memory system for those texels; the second reads the texels and
-// blends. The source is wrapped around freely, so neighbouring pixels can
-// read far apart; split this way, the cache misses of a whole chunk are in
-// flight together instead of each stalling the gathers of its own pixels.
-constexpr size_t kMirrorChunk = 256;
+// Bilinear reads in two passes over a chunk of a row. plan() takes the
+// texture coordinates of a vector of pixels, leaves the index of the
+// top-left texel of each pixel's square and the two fractions in small
+// buffers, and asks the memory system for those texels; read() later gathers
+// and blends them. A kernel plans a whole chunk before reading any of it, so
+// the cache misses of the chunk are in flight together instead of each
+// stalling the gathers of its own pixels; this matters where neighbouring
+// pixels read far apart in a large picture (a kaleidoscope wraps around it).
+//
+// Texel positions are clamped to the outer centres, 0...w-1, and the top-left
+// texel to w-2 (a fraction of 1 then picks the last texel), so the square's
+// four texels always lie inside the picture and the blend equals
+// clamp-to-edge (NaN reads the first texel, as in Sample). That needs two
+// texels each way: for a picture one texel wide or high the buffers keep the
+// coordinates and read() uses Sample.
+class ChunkSampler {
+ public:
+  static constexpr size_t kChunk = 256;  // pixels; a multiple of every vector size
 
-// Pass 2 of the mirror kernel: the bilinear blend of the pixels whose
-// top-left texel index and fractions pass 1 left in index/fx/fy.
-HWY_INLINE Colour SampleAt(const Source &src, const std::int32_t *index, const float *fxs, const float *fys) {
-  const DF df;
-  const DI di;
-  const DU du;
-  const VI idx = hn::Load(di, index);
+  explicit ChunkSampler(const Source &src) : src_(src), pairs_(src.width >= 2 && src.height >= 2) {}
+
+  // Pixels [i, i + Lanes) of the chunk read at (s, t).
+  HWY_INLINE void plan(size_t i, VF s, VF t) {
+    const DF df;
+    const DI di;
+    if (!pairs_) {
+      hn::Store(s, df, fx_ + i);
+      hn::Store(t, df, fy_ + i);
+      return;
+    }
+    const VF zero = hn::Zero(df), half = hn::Set(df, 0.5f);
+    VF x = hn::Sub(hn::Mul(s, hn::Set(df, static_cast<float>(src_.width))), half);
+    VF y = hn::Sub(hn::Mul(t, hn::Set(df, static_cast<float>(src_.height))), half);
+    x = hn::Min(hn::IfThenElseZero(hn::Gt(x, zero), x), hn::Set(df, static_cast<float>(src_.width - 1)));
+    y = hn::Min(hn::IfThenElseZero(hn::Gt(y, zero), y), hn::Set(df, static_cast<float>(src_.height - 1)));
+    const VF x0 = hn::Min(hn::Floor(x), hn::Set(df, static_cast<float>(src_.width - 2)));
+    const VF y0 = hn::Min(hn::Floor(y), hn::Set(df, static_cast<float>(src_.height - 2)));
+    const VI texel =
+        hn::Add(hn::Mul(hn::ConvertTo(di, y0), hn::Set(di, src_.strideTexels)), hn::ConvertTo(di, x0));
+    hn::Store(texel, di, index_ + i);
+    hn::Store(hn::Sub(x, x0), df, fx_ + i);
+    hn::Store(hn::Sub(y, y0), df, fy_ + i);
+    // Every lane: neighbouring pixels can read texels far apart.
+    const std::uint32_t *top = src_.texels, *bottom = src_.texels + src_.strideTexels;
+    const size_t lanes = hn::Lanes(df);
+#pragma GCC unroll 16
+    for (size_t j = 0; j < hn::MaxLanes(df); ++j) {
+      if (j < lanes) {
+        __builtin_prefetch(top + index_[i + j]);
+        __builtin_prefetch(bottom + index_[i + j]);
+      }
+    }
+  }
+
+  // The colours of pixels [i, i + Lanes) planned before.
+  HWY_INLINE Colour read(size_t i) const {
+    const DF df;
+    if (!pairs_) return Sample(src_, hn::Load(df, fx_ + i), hn::Load(df, fy_ + i));
+    const DI di;
+    const DU du;
+    const VI idx = hn::Load(di, index_ + i);
 #if HWY_TARGET == HWY_SCALAR
-  // One lane: four plain reads.
-  const VI right = hn::Set(di, 1), below = hn::Set(di, src.strideTexels);
-  const auto p00 = hn::GatherIndex(du, src.texels, idx);
-  const auto p10 = hn::GatherIndex(du, src.texels, hn::Add(idx, right));
-  const auto p01 = hn::GatherIndex(du, src.texels, hn::Add(idx, below));
-  const auto p11 = hn::GatherIndex(du, src.texels, hn::Add(hn::Add(idx, below), right));
+    // One lane: four plain reads.
+    const VI right = hn::Set(di, 1), below = hn::Set(di, src_.strideTexels);
+    const auto p00 = hn::GatherIndex(du, src_.texels, idx);
+    const auto p10 = hn::GatherIndex(du, src_.texels, hn::Add(idx, right));
+    const auto p01 = hn::GatherIndex(du, src_.texels, hn::Add(idx, below));
+    const auto p11 = hn::GatherIndex(du, src_.texels, hn::Add(hn::Add(idx, below), right));
 #else
-  // Each texel pair side by side is one 64-bit read: half the gathered
-  // elements of four 32-bit gathers. The pairs of the first and second half
-  // of the pixels are then split into left and right texels.
-  const hn::Half<DI> dh;
-  const hn::Repartition<std::int64_t, DF> di64;
-  const hn::Repartition<std::uint64_t, DF> du64;
-  const auto *pairs = reinterpret_cast<const std::uint64_t *>(src.texels);
-  const auto lo = hn::ShiftLeft<2>(hn::PromoteTo(di64, hn::LowerHalf(dh, idx)));
-  const auto hi = hn::ShiftLeft<2>(hn::PromoteTo(di64, hn::UpperHalf(dh, idx)));
-  const auto below = hn::Set(di64, 4 * static_cast<std::int64_t>(src.strideTexels));
-  const auto top0 = hn::BitCast(du, hn::GatherOffset(du64, pairs, lo));
-  const auto top1 = hn::BitCast(du, hn::GatherOffset(du64, pairs, hi));
-  const auto bottom0 = hn::BitCast(du, hn::GatherOffset(du64, pairs, hn::Add(lo, below)));
-  const auto bottom1 = hn::BitCast(du, hn::GatherOffset(du64, pairs, hn::Add(hi, below)));
-  const auto p00 = hn::ConcatEven(du, top1, top0), p10 = hn::ConcatOdd(du, top1, top0);
-  const auto p01 = hn::ConcatEven(du, bottom1, bottom0), p11 = hn::ConcatOdd(du, bottom1, bottom0);
+    // Each pair of texels side by side is one 64-bit read: half the gathered
+    // elements of four 32-bit gathers. The pairs of the first and the second
+    // half of the pixels are then split into left and right texels.
+    const hn::Half<DI> dh;
+    const hn::Repartition<std::int64_t, DF> di64;
+    const hn::Repartition<std::uint64_t, DF> du64;
+    const auto *pairs = reinterpret_cast<const std::uint64_t *>(src_.texels);
+    const auto lo = hn::ShiftLeft<2>(hn::PromoteTo(di64, hn::LowerHalf(dh, idx)));
+    const auto hi = hn::ShiftLeft<2>(hn::PromoteTo(di64, hn::UpperHalf(dh, idx)));
+    const auto below = hn::Set(di64, 4 * static_cast<std::int64_t>(src_.strideTexels));
+    const auto top0 = hn::BitCast(du, hn::GatherOffset(du64, pairs, lo));
+    const auto top1 = hn::BitCast(du, hn::GatherOffset(du64, pairs, hi));
+    const auto bottom0 = hn::BitCast(du, hn::GatherOffset(du64, pairs, hn::Add(lo, below)));
+    const auto bottom1 = hn::BitCast(du, hn::GatherOffset(du64, pairs, hn::Add(hi, below)));
+    const auto p00 = hn::ConcatEven(du, top1, top0), p10 = hn::ConcatOdd(du, top1, top0);
+    const auto p01 = hn::ConcatEven(du, bottom1, bottom0), p11 = hn::ConcatOdd(du, bottom1, bottom0);
 #endif
-  const VF fx = hn::Load(df, fxs), fy = hn::Load(df, fys);
-  const VF one = hn::Set(df, 1.0f), k = hn::Set(df, 1.0f / 255.0f);
-  const VF gx = hn::Sub(one, fx), gy = hn::Sub(one, fy);
-  const VF w00 = hn::Mul(hn::Mul(gx, gy), k), w10 = hn::Mul(hn::Mul(fx, gy), k);
-  const VF w01 = hn::Mul(hn::Mul(gx, fy), k), w11 = hn::Mul(hn::Mul(fx, fy), k);
-  const auto mask = hn::Set(du, 0xFFu);
-  auto channel = [&](auto shifted00, auto shifted10, auto shifted01, auto shifted11) {
-    auto f = [&](auto v) { return hn::ConvertTo(df, hn::BitCast(di, hn::And(v, mask))); };
-    VF sum = hn::Mul(f(shifted00), w00);
-    sum = hn::Add(sum, hn::Mul(f(shifted10), w10));
-    sum = hn::Add(sum, hn::Mul(f(shifted01), w01));
-    return hn::Add(sum, hn::Mul(f(shifted11), w11));
-  };
-  Colour c;
-  c.r = channel(p00, p10, p01, p11);
-  c.g =
-      channel(hn::ShiftRight<8>(p00), hn::ShiftRight<8>(p10), hn::ShiftRight<8>(p01), hn::ShiftRight<8>(p11));
-  c.b = channel(hn::ShiftRight<16>(p00), hn::ShiftRight<16>(p10), hn::ShiftRight<16>(p01),
-                hn::ShiftRight<16>(p11));
-  c.a = channel(hn::ShiftRight<24>(p00), hn::ShiftRight<24>(p10), hn::ShiftRight<24>(p01),
-                hn::ShiftRight<24>(p11));
-  return c;
-}
+    return Blend(p00, p10, p01, p11, hn::Load(df, fx_ + i), hn::Load(df, fy_ + i));
+  }
+
+ private:
+  const Source &src_;
+  const bool pairs_;
+  HWY_ALIGN std::int32_t index_[kChunk];
+  HWY_ALIGN float fx_[kChunk];
+  HWY_ALIGN float fy_[kChunk];
+};
 
 void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, const float *radius,
                    const float *vignette, std::uint8_t *out, int width) {
   const DF df;
-  const DI di;
   const DU du;
   const size_t lanes = hn::Lanes(df);
   const VF rotation = hn::Set(df, m.rotation), sector = hn::Set(df, m.sector), turn = hn::Set(df, m.turn);
   const VF zoom = hn::Set(df, m.zoom), bend = hn::Set(df, 3.14159f);
   const VF half = hn::Set(df, 0.5f), zero = hn::Zero(df);
   const Exponent skew(m.skew);
-  // Texel positions are clamped to the outer centres, 0...w-1, and the
-  // top-left texel to w-2 (fraction 1 then picks the last texel), so the
-  // square's four texels always lie inside the picture and the blend equals
-  // clamp-to-edge. This needs two texels each way; a picture one texel wide
-  // or high uses the general sampler instead.
-  const bool pairs = src.width >= 2 && src.height >= 2;
-  const VF w = hn::Set(df, static_cast<float>(src.width)), h = hn::Set(df, static_cast<float>(src.height));
-  const VF lastX = hn::Set(df, static_cast<float>(src.width - 1));
-  const VF lastY = hn::Set(df, static_cast<float>(src.height - 1));
-  const VF cornerX = hn::Set(df, static_cast<float>(src.width - 2));
-  const VF cornerY = hn::Set(df, static_cast<float>(src.height - 2));
-  const VI stride = hn::Set(di, src.strideTexels);
-  const std::uint32_t *top = src.texels, *bottom = src.texels + src.strideTexels;
-  HWY_ALIGN std::int32_t index[kMirrorChunk];
-  HWY_ALIGN float fxs[kMirrorChunk], fys[kMirrorChunk];
-  for (size_t x0 = 0; x0 < static_cast<size_t>(width); x0 += kMirrorChunk) {
-    const size_t x1 = std::min(x0 + kMirrorChunk, static_cast<size_t>(width));
+  ChunkSampler sampler(src);
+  for (size_t x0 = 0; x0 < static_cast<size_t>(width); x0 += ChunkSampler::kChunk) {
+    const size_t x1 = std::min(x0 + ChunkSampler::kChunk, static_cast<size_t>(width));
     // Pass 1: where each pixel reads.
     for (size_t x = x0; x < x1; x += lanes) {
       const VF v = hn::LoadU(df, vignette + x);
@@ -325,30 +351,7 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
       VF py = hn::Add(hn::Mul(hn::Mul(sine, r), half), half);
       px = hn::Sub(px, hn::Floor(px));
       py = hn::Sub(py, hn::Floor(py));
-      const size_t i = x - x0;
-      if (!pairs) {
-        // Coordinates for Sample, which clamps on its own.
-        hn::Store(px, df, fxs + i);
-        hn::Store(py, df, fys + i);
-        continue;
-      }
-      // Texel-space position clamped to the outer centres (NaN goes to 0).
-      VF tx = hn::Sub(hn::Mul(px, w), half), ty = hn::Sub(hn::Mul(py, h), half);
-      tx = hn::Min(hn::IfThenElseZero(hn::Gt(tx, zero), tx), lastX);
-      ty = hn::Min(hn::IfThenElseZero(hn::Gt(ty, zero), ty), lastY);
-      const VF cx = hn::Min(hn::Floor(tx), cornerX), cy = hn::Min(hn::Floor(ty), cornerY);
-      const VI texel = hn::Add(hn::Mul(hn::ConvertTo(di, cy), stride), hn::ConvertTo(di, cx));
-      hn::Store(texel, di, index + i);
-      hn::Store(hn::Sub(tx, cx), df, fxs + i);
-      hn::Store(hn::Sub(ty, cy), df, fys + i);
-      // Every lane: neighbouring pixels can read texels far apart.
-#pragma GCC unroll 16
-      for (size_t j = 0; j < hn::MaxLanes(df); ++j) {
-        if (j < lanes) {
-          __builtin_prefetch(top + index[i + j]);
-          __builtin_prefetch(bottom + index[i + j]);
-        }
-      }
+      sampler.plan(x - x0, px, py);
     }
     // Pass 2: read, blend, fade and store.
     for (size_t x = x0; x < x1; x += lanes) {
@@ -362,9 +365,7 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
           std::memset(out + 4 * x, 0, 4 * count);
         continue;
       }
-      const size_t i = x - x0;
-      Colour c = pairs ? SampleAt(src, index + i, fxs + i, fys + i)
-                       : Sample(src, hn::Load(df, fxs + i), hn::Load(df, fys + i));
+      Colour c = sampler.read(x - x0);
       c.r = hn::Mul(c.r, v);
       c.g = hn::Mul(c.g, v);
       c.b = hn::Mul(c.b, v);
