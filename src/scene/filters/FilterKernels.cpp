@@ -330,41 +330,59 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
   const VF zoom = hn::Set(df, m.zoom), bend = hn::Set(df, 3.14159f);
   const VF half = hn::Set(df, 0.5f), zero = hn::Zero(df);
   const Exponent skew(m.skew);
+  // Vectors wholly beyond the vignette's reach are transparent whatever the
+  // picture holds: no arithmetic, no reads.
+  auto cleared = [&](size_t x) { return hn::AllTrue(df, hn::Eq(hn::LoadU(df, vignette + x), zero)); };
   ChunkSampler sampler(src);
+  // The per-pixel arithmetic is one long chain of dependent steps (a
+  // division, a sine, a log and an exp, a cosine and sine). It runs as three
+  // loops over the chunk, passing results on in these buffers, rather than
+  // one: a short chain per vector lets the processor overlap the work of
+  // many vectors instead of waiting on each.
+  HWY_ALIGN float first[ChunkSampler::kChunk];
+  HWY_ALIGN float second[ChunkSampler::kChunk];
   for (size_t x0 = 0; x0 < static_cast<size_t>(width); x0 += ChunkSampler::kChunk) {
     const size_t x1 = std::min(x0 + ChunkSampler::kChunk, static_cast<size_t>(width));
-    // Pass 1: where each pixel reads.
+    // The angle folded into the sector, and the sine of its bend.
     for (size_t x = x0; x < x1; x += lanes) {
-      const VF v = hn::LoadU(df, vignette + x);
-      if (hn::AllTrue(df, hn::Eq(v, zero))) continue;  // pass 2 clears these
+      if (cleared(x)) continue;
       const VF th = hn::Add(hn::LoadU(df, angle + x), rotation);
-      const VF r = hn::Mul(hn::LoadU(df, radius + x), zoom);
       const VF side = hn::Div(th, sector);
-      const VF g = hn::Abs(hn::Sub(th, hn::Mul(sector, hn::Floor(side))));
-      const VF sined = hn::Sin(df, hn::Mul(side, bend));
+      hn::Store(hn::Abs(hn::Sub(th, hn::Mul(sector, hn::Floor(side)))), df, first + (x - x0));
+      hn::Store(hn::Sin(df, hn::Mul(side, bend)), df, second + (x - x0));
+    }
+    // The sine raised to the skew (keeping its sign) bends the folded angle.
+    for (size_t x = x0; x < x1; x += lanes) {
+      if (cleared(x)) continue;
+      const VF sined = hn::Load(df, second + (x - x0));
       VF fact = PowNonNegative(hn::Abs(sined), skew);
       fact = hn::IfThenElse(hn::Lt(sined, zero), hn::Neg(fact), fact);
-      const VF a = hn::Add(hn::Mul(g, fact), turn);
+      hn::Store(hn::Add(hn::Mul(hn::Load(df, first + (x - x0)), fact), turn), df, first + (x - x0));
+    }
+    // The point at that angle on the circle of the pixel's radius, wrapped
+    // around the picture: where the pixel reads.
+    for (size_t x = x0; x < x1; x += lanes) {
+      if (cleared(x)) continue;
+      const VF r = hn::Mul(hn::LoadU(df, radius + x), zoom);
       VF cosine, sine;
-      CosSin(a, cosine, sine);
+      CosSin(hn::Load(df, first + (x - x0)), cosine, sine);
       VF px = hn::Add(hn::Mul(hn::Mul(cosine, r), half), half);
       VF py = hn::Add(hn::Mul(hn::Mul(sine, r), half), half);
       px = hn::Sub(px, hn::Floor(px));
       py = hn::Sub(py, hn::Floor(py));
       sampler.plan(x - x0, px, py);
     }
-    // Pass 2: read, blend, fade and store.
+    // Read, blend, fade and store.
     for (size_t x = x0; x < x1; x += lanes) {
       const size_t count = std::min(lanes, static_cast<size_t>(width) - x);
-      const VF v = hn::LoadU(df, vignette + x);
-      if (hn::AllTrue(df, hn::Eq(v, zero))) {
-        // Beyond the vignette's reach: transparent whatever the picture holds.
+      if (cleared(x)) {
         if (count == lanes)
           hn::StoreU(hn::Zero(du), du, reinterpret_cast<std::uint32_t *>(out + 4 * x));
         else
           std::memset(out + 4 * x, 0, 4 * count);
         continue;
       }
+      const VF v = hn::LoadU(df, vignette + x);
       Colour c = sampler.read(x - x0);
       c.r = hn::Mul(c.r, v);
       c.g = hn::Mul(c.g, v);
