@@ -231,7 +231,7 @@ HWY_INLINE VF GlslMod(VF x, VF y) {
 // and blends them. A kernel plans a whole chunk before reading any of it, so
 // the cache misses of the chunk are in flight together instead of each
 // stalling the gathers of its own pixels; this matters where neighbouring
-// pixels read far apart in a large picture (a kaleidoscope wraps around it).
+// pixels read far apart in a large picture (the kaleidoscopes).
 //
 // Texel positions are clamped to the outer centres, 0...w-1, and the top-left
 // texel to w-2 (a fraction of 1 then picks the last texel), so the square's
@@ -404,16 +404,27 @@ void WedgeRowImpl(const WedgeFrame &w, const Source &src, const float *s, float 
   const float py = t - 0.5f;
   const VF ay = hn::Set(df, (py * 0.5625f) * w.outZoom);
   const VF skewedY = hn::Set(df, py * w.skew);
-  for (size_t x = 0; x < static_cast<size_t>(width); x += lanes) {
-    const VF px = hn::Sub(hn::LoadU(df, s + x), half);
-    const VF ax = hn::Mul(px, outZoom);
-    const VF r = hn::Sqrt(hn::Add(hn::Mul(ax, ax), hn::Mul(ay, ay)));
-    VF a = hn::Add(Atan2(skewedY, hn::Mul(px, xScale)), time);
-    a = hn::Abs(hn::Sub(GlslMod(a, wedge), halfWedge));
-    const VF qx = hn::Mul(hn::Mul(r, hn::Cos(df, hn::Mul(a, offsX))), zoomX);
-    const VF qy = hn::Mul(hn::Mul(r, hn::Sin(df, hn::Mul(a, offsY))), zoomY);
-    Store(Sample(src, hn::Add(qx, half), hn::Add(qy, half)), out + 4 * x,
-          std::min(lanes, static_cast<size_t>(width) - x));
+  // Chunks in three loops as in MirrorRowImpl: the angle folded into the
+  // wedge, the point it gives, then the reads.
+  ChunkSampler sampler(src);
+  HWY_ALIGN float folded[ChunkSampler::kChunk];
+  for (size_t x0 = 0; x0 < static_cast<size_t>(width); x0 += ChunkSampler::kChunk) {
+    const size_t x1 = std::min(x0 + ChunkSampler::kChunk, static_cast<size_t>(width));
+    for (size_t x = x0; x < x1; x += lanes) {
+      const VF px = hn::Sub(hn::LoadU(df, s + x), half);
+      const VF a = hn::Add(Atan2(skewedY, hn::Mul(px, xScale)), time);
+      hn::Store(hn::Abs(hn::Sub(GlslMod(a, wedge), halfWedge)), df, folded + (x - x0));
+    }
+    for (size_t x = x0; x < x1; x += lanes) {
+      const VF ax = hn::Mul(hn::Sub(hn::LoadU(df, s + x), half), outZoom);
+      const VF r = hn::Sqrt(hn::Add(hn::Mul(ax, ax), hn::Mul(ay, ay)));
+      const VF a = hn::Load(df, folded + (x - x0));
+      const VF qx = hn::Mul(hn::Mul(r, hn::Cos(df, hn::Mul(a, offsX))), zoomX);
+      const VF qy = hn::Mul(hn::Mul(r, hn::Sin(df, hn::Mul(a, offsY))), zoomY);
+      sampler.plan(x - x0, hn::Add(qx, half), hn::Add(qy, half));
+    }
+    for (size_t x = x0; x < x1; x += lanes)
+      Store(sampler.read(x - x0), out + 4 * x, std::min(lanes, static_cast<size_t>(width) - x));
   }
 }
 
