@@ -111,18 +111,8 @@ HWY_INLINE void Store(const Colour &c, std::uint8_t *out, size_t count) {
   }
 }
 
-// x^y for finite x >= 0 as std::pow gives it, to a few units in the last
-// place, as 2^(y log2 x) with no division:
-// - x = 2^e * m with m in [sqrt(1/2), sqrt(2)), ln m = ln(1 + f) from a
-//   polynomial in f = m - 1 (the Cephes logf coefficients);
-// - t = y e + y log2(e) ln m, split into an integer n and a rest in
-//   [-1/2, 1/2] whose power of 2 is a polynomial (Cephes exp2f), n then
-//   added to the exponent;
-// - t is held within float's normal range (beyond, the result is 0 or
-//   infinity as pow's is, give or take a subnormal), and x = 0 gets pow's
-//   own answer.
-// The exponent's constants are worked out once per row (Exponent), so that no
-// library call sits inside the pixel loop.
+// The constants PowNonNegative needs for one exponent, worked out once per
+// row so that no library call sits inside the pixel loop.
 struct Exponent {
   explicit Exponent(float y)
       : y(hn::Set(DF(), y)),
@@ -131,6 +121,17 @@ struct Exponent {
   VF y, yLog2e, atZero;
 };
 
+// x^y for finite x >= 0 as std::pow gives it, within about ten units in the
+// last place (as close as Highway's exp(y log x) came), as 2^(y log2 x) with
+// no division:
+// - x = 2^k * m with m in [sqrt(1/2), sqrt(2)), ln m = ln(1 + f) from a
+//   polynomial in f = m - 1 (the Cephes logf coefficients);
+// - t = y (k + ln m / ln 2), split into an integer n and a rest in
+//   [-1/2, 1/2] whose power of 2 is a polynomial (Cephes exp2f), n then
+//   added to the float's exponent;
+// - t is held within float's normal range (beyond, the result is 0 or
+//   infinity as pow's is, give or take a subnormal), and x = 0 gets pow's
+//   own answer.
 HWY_INLINE VF PowNonNegative(VF x, const Exponent &y) {
   const DF df;
   const DI di;
@@ -140,7 +141,7 @@ HWY_INLINE VF PowNonNegative(VF x, const Exponent &y) {
   const VF scaled = hn::IfThenElse(tiny, hn::Mul(x, hn::Set(df, 33554432.0f)), x);  // 2^25
   const VI sqrtHalf = hn::Set(di, 0x3F3504F3);                                      // bits of sqrt(1/2)
   const VI shifted = hn::Sub(hn::BitCast(di, scaled), sqrtHalf);
-  const VI e =
+  const VI k =
       hn::Sub(hn::ShiftRight<23>(shifted), hn::IfThenElseZero(hn::RebindMask(di, tiny), hn::Set(di, 25)));
   const VF f = hn::Sub(hn::BitCast(df, hn::Add(hn::And(shifted, hn::Set(di, 0x7FFFFF)), sqrtHalf)), one);
   VF p = hn::Set(df, 7.0376836292e-2f);
@@ -154,7 +155,7 @@ HWY_INLINE VF PowNonNegative(VF x, const Exponent &y) {
   p = hn::MulAdd(p, f, hn::Set(df, 3.3333331174e-1f));
   // ln(1 + f) = f - f^2 / 2 + f^3 p(f)
   const VF lnm = hn::MulAdd(hn::Mul(f, f), hn::MulSub(f, p, hn::Set(df, 0.5f)), f);
-  VF t = hn::MulAdd(lnm, y.yLog2e, hn::Mul(hn::ConvertTo(df, e), y.y));
+  VF t = hn::MulAdd(lnm, y.yLog2e, hn::Mul(hn::ConvertTo(df, k), y.y));
   const auto overflow = hn::Gt(t, hn::Set(df, 127.0f));
   t = hn::Min(hn::Max(t, hn::Set(df, -125.0f)), hn::Set(df, 127.0f));
   const VF n = hn::Round(t);
