@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "FilterReference.h"
-#include "scene/filters/WedgeKaleidoscopeFilter.h"
 #include "scene/filters/MirrorKaleidoscopeFilter.h"
+#include "scene/filters/WedgeKaleidoscopeFilter.h"
 
 using namespace scene;
 using filtertest::Colour4;
@@ -132,6 +132,43 @@ TEST(FilterKaleidoscope, ScopeProgramMatchesItsDefinition) {
       EXPECT_LE(maxDifference(filter.process(in), scopeReference(in, size, k)), 1)
           << size.width() << "x" << size.height() << " splits " << k.splits << " time " << k.time;
     }
+  }
+}
+
+TEST(FilterKaleidoscope, ProgramsReadPicturesOfOneAndTwoTexels) {
+  // The kernels read texels in side-by-side pairs, which a picture one texel
+  // wide or high does not have, and clamp at both edges of a two-texel one.
+  const QSize pictures[] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {2, 7}, {7, 2}};
+  const QSize size(45, 23);
+  const Scope k = {4.2f, 6, 0.17f, 1.7f, -1.1f, 0.478548f, 0.6f, 0.874422f};
+  MirrorKaleidoscopeFilter filter;
+  filter.setTime(k.time);
+  filter.setSplits(k.splits);
+  filter.setSkew(k.skew);
+  filter.setZoom(k.zoom);
+  filter.setGlobRotSpeed(k.glob);
+  filter.setLocRotSpeed(k.loc);
+  filter.setVignetteSize(k.vsize);
+  filter.setVignetteCurve(k.vcurve);
+  filter.setOutputSize(size);
+  // The wedges reach past the picture's edges, so clamping is met too.
+  const Wedges w = {5, 1.712871f, 0.685215f, -2.590759f, -0.462046f, 1.452145f, 2.475248f, 0.7f};
+  WedgeKaleidoscopeFilter wedges;
+  wedges.setSides(w.sides);
+  wedges.setSkew(w.skew);
+  wedges.setOutZoom(w.outZoom);
+  wedges.setIntOffsX(w.intOffsX);
+  wedges.setIntOffsY(w.intOffsY);
+  wedges.setIntZoomX(w.intZoomX);
+  wedges.setIntZoomY(w.intZoomY);
+  wedges.setTime(w.time);
+  wedges.setOutputSize(size);
+  for (const QSize picture : pictures) {
+    const QImage in = makePicture(picture.width(), picture.height(), 7);
+    EXPECT_LE(maxDifference(filter.process(in), scopeReference(in, size, k)), 1)
+        << "scope " << picture.width() << "x" << picture.height();
+    EXPECT_LE(maxDifference(wedges.process(in), wedgeReference(in, size, w)), 1)
+        << "wedges " << picture.width() << "x" << picture.height();
   }
 }
 

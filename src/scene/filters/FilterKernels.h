@@ -4,10 +4,12 @@
 // Each function shades a run of pixels of one output row, several pixels per
 // instruction (Google Highway picks the widest instruction set the processor
 // has when the program starts). The arithmetic follows the filters' scalar
-// definitions step by step in 32-bit float; only atan, sin, cos, log and exp
-// come from Highway's polynomial approximations instead of the C library, so
-// results can differ from the scalar path in the last bits, which moves a
-// colour by at most one step except where a coordinate wraps around.
+// definitions step by step in 32-bit float; only atan, sin, cos and pow come
+// from polynomial approximations (Highway's, and a few of our own in the
+// source file) instead of the C library, so results can differ from the
+// scalar path in the last bits, which moves a colour by at most one step
+// except where a coordinate wraps around. The blend of the four texels may
+// round differently at the picture's edges, by far less than a step.
 //
 // Sampling and storing follow the rules in Filter.h (bilinear, clamped to the
 // edges, NaN coordinates read a corner, colours clamped and kept no larger
