@@ -9,19 +9,17 @@
 namespace scene {
 
 bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform,
-                  const std::function<void(QPainter &)> &paint) {
+                  const std::function<void(QPainter &)> &paint, qint64 pixelsPerBand) {
   // A shared canvas would be copied by bits() below, away from the painter
   // that may be drawing on it.
   if (!canvas.isDetached()) return false;
   if (canvas.format() != QImage::Format_ARGB32_Premultiplied && canvas.format() != QImage::Format_RGB32)
     return false;
   const QRect region = area.intersected(canvas.rect());
-  // Below about a quarter of a megapixel per band, starting threads costs
-  // more than it saves.
-  constexpr qint64 kPixelsPerBand = 1 << 18;
   QThreadPool *pool = QThreadPool::globalInstance();
-  const int wanted = static_cast<int>(std::min<qint64>(
-      {qint64(region.width()) * region.height() / kPixelsPerBand, qint64(pool->maxThreadCount()), 8}));
+  const int wanted = static_cast<int>(
+      std::min<qint64>({qint64(region.width()) * region.height() / std::max<qint64>(pixelsPerBand, 1),
+                        qint64(pool->maxThreadCount()), 8}));
   if (wanted < 2) return false;
 
   const qsizetype stride = canvas.bytesPerLine();

@@ -22,7 +22,10 @@ namespace scene {
 // other thread is free it all happens here, in one band. Returns false,
 // painting nothing, when the area is too small to be worth splitting or the
 // canvas has another format or is shared.
+// pixelsPerBand: the least area worth a band of its own (a quarter of a
+// megapixel suits pictures; outlines, whose cost lies in their edges rather
+// than in the pixels they cover, can take smaller bands).
 bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform,
-                  const std::function<void(QPainter &)> &paint);
+                  const std::function<void(QPainter &)> &paint, qint64 pixelsPerBand = 1 << 18);
 
 }  // namespace scene

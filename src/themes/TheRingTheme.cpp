@@ -207,7 +207,8 @@ void TheRingTheme::drawForTime(float t) {
     QRectF reach = outer.boundingRect();
     if (doubled) reach |= inner.boundingRect();
     const QRect area = reach.adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth).toAlignedRect();
-    if (!scene::paintInBands(graphics_, area, QTransform(), paint)) {
+    constexpr qint64 kOutlinePixelsPerBand = 1 << 15;
+    if (!scene::paintInBands(graphics_, area, QTransform(), paint, kOutlinePixelsPerBand)) {
       QPainter painter(&graphics_);
       paint(painter);
     }
