@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "parameters/Timeline.h"
+#include "scene/BandPainter.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
@@ -100,12 +101,9 @@ void Cover1Theme::drawForTime(float t) {
 
   const int iw = static_cast<int>(std::lround(frame().width)),
             ih = static_cast<int>(std::lround(frame().height));
-  QImage bitmap;
+  // The frame's bitmap is reused from frame to frame (cleared, not made anew).
+  clearFrameBitmap(graphics_, *graphicsContainer_);
   if (iw > 0 && ih > 0) {
-    bitmap = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
-    bitmap.fill(Qt::transparent);
-    QPainter painter(&bitmap);
-    painter.setRenderHint(QPainter::Antialiasing);
     const float C = static_cast<float>(H / 2), Wf = static_cast<float>(frame().width);
     const bool lines = switchOn(kLineMode);
     // Zero-length segments are the dots of the round caps; the stroker
@@ -136,12 +134,27 @@ void Cover1Theme::drawForTime(float t) {
       row(C - spread, len);
       if (i >= 1) row(C + spread, len);
     }
-    QPen pen(toQColor(bar), 6 * m, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.strokePath(path, pen);
-    dots.setFillRule(Qt::WindingFill);
-    painter.fillPath(dots, toQColor(bar));
+    const QPen pen(toQColor(bar), 6 * m, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QColor dotColour = toQColor(bar);
+    auto paint = [&](QPainter &painter) {
+      // Copies of the paths for each band (a path builds caches as it is
+      // drawn); addPath only reads the shared ones.
+      QPainterPath ownPath, ownDots;
+      ownPath.addPath(path);
+      ownDots.addPath(dots);
+      ownDots.setFillRule(Qt::WindingFill);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.strokePath(ownPath, pen);
+      painter.fillPath(ownDots, dotColour);
+    };
+    // The bars reach across the whole frame: rasterised in bands on the
+    // free cores.
+    constexpr qint64 kOutlinePixelsPerBand = 1 << 16;
+    if (!scene::paintInBands(graphics_, graphics_.rect(), QTransform(), paint, kOutlinePixelsPerBand)) {
+      QPainter painter(&graphics_);
+      paint(painter);
+    }
   }
-  graphics_ = bitmap;
   graphicsContainer_->setImage(graphics_);
 
   ThemeBase::drawForTime(t);

@@ -208,10 +208,10 @@ void Cover2Theme::drawForTime(float t) {
 
   const int iw = static_cast<int>(std::lround(frame().width)),
             ih = static_cast<int>(std::lround(frame().height));
-  QImage bitmap;
+  // The frame's bitmap is reused from frame to frame (cleared, not made anew).
+  clearFrameBitmap(graphics_, *graphicsContainer_);
+  QImage &bitmap = graphics_;
   if (iw > 0 && ih > 0) {
-    bitmap = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
-    bitmap.fill(Qt::transparent);
     const float Hf = static_cast<float>(frame().height), C = static_cast<float>(W / 2);
     auto height = [&](int band) { return band < N ? wavePositions_[band].x : 0.0; };
     // Vertical strokes with flat ends: exactly the rectangles they cover.
@@ -235,7 +235,6 @@ void Cover2Theme::drawForTime(float t) {
       painter.drawImage(strip, gradient_, strip);
     }
   }
-  graphics_ = bitmap;
   graphicsContainer_->setImage(graphics_);
 
   ThemeBase::drawForTime(t);
