@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/filters/RowPool.h"
+
 namespace scene {
 
 namespace {
@@ -27,38 +29,48 @@ void fillRects(QImage &image, const std::vector<Rect> &rects, const QColor &colo
     y1 = std::max(y1, static_cast<int>(std::ceil(std::min(r.maxY(), double(H)))));
   }
   if (x0 >= x1 || y0 >= y1) return;
-  const int bw = x1 - x0, bh = y1 - y0;
-  std::vector<float> cover(static_cast<size_t>(bw) * bh, 0.0f);
-  for (const Rect &r : rects) {
-    if (!(r.width > 0) || !(r.height > 0)) continue;
-    const int cx0 = std::max(x0, static_cast<int>(std::floor(r.x)));
-    const int cx1 = std::min(x1, static_cast<int>(std::ceil(r.maxX())));
-    const int cy0 = std::max(y0, static_cast<int>(std::floor(r.y)));
-    const int cy1 = std::min(y1, static_cast<int>(std::ceil(r.maxY())));
-    for (int y = cy0; y < cy1; ++y) {
-      const float fy = overlap(y, r.y, r.maxY());
-      float *row = cover.data() + static_cast<size_t>(y - y0) * bw;
-      for (int x = cx0; x < cx1; ++x) row[x - x0] += fy * overlap(x, r.x, r.maxX());
-    }
-  }
+  const int bw = x1 - x0;
   // Source over, premultiplied.
   const float a = colour.alphaF();
   const float sr = colour.redF() * a * 255, sg = colour.greenF() * a * 255, sb = colour.blueF() * a * 255,
               sa = a * 255;
-  for (int y = y0; y < y1; ++y) {
-    auto *px = reinterpret_cast<QRgb *>(image.scanLine(y));
-    const float *row = &cover[static_cast<size_t>(y - y0) * bw];
-    for (int x = x0; x < x1; ++x) {
-      const float c = std::min(row[x - x0], 1.0f);
-      if (c <= 0) continue;
-      const QRgb d = px[x];
-      const float keep = 1 - c * a;
-      const auto mix = [&](float s, int dv) {
-        return static_cast<int>(std::lround(std::clamp(s * c + dv * keep, 0.0f, 255.0f)));
-      };
-      px[x] = qRgba(mix(sr, qRed(d)), mix(sg, qGreen(d)), mix(sb, qBlue(d)), mix(sa, qAlpha(d)));
+  uchar *bits = image.bits();  // detached here, before the rows are shared out
+  const qsizetype bytesPerLine = image.bytesPerLine();
+  // Rows do not depend on each other: each band of rows sums the cover of its
+  // own rows (rectangle by rectangle, in order, as one pass over the whole
+  // would) and blends them.
+  RowPool::shared().run(y1 - y0, 0, [&](int first, int end) {
+    const int ya = y0 + first, yb = y0 + end;
+    std::vector<float> cover(static_cast<size_t>(bw) * (yb - ya), 0.0f);
+    for (const Rect &r : rects) {
+      if (!(r.width > 0) || !(r.height > 0)) continue;
+      const int cx0 = std::max(x0, static_cast<int>(std::floor(r.x)));
+      const int cx1 = std::min(x1, static_cast<int>(std::ceil(r.maxX())));
+      const int cy0 = std::max(ya, static_cast<int>(std::floor(r.y)));
+      const int cy1 = std::min(yb, static_cast<int>(std::ceil(r.maxY())));
+      for (int y = cy0; y < cy1; ++y) {
+        const float fy = overlap(y, r.y, r.maxY());
+        float *row = cover.data() + static_cast<size_t>(y - ya) * bw;
+        for (int x = cx0; x < cx1; ++x) row[x - x0] += fy * overlap(x, r.x, r.maxX());
+      }
     }
-  }
+    for (int y = ya; y < yb; ++y) {
+      auto *px = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
+      const float *row = &cover[static_cast<size_t>(y - ya) * bw];
+      for (int x = x0; x < x1; ++x) {
+        const float c = std::min(row[x - x0], 1.0f);
+        if (c <= 0) continue;
+        const QRgb d = px[x];
+        const float keep = 1 - c * a;
+        // Held to 0...255 first, so adding a half and truncating rounds to
+        // nearest, halves up, as std::lround does (without its library call).
+        const auto mix = [&](float s, int dv) {
+          return static_cast<int>(std::clamp(s * c + dv * keep, 0.0f, 255.0f) + 0.5f);
+        };
+        px[x] = qRgba(mix(sr, qRed(d)), mix(sg, qGreen(d)), mix(sb, qBlue(d)), mix(sa, qAlpha(d)));
+      }
+    }
+  });
 }
 
 }  // namespace scene
