@@ -58,4 +58,34 @@ bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform
   return true;
 }
 
+QPainterPath closedOutlineNear(const QPainterPath &path, const QPolygonF &points, double top, double bottom) {
+  const int n = static_cast<int>(points.size());
+  auto near = [&](int i) {
+    const double a = points[i].y(), b = points[(i + 1) % n].y();
+    return std::max(a, b) >= top && std::min(a, b) <= bottom;
+  };
+  int outside = -1;
+  for (int i = 0; i < n && outside < 0; ++i)
+    if (!near(i)) outside = i;
+  QPainterPath part;
+  if (outside < 0) {
+    part.addPath(path);  // a copy of its own: a path builds caches as it is drawn
+    return part;
+  }
+  // Runs start after a segment out of reach, so a run across the closing
+  // point stays in one piece.
+  bool drawing = false;
+  for (int k = 1; k <= n; ++k) {
+    const int i = (outside + k) % n;
+    if (!near(i)) {
+      drawing = false;
+      continue;
+    }
+    if (!drawing) part.moveTo(points[i]);
+    part.lineTo(points[(i + 1) % n]);
+    drawing = true;
+  }
+  return part;
+}
+
 }  // namespace scene

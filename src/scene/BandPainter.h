@@ -6,6 +6,8 @@
 // onto the same pixels as one painter over the whole bitmap, so the result
 // is the same as painting it once.
 #include <QImage>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QRect>
 #include <QTransform>
 #include <functional>
@@ -27,5 +29,15 @@ namespace scene {
 // than in the pixels they cover, can take smaller bands).
 bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform,
                   const std::function<void(QPainter &)> &paint, qint64 pixelsPerBand = 1 << 18);
+
+// What a band needs to stroke of a closed polyline outline (`path`, made of
+// `points` joined in order and closed) with round caps and joins: the runs of
+// its segments that come within [top, bottom], a margin of a line width
+// included by the caller. The cut ends lie beyond the margin, where their
+// caps cannot reach the band, so the band's pixels are those of the whole
+// outline, and each band strokes only its part. A band near every segment
+// gets a copy of the whole path. It only reads path and points, so bands may
+// call it at the same time.
+QPainterPath closedOutlineNear(const QPainterPath &path, const QPolygonF &points, double top, double bottom);
 
 }  // namespace scene

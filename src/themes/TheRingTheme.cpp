@@ -156,6 +156,7 @@ void TheRingTheme::drawForTime(float t) {
   const float rms = e->getRMSForTime(t);
   if (n > 0) {
     QPainterPath outer, inner;
+    QPolygonF outerPoints, innerPoints;
     const float W = static_cast<float>(b.width), H = static_cast<float>(b.height);
     const float m = multiplier_;
     float B = fftValues_[n - 1];
@@ -175,6 +176,8 @@ void TheRingTheme::drawForTime(float t) {
       const float sa = std::sin(a), ca = std::cos(a);
       const QPointF po(W / 2 + sa * (R + d), H / 2 + ca * (R + d));
       const QPointF pi(W / 2 + sa * (R - d), H / 2 + ca * (R - d));
+      outerPoints << po;
+      innerPoints << pi;
       if (i == 0) {
         outer.moveTo(po);
         inner.moveTo(pi);
@@ -192,15 +195,12 @@ void TheRingTheme::drawForTime(float t) {
       painter.setRenderHint(QPainter::Antialiasing);
       painter.setPen(pen);
       painter.setBrush(Qt::NoBrush);
-      // Each band draws copies of its own (a path builds caches as it is
-      // drawn); addPath only reads the shared one.
-      auto copy = [](const QPainterPath &path) {
-        QPainterPath own;
-        own.addPath(path);
-        return own;
-      };
-      painter.drawPath(copy(outer));
-      if (doubled) painter.drawPath(copy(inner));
+      // The rows this painter covers (a band of the bitmap, or all of it).
+      const double top = -painter.transform().dy();
+      const double bottom = top + painter.device()->height();
+      painter.drawPath(scene::closedOutlineNear(outer, outerPoints, top - lineWidth, bottom + lineWidth));
+      if (doubled)
+        painter.drawPath(scene::closedOutlineNear(inner, innerPoints, top - lineWidth, bottom + lineWidth));
     };
     // The ring's outline is most of a frame's drawing: rasterised in bands on
     // several cores where it covers enough of the picture.

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <cmath>
 #include <functional>
+#include <mutex>
 
 #include "scene/BandPainter.h"
 
@@ -89,6 +90,66 @@ TEST(BandPainter, BandsPaintTheSamePixelsAsOnePainter) {
     }
     ASSERT_TRUE(paintInBands(banded, c.area, c.transform, c.paint)) << c.what;
     EXPECT_EQ(banded, once) << c.what;
+  }
+}
+
+// Each band strokes only the part of a closed outline near its rows and the
+// bitmap comes out as one stroke of the whole outline would make it: rings
+// that cross the bitmap's edges, a jagged one whose runs wrap across the
+// closing point, thick and thin lines, small bands.
+TEST(BandPainter, BandsStrokingTheirPartOfAnOutlineMatchTheWholeStroke) {
+  struct Case {
+    double cx, cy, r, jag, width;
+    qint64 pixelsPerBand;
+  };
+  const Case cases[] = {{700, 420, 330, 25, 9.5, 1 << 15},
+                        {650, 60, 380, 60, 3, 1 << 14},
+                        {200, 700, 500, 140, 22, 1 << 15},
+                        {700, 420, 90, 10, 1, 1 << 12}};
+  for (const Case &c : cases) {
+    QPolygonF points;
+    QPainterPath whole;
+    for (int i = 0; i < 480; ++i) {
+      const double a = 2 * M_PI * i / 480,
+                   d = c.r + c.jag * std::sin(23.0 * a) * std::cos(7.0 * a) * ((i % 3) ? 1 : -0.5);
+      const QPointF p(c.cx + std::sin(a) * d, c.cy + std::cos(a) * d);
+      points << p;
+      if (i == 0)
+        whole.moveTo(p);
+      else
+        whole.lineTo(p);
+    }
+    whole.closeSubpath();
+    const QPen pen(QColor(40, 200, 250, 204), c.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    auto stroke = [&](QPainter &p, const QPainterPath &path) {
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(pen);
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(path);
+    };
+    QImage once(1400, 841, QImage::Format_ARGB32_Premultiplied);
+    once.fill(Qt::transparent);
+    QImage banded = once.copy();
+    {
+      QPainter p(&once);
+      stroke(p, whole);
+    }
+    int parts = 0;
+    std::mutex counting;
+    ASSERT_TRUE(paintInBands(
+        banded, banded.rect(), QTransform(),
+        [&](QPainter &p) {
+          const double top = -p.transform().dy(), bottom = top + p.device()->height();
+          const QPainterPath part = closedOutlineNear(whole, points, top - c.width, bottom + c.width);
+          if (part.elementCount() < whole.elementCount()) {
+            std::lock_guard lock(counting);
+            ++parts;
+          }
+          stroke(p, part);
+        },
+        c.pixelsPerBand));
+    EXPECT_GT(parts, 0) << "radius " << c.r;  // some bands did stroke less than the whole
+    EXPECT_EQ(banded, once) << "radius " << c.r;
   }
 }
 
