@@ -76,6 +76,29 @@ QImage scopeReference(const QImage &in, QSize size, const Scope &k) {
   });
 }
 
+// The uniforms of one frame, as the theme sets them.
+void configure(MirrorKaleidoscopeFilter &filter, const Scope &k) {
+  filter.setTime(k.time);
+  filter.setSplits(k.splits);
+  filter.setSkew(k.skew);
+  filter.setZoom(k.zoom);
+  filter.setGlobRotSpeed(k.glob);
+  filter.setLocRotSpeed(k.loc);
+  filter.setVignetteSize(k.vsize);
+  filter.setVignetteCurve(k.vcurve);
+}
+
+void configure(WedgeKaleidoscopeFilter &filter, const Wedges &k) {
+  filter.setSides(k.sides);
+  filter.setSkew(k.skew);
+  filter.setOutZoom(k.outZoom);
+  filter.setIntOffsX(k.intOffsX);
+  filter.setIntOffsY(k.intOffsY);
+  filter.setIntZoomX(k.intZoomX);
+  filter.setIntZoomY(k.intZoomY);
+  filter.setTime(k.time);
+}
+
 }  // namespace
 
 TEST(FilterKaleidoscope, WedgeProgramMatchesItsDefinition) {
@@ -92,14 +115,7 @@ TEST(FilterKaleidoscope, WedgeProgramMatchesItsDefinition) {
   for (const QSize size : kSizes) {
     const QImage in = makePicture(size.width() + 5, size.height() + 2, size.width());
     for (const Wedges &k : cases) {
-      filter.setSides(k.sides);
-      filter.setSkew(k.skew);
-      filter.setOutZoom(k.outZoom);
-      filter.setIntOffsX(k.intOffsX);
-      filter.setIntOffsY(k.intOffsY);
-      filter.setIntZoomX(k.intZoomX);
-      filter.setIntZoomY(k.intZoomY);
-      filter.setTime(k.time);
+      configure(filter, k);
       filter.setOutputSize(size);
       EXPECT_LE(maxDifference(filter.process(in), wedgeReference(in, size, k)), 1)
           << size.width() << "x" << size.height() << " sides " << k.sides << " time " << k.time;
@@ -120,14 +136,7 @@ TEST(FilterKaleidoscope, ScopeProgramMatchesItsDefinition) {
   for (const QSize size : kSizes) {
     const QImage in = makePicture(size.height() + 4, size.height() + 4, size.height(), size.width() % 2 == 0);
     for (const Scope &k : cases) {
-      filter.setTime(k.time);
-      filter.setSplits(k.splits);
-      filter.setSkew(k.skew);
-      filter.setZoom(k.zoom);
-      filter.setGlobRotSpeed(k.glob);
-      filter.setLocRotSpeed(k.loc);
-      filter.setVignetteSize(k.vsize);
-      filter.setVignetteCurve(k.vcurve);
+      configure(filter, k);
       filter.setOutputSize(size);
       EXPECT_LE(maxDifference(filter.process(in), scopeReference(in, size, k)), 1)
           << size.width() << "x" << size.height() << " splits " << k.splits << " time " << k.time;
@@ -142,26 +151,12 @@ TEST(FilterKaleidoscope, ProgramsReadPicturesOfOneAndTwoTexels) {
   const QSize size(45, 23);
   const Scope k = {4.2f, 6, 0.17f, 1.7f, -1.1f, 0.478548f, 0.6f, 0.874422f};
   MirrorKaleidoscopeFilter filter;
-  filter.setTime(k.time);
-  filter.setSplits(k.splits);
-  filter.setSkew(k.skew);
-  filter.setZoom(k.zoom);
-  filter.setGlobRotSpeed(k.glob);
-  filter.setLocRotSpeed(k.loc);
-  filter.setVignetteSize(k.vsize);
-  filter.setVignetteCurve(k.vcurve);
+  configure(filter, k);
   filter.setOutputSize(size);
   // The wedges reach past the picture's edges, so clamping is met too.
   const Wedges w = {5, 1.712871f, 0.685215f, -2.590759f, -0.462046f, 1.452145f, 2.475248f, 0.7f};
   WedgeKaleidoscopeFilter wedges;
-  wedges.setSides(w.sides);
-  wedges.setSkew(w.skew);
-  wedges.setOutZoom(w.outZoom);
-  wedges.setIntOffsX(w.intOffsX);
-  wedges.setIntOffsY(w.intOffsY);
-  wedges.setIntZoomX(w.intZoomX);
-  wedges.setIntZoomY(w.intZoomY);
-  wedges.setTime(w.time);
+  configure(wedges, w);
   wedges.setOutputSize(size);
   for (const QSize picture : pictures) {
     const QImage in = makePicture(picture.width(), picture.height(), 7);
