@@ -64,17 +64,6 @@ FramePtr FrameConverter::convert(const QImage &picture) {
   if (image.isNull()) return nullptr;
   const int format = pixelFormatOf(image);
 
-  if (!sws_ || format != swsFormat_) {
-    sws_freeContext(sws_);
-    sws_ = sws_getContext(width_, height_, AVPixelFormat(format), width_, height_, AV_PIX_FMT_YUV420P,
-                          SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws_) return nullptr;
-    swsFormat_ = format;
-    // Full-range RGB in, BT.709 limited-range YUV out (the stream is tagged so).
-    const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(sws_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-  }
-
   FramePtr frame(av_frame_alloc());
   if (!frame) return nullptr;
   frame->format = AV_PIX_FMT_YUV420P;
@@ -90,6 +79,17 @@ FramePtr FrameConverter::convert(const QImage &picture) {
     simd::rgb32ToYuv420(image.constBits(), int(image.bytesPerLine()), width_, height_, 0, height_ / 2,
                         planes);
     return frame;
+  }
+
+  if (!sws_ || format != swsFormat_) {
+    sws_freeContext(sws_);
+    sws_ = sws_getContext(width_, height_, AVPixelFormat(format), width_, height_, AV_PIX_FMT_YUV420P,
+                          SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws_) return nullptr;
+    swsFormat_ = format;
+    // Full-range RGB in, BT.709 limited-range YUV out (the stream is tagged so).
+    const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(sws_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
   }
 
   const uint8_t *src[4] = {image.constBits(), nullptr, nullptr, nullptr};

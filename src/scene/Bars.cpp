@@ -39,7 +39,11 @@ void fillRects(QImage &image, const std::vector<Rect> &rects, const QColor &colo
   // Rows do not depend on each other: each band of rows sums the cover of its
   // own rows (rectangle by rectangle, in order, as one pass over the whole
   // would) and blends them.
-  RowPool::shared().run(y1 - y0, 0, [&](int first, int end) {
+  // Small areas (a preview's bars) stay on the calling thread: waking the
+  // pool would cost more than the blending.
+  constexpr qint64 kPixelsWorthThreads = 1 << 16;
+  const int threads = qint64(bw) * (y1 - y0) < kPixelsWorthThreads ? 1 : 0;
+  RowPool::shared().run(y1 - y0, threads, [&](int first, int end) {
     const int ya = y0 + first, yb = y0 + end;
     std::vector<float> cover(static_cast<size_t>(bw) * (yb - ya), 0.0f);
     for (const Rect &r : rects) {

@@ -10,6 +10,7 @@
 #include "scene/BandPainter.h"
 #include "scene/Fonts.h"
 #include "scene/ImageUtils.h"
+#include "scene/filters/Filter.h"
 
 namespace scene {
 
@@ -335,7 +336,7 @@ Rect ImageView::contentExtent() const {
 namespace {
 
 bool isFilterResult(const QImage &image) {
-  return image.format() == QImage::Format_RGBA8888_Premultiplied;
+  return image.format() == kFilterFormat;
 }
 
 }  // namespace
