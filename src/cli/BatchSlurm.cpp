@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -72,9 +73,16 @@ struct Sbatch {
 
   // Submits; the job id, or empty with *error.
   QString run(const QStringList &args, QString *error) const {
-    QStringList all = {"--parsable", "--job-name=quorrel-batch", "--output=" + folder + "/slurm-%A_%a.out"};
+    const bool array =
+        std::any_of(args.begin(), args.end(), [](const QString &a) { return a.startsWith("--array"); });
+    QStringList all = {"--parsable", "--job-name=quorrel-batch",
+                       "--output=" + folder + (array ? "/slurm-%A_%a.out" : "/slurm-%j.out")};
     if (!options->partition.isEmpty()) all << "--partition=" + options->partition;
     if (!options->time.isEmpty()) all << "--time=" + options->time;
+    // Cores per task, so Slurm places as many renders on a node as keep it
+    // busy (unless the options given say otherwise).
+    if (!options->extra.join(' ').contains("--cpus-per-task") && !options->extra.contains("-c"))
+      all << QString("--cpus-per-task=%1").arg(kCoresPerRender);
     all << options->extra << args;
     QProcess p;
     p.start(program, all);
@@ -205,7 +213,10 @@ int submit(const JobFile &file, const SlurmOptions &options, const QString &repo
     if (id.isEmpty()) return cli::fail(kName, error);
     ids << id;
     for (size_t k = 0; k < whole.size(); ++k) queued(whole[k], id + "_" + QString::number(k));
-    say(QString("batch: %1 jobs submitted as the Slurm job array %2").arg(whole.size()).arg(id));
+    say(QString("batch: %1 %2 submitted as the Slurm job array %3")
+            .arg(whole.size())
+            .arg(whole.size() == 1 ? "job" : "jobs")
+            .arg(id));
   }
   for (const Split &s : splits) {
     const QString array = QString("--array=0-%1%%2").arg(s.parts - 1).arg(options.maxRunning);

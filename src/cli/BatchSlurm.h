@@ -11,6 +11,13 @@
 
 namespace cli::batch {
 
+// Cores one render keeps busy: its drawing thread with the row pool's bands,
+// two colour converters and libx264 finish a frame in step on about two
+// cores at the export sizes, so more cores per render mostly wait (measured
+// with bench/batch.sh). A local batch runs one render per this many cores;
+// a Slurm task asks for this many.
+constexpr int kCoresPerRender = 2;
+
 struct SlurmOptions {
   QString partition;
   QString time;

@@ -177,12 +177,6 @@ std::vector<int> allowedCpus() {
   return cpus;
 }
 
-// One render keeps about this many cores busy: its drawing thread and the
-// row pool's bands, two colour converters and libx264 finish a frame in
-// step on two cores at the export sizes (measured with bench/batch.sh), so
-// more cores per render mostly wait.
-constexpr int kCoresPerRender = 2;
-
 class LocalBatch {
  public:
   LocalBatch(const JobFile &file, int jobs) : file_(file), jobs_(jobs) {
