@@ -61,9 +61,12 @@ void say(const QString &line) {
   std::fflush(stdout);
 }
 
-// The last line a failed step printed: its own reason.
+// A failed step's own reason: the last line it printed that names quorrel
+// (its error messages do; a usage text may follow them), else its last line.
 QString lastLine(const QByteArray &err) {
   const QStringList lines = QString::fromLocal8Bit(err).split('\n', Qt::SkipEmptyParts);
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (it->startsWith("quorrel")) return it->trimmed();
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
     const QString l = it->trimmed();
     if (!l.isEmpty() && !l.startsWith("rendering ")) return l;
