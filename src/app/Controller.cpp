@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/ScreenSaverInhibitor.h"
+#include "app/SongBeats.h"
 #include "audio/AudioEngine.h"
 #include "export/VideoRenderer.h"
 #include "persistence/Globals.h"
@@ -93,6 +94,7 @@ Controller::Controller(QObject *parent)
     : QObject(parent),
       editing_m(std::make_unique<EditingProvider>(this)),
       inhibitor_m(std::make_unique<ScreenSaverInhibitor>()) {
+  beats_m = std::make_unique<SongBeats>();
   // Themes draw with the user's saved settings and find the user's pictures
   // in the writable folder.
   setThemeSettingsSource(&Globals::getThemeSettings);
@@ -107,6 +109,7 @@ Controller::~Controller() {
   renderer_m.reset();
   player_m.reset();
   theme_m.reset();
+  beats_m->release();
   audioEngine_m.reset();
 }
 
@@ -133,6 +136,7 @@ void Controller::start(const QString &songPath) {
   if (!songPath.isEmpty()) path = songPath;
   currentAudioPath_m = path;
   ++songGeneration_m;
+  beats_m->release();
   audioEngine_m = std::make_shared<AudioEngine>(path, this);
   emit songLoading(path);
 }
@@ -156,6 +160,7 @@ void Controller::audioEngineLoadingFinished(AudioEngine *engine, bool success) {
       // The player now listens to the new engine and shows its first frame.
       player_m->setTheme(theme_m);
     }
+    beats_m->analyze(audioEngine_m);
     emit songLoaded(currentAudioPath_m);
   });
 }
@@ -191,6 +196,7 @@ void Controller::changeSong(const QString &path) {
   // The old engine is gone before the new one is made: only one song is ever
   // held in memory.
   if (theme_m) theme_m->audioEngine.reset();
+  beats_m->release();
   audioEngine_m.reset();
   ++songGeneration_m;
   audioEngine_m = std::make_shared<AudioEngine>(path, this);

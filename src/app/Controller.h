@@ -27,6 +27,7 @@
 #include "themes/framework/ThemeBase.h"
 
 class AudioEngine;
+class SongBeats;
 class VideoRenderer;
 class ScreenSaverInhibitor;
 
@@ -56,6 +57,9 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   ThemePtr theme() const { return theme_m; }
   RealtimePlayer *player() const { return player_m.get(); }
   std::shared_ptr<AudioEngine> audioEngine() const { return audioEngine_m; }
+  // The song's beats, found in the background once the song has loaded
+  // (SongBeats::ready tells when).
+  SongBeats *songBeats() const { return beats_m.get(); }
   QString currentAudioPath() const { return currentAudioPath_m; }
   // The last frame drawn for the preview (null before the first).
   QImage currentFrame() const { return frame_m; }
@@ -170,6 +174,7 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   QString renderFailure_m;  // the renderer's reason for the last failed export
   QSize previewSize_m{1280, 720};
   std::shared_ptr<AudioEngine> audioEngine_m;
+  std::unique_ptr<SongBeats> beats_m;
   ThemePtr theme_m;
   std::unique_ptr<RealtimePlayer> player_m;
   std::unique_ptr<VideoRenderer> renderer_m;
