@@ -389,6 +389,27 @@ int BeatGrid::nearest(double seconds) const {
   return int((seconds - prev->time <= it->time - seconds ? prev : it) - beats.begin());
 }
 
+double snapToBeat(const BeatGrid &grid, double seconds) {
+  const int k = grid.nearest(seconds);
+  return k < 0 ? seconds : grid.beats[size_t(k)].time;
+}
+
+std::vector<double> beatPlacement(const BeatGrid &grid, double from, int count, int every, bool bars) {
+  std::vector<double> times;
+  if (count <= 0 || every <= 0) return times;
+  // A beat a few milliseconds before the playhead is the one it stands on.
+  constexpr double kSlack = 0.005;
+  int step = every;  // counts beats (or bar starts) since the last one taken
+  for (const Beat &b : grid.beats) {
+    if (b.time < from - kSlack || (bars && !b.downbeat)) continue;
+    if (!times.empty() && ++step < every) continue;
+    times.push_back(b.time);
+    step = 0;
+    if (int(times.size()) == count) break;
+  }
+  return times;
+}
+
 std::optional<BeatGrid> analyzeBeats(const int16_t *data, int64_t frames, int sampleRate,
                                      const std::atomic<bool> *cancel) {
   BeatGrid grid;

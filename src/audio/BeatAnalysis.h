@@ -38,6 +38,15 @@ struct BeatGrid {
   int nearest(double seconds) const;
 };
 
+// The time of the beat nearest to `seconds`, or `seconds` itself when there
+// are no beats.
+double snapToBeat(const BeatGrid &grid, double seconds);
+
+// Times for `count` values placed from `from` seconds on: the first beat (or,
+// with `bars`, bar start) at or after it, then every `every` beats or bars.
+// Fewer times when the song runs out of beats.
+std::vector<double> beatPlacement(const BeatGrid &grid, double from, int count, int every, bool bars);
+
 // Analyses interleaved 16-bit stereo audio. Runs for a second or so per few
 // minutes of song; `cancel` (may be null) is checked along the way and makes
 // it return nothing. A song with no steady onsets (silence, a drone) gives an

@@ -122,6 +122,33 @@ TEST(BeatAnalysis, StopsWhenCancelled) {
   EXPECT_FALSE(analyzeBeats(song.samples.data(), int64_t(song.samples.size() / 2), 44100, &cancel));
 }
 
+TEST(BeatAnalysis, PlacesValuesEveryFewBeatsOrBars) {
+  // Two bars of four beats at 0.5 s, the second bar starting at 2.0 s.
+  BeatGrid grid;
+  for (int i = 0; i < 8; ++i) grid.beats.push_back({0.5 + 0.5 * i, i % 4 == 0});
+  struct Case {
+    double from;
+    int count, every;
+    bool bars;
+    std::vector<double> want;
+  };
+  const Case cases[] = {
+      {0.0, 3, 1, false, {0.5, 1.0, 1.5}},
+      {1.2, 3, 2, false, {1.5, 2.5, 3.5}},
+      {1.003, 2, 1, false, {1.0, 1.5}},  // a beat just behind the playhead counts
+      {0.0, 5, 1, true, {0.5, 2.5}},     // only two bars: fewer times
+      {0.6, 2, 1, true, {2.5}},
+      {0.0, 2, 2, true, {0.5}},
+      {9.0, 2, 1, false, {}},
+      {0.0, 0, 1, false, {}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(beatPlacement(grid, c.from, c.count, c.every, c.bars), c.want)
+        << c.from << " " << c.count << " every " << c.every << (c.bars ? " bars" : " beats");
+  EXPECT_EQ(snapToBeat(grid, 1.2), 1.0);
+  EXPECT_EQ(snapToBeat(BeatGrid{}, 1.2), 1.2);
+}
+
 TEST(BeatAnalysis, NearestBeat) {
   BeatGrid grid;
   for (double t : {1.0, 1.5, 2.0}) grid.beats.push_back({t, false});
