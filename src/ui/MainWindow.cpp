@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "app/ProjectActions.h"
+#include "app/SongBeats.h"
 #include "audio/SongConverter.h"
 #include "persistence/Globals.h"
 #include "themes/framework/ThemeManager.h"
@@ -99,6 +100,10 @@ void MainWindow::connectController() {
         std::shared_ptr<ParameterProvider>(std::shared_ptr<ParameterProvider>(), c->parameterProvider()));
   });
   connect(panel_, &ParametersView::parameterChangedDirectly, c, [c] { c->parameterEdited(); });
+  // The timeline and the lyrics work in the song's seconds and beats.
+  panel_->setSongSource([c] { return double(c->totalTime()); }, [c] { return c->songBeats()->grid(); },
+                        [c] { return double(c->position()); });
+  connect(c->songBeats(), &SongBeats::ready, panel_, &ParametersView::songBeatsChanged);
   connect(navigator_, &NavigatorView::navigateTo, c, &Controller::navigateTo);
 
   // The player bar reads the song through the controller and asks it to move.

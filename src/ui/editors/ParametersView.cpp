@@ -6,6 +6,7 @@
 #include "ui/editors/DottedLineView.h"
 #include "ui/editors/EditorGeometry.h"
 #include "ui/editors/EditorStyle.h"
+#include "ui/editors/ListActions.h"
 #include "ui/editors/ParameterEditCommand.h"
 #include "ui/editors/ParameterViewColour.h"
 #include "ui/editors/ParameterViewFloat.h"
@@ -110,6 +111,7 @@ void ParametersView::reloadTable() {
       // of height 0, so row i still edits parameter i.
       if (!row) row = new ParameterViewBase(p ? p : std::make_shared<ThemeParameter>(), content_);
       row->setDelegate(this);
+      if (p) ListActions::attach(row, this);
       theViews_m.push_back(row);
     }
   }
@@ -337,6 +339,35 @@ void ParametersView::restoreParameter(int index, const ThemeParameter &record, b
   if (!told) emit parameterChangedDirectly(index);
 }
 
+void ParametersView::setSongSource(std::function<double()> seconds, std::function<BeatGrid()> beats,
+                                   std::function<double()> playhead) {
+  songSeconds_ = std::move(seconds);
+  songBeats_ = std::move(beats);
+  playhead_ = std::move(playhead);
+  songBeatsChanged();
+}
+
+void ParametersView::songBeatsChanged() {
+  if (timelineEditView_) timelineEditView_->setSong(songSeconds(), songBeats());
+}
+
+bool ParametersView::editParameter(int index, const std::function<void(ThemeParameter &)> &change) {
+  if (!parameterProvider_ || index < 0 || index >= int(lastKnown_.size())) return false;
+  ThemeParameterPtr p = parameterProvider_->getParameterWithIndex(index);
+  if (!p) return false;
+  ThemeParameter record = *p;
+  change(record);
+  if (sameValues(record, *p)) return false;
+  // Laid in as an undo would lay it, then kept as one step from what the
+  // last step left.
+  ThemeParameter before = lastKnown_[index];
+  restoreParameter(index, record);
+  undoStack_->push(
+      new ParameterEditCommand(index, std::move(before), ThemeParameter(*p), 0,
+                               [this](int i, const ThemeParameter &r) { restoreParameter(i, r); }));
+  return true;
+}
+
 void ParametersView::redrawPreview() {
   if (!parameterProvider_ || !playerPosition_) return;
   parameterProvider_->updatePlayerAtFactor(playerPosition_());
@@ -359,6 +390,9 @@ void ParametersView::showParameterValuelistTimelineEditor(const ThemeParameterPt
   const QRect open(panel.x(), panel.y(), panel.width(), panel.height() + below);
   auto *editor = new TimelineEditView(open.translated(0, open.height()), parameter, 50, this, host);
   timelineEditView_ = editor;
+  editor->setSong(songSeconds(), songBeats());
+  connect(editor, &TimelineEditView::placeOnBeatsRequested, this,
+          [this, index = parameter->index] { ListActions::askPlaceOnBeats(this, index); });
   const int index = parameter->index;
   connect(editor, &TimelineEditView::moveFinished, this, [this, index] {
     recordChange(index);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "audio/BeatAnalysis.h"
 #include "themes/framework/ThemeBase.h"
 #include "ui/editors/ParameterViewBase.h"
 #include "ui/editors/ParameterViewDelegate.h"
@@ -33,6 +34,18 @@ class ParametersView : public QWidget, public ParameterViewDelegate, public Time
   // Where the player stands (fraction of the song), asked after every edit
   // so the theme can redraw there; none: no redraw is asked for.
   void setPlayerPositionSource(std::function<float()> source) { playerPosition_ = std::move(source); }
+  // The song's length, its beats and the playhead, in seconds (for the
+  // timeline's ruler, snapping and placing values on beats, and lyrics).
+  void setSongSource(std::function<double()> seconds, std::function<BeatGrid()> beats,
+                     std::function<double()> playhead);
+  double songSeconds() const { return songSeconds_ ? songSeconds_() : 0.0; }
+  BeatGrid songBeats() const { return songBeats_ ? songBeats_() : BeatGrid{}; }
+  double playheadSeconds() const { return playhead_ ? playhead_() : 0.0; }
+  // The song's beats were found (or changed): an open timeline shows them.
+  void songBeatsChanged();
+  // Changes parameter `index` as one edit: one undo step, the rows and an
+  // open timeline rebuilt, the preview redrawn. False when nothing changed.
+  bool editParameter(int index, const std::function<void(ThemeParameter &)> &change);
 
   void reloadTable();
   void redrawTable();
@@ -96,6 +109,9 @@ class ParametersView : public QWidget, public ParameterViewDelegate, public Time
 
   std::shared_ptr<ParameterProvider> parameterProvider_;
   std::function<float()> playerPosition_;
+  std::function<double()> songSeconds_;
+  std::function<BeatGrid()> songBeats_;
+  std::function<double()> playhead_;
   QScrollArea *scrollView_ = nullptr;
   QWidget *content_ = nullptr;
   DottedLineView *dlv_m = nullptr;

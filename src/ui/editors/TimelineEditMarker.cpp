@@ -44,23 +44,45 @@ QPointF TimelineEditMarker::getCenter() const {
 
 void TimelineEditMarker::touchDown(QPointF point) {
   lastpos_m = point;
+  rawX_ = x();
 }
 
-void TimelineEditMarker::touchMove(QPointF point, bool fine) {
-  applyMove(point.x() - lastpos_m.x(), fine);
+void TimelineEditMarker::touchMove(QPointF point, bool free) {
+  applyMove(point.x() - lastpos_m.x(), false, free);
   lastpos_m = point;
 }
 
 void TimelineEditMarker::moveBy(double dx, bool fine) {
-  applyMove(dx, fine);
+  // With beats, a key step goes to the next beat (Shift: a fine step).
+  if (editor_->snaps() && !fine) {
+    setPosition(editor_->stepToBeat(position_m, dx > 0 ? 1 : -1));
+    return;
+  }
+  rawX_ = x();
+  applyMove(dx, fine, true);
 }
 
-void TimelineEditMarker::applyMove(double dx, bool fine) {
+void TimelineEditMarker::applyMove(double dx, bool fine, bool free) {
+  const MarkerMove m = moveMarker(rawX_, dx, width_m, finetune_m || fine);
+  rawX_ = m.x;
+  if (free || !editor_->snaps()) {
+    move(qRound(m.x), y());
+    position_m = m.position;
+    storePosition();
+  } else {
+    setPosition(editor_->snapPosition(m.position));
+  }
+}
+
+void TimelineEditMarker::setPosition(double position) {
+  position_m = position;
+  move(qRound(position * width_m), y());
+  storePosition();
+}
+
+void TimelineEditMarker::storePosition() {
   auto p = parameter_.lock();
   if (!p) return;
-  const MarkerMove m = moveMarker(x(), dx, width_m, finetune_m || fine);
-  move(qRound(m.x), y());
-  position_m = m.position;
   if (!p->timeline) p->timeline.emplace();
   if (int(p->timeline->size()) <= index_m) p->timeline->resize(index_m + 1, 0.0);
   (*p->timeline)[index_m] = position_m;

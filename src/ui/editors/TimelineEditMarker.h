@@ -22,8 +22,9 @@ class TimelineEditMarker : public QWidget {
   // The head's centre in the editor's coordinates.
   QPointF getCenter() const;
   void touchDown(QPointF point);
-  // Follows the pointer horizontally; `fine` also slows it to a tenth.
-  void touchMove(QPointF point, bool fine = false);
+  // Follows the pointer horizontally, onto the nearest beat when the editor
+  // snaps, unless `free`.
+  void touchMove(QPointF point, bool free = false);
   // Moves by dx points as a drag would (keyboard steps).
   void moveBy(double dx, bool fine = false);
   // Re-places the marker for a new editor size.
@@ -40,13 +41,18 @@ class TimelineEditMarker : public QWidget {
   void focusOutEvent(QFocusEvent *event) override;
 
  private:
-  void applyMove(double dx, bool fine);
+  void applyMove(double dx, bool fine, bool free);
+  void setPosition(double position);
+  // Writes position_m into the parameter and scrubs the preview there.
+  void storePosition();
   void updateAccessibleName();
 
   double position_m;
   int index_m;
   double width_m = 0;
   QPointF lastpos_m;
+  // Where the pointer has taken the marker before snapping.
+  double rawX_ = 0;
   bool finetune_m = false;
   std::weak_ptr<ThemeParameter> parameter_;
   TimelineEditView *editor_;

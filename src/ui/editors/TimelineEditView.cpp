@@ -2,7 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
+#include "ui/editors/BeatRuler.h"
 #include "ui/editors/EditorGeometry.h"
 #include "ui/editors/EditorStyle.h"
 #include "ui/editors/SlideAnimation.h"
@@ -43,8 +45,35 @@ TimelineEditView::TimelineEditView(const QRect &frame, const ThemeParameterPtr &
       "QCheckBox::indicator:checked { background: white; }"));
   connect(finetuneSwitch, &QCheckBox::toggled, this, [this](bool on) { finetuneChanged(on); });
 
+  // Under the markers, along the top edge where their stems start.
+  ruler = new BeatRuler(this);
+  ruler->lower();
+  placeOnBeatsBtn = new QPushButton(QStringLiteral("Place on beats…"), this);
+  placeOnBeatsBtn->setToolTip(QStringLiteral("Spread the values from the playhead, every few beats or bars"));
+  placeOnBeatsBtn->setEnabled(false);
+  connect(placeOnBeatsBtn, &QPushButton::clicked, this, [this] { emit placeOnBeatsRequested(); });
+
   rebuildMarkers();
   layoutChrome();
+}
+
+void TimelineEditView::setSong(double seconds, const BeatGrid &beats) {
+  songSeconds_ = seconds;
+  beats_ = beats;
+  ruler->setSong(seconds, beats);
+  placeOnBeatsBtn->setEnabled(!beats_.empty() && seconds > 0);
+}
+
+double TimelineEditView::snapPosition(double position) const {
+  if (beats_.empty() || songSeconds_ <= 0) return position;
+  return std::clamp(snapToBeat(beats_, position * songSeconds_) / songSeconds_, 0.0001, 1.0);
+}
+
+double TimelineEditView::stepToBeat(double position, int direction) const {
+  if (beats_.empty() || songSeconds_ <= 0) return position;
+  const int k = std::clamp(beats_.nearest(position * songSeconds_) + (direction > 0 ? 1 : -1), 0,
+                           int(beats_.beats.size()) - 1);
+  return std::clamp(beats_.beats[size_t(k)].time / songSeconds_, 0.0001, 1.0);
 }
 
 void TimelineEditView::rebuildMarkers() {
@@ -71,6 +100,7 @@ void TimelineEditView::rebuildMarkers() {
   finetuneSwitch->raise();
   closeBtn->raise();
   parameterLabel->raise();
+  placeOnBeatsBtn->raise();
 }
 
 void TimelineEditView::layoutChrome() {
@@ -80,6 +110,9 @@ void TimelineEditView::layoutChrome() {
   finetuneLabel->setGeometry(0, H - 67, W - 10, 30);
   const QSize s = finetuneSwitch->sizeHint();
   finetuneSwitch->setGeometry(W - 60, H - 40, std::max(s.width(), 50), std::max(s.height(), 30));
+  ruler->setGeometry(0, 0, W, BeatRuler::kHeight);
+  const int bw = placeOnBeatsBtn->sizeHint().width();
+  placeOnBeatsBtn->setGeometry(W - 80 - bw, H - 38, bw, 28);
 }
 
 void TimelineEditView::resizeEvent(QResizeEvent *event) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <vector>
 
+#include "audio/BeatAnalysis.h"
 #include "parameters/ThemeParameter.h"
 #include "ui/editors/TimelineEditMarker.h"
 
@@ -16,6 +17,8 @@ class TimelineUpdaterDelegate {
   virtual ~TimelineUpdaterDelegate() = default;
   virtual void updatePlayerPosition(float factor) = 0;
 };
+
+class BeatRuler;
 
 class TimelineEditView : public QWidget {
   Q_OBJECT
@@ -32,6 +35,16 @@ class TimelineEditView : public QWidget {
   void rebuildMarkers();
 
   ThemeParameterPtr parameter() const { return parameter_.lock(); }
+
+  // The song's length and beats: the ruler shows them and dragged markers
+  // snap to the nearest beat (unless Shift is held or fine-tuning is on).
+  void setSong(double seconds, const BeatGrid &beats);
+  bool snaps() const { return !beats_.empty() && songSeconds_ > 0 && !finetuneSwitch->isChecked(); }
+  // A marker position moved onto the nearest beat.
+  double snapPosition(double position) const;
+  // The position of the beat after (direction > 0) or before the one nearest
+  // to `position`.
+  double stepToBeat(double position, int direction) const;
   TimelineEditMarker *movingObject() const { return movingObject_m; }
 
   QLabel *parameterLabel = nullptr;
@@ -39,6 +52,8 @@ class TimelineEditView : public QWidget {
   QCheckBox *finetuneSwitch = nullptr;
   std::vector<TimelineEditMarker *> markers;
   QPushButton *closeBtn = nullptr;
+  BeatRuler *ruler = nullptr;
+  QPushButton *placeOnBeatsBtn = nullptr;
 
   // Called by markers moved from the keyboard: one step each.
   void markerStepped(TimelineEditMarker *marker);
@@ -48,6 +63,8 @@ class TimelineEditView : public QWidget {
   void moveStarted();
   void moveFinished();
   void closed();
+  // "Place on beats…" was pressed.
+  void placeOnBeatsRequested();
 
  protected:
   void mousePressEvent(QMouseEvent *event) override;
@@ -66,4 +83,6 @@ class TimelineEditView : public QWidget {
   bool dragging_ = false;
   bool closing_ = false;
   std::weak_ptr<ThemeParameter> parameter_;
+  double songSeconds_ = 0;
+  BeatGrid beats_;
 };
