@@ -18,18 +18,25 @@
 #include <cmath>
 
 #include "ui/editors/EditorStyle.h"
-#include "ui/editors/ParameterViewBase.h"
-#include "ui/editors/ParametersView.h"
+#include "ui/editors/ParameterRow.h"
+#include "ui/editors/ParametersPanel.h"
 
 namespace ListActions {
 
 namespace {
 
-ThemeParameterPtr parameterAt(ParametersView *panel, int index) {
-  auto provider = panel->getParameterProvider();
-  return provider && index >= 0 && index < provider->getNumParameters()
-             ? provider->getParameterWithIndex(index)
-             : nullptr;
+ThemeParameterPtr parameterAt(ParametersPanel *panel, int index) {
+  return panel->parameterAt(index);
+}
+
+// Asks for the edit; true when the record changed (the window applies edits
+// as they are asked for).
+bool edit(ParametersPanel *panel, const ParameterEdit &e) {
+  ThemeParameterPtr p = panel->parameterAt(e.index);
+  if (!p) return false;
+  const ThemeParameter before = *p;
+  panel->requestEdit(e);
+  return before.valueList != p->valueList || before.timeline != p->timeline;
 }
 
 bool isTextList(const ThemeParameterPtr &p) {
@@ -61,7 +68,7 @@ class MenuPlacer : public QObject {
 
 }  // namespace
 
-void attach(ParameterViewBase *row, ParametersView *panel) {
+void attach(ParameterRow *row, ParametersPanel *panel) {
   ThemeParameterPtr p = row->parameter();
   if (!p || !p->isList || !p->canEditTimeline) return;
   const int index = p->index;
@@ -95,7 +102,7 @@ void attach(ParameterViewBase *row, ParametersView *panel) {
   button->show();
 }
 
-Outcome placeOnBeats(ParametersView *panel, int index, int every, bool bars) {
+Outcome placeOnBeats(ParametersPanel *panel, int index, int every, bool bars) {
   Outcome out;
   ThemeParameterPtr p = parameterAt(panel, index);
   const double length = panel->songSeconds();
@@ -106,11 +113,10 @@ Outcome placeOnBeats(ParametersView *panel, int index, int every, bool bars) {
   }
   const int n = int(p->valueList->size());
   const std::vector<double> times = beatPlacement(beats, panel->playheadSeconds(), n, every, bars);
-  out.changed = panel->editParameter(index, [&](ThemeParameter &r) {
-    if (!r.timeline) r.timeline.emplace();
-    if (int(r.timeline->size()) < n) r.timeline->resize(size_t(n), 1.0);
-    for (size_t k = 0; k < times.size(); ++k) (*r.timeline)[k] = std::clamp(times[k] / length, 0.0001, 1.0);
-  });
+  std::vector<double> timeline = p->timeline.value_or(std::vector<double>{});
+  if (int(timeline.size()) < n) timeline.resize(size_t(n), 1.0);
+  for (size_t k = 0; k < times.size(); ++k) timeline[k] = std::clamp(times[k] / length, 0.0001, 1.0);
+  out.changed = edit(panel, ParameterEdit::positions(index, std::move(timeline)));
   if (int(times.size()) < n)
     out.message = QStringLiteral("%1 of %2 values found no beat before the song's end and kept their places.")
                       .arg(n - int(times.size()))
@@ -118,7 +124,7 @@ Outcome placeOnBeats(ParametersView *panel, int index, int every, bool bars) {
   return out;
 }
 
-Outcome importLyrics(ParametersView *panel, int index, const QString &path, int restIndex) {
+Outcome importLyrics(ParametersPanel *panel, int index, const QString &path, int restIndex) {
   Outcome out;
   ThemeParameterPtr p = parameterAt(panel, index);
   const double length = panel->songSeconds();
@@ -140,17 +146,23 @@ Outcome importLyrics(ParametersView *panel, int index, const QString &path, int 
   ThemeParameterPtr second = restIndex >= 0 && restIndex != index ? parameterAt(panel, restIndex) : nullptr;
   if (!isTextList(second)) second = nullptr;
 
-  LyricsImport result;
+  // The lines laid into copies of the records, then sent as whole lists with
+  // their positions.
+  auto asEdit = [](const ThemeParameter &r) {
+    return ParameterEdit::wholeList(r.index, r.valueList.value_or(std::vector<Value>{}), r.timeline);
+  };
+  ThemeParameter first = *p;
+  const LyricsImport result = applyLyrics(first, lyrics.lines, length);
   QStringList notes;
   // With a second list both changes are one step.
-  if (second) panel->undoStack()->beginMacro(QStringLiteral("Import lyrics into %1").arg(p->parameterName));
-  out.changed =
-      panel->editParameter(index, [&](ThemeParameter &r) { result = applyLyrics(r, lyrics.lines, length); });
-  if (result.leftOut && second) {
-    const std::vector<LyricLine> rest = result.rest;
-    LyricsImport more;
-    out.changed |=
-        panel->editParameter(restIndex, [&](ThemeParameter &r) { more = applyLyrics(r, rest, length); });
+  const bool both = second && result.leftOut;
+  if (both) panel->beginEditGroup(QStringLiteral("Import lyrics into %1").arg(p->parameterName));
+  out.changed = edit(panel, asEdit(first));
+  if (both) {
+    const std::vector<LyricLine> &rest = result.rest;
+    ThemeParameter other = *second;
+    const LyricsImport more = applyLyrics(other, rest, length);
+    out.changed = edit(panel, asEdit(other)) || out.changed;
     notes << QStringLiteral("The lines from %1 on are in \"%2\".")
                  .arg(minutes(rest.front().time), second->parameterName);
     if (more.leftOut)
@@ -161,7 +173,7 @@ Outcome importLyrics(ParametersView *panel, int index, const QString &path, int 
                  .arg(minutes(result.rest.front().time))
                  .arg(p->maxListItems);
   }
-  if (second) panel->undoStack()->endMacro();
+  if (both) panel->endEditGroup();
   if (result.afterEnd)
     notes << QStringLiteral("%1 lines after the song's end (%2) were dropped.")
                  .arg(result.afterEnd)
@@ -170,7 +182,7 @@ Outcome importLyrics(ParametersView *panel, int index, const QString &path, int 
   return out;
 }
 
-Outcome exportSubtitles(ParametersView *panel, int index, const QString &path) {
+Outcome exportSubtitles(ParametersPanel *panel, int index, const QString &path) {
   Outcome out;
   ThemeParameterPtr p = parameterAt(panel, index);
   const double length = panel->songSeconds();
@@ -189,7 +201,7 @@ Outcome exportSubtitles(ParametersView *panel, int index, const QString &path) {
   return out;
 }
 
-void askPlaceOnBeats(ParametersView *panel, int index) {
+void askPlaceOnBeats(ParametersPanel *panel, int index) {
   ThemeParameterPtr p = parameterAt(panel, index);
   if (!p) return;
   QDialog dialog(panel->window());
@@ -218,7 +230,7 @@ void askPlaceOnBeats(ParametersView *panel, int index) {
     QMessageBox::information(panel->window(), QStringLiteral("Place on Beats"), out.message);
 }
 
-void askImportLyrics(ParametersView *panel, int index) {
+void askImportLyrics(ParametersPanel *panel, int index) {
   ThemeParameterPtr p = parameterAt(panel, index);
   if (!isTextList(p)) return;
   const QString path =
@@ -236,9 +248,8 @@ void askImportLyrics(ParametersView *panel, int index) {
     if (dry.leftOut) {
       QStringList names;
       std::vector<int> indices;
-      auto provider = panel->getParameterProvider();
-      for (int i = 0; provider && i < provider->getNumParameters(); ++i) {
-        ThemeParameterPtr q = provider->getParameterWithIndex(i);
+      for (int i = 0; panel->parameterAt(i); ++i) {
+        ThemeParameterPtr q = panel->parameterAt(i);
         if (i != index && isTextList(q)) {
           names << q->parameterName;
           indices.push_back(i);
@@ -267,7 +278,7 @@ void askImportLyrics(ParametersView *panel, int index) {
     QMessageBox::information(panel->window(), QStringLiteral("Import Lyrics"), out.message);
 }
 
-void askExportSubtitles(ParametersView *panel, int index) {
+void askExportSubtitles(ParametersPanel *panel, int index) {
   ThemeParameterPtr p = parameterAt(panel, index);
   if (!isTextList(p)) return;
   QString path = QFileDialog::getSaveFileName(panel->window(), QStringLiteral("Export as Subtitles"),

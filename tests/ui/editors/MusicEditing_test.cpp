@@ -12,7 +12,7 @@
 #include "support/TempDir.h"
 #include "ui/editors/BeatRuler.h"
 #include "ui/editors/ListActions.h"
-#include "ui/editors/ParameterViewString.h"
+#include "ui/editors/TextRow.h"
 
 using namespace edtest;
 
@@ -26,25 +26,32 @@ BeatGrid halfSecondBeats() {
   return grid;
 }
 
+// A panel whose edits are applied as in the window.
 struct Panel {
-  std::shared_ptr<ListProvider> provider = std::make_shared<ListProvider>();
-  ParametersView panel;
+  EditBench bench;
+  ParametersPanel panel;
   double playhead = 0;
   Panel() {
-    provider->parameters.push_back(makeListNumberParameter("Size", 0, 0.5f, 0, 1));
-    provider->parameters.push_back(makeListTextParameter("Words", 1, "own"));
-    provider->parameters.push_back(makeListTextParameter("More words", 2, "own"));
-    for (float v : {0.1f, 0.2f, 0.3f}) provider->parameters[0]->valueList->push_back(Value::fromFloat(v));
+    auto &list = bench.provider->parameters;
+    list.push_back(makeListNumberParameter("Size", 0, 0.5f, 0, 1));
+    list.push_back(makeListTextParameter("Words", 1, "own"));
+    list.push_back(makeListTextParameter("More words", 2, "own"));
+    for (float v : {0.1f, 0.2f, 0.3f}) list[0]->valueList->push_back(Value::fromFloat(v));
+    bench.attach(&panel);
+    QObject::connect(&panel, &ParametersPanel::editGroupBegan,
+                     [this](const QString &name) { bench.stack()->beginMacro(name); });
+    QObject::connect(&panel, &ParametersPanel::editGroupEnded, [this] { bench.stack()->endMacro(); });
     panel.resize(600, 500);
-    panel.setParameterProvider(provider);
+    panel.setParameters(list);
     panel.setSongSource([] { return 10.0; }, [] { return halfSecondBeats(); }, [this] { return playhead; });
     panel.show();
   }
-  ThemeParameterPtr p(int i) { return provider->parameters[i]; }
+  ThemeParameterPtr p(int i) { return bench.provider->parameters[i]; }
   std::vector<double> positions(int i) {
     const size_t n = p(i)->valueList->size();
     return std::vector<double>(p(i)->timeline->begin(), p(i)->timeline->begin() + n);
   }
+  QUndoStack *stack() { return bench.stack(); }
 };
 
 void drag(QWidget *w, QPoint to, Qt::KeyboardModifiers m = {}) {
@@ -64,11 +71,14 @@ TEST(MusicEditing, DraggedMarkersSnapToBeatsUnlessShiftIsHeld) {
   auto p = makeListTextParameter("Words", 0, "own");
   p->valueList->push_back(Value::fromString("a"));
   (*p->timeline)[0] = 0.25;  // x = 100 on a 400-point track
-  TimelineEditView editor(QRect(0, 0, 450, 230), p, 50, nullptr);
+  EditBench bench;
+  bench.provider->parameters.push_back(p);
+  TimelineEditor editor(QRect(0, 0, 450, 230), p);
+  QObject::connect(&editor, &TimelineEditor::edited, [&](const ParameterEdit &e) { bench.apply(e); });
   editor.setSong(10, halfSecondBeats());
   editor.show();
-  QTest::mousePress(&editor, Qt::LeftButton, {}, editor.markers[0]->getCenter().toPoint());
-  const QPoint head = editor.markers[0]->getCenter().toPoint();
+  QTest::mousePress(&editor, Qt::LeftButton, {}, editor.markers()[0]->getCenter().toPoint());
+  const QPoint head = editor.markers()[0]->getCenter().toPoint();
   struct Step {
     int dx;
     Qt::KeyboardModifiers mods;
@@ -85,26 +95,26 @@ TEST(MusicEditing, DraggedMarkersSnapToBeatsUnlessShiftIsHeld) {
   for (const Step &s : steps) {
     drag(&editor, head + QPoint(s.dx, 0), s.mods);
     EXPECT_NEAR((*p->timeline)[0], s.want, 1e-9) << s.dx;
-    EXPECT_EQ(editor.markers[0]->x(), qRound(s.want * 400)) << s.dx;
+    EXPECT_EQ(editor.markers()[0]->x(), qRound(s.want * 400)) << s.dx;
   }
   // Fine-tuning is free too.
-  editor.finetuneSwitch->click();
+  editor.finetuneSwitch()->click();
   EXPECT_FALSE(editor.snaps());
   // Keys step from beat to beat.
-  editor.finetuneSwitch->click();
-  QTest::keyClick(editor.markers[0], Qt::Key_Right);
+  editor.finetuneSwitch()->click();
+  QTest::keyClick(editor.markers()[0], Qt::Key_Right);
   EXPECT_NEAR((*p->timeline)[0], 0.425, 1e-9);
-  QTest::keyClick(editor.markers[0], Qt::Key_Left);
-  QTest::keyClick(editor.markers[0], Qt::Key_Left);
+  QTest::keyClick(editor.markers()[0], Qt::Key_Left);
+  QTest::keyClick(editor.markers()[0], Qt::Key_Left);
   EXPECT_NEAR((*p->timeline)[0], 0.325, 1e-9);
 }
 
 TEST(MusicEditing, TheRulerShowsBeatsUnderTheStemsWithBarStartsStronger) {
   auto p = makeListTextParameter("Words", 0, "own");
-  TimelineEditView editor(QRect(0, 0, 450, 230), p, 50, nullptr);
+  TimelineEditor editor(QRect(0, 0, 450, 230), p);
   editor.setSong(10, halfSecondBeats());
   editor.show();
-  BeatRuler *ruler = editor.ruler;
+  BeatRuler *ruler = editor.ruler();
   ASSERT_EQ(ruler->geometry(), QRect(0, 0, 450, BeatRuler::kHeight));
   // A marker at a time has its stem where the ruler puts that time.
   EXPECT_DOUBLE_EQ(ruler->xForTime(2.5), 50 + 400 * 0.25);
@@ -153,11 +163,11 @@ TEST(MusicEditing, PlaceOnBeatsSpreadsTheValuesFromThePlayheadInOneStep) {
       EXPECT_NEAR(got[k], c.want[k], 1e-9) << c.playhead << " value " << k;
     EXPECT_EQ(out.message.isEmpty(), c.allPlaced) << out.message.toStdString();
     // One step undoes it.
-    f.panel.undoStack()->undo();
+    f.stack()->undo();
     EXPECT_EQ(f.positions(0), before);
-    f.panel.undoStack()->redo();
+    f.stack()->redo();
     EXPECT_EQ(f.positions(0), got);
-    f.panel.undoStack()->undo();
+    f.stack()->undo();
   }
 }
 
@@ -174,12 +184,12 @@ TEST(MusicEditing, LyricsComeInAsOneStepAndGoOutAsSubtitles) {
   EXPECT_EQ(out.message, "1 lines after the song's end (0:10) were dropped.");
   ASSERT_EQ(f.p(1)->valueList->size(), 2u);
   EXPECT_EQ(f.positions(1), (std::vector<double>{0.1, 0.45}));
-  EXPECT_EQ(f.panel.undoStack()->count(), 1);
+  EXPECT_EQ(f.stack()->count(), 1);
   // The row shows the texts at once.
-  auto *row = dynamic_cast<ParameterViewString *>(f.panel.rows()[1]);
+  auto *row = dynamic_cast<TextRow *>(f.panel.rows()[1]);
   ASSERT_NE(row, nullptr);
-  ASSERT_EQ(row->listItems.size(), 2u);
-  EXPECT_EQ(row->listItems[1]->text(), "Two");
+  ASSERT_EQ(row->listItems().size(), 2u);
+  EXPECT_EQ(row->listField(1)->text(), "Two");
 
   out = ListActions::exportSubtitles(&f.panel, 1, srt);
   EXPECT_TRUE(out.changed) << out.message.toStdString();
@@ -194,9 +204,9 @@ TEST(MusicEditing, LyricsComeInAsOneStepAndGoOutAsSubtitles) {
   EXPECT_FALSE(out.changed);
   EXPECT_TRUE(out.message.contains("line 5:")) << out.message.toStdString();
   EXPECT_EQ(f.p(1)->valueList->size(), 2u);
-  EXPECT_EQ(f.panel.undoStack()->count(), 1);
+  EXPECT_EQ(f.stack()->count(), 1);
 
-  f.panel.undoStack()->undo();
+  f.stack()->undo();
   EXPECT_TRUE(f.p(1)->valueList->empty());
 }
 
@@ -215,8 +225,8 @@ TEST(MusicEditing, LinesBeyondTheListGoToTheSecondListInTheSameStep) {
   ASSERT_EQ(f.p(2)->valueList->size(), 3u);
   EXPECT_EQ((*f.p(2)->valueList)[0].toString(), "L63");
   EXPECT_TRUE(out.message.contains("\"More words\"")) << out.message.toStdString();
-  EXPECT_EQ(f.panel.undoStack()->count(), 1);
-  f.panel.undoStack()->undo();
+  EXPECT_EQ(f.stack()->count(), 1);
+  f.stack()->undo();
   EXPECT_TRUE(f.p(1)->valueList->empty());
   EXPECT_TRUE(f.p(2)->valueList->empty());
 }
