@@ -25,10 +25,6 @@ namespace ListActions {
 
 namespace {
 
-ThemeParameterPtr parameterAt(ParametersPanel *panel, int index) {
-  return panel->parameterAt(index);
-}
-
 // Asks for the edit; true when the record changed (the window applies edits
 // as they are asked for).
 bool edit(ParametersPanel *panel, const ParameterEdit &e) {
@@ -41,6 +37,14 @@ bool edit(ParametersPanel *panel, const ParameterEdit &e) {
 
 bool isTextList(const ThemeParameterPtr &p) {
   return p && p->type == ParameterTypeString && p->isList && p->maxListItems > 0;
+}
+
+// The text list at `index` when a song is loaded (its length in *length);
+// null otherwise.
+ThemeParameterPtr loadedTextList(ParametersPanel *panel, int index, double *length) {
+  ThemeParameterPtr p = panel->parameterAt(index);
+  *length = panel->songSeconds();
+  return isTextList(p) && *length > 0 ? p : nullptr;
 }
 
 QString minutes(double seconds) {
@@ -104,7 +108,7 @@ void attach(ParameterRow *row, ParametersPanel *panel) {
 
 Outcome placeOnBeats(ParametersPanel *panel, int index, int every, bool bars) {
   Outcome out;
-  ThemeParameterPtr p = parameterAt(panel, index);
+  ThemeParameterPtr p = panel->parameterAt(index);
   const double length = panel->songSeconds();
   const BeatGrid beats = panel->songBeats();
   if (!p || !p->valueList || p->valueList->empty() || length <= 0 || beats.empty()) {
@@ -126,9 +130,9 @@ Outcome placeOnBeats(ParametersPanel *panel, int index, int every, bool bars) {
 
 Outcome importLyrics(ParametersPanel *panel, int index, const QString &path, int restIndex) {
   Outcome out;
-  ThemeParameterPtr p = parameterAt(panel, index);
-  const double length = panel->songSeconds();
-  if (!isTextList(p) || length <= 0) {
+  double length = 0;
+  ThemeParameterPtr p = loadedTextList(panel, index, &length);
+  if (!p) {
     out.message = QStringLiteral("Lyrics go into a text list of a loaded song.");
     return out;
   }
@@ -143,7 +147,7 @@ Outcome importLyrics(ParametersPanel *panel, int index, const QString &path, int
                       .arg(QFileInfo(path).fileName(), lyrics.error);
     return out;
   }
-  ThemeParameterPtr second = restIndex >= 0 && restIndex != index ? parameterAt(panel, restIndex) : nullptr;
+  ThemeParameterPtr second = restIndex >= 0 && restIndex != index ? panel->parameterAt(restIndex) : nullptr;
   if (!isTextList(second)) second = nullptr;
 
   // The lines laid into copies of the records, then sent as whole lists with
@@ -184,9 +188,9 @@ Outcome importLyrics(ParametersPanel *panel, int index, const QString &path, int
 
 Outcome exportSubtitles(ParametersPanel *panel, int index, const QString &path) {
   Outcome out;
-  ThemeParameterPtr p = parameterAt(panel, index);
-  const double length = panel->songSeconds();
-  if (!isTextList(p) || length <= 0) {
+  double length = 0;
+  ThemeParameterPtr p = loadedTextList(panel, index, &length);
+  if (!p) {
     out.message = QStringLiteral("Subtitles come from a text list of a loaded song.");
     return out;
   }
@@ -202,7 +206,7 @@ Outcome exportSubtitles(ParametersPanel *panel, int index, const QString &path) 
 }
 
 void askPlaceOnBeats(ParametersPanel *panel, int index) {
-  ThemeParameterPtr p = parameterAt(panel, index);
+  ThemeParameterPtr p = panel->parameterAt(index);
   if (!p) return;
   QDialog dialog(panel->window());
   dialog.setWindowTitle(QStringLiteral("Place on Beats"));
@@ -231,7 +235,7 @@ void askPlaceOnBeats(ParametersPanel *panel, int index) {
 }
 
 void askImportLyrics(ParametersPanel *panel, int index) {
-  ThemeParameterPtr p = parameterAt(panel, index);
+  ThemeParameterPtr p = panel->parameterAt(index);
   if (!isTextList(p)) return;
   const QString path =
       QFileDialog::getOpenFileName(panel->window(), QStringLiteral("Import Lyrics"), QString(),
@@ -279,7 +283,7 @@ void askImportLyrics(ParametersPanel *panel, int index) {
 }
 
 void askExportSubtitles(ParametersPanel *panel, int index) {
-  ThemeParameterPtr p = parameterAt(panel, index);
+  ThemeParameterPtr p = panel->parameterAt(index);
   if (!isTextList(p)) return;
   QString path = QFileDialog::getSaveFileName(panel->window(), QStringLiteral("Export as Subtitles"),
                                               p->parameterName + QStringLiteral(".srt"),
