@@ -1,8 +1,9 @@
 #pragma once
 // The current song's beats: found once per song on a worker thread, kept
 // with the song and told with ready(). Loading the same song again (the same
-// decoded sound, whatever its file) reuses the beats found before, without a
-// new analysis.
+// decoded sound, whatever its file), in this session or a later one, reuses
+// the beats found before, without a new analysis: they are kept in memory and
+// in the writable folder's "beats" folder, named by a digest of the sound.
 #include <QByteArray>
 #include <QObject>
 #include <atomic>

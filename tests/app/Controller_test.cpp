@@ -166,6 +166,33 @@ TEST_F(ControllerTest, TheSongsBeatsAreFoundOncePerSong) {
     EXPECT_NEAR(beats->grid().tempo, step.tempo, 2) << qPrintable(step.song);
     EXPECT_EQ(beats->analysesRun(), step.runs) << qPrintable(step.song);
   }
+  const BeatGrid found = beats->grid();
+
+  // Another session finds them kept in the writable folder.
+  Controller later;
+  QSignalSpy laterReady(later.songBeats(), &SongBeats::ready);
+  ASSERT_TRUE(startAndWait(later, b));
+  ASSERT_TRUE(later.songBeats()->isReady() || laterReady.wait(kWaitMs));
+  EXPECT_EQ(later.songBeats()->analysesRun(), 0);
+  ASSERT_EQ(later.songBeats()->grid().beats.size(), found.beats.size());
+  for (size_t i = 0; i < found.beats.size(); ++i) {
+    EXPECT_EQ(later.songBeats()->grid().beats[i].time, found.beats[i].time);
+    EXPECT_EQ(later.songBeats()->grid().beats[i].downbeat, found.beats[i].downbeat);
+  }
+  EXPECT_EQ(later.songBeats()->grid().tempo, found.tempo);
+
+  // A damaged store is no harm: the beats are found again.
+  for (const QFileInfo &f : QDir(Globals::getWritablePath() + "beats").entryInfoList(QDir::Files)) {
+    QFile file(f.filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"version\": 1, \"tempo\": 90, \"beats\": [[2, true], [1, false]]}");
+  }
+  Controller third;
+  QSignalSpy thirdReady(third.songBeats(), &SongBeats::ready);
+  ASSERT_TRUE(startAndWait(third, b));
+  ASSERT_TRUE(third.songBeats()->isReady() || thirdReady.wait(kWaitMs));
+  EXPECT_EQ(third.songBeats()->analysesRun(), 1);
+  EXPECT_EQ(third.songBeats()->grid().beats.size(), found.beats.size());
 }
 
 TEST_F(ControllerTest, ThemeChangeDrawsTheNewThemeAtThePlayersPosition) {
