@@ -38,12 +38,9 @@ class PictureRow : public ListRow {
   static std::function<QString(QWidget *parent)> &filePicker();
 
  protected:
-  void layoutName(QLabel *label) override;
-  void layoutControls() override;
-  QWidget *makeListItem(int k, const Value &value) override;
-  void showListValue(QWidget *item, const Value &value) override;
+  QWidget *showListValue(int k, const Value &value, QWidget *item) override;
   void showOwnValue() override;
-  Value newListValue() const override { return Value(); }
+  void layoutControls() override;
 
  private:
   QPushButton *makeThumbnail(const QString &value, int slot);
