@@ -101,7 +101,7 @@ void PictureRow::pictureChosen(const QString &path, int slot) {
   if (p->min.value_or(0) > 0 && p->max.value_or(0) > 0) {
     QWidget *host = window();
     QPointer<PictureRow> self(this);
-    cropScreen_ = new ImageResizerView(
+    cropScreen_ = new CropScreen(
         host->rect(), picture, *p->min,
         [self, index, slot](const QImage &framed) {
           if (self && !framed.isNull()) self->send(ParameterEdit::storePicture(index, slot, framed));
