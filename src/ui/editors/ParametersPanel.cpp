@@ -17,26 +17,24 @@
 
 using namespace editors;
 
+namespace {
+
+template <class Row>
+ParameterRow *newRow(const ThemeParameterPtr &p, QWidget *parent) {
+  return new Row(p, parent);
+}
+
+// The row of each parameter type, in the types' order.
+constexpr ParameterRow *(*kRowOfType[])(const ThemeParameterPtr &, QWidget *) = {
+    newRow<NumberRow>,  newRow<TextRow>,   newRow<SwitchRow>, newRow<OptionRow>,
+    newRow<PictureRow>, newRow<ColourRow>, newRow<FontRow>};
+static_assert(ParameterTypeFloat == 0 && ParameterTypeFont == 6, "rows are listed by parameter type");
+
+}  // namespace
+
 ParameterRow *makeRow(const ThemeParameterPtr &p, QWidget *parent) {
-  if (!p) return nullptr;
-  switch (p->type) {
-    case ParameterTypeFloat:
-      return new NumberRow(p, parent);
-    case ParameterTypeString:
-      return new TextRow(p, parent);
-    case ParameterTypeSwitch:
-      return new SwitchRow(p, parent);
-    case ParameterTypeOption:
-      return new OptionRow(p, parent);
-    case ParameterTypeImage:
-      return new PictureRow(p, parent);
-    case ParameterTypeColour:
-      return new ColourRow(p, parent);
-    case ParameterTypeFont:
-      return new FontRow(p, parent);
-    default:
-      return nullptr;
-  }
+  if (!p || p->type < 0 || p->type >= int(std::size(kRowOfType))) return nullptr;
+  return kRowOfType[p->type](p, parent);
 }
 
 ParametersPanel::ParametersPanel(QWidget *parent) : QWidget(parent) {
