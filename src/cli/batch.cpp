@@ -30,9 +30,11 @@
 #include "cli/BatchJobs.h"
 #include "cli/BatchSlurm.h"
 #include "cli/Command.h"
+#include "cli/ThemeSetup.h"
 #include "persistence/PropertyListFile.h"
 #include "persistence/WorkingState.h"
 #include "scene/filters/RowPool.h"
+#include "themes/framework/ThemeManager.h"
 
 namespace cli::batch {
 
@@ -83,6 +85,23 @@ struct Steps {
   std::vector<QStringList> commands;
 };
 
+// The values a render of the theme would start from (the working state's
+// for that theme, else the defaults), as a state file for the lyrics to go
+// into.
+bool writeStartingValues(int themeId, const QString &path, QString *error) {
+  cli::SongThemeOptions options;
+  options.themeArg = themeId;
+  cli::ThemeChoice choice;
+  if (!cli::chooseTheme(options, &choice, error)) return false;
+  std::optional<QByteArray> values = choice.parameters;
+  if (!values) {
+    ThemePtr theme = ThemeManager::createThemeByIndex(themeId, nullptr, Rect(0, 0, 400, 225), nullptr, error);
+    if (!theme) return false;
+    values = theme->serialize();
+  }
+  return plistfile::write(path, WorkingState::createState(themeId, values), error);
+}
+
 bool planSteps(const Job &job, const QStringList &renderArgs, Steps *steps, QString *error) {
   QStringList render = renderArgs;
   if (!job.lyrics.isEmpty()) {
@@ -97,8 +116,7 @@ bool planSteps(const Job &job, const QStringList &renderArgs, Steps *steps, QStr
         *error = "cannot read the state file '" + job.state + "'";
         return false;
       }
-    } else if (!plistfile::write(state, WorkingState::createState(job.theme.value_or(0), std::nullopt),
-                                 error)) {
+    } else if (!writeStartingValues(job.theme.value_or(0), state, error)) {
       return false;
     }
     steps->commands.push_back({"lyrics", "import", job.lyrics, "--song", job.song, "--theme",
