@@ -255,7 +255,7 @@ cli::Command::Register reg(
      "                  array data\n"
      "  --project NAME  a saved project: its song, theme, values, pictures and\n"
      "                  settings (the working files and settings stay as they are)\n"
-     "  --quality Q     0: 848x477 at 3 Mbit/s, 1: 1280x720 at 6 Mbit/s,\n"
+     "  --quality Q     0: 848x478 at 3 Mbit/s, 1: 1280x720 at 6 Mbit/s,\n"
      "                  2: 1920x1080 at 12 Mbit/s (default: the settings' quality)\n"
      "  -o FILE         the movie to write (default: output.mp4 in the writable folder)",
      run});
