@@ -21,7 +21,21 @@
 namespace {
 
 const char *kImportErrorTitle = "Import audio error";
-const char *kImportErrorMessage = "Song is probably too long. Try a shorter one.";
+
+// Moves an imported song that cannot be read out of the way, beside it under
+// a free name ("audio (unreadable).wav", "audio (unreadable 2).wav", ...), so
+// the next start does not stumble on it again and nothing is deleted. The
+// new file name, or empty when it could not be moved.
+QString setUnreadableSongAside(const QString &path) {
+  const QString folder = QFileInfo(path).absolutePath() + "/";
+  for (int n = 1; n < 1000; ++n) {
+    const QString name = n == 1 ? QStringLiteral("audio (unreadable).wav")
+                                : QStringLiteral("audio (unreadable %1).wav").arg(n);
+    if (QFileInfo::exists(folder + name) || QFileInfo(folder + name).isSymLink()) continue;
+    return QFile::rename(path, folder + name) ? name : QString();
+  }
+  return QString();
+}
 
 // Runs fn on the controller's thread on a later turn of the event loop, unless
 // the controller is gone by then.
@@ -144,8 +158,7 @@ void Controller::audioEngineLoadingFinished(AudioEngine *engine, bool success) {
   later(this, [this, generation, success] {
     if (generation != songGeneration_m) return;
     if (!success) {
-      qWarning().noquote() << "Could not load the song" << currentAudioPath_m;
-      emit songFailed(currentAudioPath_m, kImportErrorTitle, kImportErrorMessage);
+      songFailedToLoad();
       return;
     }
     if (!inited_m) {
@@ -153,11 +166,35 @@ void Controller::audioEngineLoadingFinished(AudioEngine *engine, bool success) {
       inited_m = true;
     } else if (theme_m) {
       theme_m->audioEngine = audioEngine_m;
-      // The player now listens to the new engine and shows its first frame.
+      // The new song starts the theme's motion afresh, as its movie does (the
+      // first frame, then a clean memory); the player then listens to the
+      // new engine and shows the frame at its position.
+      theme_m->drawFrame(0);
+      theme_m->reset();
       player_m->setTheme(theme_m);
     }
     emit songLoaded(currentAudioPath_m);
   });
+}
+
+void Controller::songFailedToLoad() {
+  const QString path = currentAudioPath_m;
+  const QString reason = audioEngine_m ? audioEngine_m->getLoadError() : QString();
+  qWarning().noquote() << "Could not load the song" << path << ":" << reason;
+  QString message =
+      QStringLiteral("The song \u201c%1\u201d could not be read: %2.")
+          .arg(QFileInfo(path).fileName(), reason.isEmpty() ? QStringLiteral("unknown error") : reason);
+  // Our own imported song is kept under another name, so it is neither lost
+  // nor tried again at every start.
+  const QString imported = Globals::getPathToFileInWritablePath("audio.wav");
+  if (!imported.isEmpty() && QFileInfo(path) == QFileInfo(imported)) {
+    const QString kept = setUnreadableSongAside(path);
+    if (!kept.isEmpty())
+      message +=
+          QStringLiteral(" It is kept as \u201c%1\u201d in %2.").arg(kept, QFileInfo(path).absolutePath());
+  }
+  if (path != demoSongPath()) message += QStringLiteral(" The demo song plays instead.");
+  emit songFailed(path, kImportErrorTitle, message);
 }
 
 void Controller::initViews() {
@@ -197,6 +234,7 @@ void Controller::changeSong(const QString &path) {
   audioEngine_m->setPosition(0);
   if (player_m) player_m->setPosition(0);
   emit songLoading(path);
+  emit workChanged();
 }
 
 void Controller::fallBackToDemoSong() {
@@ -251,6 +289,7 @@ void Controller::redrawAtPlayerPosition() {
 
 void Controller::settingsChanged() {
   redrawAtPlayerPosition();
+  emit workChanged();
 }
 
 void Controller::parameterEdited() {
@@ -261,6 +300,10 @@ void Controller::parameterEdited() {
 
 // --- transport -------------------------------------------------------------
 
+bool Controller::isScreenKeptOn() const {
+  return inhibitor_m->isHeld();
+}
+
 bool Controller::isPlaying() const {
   return player_m && player_m->isPlaying();
 }
@@ -268,6 +311,7 @@ bool Controller::isPlaying() const {
 void Controller::play() {
   if (!player_m || exporting_m || player_m->isPlaying()) return;
   player_m->play();
+  updateScreenKeptOn();
   emit playingChanged(player_m->isPlaying());
 }
 
@@ -275,12 +319,14 @@ void Controller::stop() {
   if (!player_m) return;
   if (!player_m->isPlaying()) return;
   player_m->stop();
+  updateScreenKeptOn();
   emit playingChanged(false);
 }
 
 void Controller::pause() {
   if (!player_m || exporting_m) return;
   player_m->pause();
+  updateScreenKeptOn();
 }
 
 float Controller::peakAt(float factor) const {
@@ -313,7 +359,10 @@ void Controller::stepSeconds(float delta) {
 }
 
 void Controller::playerReachedEnd() {
-  later(this, [this] { emit playingChanged(false); });
+  later(this, [this] {
+    updateScreenKeptOn();
+    emit playingChanged(false);
+  });
 }
 
 // --- navigation and export -------------------------------------------------
@@ -322,6 +371,7 @@ void Controller::navigateTo(int index) {
   // The export's overlay covers everything until it ends.
   if (exporting_m) return;
   if (player_m) player_m->stop();
+  updateScreenKeptOn();
   emit playingChanged(false);
   switch (index) {
     case ThemeScreen:
@@ -344,7 +394,7 @@ void Controller::startVideoExport() {
   exporting_m = true;
   renderFailure_m.clear();
   saveTimer_m.stop();
-  inhibitor_m->inhibit("Rendering movie");
+  updateScreenKeptOn();
 
   // The writer puts the movie at its path only when it is complete, so a
   // cancelled or failed export leaves the previous movie and no partial file.
@@ -382,12 +432,12 @@ void Controller::onRendererProgress(float progress) {
 }
 
 void Controller::endExport() {
-  inhibitor_m->release();
   // The render has delivered its outcome, so its threads are done with the
   // theme; releasing the renderer joins them.
   renderer_m.reset();
   rendererDelegate_m.reset();
   exporting_m = false;
+  updateScreenKeptOn();
   if (theme_m) {
     theme_m->setFrame(previewFrame());
     theme_m->reset();
@@ -424,6 +474,7 @@ void Controller::onRendererCancelled() {
 
 void Controller::scheduleSave() {
   saveTimer_m.start();
+  emit workChanged();
 }
 
 bool Controller::saveWorkingState() {
@@ -442,8 +493,24 @@ bool Controller::saveWorkingState() {
 void Controller::applicationDeactivated(bool visible) {
   saveWorkingState();
   if (!visible) Globals::setAppInForeground(false);
+  onScreen_m = visible;
+  updateScreenKeptOn();
 }
 
 void Controller::applicationActivated() {
   Globals::setAppInForeground(true);
+  onScreen_m = true;
+  updateScreenKeptOn();
+}
+
+void Controller::updateScreenKeptOn() {
+  // A movie is made whether or not anyone watches; a preview nobody sees
+  // needs no screen.
+  const bool wanted = exporting_m || (isPlaying() && onScreen_m);
+  if (wanted == inhibitor_m->isHeld()) return;
+  if (wanted)
+    inhibitor_m->inhibit(exporting_m ? QStringLiteral("Rendering movie")
+                                     : QStringLiteral("Playing the preview"));
+  else
+    inhibitor_m->release();
 }

@@ -52,6 +52,9 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   bool isInitialised() const { return inited_m; }
   bool isExporting() const { return exporting_m; }
   bool isPlaying() const;
+  // Whether the desktop is asked to keep the screen on (and the session from
+  // going idle).
+  bool isScreenKeptOn() const;
   int currentThemeId() const { return themeId_m; }
   ThemePtr theme() const { return theme_m; }
   RealtimePlayer *player() const { return player_m.get(); }
@@ -143,12 +146,20 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   void exportCancelled();
   void exportFailed(const QString &reason);
   void workingStateSaved();
+  // The work changed: a value, the theme, the song or the settings.
+  void workChanged();
 
  private:
   class RendererDelegate;
   class EditingProvider;
 
   void initViews();
+  // Tells why the current song could not be loaded and sets our own imported
+  // song aside.
+  void songFailedToLoad();
+  // Asks for the screen to stay on while the preview plays on screen or a
+  // movie is made, and lets it go otherwise.
+  void updateScreenKeptOn();
   void frameDrawn();
   void redrawAtPlayerPosition();
   void scheduleSave();
@@ -163,6 +174,7 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   bool inited_m = false;
   bool exporting_m = false;
   bool savePending_m = false;
+  bool onScreen_m = true;  // false while minimised or hidden
   int themeId_m = 0;
   int songGeneration_m = 0;
   QString currentAudioPath_m;

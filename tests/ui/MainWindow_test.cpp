@@ -109,7 +109,9 @@ TEST_F(Window, BrokenSongShowsTheAlertAndOkFallsBackToTheDemo) {
   ASSERT_TRUE(waitFor([&] { return window->openMessage() != nullptr; }));
   QMessageBox *alert = window->openMessage();
   EXPECT_EQ(alert->windowTitle(), "Import audio error");
-  EXPECT_EQ(alert->text(), "Song is probably too long. Try a shorter one.");
+  EXPECT_TRUE(
+      alert->text().startsWith(QString::fromUtf8("The song \u201cbroken.mp3\u201d could not be read: ")))
+      << alert->text().toStdString();
   ASSERT_EQ(alert->buttons().size(), 1);
   EXPECT_EQ(alert->buttons()[0]->text().remove('&'), "OK");
   // The window stays empty meanwhile.
@@ -330,6 +332,26 @@ TEST_F(WindowExport, ClosingDuringTheExportAsksAndYesCancelsIt) {
   ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
   EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
   EXPECT_TRUE(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The question is about the running export: when the export ends first, the
+// question goes by itself, the movie is offered, and quitting then needs no
+// question.
+TEST_F(WindowExport, TheQuitQuestionGoesWhenTheExportEnds) {
+  QSignalSpy finished(controller(), &Controller::exportFinished);
+  clickExport();
+  EXPECT_FALSE(window->close());
+  QPointer<QMessageBox> question = window->openMessage();
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->text(), "A movie is being rendered. Cancel it and quit?");
+  ASSERT_TRUE(finished.wait(kWaitMs));
+  ASSERT_TRUE(waitFor([&] { return question.isNull() || !question->isVisible(); }));
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_NE(window->movieDialog(), nullptr);
+  EXPECT_TRUE(QFileInfo(Globals::getOutputVideoFilePath()).size() > 1000);
+  window->movieDialog()->close();
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(WindowExport, OverlayCancelRestoresThePreview) {
