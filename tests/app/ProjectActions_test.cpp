@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app/Controller.h"
+#include "app/ParameterEdit.h"
 #include "persistence/Globals.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
@@ -29,12 +30,11 @@ QByteArray readFile(const QString &path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A plain picture of one colour, stored as PNG under `name` in the writable
-// folder.
-bool writePicture(const qtest::TempHome &home, const QString &name, QSize size, QColor colour) {
-  QImage picture(size, QImage::Format_RGB32);
-  picture.fill(colour);
-  return picture.save(home.file(name), "png");
+// A plain picture of one colour.
+QImage picture(QColor colour) {
+  QImage image(320, 180, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
 }
 
 class ProjectActionsTest : public ::testing::Test {
@@ -75,16 +75,14 @@ TEST_F(ProjectActionsTest, ALoadKeepsMoviesAndFilesOutsideTheWork) {
 TEST_F(ProjectActionsTest, CoverPicturesComeBackWithTheirSquareCompanion) {
   c.changeTheme(1);
   ASSERT_EQ(c.currentThemeId(), 1);
-  ASSERT_TRUE(writePicture(home, "image0.png", QSize(160, 90), Qt::red));
-  ASSERT_TRUE(writePicture(home, "image0.png.quad", QSize(90, 90), Qt::red));
-  c.parameterProvider()->setParameterValue(Value::fromString("image0.png"), 0);
-  c.parameterProvider()->imageChangedAtParamIndex(0);
+  ASSERT_TRUE(c.applyEdit(ParameterEdit::storePicture(0, -1, picture(Qt::red))));
   const QByteArray square = readFile(home.file("image0.png.quad"));
+  ASSERT_FALSE(square.isEmpty());
   ASSERT_TRUE(actions.saveProjectAs("Cover"));
 
   // Other work puts another picture in its place.
-  ASSERT_TRUE(writePicture(home, "image0.png", QSize(160, 90), Qt::blue));
-  ASSERT_TRUE(writePicture(home, "image0.png.quad", QSize(90, 90), Qt::blue));
+  ASSERT_TRUE(c.applyEdit(ParameterEdit::storePicture(0, -1, picture(Qt::blue))));
+  ASSERT_NE(readFile(home.file("image0.png.quad")), square);
   c.changeTheme(0);
 
   ASSERT_TRUE(actions.loadProject("Cover"));

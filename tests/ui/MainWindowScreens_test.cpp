@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/ParameterEdit.h"
 #include "app/ProjectActions.h"
 #include "persistence/Globals.h"
 #include "persistence/ProjectStore.h"
@@ -98,6 +99,15 @@ TEST_F(WindowScreens, NavigatorOpensMusicSettingsAndProjects) {
   ASSERT_NE(projects, nullptr);
   EXPECT_TRUE(projects->isVisible());
   projects->close();
+
+  // Indices outside the five only stop the player.
+  for (int index : {5, -1}) {
+    controller()->play();
+    ASSERT_TRUE(controller()->isPlaying());
+    window->navigate(index);
+    EXPECT_FALSE(controller()->isPlaying());
+  }
+  EXPECT_FALSE(controller()->isExporting());
 }
 
 TEST_F(WindowScreens, SongDroppedOnTheWindowBecomesTheSong) {
@@ -174,11 +184,12 @@ TEST_F(WindowScreens, UnsavedProjectChangesAreAskedAboutBeforeTheyCouldBeLost) {
   ASSERT_TRUE(actions->saveProjectAs("A"));
   EXPECT_EQ(window->windowTitle(), QString::fromUtf8("A[*] \u2014 Quorrel"));
   EXPECT_FALSE(window->isWindowModified());
-  auto edit = [&](float value) {
-    controller()->parameterProvider()->setParameterValue(Value::fromFloat(value), 1);
+  // The Ring's text.
+  auto edit = [&](const char *text) {
+    EXPECT_TRUE(controller()->applyEdit(ParameterEdit::ownValue(11, Value::fromString(text))));
     return controller()->theme()->serialize();
   };
-  const QByteArray edited = edit(0.7f);
+  const QByteArray edited = edit("first edit");
   EXPECT_TRUE(window->isWindowModified());
 
   auto openProjectB = [&] {
@@ -225,7 +236,7 @@ TEST_F(WindowScreens, UnsavedProjectChangesAreAskedAboutBeforeTheyCouldBeLost) {
   if (MusicChooser *chooser = MusicChooser::onScreen()) chooser->close();
 
   // Don't Save, then B opens: A stays as it was saved.
-  edit(0.2f);
+  edit("second edit");
   openProjectB();
   answer("A", QMessageBox::Discard);
   ASSERT_TRUE(QTest::qWaitFor([&] { return actions->openProject() == "B"; }, kWaitMs));
@@ -234,7 +245,7 @@ TEST_F(WindowScreens, UnsavedProjectChangesAreAskedAboutBeforeTheyCouldBeLost) {
   EXPECT_FALSE(window->isWindowModified());
 
   // Save on quitting: B holds the last edit and the window closes.
-  const QByteArray last = edit(0.9f);
+  const QByteArray last = edit("last edit");
   quit();
   answer("B", QMessageBox::Save);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kWaitMs));
