@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QUndoCommand>
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
@@ -182,6 +183,7 @@ void Controller::initViews() {
   if (auto state = WorkingState::getState()) {
     index = WorkingState::themeIdOf(*state);
     parameters = WorkingState::parametersOf(*state);
+    shelf_.fromStored(WorkingState::otherThemesOf(*state));
   }
   QString error;
   theme_ = ThemeManager::createThemeByIndex(index, audioEngine_, previewFrame(),
@@ -227,24 +229,81 @@ Rect Controller::previewFrame() const {
   return Rect(0, 0, std::max(1, previewSize_.width()), std::max(1, previewSize_.height()));
 }
 
-void Controller::changeTheme(int index, const QByteArray *state) {
-  if (exporting_ || !inited_ || index < 0 || index >= ThemeManager::getNumThemes()) return;
-  // The old theme goes first (a theme holds large bitmaps); its edits can no
-  // longer be undone.
+// A theme switch in the undo history: undo goes back to the theme before,
+// redo to the one after, each with its values and pictures as it was left.
+class Controller::ThemeSwitchStep : public QUndoCommand {
+ public:
+  ThemeSwitchStep(Controller *c, int from, int to) : c_(c), from_(from), to_(to) {
+    setText(QStringLiteral("Switch to %1").arg(ThemeManager::getNameForTheme(to).value_or(QString())));
+  }
+  void undo() override { c_->moveToTheme(from_); }
+  void redo() override {
+    // The first redo comes from the push itself: the switch is already made.
+    if (pushed_) c_->moveToTheme(to_);
+    pushed_ = true;
+  }
+
+ private:
+  Controller *c_;
+  int from_, to_;
+  bool pushed_ = false;
+};
+
+bool Controller::replaceTheme(int index, const QByteArray *state, bool keepHistory) {
+  // The old theme goes first (a theme holds large bitmaps).
   player_->setTheme(nullptr);
-  editing_->setParameters(nullptr);
+  editing_->followParameters(nullptr);
   theme_.reset();
   QString error;
   theme_ = ThemeManager::createThemeByIndex(index, audioEngine_, previewFrame(), state, &error);
   if (!theme_) {
     qWarning().noquote() << "No theme" << index << error;
-    return;
+    editing_->setParameters(nullptr);
+    return false;
   }
   themeId_ = index;
-  editing_->setParameters(theme_);
+  if (keepHistory)
+    editing_->followParameters(theme_);
+  else
+    editing_->setParameters(theme_);
   player_->setTheme(theme_);
   emit themeChanged(index);
   scheduleSave();
+  return true;
+}
+
+void Controller::changeTheme(int index, const QByteArray *state) {
+  if (exporting_ || !inited_ || index < 0 || index >= ThemeManager::getNumThemes()) return;
+  shelf_.forget(index);
+  replaceTheme(index, state, false);
+}
+
+bool Controller::moveToTheme(int index) {
+  if (exporting_ || !theme_ || index == themeId_ || index < 0 || index >= ThemeManager::getNumThemes())
+    return false;
+  const int from = themeId_;
+  // The pictures change places before the new theme loads its own.
+  shelf_.put(from, theme_->serialize(), theme_->getImageList());
+  const std::optional<QByteArray> kept = shelf_.take(index);
+  if (replaceTheme(index, kept ? &*kept : nullptr, true)) return true;
+  const std::optional<QByteArray> back = shelf_.take(from);
+  replaceTheme(from, back ? &*back : nullptr, false);
+  return false;
+}
+
+void Controller::switchTheme(int index) {
+  if (!inited_) return;
+  const int from = themeId_;
+  if (moveToTheme(index)) editing_->undoStack()->push(new ThemeSwitchStep(this, from, index));
+}
+
+void Controller::setThemeAside() {
+  if (theme_ && !exporting_) shelf_.put(themeId_, theme_->serialize(), theme_->getImageList());
+}
+
+void Controller::bringThemeBack() {
+  // The theme on screen still has its values; only its pictures come back.
+  if (theme_ && !exporting_) shelf_.take(themeId_);
 }
 
 void Controller::setPreviewSize(QSize pixels) {
@@ -513,7 +572,7 @@ bool Controller::saveWorkingState() {
     savePending_ = true;
     return false;
   }
-  const bool ok = WorkingState::saveState(themeId_, theme_->serialize());
+  const bool ok = WorkingState::saveState(themeId_, theme_->serialize(), shelf_.toStored());
   if (ok) emit workingStateSaved();
   return ok;
 }

@@ -67,9 +67,13 @@ bool ProjectActions::saveOpenProject() {
 
 bool ProjectActions::loadProject(const QString &name) {
   if (!controller_->isInitialised() || controller_->isExporting()) return false;
+  // The theme on screen keeps its values and pictures aside, as after a
+  // switch, before the project's files take their names.
+  controller_->setThemeAside();
   QString error;
   const std::optional<ProjectContents> project = ProjectStore::loadProject(name, &error);
   if (!project) {
+    controller_->bringThemeBack();
     qWarning("The project %s was not loaded: %s", qUtf8Printable(name), qUtf8Printable(error));
     return false;
   }

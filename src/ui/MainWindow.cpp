@@ -259,7 +259,7 @@ void MainWindow::navigate(int index) {
       ThemeChooser *chooser =
           ThemeChooser::open(navigator_->button(NavigatorView::Theme), controller_->currentThemeId());
       connect(chooser, &ThemeChooser::themeChanged, controller_.get(),
-              [this](int theme) { controller_->changeTheme(theme); });
+              [this](int theme) { controller_->switchTheme(theme); });
       break;
     }
     case NavigatorView::Music:

@@ -6,12 +6,12 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUndoStack>
 #include <cmath>
 #include <functional>
 
-#include <QUndoStack>
-#include <functional>
 #include "app/Controller.h"
+#include "app/ParameterEdit.h"
 #include "audio/AudioEngine.h"
 #include "cli/RunQuorrel.h"
 #include "persistence/Globals.h"
@@ -250,6 +250,69 @@ TEST_F(ControllerTest, TheScreenStaysOnWhileThePreviewPlaysOrAMovieIsMade) {
   c.cancelExport();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !c.isExporting(); }, kWaitMs));
   EXPECT_FALSE(c.isScreenKeptOn());
+}
+
+// What each theme was left with survives a restart: the working state keeps
+// "themeId" and "parameters" for the theme on screen (as older readers
+// expect) and adds the others' values; their pictures wait in a folder of
+// their own.
+TEST_F(ControllerTest, ThemesLeftKeepTheirValuesAndPicturesAcrossARestart) {
+  QByteArray horizon, ring;
+  {
+    Controller c;
+    c.setPreviewSize(QSize(320, 180));
+    ASSERT_TRUE(startAndWait(c));
+    QImage red(320, 180, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(13, Value::fromString("Kept text"))));
+    ASSERT_TRUE(c.applyEdit(ParameterEdit::storePicture(0, -1, red)));
+    horizon = c.theme()->serialize();
+    c.switchTheme(5);
+    ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(11, Value::fromString("Ring text"))));
+    ring = c.theme()->serialize();
+    EXPECT_FALSE(QFileInfo::exists(home.file("image0.png")));  // Horizon's, put aside
+    ASSERT_TRUE(c.saveWorkingState());
+  }
+  const auto state = WorkingState::getState();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(WorkingState::themeIdOf(*state), 5);
+  EXPECT_EQ(WorkingState::parametersOf(*state), ring);
+  EXPECT_EQ(WorkingState::otherThemesOf(*state).value("0").toByteArray(), horizon);
+
+  Controller c;
+  c.setPreviewSize(QSize(320, 180));
+  ASSERT_TRUE(startAndWait(c));
+  EXPECT_EQ(c.currentThemeId(), 5);
+  EXPECT_EQ(c.theme()->serialize(), ring);
+  c.switchTheme(0);
+  EXPECT_EQ(c.theme()->serialize(), horizon);
+  EXPECT_EQ(QColor(QImage(home.file("image0.png")).pixel(5, 5)), QColor(Qt::red));
+}
+
+// A working state as the earlier version wrote it (theme and values, no
+// other themes) starts as it did, and switching away and back keeps it.
+TEST_F(ControllerTest, AWorkingStateOfTheEarlierVersionStillLoads) {
+  QFile::remove(home.file("settings.ini"));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(QUORREL_SOURCE_DIR "/../tests/persistence/fixtures/home/settings.ini"),
+                  home.file("settings.ini")));
+  const auto stored = WorkingState::getState();
+  ASSERT_TRUE(stored);
+  ASSERT_TRUE(WorkingState::otherThemesOf(*stored).isEmpty());
+  Controller c;
+  c.setPreviewSize(QSize(320, 180));
+  ASSERT_TRUE(startAndWait(c));
+  EXPECT_EQ(c.currentThemeId(), WorkingState::themeIdOf(*stored));
+  const QByteArray values = c.theme()->serialize();
+  const std::optional<QByteArray> parameters = WorkingState::parametersOf(*stored);
+  ASSERT_TRUE(parameters);
+  ThemePtr expected = ThemeManager::createThemeByIndex(WorkingState::themeIdOf(*stored), nullptr,
+                                                       Rect(0, 0, 400, 225), &*parameters);
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(values, expected->serialize());
+  c.switchTheme(0);
+  c.switchTheme(WorkingState::themeIdOf(*stored));
+  EXPECT_EQ(c.theme()->serialize(), values);
 }
 
 TEST_F(ControllerTest, ThemeChangeDrawsTheNewThemeAtThePlayersPosition) {
