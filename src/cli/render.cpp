@@ -279,7 +279,7 @@ cli::Command::Register reg(
      "  --project NAME  a saved project: its song, theme, values, pictures and\n"
      "                  settings (the working files and settings stay as they are);\n"
      "                  with --song, that song instead of the project's\n"
-     "  --quality Q     0: 848x477 at 3 Mbit/s, 1: 1280x720 at 6 Mbit/s,\n"
+     "  --quality Q     0: 848x478 at 3 Mbit/s, 1: 1280x720 at 6 Mbit/s,\n"
      "                  2: 1920x1080 at 12 Mbit/s (default: the settings' quality)\n"
      "  --segment K/N   only the K-th of N equal parts of the movie, video only, for\n"
      "                  `quorrel join` to put together (a long song on several\n"

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtDebug>
 #include <cstdio>
@@ -33,13 +34,18 @@ QStringList filesIn(const QString &folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// The working files a load replaces: every file directly in the writable
-// folder except the settings store, which also holds the project list.
+// The files of the current work, which a load replaces: the song, the state a
+// load leaves, the picked pictures ("image<P>.png", "image<P>_<k>.png"), their
+// square companions (+ ".quad") and blurred copies ("blr_" + name). Movies
+// and every other file stay.
+bool isWorkingFile(const QString &name) {
+  static const QRegularExpression picture(QStringLiteral("^(blr_)?image\\d+(_\\d+)?\\.png(\\.quad)?$"));
+  return name == kSong || name == kStateFile || picture.match(name).hasMatch();
+}
+
 QStringList workingFiles(const QString &writable) {
-  const QString settings = QFileInfo(Globals::getSettingsFilePath()).fileName();
-  QStringList names;
-  for (const QString &name : filesIn(writable))
-    if (!name.startsWith(settings)) names << name;
+  QStringList names = filesIn(writable);
+  names.removeIf([](const QString &name) { return !isWorkingFile(name); });
   return names;
 }
 
@@ -94,12 +100,15 @@ bool ProjectStore::saveProjectAs(const QString &name, const ProjectWork &work, Q
     return false;
   }
   // Pictures the theme shows from its resources are not in the writable
-  // folder and are not copied; a name listed twice is copied once.
+  // folder and are not copied; a name listed twice is copied once. A square
+  // companion (+ ".quad", the centre of the cover themes) goes with its
+  // picture.
   for (const QString &picture : work.imageNames) {
     if (picture.contains('/') || !isUsableName(picture) || picture == kStateFile || picture == kSong)
       continue;
-    if (QFileInfo(writable + picture).isFile() && !QFileInfo::exists(next + picture))
-      QFile::copy(writable + picture, next + picture);
+    for (const QString &file : {picture, picture + QStringLiteral(".quad")})
+      if (QFileInfo(writable + file).isFile() && !QFileInfo::exists(next + file))
+        QFile::copy(writable + file, next + file);
   }
 
   QVariantMap state;

@@ -4,7 +4,8 @@
 //
 // Inside a folder: "state.dict" (theme id, parameter data and settings as a
 // property list), the imported song as "audio.wav" if there is one, and
-// copies of the theme's pictures that live in the writable folder.
+// copies of the theme's pictures that live in the writable folder, each with
+// its square companion ("<name>.quad") when there is one.
 //
 // Nothing here can cost the user work:
 //  - saving builds the new version in a fresh folder beside the projects and
@@ -57,7 +58,8 @@ class ProjectStore {
   static bool saveProjectAs(const QString &name, const ProjectWork &work, QString *error = nullptr);
 
   // Brings the project's files back into the writable folder in place of the
-  // working files (the settings file and folders stay) and applies its
+  // working files (the song, "state.dict", the pictures and their companions
+  // and blurred copies; movies, other files and folders stay) and applies its
   // settings. On success the caller switches to the returned theme and
   // parameters, and to the song "audio.wav" when the project has one.
   // Logs "Folder doesn't exist" for a missing project and "File load err"

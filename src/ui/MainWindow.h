@@ -6,6 +6,7 @@
 // export's progress and outcome).
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,7 @@ class MainWindow : public QMainWindow {
   void start(const QString &songPath = QString());
 
   Controller *controller() const { return controller_.get(); }
+  ProjectActions *projectActions() const { return projectActions_.get(); }
   PreviewWidget *preview() const { return preview_; }
   QWidget *panelArea() const;
   ParametersPanel *parametersPanel() const { return panel_; }
@@ -88,7 +90,14 @@ class MainWindow : public QMainWindow {
   bool exportEnded();
   // The movie dialog for a finished movie, or for a failure's reason.
   void showMovie(const QString &file, const QString &failure);
-  QMessageBox *showMessage(int icon, const QString &title, const QString &text, int buttons);
+  QMessageBox *showMessage(int icon, const QString &title, const QString &text, int buttons,
+                           QWidget *over = nullptr);
+  // When the open project has unsaved changes, asks "Save changes to ‘Name’?"
+  // over `over`: Save saves it and proceeds, Don't Save proceeds, Cancel
+  // stops. Without unsaved changes it proceeds at once.
+  void askToSaveChanges(QWidget *over, const std::function<void()> &proceed);
+  // The window's title: the open project, with the modified mark.
+  void showOpenProject();
 
   std::unique_ptr<Controller> controller_;
   std::unique_ptr<ProjectActions> projectActions_;
@@ -106,4 +115,10 @@ class MainWindow : public QMainWindow {
   std::optional<MovieDialogServices> movieServices_;
   // Closing waits for a cancelled export to end.
   bool closeAfterExport_ = false;
+  // "Cancel it and quit?" while it is open.
+  QPointer<QMessageBox> quitQuestion_;
+  // "Save changes to ...?" while it is open.
+  QPointer<QMessageBox> saveQuestion_;
+  // Closing goes ahead: the unsaved changes were answered for.
+  bool closeConfirmed_ = false;
 };

@@ -10,6 +10,7 @@
 
 #include "cli/MovieProbe.h"
 #include "cli/RunQuorrel.h"
+#include "export/ExportQuality.h"
 #include "support/Plist.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
@@ -48,6 +49,21 @@ TEST(RenderCommand, RendersTheSongWithTheThemeAtTheQualitysSize) {
   EXPECT_EQ(v.width, 848);
   EXPECT_EQ(v.height, 478);
   EXPECT_EQ(v.frames, 30);
+}
+
+// The settings name each quality by its size; the movie has exactly that size
+// (no row added on the way to the encoder).
+TEST(RenderCommand, EachQualityWritesTheSizeItsLabelNames) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav"), out = home.file("movie.mp4");
+  ASSERT_TRUE(writeSong(song, 0.1));
+  for (int quality = 0; quality <= 2; ++quality) {
+    SCOPED_TRACE(quality);
+    const Outcome r = runRender({"--song", song, "--quality", QString::number(quality), "-o", out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const Video v = probe(out);
+    EXPECT_EQ(QStringLiteral("%1 \u00d7 %2").arg(v.width).arg(v.height), exportQualityLabel(quality));
+  }
 }
 
 TEST(RenderCommand, EveryFailureIsAMessageAndANonZeroExit) {

@@ -89,13 +89,11 @@ TEST(VideoRenderer, WritesEveryFrameAtItsTimeWithTheWholeSong) {
   }
 }
 
-// The smallest quality is 848 x 477: the theme is drawn at that size, and the
-// movie is 848 x 478 with the last row repeated, in a QuickTime file with its
-// index before the media data.
+// A provider that draws 848 x 477: the movie is 848 x 478 with the last row
+// repeated, in a QuickTime file with its index before the media data.
 TEST(VideoRenderer, OddHeightIsEncodedOneRowTallerWithoutScaling) {
   qtest::TempHome home;
-  const Size size = exportQuality(0).size;
-  ASSERT_EQ(size, (Size{848, 477}));
+  const Size size{848, 477};
   const QString song = home.file("song.wav");
   ASSERT_TRUE(writeWav(song, 0.5, 44100, 2));
   auto provider = std::make_shared<FakeProvider>(0.5f, song, 848, 477);

@@ -131,9 +131,11 @@ TEST(ProjectStore, SaveAndLoadBringBackTheSavedWork) {
   EXPECT_EQ(loaded->themeId, 5);
   EXPECT_EQ(loaded->parameters, QByteArray("params A"));
   EXPECT_EQ(loaded->songPath, home.file("audio.wav"));
-  // The working files are the project's: the movie and unused pictures are
-  // gone, "state.dict" is left behind.
-  EXPECT_EQ(filesOf(home.path()).keys(), (QStringList{"audio.wav", "image1.png", "state.dict"}));
+  // The working files are the project's: unused pictures are gone,
+  // "state.dict" is left behind, and the movie stays.
+  EXPECT_EQ(filesOf(home.path()).keys(),
+            (QStringList{"audio.wav", "image1.png", "output.mp4", "state.dict"}));
+  EXPECT_EQ(readFile(home.file("output.mp4")), QByteArray("movie B"));
   EXPECT_EQ(readFile(home.file("audio.wav")), QByteArray("song A"));
   EXPECT_EQ(readFile(home.file("image1.png")), QByteArray("picture one A"));
   // The project's settings apply; the others (quality) and the settings

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "app/ParameterEdit.h"
 #include "persistence/Globals.h"
 #include "persistence/WorkingState.h"
 #include "support/TempDir.h"
@@ -108,7 +109,9 @@ TEST_F(Window, BrokenSongShowsTheAlertAndOkFallsBackToTheDemo) {
   ASSERT_TRUE(waitFor([&] { return window->openMessage() != nullptr; }));
   QMessageBox *alert = window->openMessage();
   EXPECT_EQ(alert->windowTitle(), "Import audio error");
-  EXPECT_EQ(alert->text(), "Song is probably too long. Try a shorter one.");
+  EXPECT_TRUE(
+      alert->text().startsWith(QString::fromUtf8("The song \u201cbroken.mp3\u201d could not be read: ")))
+      << alert->text().toStdString();
   ASSERT_EQ(alert->buttons().size(), 1);
   EXPECT_EQ(alert->buttons()[0]->text().remove('&'), "OK");
   // The window stays empty meanwhile.
@@ -201,6 +204,87 @@ TEST_F(Window, ThemeButtonOpensTheChooserAndATileSwitchesTheTheme) {
   EXPECT_EQ(controller()->currentThemeId(), 7);
   EXPECT_FALSE(frames.isEmpty());
   ASSERT_TRUE(waitFor([&] { return window->findChild<ThemeChooser *>() == nullptr; }));
+}
+
+// Switching themes keeps the work: each theme comes back with the values and
+// pictures it had when it was left, Ctrl+Z goes back to the theme before with
+// its values, and choosing the theme on screen (a click, or Enter on the tile
+// the chooser starts on) only closes the chooser.
+TEST_F(Window, ThemeSwitchesKeepEveryThemesWorkAndCanBeUndone) {
+  ASSERT_TRUE(open(writeSong(home, "s.wav", 1)));
+  // Picks a tile in the chooser the Theme button opens.
+  auto choose = [&](int index, bool byEnter = false) {
+    QTest::mouseClick(window->navigator()->button(NavigatorView::Theme), Qt::LeftButton);
+    ThemeChooser *chooser = window->findChild<ThemeChooser *>();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+    if (byEnter) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+      QTest::mouseClick(chooser->tiles()[size_t(index)], Qt::LeftButton);
+    }
+    ASSERT_TRUE(waitFor([&] { return window->findChild<ThemeChooser *>() == nullptr; }));
+  };
+  // A picture of one colour picked as the parameter's own value.
+  auto pick = [&](QColor colour) {
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(controller()->applyEdit(ParameterEdit::storePicture(0, -1, picture)));
+  };
+  auto pictureColour = [&](const QString &name) {
+    const QImage picture(home.file(name));
+    return picture.isNull() ? QColor() : QColor(picture.pixel(5, 5));
+  };
+  auto values = [&] { return controller()->theme()->serialize(); };
+
+  // Horizon with a text, a size and a picture of its own.
+  ASSERT_TRUE(controller()->applyEdit(ParameterEdit::ownValue(13, Value::fromString("Kept text"))));
+  ASSERT_TRUE(controller()->applyEdit(ParameterEdit::ownValue(14, Value::fromFloat(0.9f))));
+  pick(Qt::red);
+  const QByteArray horizon = values();
+  // Cover 1 starts with its defaults and gets another picture under the
+  // same name.
+  choose(1);
+  ASSERT_EQ(controller()->currentThemeId(), 1);
+  const QByteArray coverDefaults = values();
+  EXPECT_NE(coverDefaults, horizon);
+  pick(Qt::blue);
+  const QByteArray cover = values();
+
+  choose(0);
+  EXPECT_EQ(controller()->currentThemeId(), 0);
+  EXPECT_EQ(values(), horizon);
+  EXPECT_EQ(pictureColour("image0.png"), QColor(Qt::red));
+  EXPECT_EQ(pictureColour("image0.png.quad"), QColor(Qt::red));
+
+  // The theme on screen, chosen again: nothing is rebuilt.
+  const ThemePtr shown = controller()->theme();
+  choose(0);
+  choose(0, true);
+  EXPECT_EQ(controller()->theme(), shown);
+
+  // Ctrl+Z goes back step by step: to Cover 1 with its picture, to Cover 1
+  // before the picture, to Horizon with its values and picture; Ctrl+Shift+Z
+  // goes forward again.
+  struct Step {
+    QKeyCombination keys;
+    int theme;
+    QByteArray values;
+    QColor picture;  // invalid: no picture file
+  };
+  const Step steps[] = {{Qt::CTRL | Qt::Key_Z, 1, cover, Qt::blue},
+                        {Qt::CTRL | Qt::Key_Z, 1, coverDefaults, QColor()},
+                        {Qt::CTRL | Qt::Key_Z, 0, horizon, Qt::red},
+                        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, 1, coverDefaults, QColor()},
+                        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, 1, cover, Qt::blue}};
+  for (const Step &step : steps) {
+    SCOPED_TRACE(&step - steps);
+    QTest::keyClick(window.get(), step.keys.key(), step.keys.keyboardModifiers());
+    EXPECT_EQ(controller()->currentThemeId(), step.theme);
+    EXPECT_EQ(values(), step.values);
+    EXPECT_EQ(pictureColour("image0.png"), step.picture);
+    EXPECT_EQ(pictureColour("image0.png.quad"), step.picture);
+  }
 }
 
 // Every object of the window's accessibility tree as "role:name".
@@ -329,6 +413,26 @@ TEST_F(WindowExport, ClosingDuringTheExportAsksAndYesCancelsIt) {
   ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
   EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
   EXPECT_TRUE(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The question is about the running export: when the export ends first, the
+// question goes by itself, the movie is offered, and quitting then needs no
+// question.
+TEST_F(WindowExport, TheQuitQuestionGoesWhenTheExportEnds) {
+  QSignalSpy finished(controller(), &Controller::exportFinished);
+  clickExport();
+  EXPECT_FALSE(window->close());
+  QPointer<QMessageBox> question = window->openMessage();
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->text(), "A movie is being rendered. Cancel it and quit?");
+  ASSERT_TRUE(finished.wait(kWaitMs));
+  ASSERT_TRUE(waitFor([&] { return question.isNull() || !question->isVisible(); }));
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_NE(window->movieDialog(), nullptr);
+  EXPECT_TRUE(QFileInfo(Globals::getOutputVideoFilePath()).size() > 1000);
+  window->movieDialog()->close();
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(WindowExport, OverlayCancelRestoresThePreview) {

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "export/ExportQuality.h"
 #include "persistence/Globals.h"
 #include "ui/widgets/Popup.h"
 
@@ -60,7 +61,8 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent) {
   form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   auto *qualityRow = new QHBoxLayout;
-  quality_ = segments(this, qualityRow, {"848 × 477", "1280 × 720", "1920 × 1080"});
+  quality_ =
+      segments(this, qualityRow, {exportQualityLabel(0), exportQualityLabel(1), exportQualityLabel(2)});
   form->addRow("Video size", qualityRow);
 
   auto *curveRow = new QHBoxLayout;

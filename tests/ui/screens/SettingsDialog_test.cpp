@@ -141,7 +141,7 @@ TEST(SettingsDialog, ValuesSurviveARestart) {
   EXPECT_TRUE(dialog.fadeSwitch()->isChecked());
   EXPECT_EQ(dialog.fadeTime()->value(), 275);
   EXPECT_EQ(dialog.fadeTimeLabel()->text(), "2.75s");
-  EXPECT_EQ(Globals::getVideoOutputSize(), (Size{848, 477}));
+  EXPECT_EQ(Globals::getVideoOutputSize(), (Size{848, 478}));
 }
 
 TEST(SettingsDialog, FreshInstallationShowsTheDefaults) {
