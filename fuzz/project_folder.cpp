@@ -59,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray content(reinterpret_cast<const char *>(data + at + 2), qsizetype(length));
     at += 2 + length;
     const QByteArray path = QFile::encodeName(folder + name);
+    // One entry per name (writing into a FIFO made before would block here).
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0) continue;
     if (kind == 0) {
       QFile f(folder + name);
       if (f.open(QIODevice::WriteOnly)) f.write(content);

@@ -112,7 +112,10 @@ void removeJournal() {
 // Writes the working state and the settings a load brings; false when the
 // settings store cannot be written.
 bool writeWorkingState(const QVariantMap &journal) {
-  const QVariantMap state = journal.value("state").toMap();
+  // Stored as a load without a journal stores it (the journal's property
+  // list reads whole numbers back as 64-bit ones).
+  QVariantMap state = journal.value("state").toMap();
+  state.insert("themeId", state.value("themeId").toInt());
   if (!WorkingState::setState(state)) return false;
   const QVariant settings = journal.value("settings");
   if (settings.typeId() == QMetaType::QVariantMap) Globals::setSettings(settings.toMap());
