@@ -16,6 +16,7 @@
 #include "audio/AudioEngine.h"
 #include "export/VideoRenderer.h"
 #include "persistence/Globals.h"
+#include "persistence/OwnFiles.h"
 #include "persistence/WorkingState.h"
 #include "scene/Resources.h"
 #include "themes/framework/ThemeManager.h"
@@ -507,6 +508,8 @@ void Controller::startVideoExport() {
   rendererDelegate_ = std::make_shared<RendererDelegate>(this);
   renderer_ = std::make_unique<VideoRenderer>();
   renderer_->setOutputPath(finalPath);
+  // Never over Quorrel's own files (or a folder, FIFO or device).
+  renderer_->setOutputProtection(ownfiles::protection());
   emit exportStarted();
   renderer_->renderWithProvider(theme_, rendererDelegate_);
 }

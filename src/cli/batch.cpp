@@ -31,6 +31,7 @@
 #include "cli/BatchSlurm.h"
 #include "cli/Command.h"
 #include "cli/ThemeSetup.h"
+#include "export/OutputFile.h"
 #include "persistence/PropertyListFile.h"
 #include "persistence/WorkingState.h"
 #include "scene/filters/RowPool.h"
@@ -112,8 +113,10 @@ bool planSteps(const Job &job, const QStringList &renderArgs, Steps *steps, QStr
     }
     const QString state = steps->scratch->filePath("state.dict");
     if (!job.state.isEmpty()) {
-      if (!QFile::copy(job.state, state)) {
-        *error = "cannot read the state file '" + job.state + "'";
+      // Only a plain file is copied (a FIFO would block).
+      QString copyError;
+      if (!output::copyFile(job.state, state, {}, &copyError)) {
+        *error = "cannot read the state file '" + job.state + "': " + copyError;
         return false;
       }
     } else if (!writeStartingValues(job.theme.value_or(0), state, error)) {

@@ -3,7 +3,7 @@
 // Draws one frame of a theme for a song time and writes it as PNG. The frames
 // before it are drawn first (from 0 at 30 per second), because themes smooth
 // their motion over frames: the picture is the one the movie shows there.
-#include <QImageWriter>
+#include <QBuffer>
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +14,9 @@
 #include "cli/Command.h"
 #include "cli/ProjectSandbox.h"
 #include "cli/ThemeSetup.h"
+#include "export/MovieWriter.h"
+#include "export/OutputFile.h"
+#include "persistence/OwnFiles.h"
 #include "themes/framework/ThemeManager.h"
 
 namespace {
@@ -49,6 +52,11 @@ int run(const QStringList &args) {
     return cli::fail(kName, error, 2);
   if (!at) return cli::fail(kName, "--at SECONDS is required", 2);
   if (options.outPath.isEmpty()) return cli::fail(kName, "-o FILE.png is required", 2);
+  // The user's own files, named before a project's sandbox takes the
+  // writable folder's place.
+  output::Protection protection = ownfiles::protection();
+  if (const QString why = output::refusal(options.outPath, protection); !why.isEmpty())
+    return cli::fail(kName, "cannot write the frame: " + why, 2);
   if (const int code = cli::openProject(&options, &error)) return cli::fail(kName, error, code);
 
   // Parameters stored for another theme are not applied to this one.
@@ -60,6 +68,8 @@ int run(const QStringList &args) {
   const int themeId = choice.themeId;
 
   if (!cli::resolveSong(&options.songPath, &error)) return cli::fail(kName, error);
+  if (movie::sameFile(options.outPath, options.songPath))
+    return cli::fail(kName, "'" + options.outPath + "' is the song itself; the frame needs another file", 2);
   auto engine = cli::loadSong(options.songPath, &error);
   if (!engine) return cli::fail(kName, error);
   const float total = engine->getTotalTime();
@@ -77,9 +87,16 @@ int run(const QStringList &args) {
   const QImage image = theme->frameForTime(*at, Size{double(width), double(height)});
   if (image.isNull()) return cli::fail(kName, "the theme drew no picture");
 
-  QImageWriter writer(options.outPath, "png");
-  if (!writer.write(image))
-    return cli::fail(kName, "cannot write '" + options.outPath + "': " + writer.errorString());
+  // Encoded first, then written as a whole: never over the song, the
+  // program's own files or anything that is not a plain file.
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return cli::fail(kName, "the frame could not be encoded as PNG");
+  protection.files << options.songPath;
+  QString writeError;
+  if (!output::writeFile(options.outPath, png, protection, &writeError))
+    return cli::fail(kName, "the frame was not written: " + writeError);
   std::printf("%s: theme %d \"%s\" at %.3f s, %dx%d\n", options.outPath.toLocal8Bit().constData(), themeId,
               ThemeManager::getNameForTheme(themeId).value_or(QString()).toLocal8Bit().constData(),
               static_cast<double>(*at), image.width(), image.height());

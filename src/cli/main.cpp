@@ -16,6 +16,7 @@
 #include "audio/AudioEngine.h"
 #include "cli/Command.h"
 #include "persistence/Globals.h"
+#include "persistence/ProjectStore.h"
 
 #ifdef QUORREL_HAVE_UI
 int runDesktopApp(int argc, char **argv);
@@ -87,6 +88,9 @@ int main(int argc, char **argv) {
     AudioEngine::setMaxSongSeconds(Globals::getMaxSongSeconds());
     // Themes draw with the user's saved settings.
     setThemeSettingsSource(&Globals::getThemeSettings);
+    // A project operation a killed process left half done is completed (or
+    // undone) and its leftovers removed before anything reads the store.
+    ProjectStore::recover();
     QStringList args;
     for (int i = 2; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     if (args.contains("--help") || args.contains("-h")) {

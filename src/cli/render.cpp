@@ -27,6 +27,7 @@ extern "C" {
 #include "export/MovieWriter.h"
 #include "export/VideoRenderer.h"
 #include "persistence/Globals.h"
+#include "persistence/OwnFiles.h"
 #include "themes/framework/ThemeManager.h"
 
 namespace {
@@ -147,6 +148,9 @@ int run(const QStringList &args) {
   QString error;
   if (!cli::parseOptions(kName, args, {"--quality", "--preset", "--segment"}, renderOption, &options, &error))
     return cli::fail(kName, error, 2);
+  // The user's own files, named before a project's sandbox takes the
+  // writable folder's place.
+  const output::Protection protection = ownfiles::protection();
   if (const int code = cli::openProject(&options, &error)) return cli::fail(kName, error, code);
 
   // Parameters stored for another theme are not applied to this one.
@@ -166,12 +170,11 @@ int run(const QStringList &args) {
                            " cannot be used, so output.mp4 has nowhere to go; name the movie with -o FILE");
     outPath = Globals::getOutputVideoFilePath();
   }
-  const QFileInfo outInfo(outPath);
-  if (!outInfo.absoluteDir().exists())
-    return cli::fail(kName, "the folder of '" + outPath + "' does not exist");
-  if (outInfo.isDir()) return cli::fail(kName, "'" + outPath + "' is a folder");
   if (movie::sameFile(outPath, songPath))
     return cli::fail(kName, "'" + outPath + "' is the song itself; the movie needs another file");
+  // Never over the program's own files, nor over a folder, FIFO or device.
+  if (const QString why = output::refusal(outPath, protection); !why.isEmpty())
+    return cli::fail(kName, "the movie cannot be written: " + why, 2);
 
   // --quality picks a size and bit rate without changing the saved quality.
   const ExportQuality chosen = exportQuality(quality.value_or(Globals::getQualityValue()));
@@ -212,6 +215,7 @@ int run(const QStringList &args) {
   auto delegate = std::make_shared<CliDelegate>(size, int(end - first), &loop);
   VideoRenderer renderer;
   renderer.setOutputPath(outPath);
+  renderer.setOutputProtection(protection);
   renderer.setBitrate(bitrate);
   if (!preset.isEmpty()) renderer.setPreset(preset);
   if (parts) {

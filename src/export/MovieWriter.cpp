@@ -1,6 +1,7 @@
 #include "export/MovieWriter.h"
 
 #include "audio/SongDecoder.h"
+#include "export/OutputFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,23 +38,6 @@ QString avError(int code) {
 constexpr int kAudioPacketSamples = kAudioSampleRate / 10;
 constexpr int kAudioSamplesPerFrame = kAudioSampleRate / kFramesPerSecond;
 
-// Creates an empty, uniquely named file beside `path` for the movie to be
-// written into, with the permissions a new file would get. Empty on failure.
-QString createPartFile(const QString &path, QString &error) {
-  const QFileInfo info(path);
-  QByteArray pattern = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".part-XXXXXX");
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    error = QString("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    return {};
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-  return QFile::decodeName(pattern);
-}
-
 }  // namespace
 
 struct MovieWriter::Impl {
@@ -66,8 +50,8 @@ struct MovieWriter::Impl {
   bool headerWritten = false;
   bool finished = false;
   // The file being written; it takes the movie's name only when complete.
+  output::PendingFile part;
   QString partPath;
-  bool committed = false;
 
   // Song: decoded a piece at a time into the FIFO.
   std::unique_ptr<SongDecoder> song;
@@ -82,8 +66,8 @@ struct MovieWriter::Impl {
       if (out->pb) avio_closep(&out->pb);
       avformat_free_context(out);
     }
-    // A movie that was not completed leaves nothing behind.
-    if (!partPath.isEmpty() && !committed) ::unlink(QFile::encodeName(partPath).constData());
+    // A movie that was not completed leaves nothing behind (the part file
+    // removes itself).
     avcodec_free_context(&videoEncoder);
     avcodec_free_context(&audioEncoder);
     if (fifo) av_audio_fifo_free(fifo);
@@ -250,14 +234,20 @@ bool MovieWriter::open(const MovieSettings &s) {
     error_ = QString("%1 is the song itself; the movie must go to another file").arg(s.path);
     return false;
   }
+  if (const QString why = output::refusal(s.path, s.protection); !why.isEmpty()) {
+    error_ = why;
+    return false;
+  }
   // The song first: a song without sound must not leave an empty movie file.
   if (!s.audioPath.isEmpty() && !d->openSong(s.audioPath, error_)) return false;
 
   // Everything is written to a file beside the movie's, which replaces the
   // movie's only once complete (finish): a cancel, a crash of the encoder or
   // a full disk leave the previous movie there, or nothing.
-  d->partPath = createPartFile(s.path, error_);
-  if (d->partPath.isEmpty()) return false;
+  output::Protection protection = s.protection;
+  if (!s.audioPath.isEmpty()) protection.files << s.audioPath;
+  if (!d->part.open(s.path, protection, &error_)) return false;
+  d->partPath = d->part.temporaryPath();
   finalPath_ = s.path;
   const QByteArray file = QFile::encodeName(d->partPath);
   int rc = avformat_alloc_output_context2(&d->out, nullptr, "mov", file.constData());
@@ -368,13 +358,7 @@ bool MovieWriter::finish() {
     error_ = avError(rc);
     return false;
   }
-  if (::rename(QFile::encodeName(d->partPath).constData(), QFile::encodeName(finalPath_).constData()) != 0) {
-    error_ = QString("cannot put the movie at %1: %2")
-                 .arg(finalPath_, QString::fromLocal8Bit(std::strerror(errno)));
-    return false;
-  }
-  d->committed = true;
-  return true;
+  return d->part.commit(&error_);
 }
 
 bool sameFile(const QString &a, const QString &b) {

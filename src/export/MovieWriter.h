@@ -8,10 +8,11 @@
 // written alongside, a little ahead of the video, so the two stay interleaved
 // in the file and memory does not grow with the song's length.
 //
-// The movie is written to a temporary file beside its path (".NAME.part-XXXXXX")
-// and renamed to the path only by a successful finish(), so the path holds the
-// previous movie (or nothing) until then; a writer destroyed before that
-// removes its temporary file.
+// The movie is written through output::PendingFile: to a temporary file beside
+// its path (".NAME.part-XXXXXX"), renamed to the path only by a successful
+// finish(), so the path holds the previous movie (or nothing) until then; a
+// writer destroyed before that removes its temporary file. A path that is not
+// a plain file, or a protected one, is refused.
 //
 // Not thread-safe: one thread drives a writer from open() to finish().
 #include <QString>
@@ -25,6 +26,7 @@ extern "C" {
 }
 
 #include "export/FrameConverter.h"
+#include "export/OutputFile.h"
 
 namespace movie {
 
@@ -47,6 +49,8 @@ struct MovieSettings {
   QString preset = "superfast";
   // libx264's worker threads; 0 lets it choose (1.5 per core).
   int encoderThreads = 0;
+  // Files and folders the movie may not replace (the song always counts).
+  output::Protection protection;
   // Tags (key, value) kept in the file's metadata.
   std::vector<std::pair<QByteArray, QByteArray>> tags;
   // When set, the video is not encoded: already encoded packets of these

@@ -313,6 +313,7 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   job->size = job->callback_m->videoRendererGetOutputSize();
   movie::MovieSettings &s = job->settings;
   s.path = path;
+  s.protection = protection_m;
   s.width = int(job->size.width);
   s.height = int(job->size.height);
   s.bitrate = bitrate_m > 0 ? bitrate_m : exportBitrateForHeight(job->size.height);

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/OutputFile.h"
 #include "scene/Geometry.h"
 #include "themes/framework/VideoFrameProviderDelegate.h"
 
@@ -61,6 +62,9 @@ class VideoRenderer {
   // already there is replaced only once the new one is complete; a cancelled
   // or failed render leaves it as it was (see MovieWriter).
   void setOutputPath(const QString &path);
+  // Files and folders the movie may not replace (see output::Protection);
+  // the song is always one.
+  void setOutputProtection(const output::Protection &protection) { protection_m = protection; }
   // The video bit rate; unless set (> 0), the quality table's for the output
   // height (exportBitrateForHeight).
   void setBitrate(int64_t bitsPerSecond);
@@ -87,6 +91,7 @@ class VideoRenderer {
   struct Job;
   std::shared_ptr<Job> job_m;
   QString outputPath_m;
+  output::Protection protection_m;
   int64_t bitrate_m = 0;
   QString preset_m;
   int encoderCores_m = -1;

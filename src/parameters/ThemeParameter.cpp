@@ -1,5 +1,7 @@
 #include "parameters/ThemeParameter.h"
 
+#include "parameters/PlistDepth.h"
+
 #include <plist/plist.h>
 
 #include <QLocale>
@@ -307,6 +309,10 @@ plist_t fromBinary(const QByteArray &data, QString *error) {
   const auto length = static_cast<uint32_t>(data.size());
   if (!plist_is_binary(data.constData(), length)) {
     *error = QStringLiteral("not a binary property list");
+    return nullptr;
+  }
+  if (!plistdepth::nestingWithin(data.constData(), length)) {
+    *error = QStringLiteral("nested too deeply");
     return nullptr;
   }
   plist_t root = nullptr;

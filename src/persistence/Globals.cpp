@@ -1,6 +1,7 @@
 #include "persistence/Globals.h"
 
 #include "export/ExportQuality.h"
+#include "persistence/SettingsGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -206,9 +207,12 @@ QVariant Globals::getStoredValue(const QString &key, const QVariant &defaultValu
   std::lock_guard lock(g_snapshotMutex);
   if (!g_snapshot.valid || g_snapshot.path != path || g_snapshot.modifiedNs != modifiedNs ||
       g_snapshot.size != size) {
-    QSettings store(path, QSettings::IniFormat);
     g_snapshot.values.clear();
-    for (const QString &k : store.allKeys()) g_snapshot.values.insert(k, store.value(k));
+    // A file that cannot be made safe to parse reads as empty.
+    if (settingsguard::makeSafe(path)) {
+      QSettings store(path, QSettings::IniFormat);
+      for (const QString &k : store.allKeys()) g_snapshot.values.insert(k, store.value(k));
+    }
     g_snapshot.path = path;
     g_snapshot.modifiedNs = modifiedNs;
     g_snapshot.size = size;
@@ -218,6 +222,11 @@ QVariant Globals::getStoredValue(const QString &key, const QVariant &defaultValu
 }
 
 bool Globals::setStoredValue(const QString &key, const QVariant &value) {
+  // QSettings reads the whole file before it writes a key.
+  if (!settingsguard::makeSafe(getSettingsFilePath())) {
+    qWarning("Could not write the setting %s: the settings file cannot be read safely", qPrintable(key));
+    return false;
+  }
   QSettings store(getSettingsFilePath(), QSettings::IniFormat);
   store.setValue(key, value);
   store.sync();
@@ -230,6 +239,7 @@ bool Globals::setStoredValue(const QString &key, const QVariant &value) {
 }
 
 bool Globals::removeStoredValue(const QString &key) {
+  if (!settingsguard::makeSafe(getSettingsFilePath())) return false;
   QSettings store(getSettingsFilePath(), QSettings::IniFormat);
   store.remove(key);
   store.sync();

@@ -8,9 +8,14 @@
 
 #include <plist/plist.h>
 
+#include "export/OutputFile.h"
+#include "parameters/PlistDepth.h"
+
 namespace plistfile {
 
 namespace {
+
+constexpr qint64 kMaxFileBytes = 256LL << 20;
 
 struct PlistDeleter {
   void operator()(plist_t node) const { plist_free(node); }
@@ -166,12 +171,17 @@ bool write(const QString &path, const QVariantMap &dictionary, QString *error) {
 }
 
 std::optional<QVariantMap> read(const QString &path, QString *error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    setError(error, "cannot read '" + path + "': " + file.errorString());
+  // Never waits on a FIFO or reads a device; a state is far below the limit.
+  QByteArray data;
+  QString readError;
+  if (!output::readFile(path, kMaxFileBytes, &data, &readError)) {
+    setError(error, readError);
     return std::nullopt;
   }
-  const QByteArray data = file.readAll();
+  if (!plistdepth::nestingWithin(data.constData(), size_t(data.size()))) {
+    setError(error, "'" + path + "' is nested too deeply");
+    return std::nullopt;
+  }
   plist_t parsed = nullptr;
   if (!data.isEmpty() && data.size() <= std::numeric_limits<uint32_t>::max())
     plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &parsed);

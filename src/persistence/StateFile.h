@@ -11,6 +11,9 @@
 
 #include <plist/plist.h>
 
+#include "export/OutputFile.h"
+#include "parameters/PlistDepth.h"
+
 struct StateFile {
   // As stored; the reader's caller checks it against the theme registry.
   std::optional<int64_t> themeId;
@@ -19,6 +22,10 @@ struct StateFile {
 
 // Reads a state from its bytes; `name` is used in messages.
 inline bool parseStateData(const QByteArray &data, const QString &name, StateFile *out, QString *error) {
+  if (!plistdepth::nestingWithin(data.constData(), size_t(data.size()))) {
+    *error = "the state file '" + name + "' is nested too deeply to be a state";
+    return false;
+  }
   plist_t root = nullptr;
   if (!data.isEmpty() && data.size() <= std::numeric_limits<uint32_t>::max())
     plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &root);
@@ -60,11 +67,12 @@ inline bool parseStateData(const QByteArray &data, const QString &name, StateFil
 }
 
 inline bool readStateFile(const QString &path, StateFile *out, QString *error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    *error = "cannot read the state file '" + path + "': " + file.errorString();
+  // Never waits on a FIFO or reads a device.
+  QByteArray data;
+  QString why;
+  if (!output::readFile(path, 256LL << 20, &data, &why)) {
+    *error = "cannot read the state file: " + why;
     return false;
   }
-  return parseStateData(file.readAll(), path, out, error);
+  return parseStateData(data, path, out, error);
 }
-

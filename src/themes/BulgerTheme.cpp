@@ -77,14 +77,22 @@ void BulgerTheme::loadPicture() {
   working_ = QImage();
 }
 
-const QImage &BulgerTheme::workingPicture(int width) {
+const QImage &BulgerTheme::workingPicture(int width, int frameHeight) {
   if (currentImage_.isNull() || width <= 0) {
     working_ = QImage();
     return working_;
   }
-  const int height =
-      std::max(1, static_cast<int>(std::lround(static_cast<double>(width) * currentImage_.height() /
-                                               currentImage_.width())));
+  const double aspect = static_cast<double>(currentImage_.height()) / currentImage_.width();
+  int height = std::max(1, static_cast<int>(std::lround(width * aspect)));
+  // The picture ends squeezed into the frame; a tall one is kept at most
+  // kMaxWorkingHeights frames high (the lenses keep its proportions), so a
+  // narrow picture never becomes a bitmap many frames large.
+  const int tallest = std::max(1, frameHeight) * kMaxWorkingHeights;
+  workingAspect_ = 0;
+  if (height > tallest) {
+    height = tallest;
+    workingAspect_ = static_cast<float>(aspect);
+  }
   if (working_.width() != width || working_.height() != height)
     working_ = scene::toFilterFormat(
         currentImage_.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -158,8 +166,9 @@ void BulgerTheme::drawForTime(float t) {
   l2.y = 1 - timelineValue(kLens2Y, t);
 
   QImage result;
-  const QImage &picture = workingPicture(W);
+  const QImage &picture = workingPicture(W, H);
   if (!picture.isNull()) {
+    shader_->setAspect(workingAspect_);
     shader_->setCenter(l1.x, l1.y);
     shader_->setRadius(l1.radius);
     shader_->setScale(l1.scale);

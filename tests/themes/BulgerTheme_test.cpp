@@ -189,6 +189,27 @@ TEST_F(BulgerThemeTest, PictureFillsTheFrameAndChangesAtOnce) {
   EXPECT_EQ(alphaSum(shownPicture(*theme, 1)), 0);
 }
 
+// A picture far taller than wide is worked on at most two frames high,
+// whatever its proportions, and still fills the frame top to bottom with
+// lenses as round as on the full picture.
+TEST_F(BulgerThemeTest, ANarrowPictureNeverBecomesAHugeBitmap) {
+  make([](const QString &p) { return Songs::silence(p, 2); }, Rect(0, 0, 320, 180));
+  for (const int tall : {100, 2000}) {
+    SCOPED_TRACE(tall);
+    QImage picture(1, tall, QImage::Format_RGB32);
+    for (int y = 0; y < tall; ++y) picture.setPixel(0, y, y < tall / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    ASSERT_TRUE(picture.save(Globals::getPathToFileInWritablePath("narrow.png"), "PNG"));
+    theme->setParameterValue(Value::fromString("narrow.png"), kImage);
+    theme->imageChangedAtParamIndex(kImage);
+    theme->drawForTime(0.5f);
+    EXPECT_EQ(theme->workingPictureSize().width(), 320);
+    EXPECT_LE(theme->workingPictureSize().height(), 180 * BulgerTheme::kMaxWorkingHeights);
+    const QImage frame = theme->getUIImage();
+    EXPECT_EQ(QColor(frame.pixel(5, 20)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(frame.pixel(300, 160)), QColor(0, 0, 255));
+  }
+}
+
 // The text: a full-width box starting at the x offset, its top at the middle
 // plus the y offset, 1.6 text sizes high, all scaled by width / 768.
 TEST_F(BulgerThemeTest, TextLayoutScalesWithTheFrame) {

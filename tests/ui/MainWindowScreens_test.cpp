@@ -273,8 +273,11 @@ TEST(SecondQuorrel, SendsItsSongToTheOpenWindow) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return readFile(home.file("audio.wav")).size() == 44 + int(0.4 * 44100) * 4; }, kWaitMs));
   EXPECT_EQ(first.state(), QProcess::Running);
+  // Ended by SIGTERM, the window closes as usual and takes its socket along.
   first.terminate();
-  first.waitForFinished(kWaitMs);
+  ASSERT_TRUE(first.waitForFinished(kWaitMs));
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+  EXPECT_FALSE(QFile::exists(SingleInstance::serverName()));
 }
 
 }  // namespace

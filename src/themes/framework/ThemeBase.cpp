@@ -1,5 +1,7 @@
 #include "themes/framework/ThemeBase.h"
 
+#include "scene/ImageUtils.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtDebug>
@@ -182,10 +184,9 @@ QImage ThemeBase::getImageWithFilename(const std::optional<QString> &name) {
     path = writableFile(*name);
     if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
   }
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  QImage image = reader.read();
-  if (image.isNull()) qWarning().noquote() << "Could not read picture" << path << ":" << reader.errorString();
+  QString error;
+  QImage image = scene::readBoundedPicture(path, &error);
+  if (image.isNull()) qWarning().noquote() << "Could not read picture" << path << ":" << error;
   return image;
 }
 
