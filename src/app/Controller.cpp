@@ -41,7 +41,7 @@ void later(Controller *controller, F &&fn) {
 // controller with; every callback is passed on through the event loop.
 class Controller::RendererDelegate : public VideoRendererDelegate {
  public:
-  explicit RendererDelegate(Controller *c) : controller_(c) {}
+  RendererDelegate(Controller *c, Size size) : controller_(c), size_(size) {}
   void videoRendererProgress(float progress) override {
     if (Controller *c = controller_) later(c, [c, progress] { c->onRendererProgress(progress); });
   }
@@ -54,10 +54,11 @@ class Controller::RendererDelegate : public VideoRendererDelegate {
   void videoRendererCancelled() override {
     if (Controller *c = controller_) later(c, [c] { c->onRendererCancelled(); });
   }
-  Size videoRendererGetOutputSize() override { return Globals::getVideoOutputSize(); }
+  Size videoRendererGetOutputSize() override { return size_; }
 
  private:
   QPointer<Controller> controller_;
+  Size size_;
 };
 
 // The current theme's parameters as the editors see them (see
@@ -338,8 +339,18 @@ void Controller::navigateTo(int index) {
   }
 }
 
+void Controller::setExportTarget(const ExportTarget &target, const TargetOverrides &overrides) {
+  exportTarget_m = target;
+  exportOverrides_m = overrides;
+}
+
+MovieSpec Controller::exportSpec() const {
+  return movieSpecFor(exportTarget_m, Globals::getQualityValue(), exportOverrides_m);
+}
+
 void Controller::startVideoExport() {
   if (exporting_m || !inited_m || !theme_m) return;
+  const MovieSpec spec = exportSpec();
   stop();
   exporting_m = true;
   renderFailure_m.clear();
@@ -352,18 +363,22 @@ void Controller::startVideoExport() {
 
   // The theme leaves the preview: it is drawn at the movie's size, from a
   // clean start, by the renderer's thread.
-  theme_m->setFrame(Globals::getFrameSizeForVideoOutputSize());
+  theme_m->setFrame(Rect(0, 0, spec.width, spec.height));
+  theme_m->setFramesPerSecond(spec.framesPerSecond);
   theme_m->drawFrame(0);
   theme_m->reset();
 
-  exportFrames_m = 0;
-  while (float(exportFrames_m) / 30.0f < theme_m->getTotalTime()) ++exportFrames_m;
+  exportFrames_m = VideoRenderer::frameCount(theme_m->getTotalTime(), spec.framesPerSecond);
   exportDrawn_m = 0;
   exportClock_m.start();
 
-  rendererDelegate_m = std::make_shared<RendererDelegate>(this);
+  rendererDelegate_m =
+      std::make_shared<RendererDelegate>(this, Size{double(spec.width), double(spec.height)});
   renderer_m = std::make_unique<VideoRenderer>();
   renderer_m->setOutputPath(finalPath);
+  renderer_m->setBitrate(spec.bitrate);
+  renderer_m->setFramesPerSecond(spec.framesPerSecond);
+  renderer_m->setFormat(spec.format);
   emit exportStarted();
   renderer_m->renderWithProvider(theme_m, rendererDelegate_m);
 }
@@ -389,6 +404,8 @@ void Controller::endExport() {
   rendererDelegate_m.reset();
   exporting_m = false;
   if (theme_m) {
+    // The preview draws at 30 frames per second.
+    theme_m->setFramesPerSecond(ThemeBase::kTunedFramesPerSecond);
     theme_m->setFrame(previewFrame());
     theme_m->reset();
     theme_m->drawFrame(player_m ? player_m->getPosition() : 0.0f);

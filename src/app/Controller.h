@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "audio/RealtimePlayer.h"
+#include "export/ExportTarget.h"
 #include "themes/framework/ThemeBase.h"
 
 class AudioEngine;
@@ -100,6 +101,12 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   // Something of the theme was edited from outside parameterProvider():
   // redraws when stopped and saves the working state a second later.
   void parameterEdited();
+  // What the next export writes: a target (the master, at the settings'
+  // quality, unless set) with the user's overrides.
+  void setExportTarget(const ExportTarget &target, const TargetOverrides &overrides = {});
+  const ExportTarget &exportTarget() const { return exportTarget_m; }
+  // The movie the next export makes (the settings' quality read now).
+  MovieSpec exportSpec() const;
   void startVideoExport();
   void cancelExport();
   // How many frames the running (or last) export draws.
@@ -178,6 +185,8 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   std::unique_ptr<ScreenSaverInhibitor> inhibitor_m;
   QImage frame_m;
   QTimer saveTimer_m;
+  ExportTarget exportTarget_m = *findExportTarget("master");
+  TargetOverrides exportOverrides_m;
   QElapsedTimer exportClock_m;
   int exportFrames_m = 0;
   int exportDrawn_m = 0;

@@ -181,7 +181,7 @@ void SnowTheme::drawForTime(float t) {
   // The level, read a frame ahead and smoothed per drawn frame.
   const float smooth = timelineValue(kSnowSmoothness, lastTime_, Easing::Linear);
   const float peak = e->getPeakForTime(t + 0.033333335f, 100);
-  lastRms_ = std::max(0.0f, lastRms_ + (1 - smooth) * (peak - lastRms_));
+  lastRms_ = std::max(0.0f, lastRms_ + followPerFrame(1 - smooth) * (peak - lastRms_));
   const float sens = timelineValue(kSnowSensitivity, lastTime_, Easing::Linear);
 
   // Pictures: loaded only when the name for a view changes.
@@ -195,14 +195,15 @@ void SnowTheme::drawForTime(float t) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const float opacity = timelineValue(kSnowOpacity, lastTime_, Easing::Linear);
     const Colour colour = timelineColour(kSnowColours, lastTime_);
-    const float dt = sens * (lastRms_ * 0.1f);
+    const float steps = frameSteps();
+    const float dt = sens * (lastRms_ * 0.1f) * steps;
     for (size_t i = 0; i < emitterItems_.size(); ++i) {
       // Held here: a death replaces the list entry, but the dying particle is
       // still painted once as it was.
       const EmitterItemPtr item = emitterItems_[i];
       item->setAlphaMultiplier(opacity);
       item->setTintColor(colour);
-      item->iterate(dt);
+      item->iterate(dt, steps);
       item->paint(painter, b);
     }
   }

@@ -163,7 +163,7 @@ void TheRingTheme::drawForTime(float t) {
     // A random start each frame walks the bins around the ring from a new
     // place, so the outline shimmers.
     const int o = std::rand() % 512;
-    const float decay = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
+    const float decay = keptPerFrame(switchOn(kWaveSmoothing) ? 0.9f : 0.7f);
     const float R = size * m;
     for (int i = 0; i < n; ++i) {
       const int k = ((o + i) % 490) + 3;

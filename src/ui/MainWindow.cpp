@@ -16,11 +16,13 @@
 
 #include "app/ProjectActions.h"
 #include "audio/SongConverter.h"
+#include "persistence/ExportChoice.h"
 #include "persistence/Globals.h"
 #include "themes/framework/ThemeManager.h"
 #include "ui/editors/ParametersView.h"
 #include "ui/player/PlayerBar.h"
 #include "ui/player/PreviewWidget.h"
+#include "ui/screens/ExportDialog.h"
 #include "ui/screens/MusicChooser.h"
 #include "ui/screens/NavigatorView.h"
 #include "ui/screens/ProgressOverlay.h"
@@ -72,8 +74,7 @@ void MainWindow::buildWidgets() {
   navigator_ = new NavigatorView(body_);
 
   auto *exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
-  connect(exportKey, &QShortcut::activated, this,
-          [this] { controller_->navigateTo(Controller::ExportScreen); });
+  connect(exportKey, &QShortcut::activated, this, [this] { navigate(Controller::ExportScreen); });
   auto *quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
   connect(quitKey, &QShortcut::activated, this, &QWidget::close);
 
@@ -99,7 +100,7 @@ void MainWindow::connectController() {
         std::shared_ptr<ParameterProvider>(std::shared_ptr<ParameterProvider>(), c->parameterProvider()));
   });
   connect(panel_, &ParametersView::parameterChangedDirectly, c, [c] { c->parameterEdited(); });
-  connect(navigator_, &NavigatorView::navigateTo, c, &Controller::navigateTo);
+  connect(navigator_, &NavigatorView::navigateTo, this, &MainWindow::navigate);
 
   // The player bar reads the song through the controller and asks it to move.
   playerBar_->setPeakSource([c](float factor) { return c->peakAt(factor); });
@@ -144,7 +145,30 @@ void MainWindow::connectController() {
   });
 }
 
+void MainWindow::applyExportChoice(const ExportChoice &choice) {
+  controller_->setExportTarget(choice.exportTarget(), choice.overrides());
+  const MovieSpec spec = controller_->exportSpec();
+  preview_->setShape(QSize(spec.width, spec.height));
+}
+
+void MainWindow::navigate(int index) {
+  if (index != Controller::ExportScreen) return controller_->navigateTo(index);
+  if (controller_->isExporting() || exportDialog_) return;
+  auto *dialog = new ExportDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  connect(dialog, &ExportDialog::choiceChanged, this, &MainWindow::applyExportChoice);
+  connect(dialog, &ExportDialog::exportRequested, this, [this](const ExportChoice &choice) {
+    applyExportChoice(choice);
+    controller_->navigateTo(Controller::ExportScreen);
+  });
+  exportDialog_ = dialog;
+  dialog->open();
+}
+
 void MainWindow::start(const QString &songPath) {
+  // The preview takes the shape of the movie the user last chose.
+  applyExportChoice(ExportChoice::load());
   controller_->setPreviewSize(preview_->pixelSize());
   controller_->start(songPath);
   // Editing still works without the folder (derived pictures stay in

@@ -18,6 +18,7 @@ class ProjectActions;
 class PlayerBar;
 class PreviewWidget;
 #include <QMessageBox>
+#include "ui/screens/ExportDialog.h"
 #include "ui/screens/MovieDialog.h"
 #include "ui/screens/ProgressOverlay.h"
 
@@ -48,6 +49,8 @@ class MainWindow : public QMainWindow {
   // sent by a second `quorrel SONG`) through the music chooser: converted to
   // "audio.wav", then played. Ignored during an export.
   void openSong(const QString &path);
+  // The export dialog while it is open.
+  ExportDialog *exportDialog() const { return exportDialog_; }
   // The finished-movie dialog while it is open.
   MovieDialog *movieDialog() const { return movieDialog_; }
   // What the movie dialog uses to reach the desktop (tests stand in for it).
@@ -70,6 +73,11 @@ class MainWindow : public QMainWindow {
   void connectController();
   void layoutBody();
   void showScreen(int index);
+  // A navigator index: Export opens the export dialog, the rest go to the
+  // controller.
+  void navigate(int index);
+  // The target and rate for the next export, and the preview's shape.
+  void applyExportChoice(const ExportChoice &choice);
   MusicChooser *openMusicChooser();
   void showSongFailed(const QString &title, const QString &text);
   void exportStarted();
@@ -91,6 +99,7 @@ class MainWindow : public QMainWindow {
   QPointer<QMessageBox> message_;
   QPointer<ProgressOverlay> overlay_;
   QPointer<MovieDialog> movieDialog_;
+  QPointer<ExportDialog> exportDialog_;
   std::optional<MovieDialogServices> movieServices_;
   // Closing waits for a cancelled export to end.
   bool closeAfterExport_ = false;

@@ -61,7 +61,7 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent) {
 
   auto *qualityRow = new QHBoxLayout;
   quality_ = segments(this, qualityRow, {"848 × 477", "1280 × 720", "1920 × 1080"});
-  form->addRow("Video size", qualityRow);
+  form->addRow("Master video size", qualityRow);
 
   auto *curveRow = new QHBoxLayout;
   curve_ = segments(this, curveRow, {"Linear", "Smooth", "Fast start", "Slow start"});
