@@ -11,16 +11,19 @@
 
 #include "app/Controller.h"
 
-class MusicChooser;
-class NavigatorView;
-class ParametersView;
-class ProjectActions;
-class PlayerBar;
-class PreviewWidget;
 #include <QMessageBox>
+
 #include "ui/screens/ExportDialog.h"
 #include "ui/screens/MovieDialog.h"
 #include "ui/screens/ProgressOverlay.h"
+
+class MusicChooser;
+class NavigatorView;
+class ParametersPanel;
+class ProjectActions;
+class PlayerBar;
+class PreviewWidget;
+class QAction;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -37,7 +40,7 @@ class MainWindow : public QMainWindow {
   Controller *controller() const { return controller_.get(); }
   PreviewWidget *preview() const { return preview_; }
   QWidget *panelArea() const;
-  ParametersView *parametersView() const { return panel_; }
+  ParametersPanel *parametersPanel() const { return panel_; }
   PlayerBar *playerBar() const { return playerBar_; }
   NavigatorView *navigator() const { return navigator_; }
   // The alert or question on screen, if any (tests press its buttons).
@@ -51,6 +54,14 @@ class MainWindow : public QMainWindow {
   void openSong(const QString &path);
   // The export dialog while it is open.
   ExportDialog *exportDialog() const { return exportDialog_; }
+  // Undo and redo of parameter edits (Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y).
+  QAction *undoAction() const { return undoAction_; }
+  QAction *redoAction() const { return redoAction_; }
+  // What a navigator button does: the player stops, then the theme chooser,
+  // the music chooser, the settings, the projects or the export (0 ... 4);
+  // other indices only stop the player. Nothing during an export.
+  void navigate(int index);
+
   // The finished-movie dialog while it is open.
   MovieDialog *movieDialog() const { return movieDialog_; }
   // What the movie dialog uses to reach the desktop (tests stand in for it).
@@ -72,10 +83,8 @@ class MainWindow : public QMainWindow {
   void buildWidgets();
   void connectController();
   void layoutBody();
-  void showScreen(int index);
-  // A navigator index: Export opens the export dialog, the rest go to the
-  // controller.
-  void navigate(int index);
+  // Where the movie goes: the export dialog, whose Export starts it.
+  void openExportDialog();
   // The target and rate for the next export, and the preview's shape.
   void applyExportChoice(const ExportChoice &choice);
   MusicChooser *openMusicChooser();
@@ -94,7 +103,9 @@ class MainWindow : public QMainWindow {
   QWidget *body_ = nullptr;
   PreviewWidget *preview_ = nullptr;
   PlayerBar *playerBar_ = nullptr;
-  ParametersView *panel_ = nullptr;
+  ParametersPanel *panel_ = nullptr;
+  QAction *undoAction_ = nullptr;
+  QAction *redoAction_ = nullptr;
   NavigatorView *navigator_ = nullptr;
   QPointer<QMessageBox> message_;
   QPointer<ProgressOverlay> overlay_;
