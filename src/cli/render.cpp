@@ -121,6 +121,7 @@ int run(const QStringList &args) {
   QString preset;
   std::optional<int> quality;
   cli::TargetOptions targetOptions;
+  int part = 0, parts = 0;  // --segment K/N
 
   auto renderOption = [&](const QString &a, const QString &v) -> QString {
     bool ok = false;
@@ -130,6 +131,15 @@ int run(const QStringList &args) {
                                           "medium",    "slow",      "slower",   "veryslow"};
       if (!presets.contains(v)) return "--preset needs one of " + presets.join(", ") + ", got '" + v + "'";
       preset = v;
+    } else if (a == "--segment") {
+      const QStringList kn = v.split('/');
+      const int k = kn.size() == 2 ? kn[0].toInt(&ok) : 0;
+      bool okN = false;
+      const int n = kn.size() == 2 ? kn[1].toInt(&okN) : 0;
+      if (!ok || !okN || n < 1 || k < 1 || k > n)
+        return "--segment needs K/N with 1 <= K <= N (the K-th of N equal parts), got '" + v + "'";
+      part = k;
+      parts = n;
     } else if (a == "--quality") {
       const int q = v.toInt(&ok);
       if (!ok || q < 0 || q > 2) return "--quality needs 0, 1 or 2, got '" + v + "'";
@@ -138,7 +148,8 @@ int run(const QStringList &args) {
     return {};
   };
   QString error;
-  if (!cli::parseOptions(kName, args, QStringList{"--quality", "--preset"} + cli::TargetOptions::names(),
+  if (!cli::parseOptions(kName, args,
+                         QStringList{"--quality", "--preset", "--segment"} + cli::TargetOptions::names(),
                          renderOption, &options, &error))
     return cli::fail(kName, error, 2);
   // Without --for the movie is the master, as the settings' quality makes it;
@@ -146,6 +157,9 @@ int run(const QStringList &args) {
   const std::optional<MovieSpec> spec =
       targetOptions.spec(*findExportTarget("master"), quality.value_or(Globals::getQualityValue()), &error);
   if (!spec) return cli::fail(kName, error, 2);
+  // Parts are joined into a 30 fps movie (quorrel join).
+  if (parts && spec->framesPerSecond != 30)
+    return cli::fail(kName, "--segment renders 30 fps parts only; --fps 60 movies are rendered whole", 2);
   if (const int code = cli::openProject(&options, &error)) return cli::fail(kName, error, code);
 
   // Parameters stored for another theme are not applied to this one.
@@ -191,6 +205,10 @@ int run(const QStringList &args) {
 
   const float total = theme->getTotalTime();
   const int frames = VideoRenderer::frameCount(total, fps);
+  // A part: frames [first, end) of the movie, after the theme's warm-up.
+  const int64_t first = parts ? int64_t(frames) * (part - 1) / parts : 0;
+  const int64_t end = parts ? int64_t(frames) * part / parts : frames;
+  if (parts) theme->warmUpBefore(first, fps);
 
   interrupted = 0;
   auto previous = std::signal(SIGINT, onInterrupt);
@@ -205,13 +223,21 @@ int run(const QStringList &args) {
                outPath.toLocal8Bit().constData());
 
   QEventLoop loop;
-  auto delegate = std::make_shared<CliDelegate>(size, frames, &loop);
+  auto delegate = std::make_shared<CliDelegate>(size, int(end - first), &loop);
   VideoRenderer renderer;
   renderer.setOutputPath(outPath);
   renderer.setBitrate(bitrate);
   renderer.setFramesPerSecond(fps);
   renderer.setFormat(spec->format);
   if (!preset.isEmpty()) renderer.setPreset(preset);
+  if (parts) {
+    // What `quorrel join` checks before it puts the parts together.
+    renderer.setPart(first, end,
+                     {{"quorrel_part", QString("%1/%2").arg(part).arg(parts).toUtf8()},
+                      {"quorrel_frames", QString("%1 %2 %3").arg(first).arg(end).arg(frames).toUtf8()}});
+    std::fprintf(stderr, "part %d of %d: frames %lld to %lld of %d, video only\n", part, parts,
+                 static_cast<long long>(first), static_cast<long long>(end - 1), frames);
+  }
   // For the export benchmarks: how many cores the encoder gets (see
   // VideoRenderer::setEncoderCores).
   if (const QByteArray cores = qgetenv("QUORREL_ENCODER_CORES"); !cores.isEmpty())
@@ -254,7 +280,7 @@ const std::string &helpText() {
   static const std::string text =
       ("usage: quorrel render [--song FILE] [--theme N] [--state FILE] [--for TARGET]\n"
        "                      [--size WxH] [--fps 30|60] [--format mp4|mov] [--quality 0|1|2]\n"
-       "                      [--preset NAME] [-o FILE]\n"
+       "                      [--preset NAME] [--segment K/N] [-o FILE]\n"
        "       quorrel render --project NAME [--song FILE] [--for TARGET] [...] [-o FILE]\n\n"
        "Renders the movie the application's export makes, for a target (default: master,\n"
        "H.264 at 30 frames per second and the song as 16-bit stereo PCM, in a QuickTime\n"
@@ -281,6 +307,11 @@ const std::string &helpText() {
        "  --format F      mp4 (H.264 + AAC) or mov (H.264 + PCM) instead of the target's\n"
        "  --quality Q     the master's size: 0: 848x477 at 3 Mbit/s, 1: 1280x720 at\n"
        "                  6 Mbit/s, 2: 1920x1080 at 12 Mbit/s (default: the settings')\n"
+       "  --segment K/N   only the K-th of N equal parts of the movie, video only, for\n"
+       "                  `quorrel join` to put together (a long song on several\n"
+       "                  machines; 30 fps only); the theme first draws the four seconds\n"
+       "                  before the part (Snow replays its flakes from the start) so\n"
+       "                  the part's frames are those of the whole movie\n"
        "  -o FILE         the movie to write (default: output.mp4 in the writable folder)")
           .toStdString();
   return text;

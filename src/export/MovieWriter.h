@@ -20,6 +20,12 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include "export/ExportTarget.h"
 #include "export/FrameConverter.h"
@@ -29,6 +35,8 @@ namespace movie {
 // The frame rate unless a movie asks for another (30 or 60).
 constexpr int kFramesPerSecond = 30;
 constexpr int kTimeScale = 600;  // movie time units per second (whole frames at 30 and 60)
+// One frame at the default rate, in movie time units (joined segments).
+constexpr int kFrameDuration = kTimeScale / kFramesPerSecond;
 constexpr int kAudioSampleRate = 44100;
 constexpr int kAudioChannels = 2;
 constexpr int64_t kAacBitrate = 256000;
@@ -48,6 +56,11 @@ struct MovieSettings {
   QString preset = "superfast";
   // libx264's worker threads; 0 lets it choose (1.5 per core).
   int encoderThreads = 0;
+  // Tags (key, value) kept in the file's metadata.
+  std::vector<std::pair<QByteArray, QByteArray>> tags;
+  // When set, the video is not encoded: already encoded packets of these
+  // parameters are copied in with writeVideoPacket (joining parts).
+  const AVCodecParameters *copiedVideo = nullptr;
 };
 
 class MovieWriter {
@@ -65,6 +78,9 @@ class MovieWriter {
   // size), presented at index / framesPerSecond s. False with error() on a
   // write failure.
   bool writeVideoFrame(FramePtr frame, int64_t index);
+  // Copies in one encoded video packet (copiedVideo), its times in
+  // `timeBase`, and writes the audio up to its time.
+  bool writeVideoPacket(AVPacket *packet, AVRational timeBase);
   // Writes the rest of the audio, drains the encoder, completes the file and
   // puts it at the movie's path.
   bool finish();
@@ -75,6 +91,9 @@ class MovieWriter {
   int64_t audioSamplesWritten() const;
 
  private:
+  // The H.264 encoder and its stream.
+  bool openVideoEncoder(const MovieSettings &settings);
+
   struct Impl;
   std::unique_ptr<Impl> d;
   QString error_;

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "export/ExportTarget.h"
 #include "scene/Geometry.h"
@@ -84,6 +86,12 @@ class VideoRenderer {
   // The split used when none is set: chosen by measurement (bench/).
   static int defaultEncoderCores();
 
+  // A part of the movie: only frames first ... end - 1 (of the whole movie's
+  // numbering, drawn for k / 30 s), presented from time 0, without sound,
+  // with the given tags in the file (see MovieWriter). The provider must be
+  // warmed up to `first` beforehand (ThemeBase::warmUpBefore).
+  void setPart(int64_t first, int64_t end, std::vector<std::pair<QByteArray, QByteArray>> tags);
+
  private:
   struct Job;
   std::shared_ptr<Job> job_m;
@@ -93,4 +101,6 @@ class VideoRenderer {
   int encoderCores_m = -1;
   int framesPerSecond_m = 30;
   MovieFormat format_m = MovieFormat::QuickTime;
+  std::optional<std::pair<int64_t, int64_t>> part_m;
+  std::vector<std::pair<QByteArray, QByteArray>> partTags_m;
 };
