@@ -59,7 +59,7 @@ void later(Controller *controller, F &&fn) {
 // controller with; every callback is passed on through the event loop.
 class Controller::RendererDelegate : public VideoRendererDelegate {
  public:
-  explicit RendererDelegate(Controller *c) : controller_(c) {}
+  RendererDelegate(Controller *c, Size size) : controller_(c), size_(size) {}
   void videoRendererProgress(float progress) override {
     if (Controller *c = controller_) later(c, [c, progress] { c->onRendererProgress(progress); });
   }
@@ -72,10 +72,11 @@ class Controller::RendererDelegate : public VideoRendererDelegate {
   void videoRendererCancelled() override {
     if (Controller *c = controller_) later(c, [c] { c->onRendererCancelled(); });
   }
-  Size videoRendererGetOutputSize() override { return Globals::getVideoOutputSize(); }
+  Size videoRendererGetOutputSize() override { return size_; }
 
  private:
   QPointer<Controller> controller_;
+  Size size_;
 };
 
 Controller::Controller(QObject *parent)
@@ -482,8 +483,18 @@ bool Controller::leavePreview() {
   return true;
 }
 
+void Controller::setExportTarget(const ExportTarget &target, const TargetOverrides &overrides) {
+  exportTarget_ = target;
+  exportOverrides_ = overrides;
+}
+
+MovieSpec Controller::exportSpec() const {
+  return movieSpecFor(exportTarget_, Globals::getQualityValue(), exportOverrides_);
+}
+
 void Controller::startVideoExport() {
   if (exporting_ || !inited_ || !theme_) return;
+  const MovieSpec spec = exportSpec();
   stop();
   exporting_ = true;
   renderFailure_.clear();
@@ -496,20 +507,23 @@ void Controller::startVideoExport() {
 
   // The theme leaves the preview: it is drawn at the movie's size, from a
   // clean start, by the renderer's thread.
-  theme_->setFrame(Globals::getFrameSizeForVideoOutputSize());
+  theme_->setFrame(Rect(0, 0, spec.width, spec.height));
+  theme_->setFramesPerSecond(spec.framesPerSecond);
   theme_->drawFrame(0);
   theme_->reset();
 
-  exportFrames_ = 0;
-  while (float(exportFrames_) / 30.0f < theme_->getTotalTime()) ++exportFrames_;
+  exportFrames_ = VideoRenderer::frameCount(theme_->getTotalTime(), spec.framesPerSecond);
   exportDrawn_ = 0;
   exportClock_.start();
 
-  rendererDelegate_ = std::make_shared<RendererDelegate>(this);
+  rendererDelegate_ = std::make_shared<RendererDelegate>(this, Size{double(spec.width), double(spec.height)});
   renderer_ = std::make_unique<VideoRenderer>();
   renderer_->setOutputPath(finalPath);
   // Never over Quorrel's own files (or a folder, FIFO or device).
   renderer_->setOutputProtection(ownfiles::protection());
+  renderer_->setBitrate(spec.bitrate);
+  renderer_->setFramesPerSecond(spec.framesPerSecond);
+  renderer_->setFormat(spec.format);
   emit exportStarted();
   renderer_->renderWithProvider(theme_, rendererDelegate_);
 }
@@ -535,6 +549,8 @@ void Controller::endExport() {
   exporting_ = false;
   updateScreenKeptOn();
   if (theme_) {
+    // The preview draws at 30 frames per second.
+    theme_->setFramesPerSecond(ThemeBase::kTunedFramesPerSecond);
     theme_->setFrame(previewFrame());
     theme_->reset();
     theme_->drawFrame(player_ ? player_->getPosition() : 0.0f);

@@ -30,6 +30,7 @@
 #include "app/ParameterEdit.h"
 #include "app/ThemeShelf.h"
 #include "audio/RealtimePlayer.h"
+#include "export/ExportTarget.h"
 #include "themes/framework/ThemeBase.h"
 
 class AudioEngine;
@@ -138,6 +139,12 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   void fallBackToDemoSong();
   // The settings changed: redraw at the player's position.
   void settingsChanged();
+  // What the next export writes: a target (the master, at the settings'
+  // quality, unless set) with the user's overrides.
+  void setExportTarget(const ExportTarget &target, const TargetOverrides &overrides = {});
+  const ExportTarget &exportTarget() const { return exportTarget_; }
+  // The movie the next export makes (the settings' quality read now).
+  MovieSpec exportSpec() const;
   void startVideoExport();
   void cancelExport();
   // How many frames the running (or last) export draws.
@@ -237,6 +244,8 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   std::unique_ptr<ScreenSaverInhibitor> inhibitor_;
   QImage frame_;
   QTimer saveTimer_;
+  ExportTarget exportTarget_ = *findExportTarget("master");
+  TargetOverrides exportOverrides_;
   QElapsedTimer exportClock_;
   int exportFrames_ = 0;
   int exportDrawn_ = 0;

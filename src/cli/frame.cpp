@@ -1,9 +1,11 @@
-// quorrel frame [--song FILE] [--theme N] [--state FILE] [--project NAME] [--size WxH] --at SECONDS
-//               -o frame.png
+// quorrel frame [--song FILE] [--theme N] [--state FILE] [--project NAME] [--for TARGET]
+//               [--size WxH] [--fps 30|60] --at SECONDS -o frame.png
 // Draws one frame of a theme for a song time and writes it as PNG. The frames
-// before it are drawn first (from 0 at 30 per second), because themes smooth
-// their motion over frames: the picture is the one the movie shows there.
+// before it are drawn first (from 0 at the movie's rate), because themes
+// smooth their motion over frames: the picture is the one the movie shows
+// there.
 #include <QBuffer>
+#include <QImageWriter>
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,8 @@
 #include "cli/Command.h"
 #include "cli/ProjectSandbox.h"
 #include "cli/ThemeSetup.h"
+#include "export/ExportTarget.h"
+#include "persistence/Globals.h"
 #include "export/MovieWriter.h"
 #include "export/OutputFile.h"
 #include "persistence/OwnFiles.h"
@@ -23,12 +27,14 @@ namespace {
 
 const char *kName = "frame";
 constexpr int kMaxSide = 8192;
-constexpr float kFrameRate = 30;
 
 int run(const QStringList &args) {
   cli::SongThemeOptions options;
   std::optional<float> at;
   int width = 1280, height = 720;
+  std::optional<ExportTarget> target;
+  bool sizeGiven = false;
+  int fps = 30;
 
   auto frameOption = [&](const QString &a, const QString &v) -> QString {
     bool ok = false;
@@ -38,18 +44,31 @@ int run(const QStringList &args) {
         return "--at needs a song time in seconds (0 or more), got '" + v + "'";
       at = t;
     } else if (a == "--size") {
-      const auto m = QRegularExpression("^(\\d{1,5})[xX](\\d{1,5})$").match(v);
-      if (!m.hasMatch()) return "--size needs WIDTHxHEIGHT, e.g. 1280x720, got '" + v + "'";
-      width = m.captured(1).toInt();
-      height = m.captured(2).toInt();
+      const std::optional<Size> size = parseMovieSize(v);
+      if (!size) return "--size needs WIDTHxHEIGHT, e.g. 1080x1920, got '" + v + "'";
+      width = int(size->width);
+      height = int(size->height);
       if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
         return QString("--size must be between 1x1 and %1x%1, got '%2'").arg(kMaxSide).arg(v);
+      sizeGiven = true;
+    } else if (a == "--for") {
+      target = findExportTarget(v);
+      if (!target) return "--for needs a target (see quorrel render --help), got '" + v + "'";
+    } else if (a == "--fps") {
+      fps = v.toInt(&ok);
+      if (!ok || !isSupportedFrameRate(fps)) return "--fps needs 30 or 60, got '" + v + "'";
     }
     return {};
   };
   QString error;
-  if (!cli::parseOptions(kName, args, {"--size", "--at"}, frameOption, &options, &error))
+  if (!cli::parseOptions(kName, args, {"--size", "--at", "--for", "--fps"}, frameOption, &options, &error))
     return cli::fail(kName, error, 2);
+  // A target gives its movie's size unless --size is given too.
+  if (target && !sizeGiven) {
+    const MovieSpec spec = movieSpecFor(*target, Globals::getQualityValue());
+    width = spec.width;
+    height = spec.height;
+  }
   if (!at) return cli::fail(kName, "--at SECONDS is required", 2);
   if (options.outPath.isEmpty()) return cli::fail(kName, "-o FILE.png is required", 2);
   // The user's own files, named before a project's sandbox takes the
@@ -81,9 +100,11 @@ int run(const QStringList &args) {
 
   // Export order: the first frame, a clean start, then every frame up to the
   // one asked for.
+  theme->setFramesPerSecond(fps);
   theme->drawFrame(0);
   theme->reset();
-  for (int k = 0; static_cast<float>(k) / kFrameRate < *at; ++k) theme->drawFrame(k / kFrameRate);
+  const float rate = static_cast<float>(fps);
+  for (int k = 0; static_cast<float>(k) / rate < *at; ++k) theme->drawFrame(static_cast<float>(k) / rate);
   const QImage image = theme->frameForTime(*at, Size{double(width), double(height)});
   if (image.isNull()) return cli::fail(kName, "the theme drew no picture");
 
@@ -104,9 +125,10 @@ int run(const QStringList &args) {
 }
 
 cli::Command::Register reg({kName, "draw one frame of a theme for a song time as PNG",
-                            "usage: quorrel frame [--song FILE] [--theme N] [--state FILE] [--size WxH]\n"
-                            "                     --at SECONDS -o FRAME.png\n"
-                            "       quorrel frame --project NAME [--size WxH] --at SECONDS -o FRAME.png\n\n"
+                            "usage: quorrel frame [--song FILE] [--theme N] [--state FILE] [--for TARGET]\n"
+                            "                     [--size WxH] [--fps 30|60] --at SECONDS -o FRAME.png\n"
+                            "       quorrel frame --project NAME [--for TARGET] [--size WxH] --at SECONDS\n"
+                            "                     -o FRAME.png\n\n"
                             "Draws the frame a movie would show at SECONDS (the frames before it are drawn\n"
                             "first, as themes smooth their motion over frames) and writes it as PNG.\n\n"
                             "  --song FILE    the song (default: the demo song quo.aif)\n"
@@ -117,7 +139,12 @@ cli::Command::Register reg({kName, "draw one frame of a theme for a song time as
                             "  --project NAME a saved project: its song, theme, values, pictures and\n"
                             "                 settings (the working files and settings stay as they are);\n"
                             "                 with --song, that song instead of the project's\n"
-                            "  --size WxH     picture size in pixels (default 1280x720)\n"
+                            "  --for TARGET   the size of that export target's movie (youtube,\n"
+                            "                 instagram, reels, ...; see quorrel render --help)\n"
+                            "  --size WxH     picture size in pixels (default 1280x720), any shape:\n"
+                            "                 1920x1080, 1080x1080, 1080x1350, 1080x1920 ...\n"
+                            "  --fps R        the movie's rate, 30 or 60: the frames before are drawn\n"
+                            "                 at that rate (default 30)\n"
                             "  --at SECONDS   song time of the frame (required)\n"
                             "  -o FILE        the PNG to write (required)",
                             run});

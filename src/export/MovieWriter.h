@@ -1,7 +1,10 @@
 #pragma once
-// Writes one movie: H.264 video (libx264) and the song's audio as 16-bit
-// little-endian stereo PCM at 44100 Hz, in a QuickTime container with its
-// index at the front of the file.
+// Writes one movie: H.264 video (libx264) and the song's audio, with the
+// file's index at its front, in one of two forms (MovieFormat):
+// - QuickTime: the audio as 16-bit little-endian stereo PCM at 44100 Hz;
+// - MP4: H.264 High profile and the audio as AAC-LC stereo at 44100 Hz,
+//   256 kbit/s (FFmpeg's own AAC encoder).
+// Both tag the video BT.709, limited range.
 //
 // Video frames arrive one at a time, in order; the song's audio is decoded by
 // the SongDecoder the analysis uses (the same track, the same conversion) and
@@ -25,16 +28,20 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include "export/ExportTarget.h"
 #include "export/FrameConverter.h"
 #include "export/OutputFile.h"
 
 namespace movie {
 
+// The frame rate unless a movie asks for another (30 or 60).
 constexpr int kFramesPerSecond = 30;
-constexpr int kTimeScale = 600;  // movie time units per second
+constexpr int kTimeScale = 600;  // movie time units per second (whole frames at 30 and 60)
+// One frame at the default rate, in movie time units (joined segments).
 constexpr int kFrameDuration = kTimeScale / kFramesPerSecond;
 constexpr int kAudioSampleRate = 44100;
 constexpr int kAudioChannels = 2;
+constexpr int64_t kAacBitrate = 256000;
 
 struct MovieSettings {
   QString path;
@@ -43,6 +50,8 @@ struct MovieSettings {
   int width = 0;
   int height = 0;
   int64_t bitrate = 6000000;
+  int framesPerSecond = kFramesPerSecond;
+  MovieFormat format = MovieFormat::QuickTime;
   // The song; empty for a movie without sound.
   QString audioPath;
   // libx264's speed/quality preset.
@@ -70,7 +79,8 @@ class MovieWriter {
   // created or the path is the song itself.
   bool open(const MovieSettings &settings);
   // Appends frame `index` (a frame from a FrameConverter of the settings'
-  // size), presented at index / 30 s. False with error() on a write failure.
+  // size), presented at index / framesPerSecond s. False with error() on a
+  // write failure.
   bool writeVideoFrame(FramePtr frame, int64_t index);
   // Copies in one encoded video packet (copiedVideo), its times in
   // `timeBase`, and writes the audio up to its time.

@@ -8,8 +8,8 @@
 // fed through short bounded queues, so a render takes as long as the slowest
 // of the three stages and its memory does not grow with the song's length.
 //
-// Frame k is drawn for k / 30 s and presented at k / 30 s, for every k with
-// k / 30 < the provider's total time. Progress and the outcome reach the
+// Frame k is drawn for k / fps s and presented at k / fps s, for every k with
+// k / fps < the provider's total time (fps: 30 unless set). Progress and the outcome reach the
 // delegate on the main (Qt event loop) thread; a QCoreApplication must exist.
 // Every render ends in exactly one of videoRendererFinished (with the file, or
 // nothing on failure) and videoRendererCancelled.
@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/ExportTarget.h"
 #include "export/OutputFile.h"
 #include "scene/Geometry.h"
 #include "themes/framework/VideoFrameProviderDelegate.h"
@@ -68,6 +69,14 @@ class VideoRenderer {
   // The video bit rate; unless set (> 0), the quality table's for the output
   // height (exportBitrateForHeight).
   void setBitrate(int64_t bitsPerSecond);
+  // 30 (the default) or 60 frames per second; the provider is drawn at
+  // the same rate.
+  void setFramesPerSecond(int fps);
+  // QuickTime with PCM audio unless set.
+  void setFormat(MovieFormat format);
+  // How many frames a song of `seconds` gives at fps: every k with
+  // k / fps < seconds.
+  static int frameCount(float seconds, int fps);
   // libx264's speed preset, "superfast" unless set. At the export bit rates
   // it looks the same as the slower presets (SSIM > 0.999 against a
   // near-lossless encode) and leaves the CPU to the theme.
@@ -95,6 +104,8 @@ class VideoRenderer {
   int64_t bitrate_m = 0;
   QString preset_m;
   int encoderCores_m = -1;
+  int framesPerSecond_m = 30;
+  MovieFormat format_m = MovieFormat::QuickTime;
   std::optional<std::pair<int64_t, int64_t>> part_m;
   std::vector<std::pair<QByteArray, QByteArray>> partTags_m;
 };

@@ -402,7 +402,7 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
   const float WW = timelineValue(kWaveWidth, lastTime_, Easing::Linear);
   const float X0 = timelineValue(kWaveX, lastTime_, Easing::Linear) * m,
               Y0 = timelineValue(kWaveY, lastTime_, Easing::Linear) * m;
-  const float decay = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
+  const float decay = keptPerFrame(switchOn(kWaveSmoothing) ? 0.9f : 0.7f);
 
   const double W = bounds().width, H = bounds().height;
   const double frameWidth = frame().width;

@@ -152,7 +152,7 @@ void BulgerTheme::drawForTime(float t) {
 
   // The level a thirtieth of a second ahead, half-way smoothed.
   const float level = e->getRMSForTime(t + 0.033333335f);
-  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * 0.5f);
+  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * followPerFrame(0.5f));
 
   Lens &l1 = lenses_[0];
   l1.scale = timelineValue(kLens1Scaling, t) + 2 * timelineValue(kLens1Sensitivity, t) * lastRms_;

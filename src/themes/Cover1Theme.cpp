@@ -90,7 +90,7 @@ void Cover1Theme::drawForTime(float t) {
 
   const float gain = number(kWaveSensitivity);
   const std::vector<float> spectrum = audio->getUnnormalisedFFTForTime(t);
-  const float decay = switchOn(kWaveSmoothing) ? 0.95f : 0.8f;
+  const float decay = keptPerFrame(switchOn(kWaveSmoothing) ? 0.95f : 0.8f);
   for (int i = 0; i < kBands; ++i) {
     const float x = static_cast<float>(static_cast<double>(static_cast<float>(i) / kBands) * 0.9 + 0.1);
     float v = std::pow(sampleSpectrum(spectrum, x), 0.4f);

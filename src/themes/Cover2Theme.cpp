@@ -178,9 +178,9 @@ void Cover2Theme::drawForTime(float t) {
   const Rect square = placePictures(t);
 
   // The glow swells at once with the loudness and falls by a fixed step per
-  // frame.
+  // 30 fps frame.
   const float r = audio->getRMSForTime(t);
-  const float k = switchOn(kShadowSmoothing) ? -0.01f : -0.05f;
+  const float k = (switchOn(kShadowSmoothing) ? -0.01f : -0.05f) * frameSteps();
   currentRms_ = std::max(r, currentRms_ + k);
   const float e = number(kShadowSensitivity) * currentRms_;
   quadShadowView_->setAlpha(std::pow(std::max(e, 0.0f), 0.8f));
@@ -195,7 +195,7 @@ void Cover2Theme::drawForTime(float t) {
   const float g = number(kWaveSensitivity);
   const std::vector<float> spectrum = audio->getUnnormalisedFFTForTime(t);
   const int N = static_cast<int>(std::min<size_t>(spectrum.size(), fftValues_.size()));
-  const float decay = switchOn(kWaveSmoothing) ? 0.95f : 0.8f;
+  const float decay = keptPerFrame(switchOn(kWaveSmoothing) ? 0.95f : 0.8f);
   for (int i = 0; i < N; ++i) {
     const float p = static_cast<float>(N - 1 - i) / static_cast<float>(N);
     const float v = sampleSpectrum(spectrum, p);

@@ -183,15 +183,22 @@ void ElectroFlareTheme::drawForTime(float t) {
 
     // Afterglow: the previous frame, faded by the memory and stretched by the
     // zoom amounts; recursive, so older frames fade and smear further.
+    // Tuned per 30 fps frame: at 60 fps each frame keeps the square root of
+    // the memory and stretches half as far, and the probe is added more
+    // faintly, so a steady probe's glow adds up to the same brightness.
+    const float kept = std::min(memory, 1.0f);
     if (memory > 0 && !graphics_.isNull()) {
       const double gw = graphics_.width(), gh = graphics_.height();
-      painter.setOpacity(std::min(memory, 1.0f));
-      painter.drawImage(QRectF(-zoomX * m, -zoomY * m, gw + 2 * zoomX * m, gh + 2 * zoomY * m), graphics_);
-      painter.setOpacity(1);
+      const float zx = zoomX * frameSteps(), zy = zoomY * frameSteps();
+      painter.setOpacity(keptPerFrame(kept));
+      painter.drawImage(QRectF(-zx * m, -zy * m, gw + 2 * zx * m, gh + 2 * zy * m), graphics_);
     }
+    painter.setOpacity(kept <= 0 ? 1.0f : kept < 1 ? (1 - keptPerFrame(kept)) / (1 - kept) : frameSteps());
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
 
-    const float cx = W / 2, cy = H / 2;
+    // The probe's reach is half the shorter side: the height of a wide
+    // frame, the width of an upright one.
+    const float cx = W / 2, cy = H / 2, reach = std::min(cx, cy);
     if (sync) lastX_ = lastY_ = 0;
     if (L >= 1) {
       const float k = lp * 0.9999f + 0.0001f;
@@ -211,7 +218,7 @@ void ElectroFlareTheme::drawForTime(float t) {
           lastY_ += k * (b - lastY_);
         }
         const float X = signedPow(lastX_, 1 - dist), Y = signedPow(lastY_, 1 - dist);
-        const QPointF point(cx + cy * scaleX * X, cy + cy * scaleY * Y);
+        const QPointF point(cx + reach * scaleX * X, cy + reach * scaleY * Y);
         if (i > 0) {
           const float f = 1 - static_cast<float>(i) / static_cast<float>(L);
           pen.setWidthF(thicknessFade ? 2 * thick * f * m : thick * m);

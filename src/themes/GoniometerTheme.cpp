@@ -164,14 +164,17 @@ void GoniometerTheme::drawForTime(float t) {
 
   // Level, a tenth of a second ahead, smoothed per drawn frame.
   const float r = e->getRMSForTime(static_cast<float>(t + 0.1));
-  smoothRms_ += (r - smoothRms_) * 0.1f;
+  smoothRms_ += (r - smoothRms_) * followPerFrame(0.1f);
 
   // Bumpers: ten soft balls across the middle (the centre one left out),
   // growing towards the middle, sized by the smoothed level and lit by the
   // momentary one.
   const float bumperSens = timelineValue(kBumpersSensitivity, lastTime_, Easing::Linear);
   const float p = std::pow(smoothRms_, 2 - bumperSens);
-  const float S = p * H + H * 0.1f;
+  // Sizes follow the frame's shorter side (the height of a wide frame), so
+  // the balls and the trace stay inside square and upright frames too.
+  const float side = std::min(W, H);
+  const float S = p * side + side * 0.1f;
   const float alpha = 2 * r * std::min(bumperSens, 1.0f);
   if (!snowflake_.isNull() && alpha > 0) {
     const QImage &ball = tintedBumper(timelineColour(kBumpersColours, lastTime_));
@@ -202,7 +205,7 @@ void GoniometerTheme::drawForTime(float t) {
   const size_t count = std::min(left.size(), right.size());
   QPointF previous;
   for (size_t j = 0; j < count; ++j) {
-    const float a = left[j] * H * 0.5f, bb = right[j] * H * 0.5f;
+    const float a = left[j] * side * 0.5f, bb = right[j] * side * 0.5f;
     const float rho = std::sqrt(a * a + bb * bb) * gain;
     float theta;
     if (a == 0) {

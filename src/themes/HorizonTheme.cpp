@@ -195,7 +195,7 @@ void HorizonTheme::drawForTime(float t) {
   graphics_.fill(Qt::transparent);
 
   const std::vector<float> samples = e->getAudioDataForTime(t, kSamples);
-  const float d = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
+  const float d = keptPerFrame(switchOn(kWaveSmoothing) ? 0.9f : 0.7f);
   const float halfH = static_cast<float>(b.height / 2.0);
   for (int i = 0; i < kColumns; ++i) {
     const size_t k = static_cast<size_t>(3 * i);

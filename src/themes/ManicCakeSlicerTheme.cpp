@@ -56,15 +56,16 @@ bool ManicCakeSlicerTheme::advanceLevels(float t) {
   // Levels, read ahead of the previous frame's time.
   const bool smooth = switchOn(kSmoothRMS);
   auto e = engine();
-  const float ahead = smooth ? 0.06666667f : 0.033333335f;
+  const float ahead = (smooth ? 0.06666667f : 0.033333335f) - previousFrameLag();
   const float level = e ? e->getRMSForTime(lastTime_ + ahead) : 0.0f;
-  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * (smooth ? 0.1f : 0.5f));
-  speedRms_ = std::max(0.0f, speedRms_ + (level - speedRms_) * 0.5f);
+  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * followPerFrame(smooth ? 0.1f : 0.5f));
+  speedRms_ = std::max(0.0f, speedRms_ + (level - speedRms_) * followPerFrame(0.5f));
   if (!e) return false;
 
   // Turning: the speeds are still read at the previous frame's time.
   const float speed = timelineValue(kSpeed, lastTime_), speedSens = timelineValue(kSpeedSens, lastTime_);
-  turning_ += (t - lastTime_) * speed + speedSens * speedRms_;
+  // The loudness turns it by a step per 30 fps frame.
+  turning_ += (t - lastTime_) * speed + speedSens * speedRms_ * frameSteps();
   lastTime_ = t;
   return true;
 }

@@ -167,11 +167,12 @@ void SlideshowLiteTheme::drawForTime(float t) {
   currentImageView_->setAlpha(t > E && p < E ? p / E : 1.0f);
   lastImageView_->setAlpha(1);
 
-  // Meter levels jump up at once and fall back by 20 % per frame.
+  // Meter levels jump up at once and fall back by 20 % per 30 fps frame.
   const float L = audio->getRMSLeftForTime(t), R = audio->getRMSRightForTime(t);
   const float sens = number(kVuSensitivity);
-  lastRmsLeft_ = static_cast<float>(lastRmsLeft_ * 0.8);
-  lastRmsRight_ = static_cast<float>(lastRmsRight_ * 0.8);
+  const double fall = std::pow(0.8, double(frameSteps()));
+  lastRmsLeft_ = static_cast<float>(lastRmsLeft_ * fall);
+  lastRmsRight_ = static_cast<float>(lastRmsRight_ * fall);
   if (lastRmsLeft_ < 0) lastRmsLeft_ = 0;
   if (lastRmsRight_ < 0) lastRmsRight_ = 0;
   lastRmsLeft_ = std::max(lastRmsLeft_, std::min(sens * L, 1.0f));

@@ -209,16 +209,17 @@ std::vector<EmitterItemPtr> SnowTheme::stepFlakes() {
   // The level, read a frame ahead and smoothed per drawn frame.
   const float smooth = timelineValue(kSnowSmoothness, lastTime_, Easing::Linear);
   const float peak = e->getPeakForTime(lastTime_ + 0.033333335f, 100);
-  lastRms_ = std::max(0.0f, lastRms_ + (1 - smooth) * (peak - lastRms_));
+  lastRms_ = std::max(0.0f, lastRms_ + followPerFrame(1 - smooth) * (peak - lastRms_));
   const float sens = timelineValue(kSnowSensitivity, lastTime_, Easing::Linear);
   const float opacity = timelineValue(kSnowOpacity, lastTime_, Easing::Linear);
-  const float dt = sens * (lastRms_ * 0.1f);
+  const float steps = frameSteps();
+  const float dt = sens * (lastRms_ * 0.1f) * steps;
   // Held here: a death replaces the list entry, but the dying flake is still
   // painted once as it was.
   std::vector<EmitterItemPtr> flakes(emitterItems_.begin(), emitterItems_.end());
   for (const EmitterItemPtr &item : flakes) {
     item->setAlphaMultiplier(opacity);
-    item->iterate(dt);
+    item->iterate(dt, steps);
   }
   return flakes;
 }

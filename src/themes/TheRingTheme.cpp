@@ -165,7 +165,7 @@ void TheRingTheme::drawForTime(float t) {
     // place, so the outline shimmers. Drawn from the frame's time, so a frame
     // is the same whichever frame was drawn before it.
     const int o = FrameRandom(FrameRandom::seedFor(t, 0)).next() % 512;
-    const float decay = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
+    const float decay = keptPerFrame(switchOn(kWaveSmoothing) ? 0.9f : 0.7f);
     const float R = size * m;
     for (int i = 0; i < n; ++i) {
       const int k = ((o + i) % 490) + 3;

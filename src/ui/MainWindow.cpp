@@ -20,12 +20,14 @@
 #include "app/ProjectActions.h"
 #include "app/SongBeats.h"
 #include "audio/SongConverter.h"
+#include "persistence/ExportChoice.h"
 #include "persistence/Globals.h"
 #include "themes/framework/ThemeManager.h"
 #include "ui/editors/EditorStyle.h"
 #include "ui/editors/ParametersPanel.h"
 #include "ui/player/PlayerBar.h"
 #include "ui/player/PreviewWidget.h"
+#include "ui/screens/ExportDialog.h"
 #include "ui/screens/MusicChooser.h"
 #include "ui/screens/NavigatorView.h"
 #include "ui/screens/ProgressOverlay.h"
@@ -177,7 +179,29 @@ void MainWindow::connectController() {
   });
 }
 
+void MainWindow::applyExportChoice(const ExportChoice &choice) {
+  controller_->setExportTarget(choice.exportTarget(), choice.overrides());
+  const MovieSpec spec = controller_->exportSpec();
+  preview_->setShape(QSize(spec.width, spec.height));
+}
+
+void MainWindow::openExportDialog() {
+  if (controller_->isExporting() || exportDialog_) return;
+  auto *dialog = new ExportDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  connect(dialog, &ExportDialog::choiceChanged, this, &MainWindow::applyExportChoice);
+  connect(dialog, &ExportDialog::exportRequested, this, [this](const ExportChoice &choice) {
+    applyExportChoice(choice);
+    controller_->startVideoExport();
+  });
+  exportDialog_ = dialog;
+  dialog->open();
+}
+
 void MainWindow::start(const QString &songPath) {
+  // The preview takes the shape of the movie the user last chose.
+  applyExportChoice(ExportChoice::load());
   controller_->setPreviewSize(preview_->pixelSize());
   controller_->start(songPath);
   // Editing still works without the folder (derived pictures stay in
@@ -291,7 +315,8 @@ void MainWindow::navigate(int index) {
       break;
     }
     case NavigatorView::Export:
-      controller_->startVideoExport();
+      // Where the movie goes first; the dialog's Export starts it.
+      openExportDialog();
       break;
     default:
       break;

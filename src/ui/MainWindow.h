@@ -14,6 +14,7 @@
 
 #include <QMessageBox>
 
+#include "ui/screens/ExportDialog.h"
 #include "ui/screens/MovieDialog.h"
 #include "ui/screens/ProgressOverlay.h"
 
@@ -53,6 +54,8 @@ class MainWindow : public QMainWindow {
   // sent by a second `quorrel SONG`) through the music chooser: converted to
   // "audio.wav", then played. Ignored during an export.
   void openSong(const QString &path);
+  // The export dialog while it is open.
+  ExportDialog *exportDialog() const { return exportDialog_; }
   // Undo and redo of parameter edits (Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y).
   QAction *undoAction() const { return undoAction_; }
   QAction *redoAction() const { return redoAction_; }
@@ -82,6 +85,10 @@ class MainWindow : public QMainWindow {
   void buildWidgets();
   void connectController();
   void layoutBody();
+  // Where the movie goes: the export dialog, whose Export starts it.
+  void openExportDialog();
+  // The target and rate for the next export, and the preview's shape.
+  void applyExportChoice(const ExportChoice &choice);
   MusicChooser *openMusicChooser();
   void showSongFailed(const QString &title, const QString &text);
   void exportStarted();
@@ -112,6 +119,7 @@ class MainWindow : public QMainWindow {
   QPointer<QMessageBox> message_;
   QPointer<ProgressOverlay> overlay_;
   QPointer<MovieDialog> movieDialog_;
+  QPointer<ExportDialog> exportDialog_;
   std::optional<MovieDialogServices> movieServices_;
   // Closing waits for a cancelled export to end.
   bool closeAfterExport_ = false;

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include <cmath>
 
 #include "app/ParameterEdit.h"
+#include "persistence/ExportChoice.h"
 #include "persistence/Globals.h"
 #include "persistence/WorkingState.h"
 #include "support/TempDir.h"
@@ -25,6 +28,7 @@
 #include "themes/framework/ThemeManager.h"
 #include "ui/player/PlayerBar.h"
 #include "ui/player/PreviewWidget.h"
+#include "ui/screens/ExportDialog.h"
 #include "ui/screens/NavigatorView.h"
 #include "ui/screens/ProgressOverlay.h"
 #include "ui/screens/ThemeChooser.h"
@@ -347,10 +351,49 @@ class WindowExport : public Window {
     return texts;
   }
   QString song;
+  // The Export button, then Export in the dialog it opens.
   void clickExport() {
     QTest::mouseClick(window->navigator()->button(NavigatorView::Export), Qt::LeftButton);
+    ASSERT_NE(window->exportDialog(), nullptr);
+    QTest::mouseClick(window->exportDialog()->exportButton(), Qt::LeftButton);
   }
 };
+
+TEST_F(WindowExport, TheDialogOffersTheTargetsRemembersTheChoiceAndShapesThePreview) {
+  QTest::mouseClick(window->navigator()->button(NavigatorView::Export), Qt::LeftButton);
+  QPointer<ExportDialog> dialog = window->exportDialog();
+  ASSERT_TRUE(dialog);
+  // Every target, starting on the master this user exported before.
+  ASSERT_EQ(dialog->targetChooser()->buttons().size(), int(exportTargets().size()));
+  EXPECT_EQ(dialog->choice().target, "master");
+  EXPECT_EQ(window->preview()->shape(), QSize(848, 477));
+
+  // Vertical at 60 fps: the preview turns upright at once, pillarboxed.
+  const int reels = 4;
+  ASSERT_EQ(exportTargets()[reels].name(), "reels");
+  dialog->targetChooser()->button(reels)->click();
+  dialog->sixtyFrames()->click();
+  EXPECT_EQ(window->preview()->shape(), QSize(1080, 1920));
+  const QRectF picture = window->preview()->pictureRect();
+  EXPECT_NEAR(picture.width() / picture.height(), 1080.0 / 1920.0, 0.01);
+  EXPECT_LT(picture.width(), window->preview()->width() / 2.0);
+  ASSERT_TRUE(waitFor([&] { return window->preview()->frame().size() == window->preview()->pixelSize(); }));
+  const MovieSpec spec = controller()->exportSpec();
+  EXPECT_EQ(QSize(spec.width, spec.height), QSize(1080, 1920));
+  EXPECT_EQ(spec.framesPerSecond, 60);
+  EXPECT_EQ(spec.format, MovieFormat::Mp4);
+  dialog->reject();
+  ASSERT_TRUE(waitFor([&] { return dialog.isNull(); }));
+  EXPECT_FALSE(controller()->isExporting());
+
+  // A new dialog (and a new window) opens on the last choice.
+  const ExportChoice stored = ExportChoice::load();
+  EXPECT_EQ(stored.target, "reels");
+  EXPECT_EQ(stored.framesPerSecond, 60);
+  ExportDialog again;
+  EXPECT_TRUE(again.targetChooser()->button(reels)->isChecked());
+  EXPECT_TRUE(again.sixtyFrames()->isChecked());
+}
 
 TEST_F(WindowExport, ExportButtonRendersTheMovieAndRestoresThePreview) {
   QSignalSpy finished(controller(), &Controller::exportFinished);

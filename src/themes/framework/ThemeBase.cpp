@@ -313,6 +313,20 @@ void ThemeBase::clearFrameBitmap(QImage &bitmap, scene::ImageView &view) {
   bitmap.fill(Qt::transparent);
 }
 
+void ThemeBase::setFramesPerSecond(int fps) {
+  framesPerSecond_ = fps > 0 ? fps : kTunedFramesPerSecond;
+}
+
+float ThemeBase::keptPerFrame(float keep) const {
+  if (framesPerSecond_ == kTunedFramesPerSecond || !(keep > 0)) return keep;
+  return std::pow(keep, frameSteps());
+}
+
+float ThemeBase::followPerFrame(float share) const {
+  if (framesPerSecond_ == kTunedFramesPerSecond || !(share < 1)) return share;
+  return 1 - std::pow(1 - share, frameSteps());
+}
+
 float ThemeBase::pictureZoom(float t) {
   return settings().zoom ? (std::sin(static_cast<float>(t * 0.1)) + 1) * 0.2f + 1 : 1.0f;
 }

@@ -63,7 +63,7 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent) {
   auto *qualityRow = new QHBoxLayout;
   quality_ =
       segments(this, qualityRow, {exportQualityLabel(0), exportQualityLabel(1), exportQualityLabel(2)});
-  form->addRow("Video size", qualityRow);
+  form->addRow("Master video size", qualityRow);
 
   auto *curveRow = new QHBoxLayout;
   curve_ = segments(this, curveRow, {"Linear", "Smooth", "Fast start", "Slow start"});
