@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Export speed of every theme: `quorrel render` of a 30 s song with each of
-# the twelve themes at 1280x720 and 1920x1080, once with all the cores the
+# Export speed of every theme: `quorrel render` of a 30 s song with each
+# theme at 1280x720 and 1920x1080, once with all the cores the
 # shell may use and once on two cores (taskset -c 0,1), and in the same run
 # FFmpeg rendering the same song with its showwaves filter under the same
 # conditions (same size, bit rate, frame rate and audio format; libx264 with
@@ -20,7 +20,10 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$repo/build/release}" && pwd)"
 quorrel="$build/quorrel"
 resources="$build/resources"
-themes=(${THEMES:-0 1 2 3 4 5 6 7 8 9 10 11})
+# Every theme by default: the highest number is the one the range check names.
+last=$(QT_QPA_PLATFORM=offscreen "$quorrel" frame --theme -1 --at 0 -o /dev/null 2>&1 |
+  sed -n 's/.*from 0 to \([0-9]*\).*/\1/p')
+themes=(${THEMES:-$(seq 0 "${last:?export-themes.sh: could not read the theme count}")})
 
 for f in "$quorrel" "$resources/quo.aif"; do
   [ -e "$f" ] || { echo "export-themes.sh: missing $f (build first)" >&2; exit 1; }
