@@ -12,6 +12,28 @@
 
 namespace cli {
 
+std::string themeOptionHelp(int column) {
+  const std::string indent(column, ' ');
+  std::string help = "  --theme N";
+  help.resize(column, ' ');
+  help += "theme number (default: the saved working state's theme, else 0,\n" + indent +
+          ThemeManager::getNameForTheme(0).value_or(QString()).toStdString() + "):";
+  // The themes as "N Name" pairs, wrapped before the 80th column.
+  std::string line = indent;
+  for (int i = 0; i < ThemeManager::getNumThemes(); ++i) {
+    const std::string item = std::to_string(i) + " " +
+                             ThemeManager::getNameForTheme(i).value_or(QString()).toStdString() +
+                             (i + 1 < ThemeManager::getNumThemes() ? "," : "");
+    if (line.size() > indent.size() && line.size() + 1 + item.size() > 80) {
+      help += "\n" + line;
+      line = indent;
+    }
+    if (line.size() > indent.size()) line += " ";
+    line += item;
+  }
+  return help + "\n" + line;
+}
+
 bool parseOptions(const char *command, const QStringList &args, const QStringList &extraOptions,
                   const OptionHandler &extra, SongThemeOptions *options, QString *error) {
   static const QStringList common = {"--song", "--theme", "--state", "--project", "-o", "--output"};
