@@ -1,6 +1,5 @@
 #include "themes/framework/ThemeManager.h"
 
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QtDebug>
 #include <algorithm>
@@ -16,9 +15,6 @@ namespace {
 struct Registry {
   // Ordered by index (position = index).
   std::vector<ThemeRecord> themes;
-  int currentIndex = 0;
-  ThemePtr current;
-  bool releaseHooked = false;
 };
 
 Registry &registry() {
@@ -39,12 +35,6 @@ const ThemeRecord *record(int index) {
   const std::vector<ThemeRecord> &themes = registry().themes;
   if (index < 0 || index >= static_cast<int>(themes.size())) return nullptr;
   return &themes[index];
-}
-
-// The held theme owns fonts and pictures; let it go while the application
-// object still exists rather than at static destruction.
-void releaseCurrentTheme() {
-  registry().current.reset();
 }
 
 }  // namespace
@@ -87,23 +77,10 @@ QImage ThemeManager::getAvatarForTheme(int index) {
 
 ThemePtr ThemeManager::createThemeByIndex(int index, const std::shared_ptr<AudioEngine> &engine,
                                           const Rect &frame, const QByteArray *state, QString *error) {
-  Registry &reg = registry();
-  // Whatever happens, the request's index is the current one and the old
-  // theme is no longer held.
-  reg.currentIndex = index;
-  reg.current.reset();
-
   QString message;
   if (const ThemeRecord *r = record(index)) {
     ThemePtr theme = r->create(engine, frame, state);
-    if (theme) {
-      if (!reg.releaseHooked && QCoreApplication::instance()) {
-        qAddPostRoutine(releaseCurrentTheme);
-        reg.releaseHooked = true;
-      }
-      reg.current = theme;
-      return theme;
-    }
+    if (theme) return theme;
     message = QString("Theme \"%1\" could not be created").arg(QString::fromUtf8(r->name));
   } else {
     message = QString("There is no theme with index %1").arg(index);
@@ -111,12 +88,4 @@ ThemePtr ThemeManager::createThemeByIndex(int index, const std::shared_ptr<Audio
   qWarning().noquote() << message;
   if (error) *error = message;
   return nullptr;
-}
-
-int ThemeManager::getCurrentThemeId() {
-  return registry().currentIndex;
-}
-
-ThemePtr ThemeManager::getCurrentTheme() {
-  return registry().current;
 }

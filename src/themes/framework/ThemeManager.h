@@ -40,8 +40,6 @@ class ThemeManager {
   // says why).
   static ThemePtr createThemeByIndex(int index, const std::shared_ptr<AudioEngine> &engine, const Rect &frame,
                                      const QByteArray *state, QString *error = nullptr);
-  static int getCurrentThemeId();
-  static ThemePtr getCurrentTheme();
 
   // What is wrong with a set of records (any order): an index used twice, a
   // gap, a record without a name or factory; none when they make a table.
