@@ -22,7 +22,7 @@ quorrel="$build/quorrel"
 resources="$build/resources"
 # Every theme by default: the highest number is the one the range check names.
 last=$(QT_QPA_PLATFORM=offscreen "$quorrel" frame --theme -1 --at 0 -o /dev/null 2>&1 |
-  sed -n 's/.*from 0 to \([0-9]*\).*/\1/p')
+  sed -n 's/.*from 0 to \([0-9]*\).*/\1/p' || true)
 themes=(${THEMES:-$(seq 0 "${last:?export-themes.sh: could not read the theme count}")})
 
 for f in "$quorrel" "$resources/quo.aif"; do

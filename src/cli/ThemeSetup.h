@@ -26,9 +26,10 @@ struct SongThemeOptions {
 // message for a bad value, or an empty text when the value is taken.
 using OptionHandler = std::function<QString(const QString &name, const QString &value)>;
 
-// The --theme option's help lines, with every theme by number; `column` is
-// where the option's description starts.
-std::string themeOptionHelp(int column);
+// The help lines of --song, --theme (with every theme by number), --state and
+// --project, each ending in a newline; `column` is where the descriptions
+// start.
+std::string songThemeOptionsHelp(int column);
 
 // Reads "NAME VALUE" pairs: the common options go into *options, the names in
 // extraOptions to `extra`. On an unknown option, a missing value or a bad

@@ -86,24 +86,16 @@ int run(const QStringList &args) {
   return 0;
 }
 
-cli::Command::Register reg(
-    {kName, "draw one frame of a theme for a song time as PNG",
-     "usage: quorrel frame [--song FILE] [--theme N] [--state FILE] [--size WxH]\n"
-     "                     --at SECONDS -o FRAME.png\n"
-     "       quorrel frame --project NAME [--size WxH] --at SECONDS -o FRAME.png\n\n"
-     "Draws the frame a movie would show at SECONDS (the frames before it are drawn\n"
-     "first, as themes smooth their motion over frames) and writes it as PNG.\n\n"
-     "  --song FILE    the song (default: the demo song quo.aif)\n" +
-         cli::themeOptionHelp(17) +
-         "\n"
-         "  --state FILE   stored parameter values: a project's state.dict or parameter\n"
-         "                 array data\n"
-         "  --project NAME a saved project: its song, theme, values, pictures and\n"
-         "                 settings (the working files and settings stay as they are);\n"
-         "                 with --song, that song instead of the project's\n"
-         "  --size WxH     picture size in pixels (default 1280x720)\n"
-         "  --at SECONDS   song time of the frame (required)\n"
-         "  -o FILE        the PNG to write (required)",
-     run});
+cli::Command::Register reg({kName, "draw one frame of a theme for a song time as PNG",
+                            "usage: quorrel frame [--song FILE] [--theme N] [--state FILE] [--size WxH]\n"
+                            "                     --at SECONDS -o FRAME.png\n"
+                            "       quorrel frame --project NAME [--size WxH] --at SECONDS -o FRAME.png\n\n"
+                            "Draws the frame a movie would show at SECONDS (the frames before it are drawn\n"
+                            "first, as themes smooth their motion over frames) and writes it as PNG.\n\n" +
+                                cli::songThemeOptionsHelp(17) +
+                                "  --size WxH     picture size in pixels (default 1280x720)\n"
+                                "  --at SECONDS   song time of the frame (required)\n"
+                                "  -o FILE        the PNG to write (required)",
+                            run});
 
 }  // namespace

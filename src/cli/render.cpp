@@ -248,15 +248,8 @@ cli::Command::Register reg(
      "second and the song as 16-bit stereo PCM, in a QuickTime file. Progress goes to\n"
      "stderr; Ctrl-C or SIGTERM cancels (exit status 130). The movie is written\n"
      "beside FILE under a temporary name and takes FILE's place only when complete,\n"
-     "so a cancel or a failure leaves a movie already at FILE as it was.\n\n"
-     "  --song FILE     the song (default: the demo song quo.aif)\n" +
-         cli::themeOptionHelp(18) +
-         "\n"
-         "  --state FILE    stored parameter values: a project's state.dict or parameter\n"
-         "                  array data\n"
-         "  --project NAME  a saved project: its song, theme, values, pictures and\n"
-         "                  settings (the working files and settings stay as they are);\n"
-         "                  with --song, that song instead of the project's\n"
+     "so a cancel or a failure leaves a movie already at FILE as it was.\n\n" +
+         cli::songThemeOptionsHelp(18) +
          "  --quality Q     0: 848x477 at 3 Mbit/s, 1: 1280x720 at 6 Mbit/s,\n"
          "                  2: 1920x1080 at 12 Mbit/s (default: the settings' quality)\n"
          "  -o FILE         the movie to write (default: output.mp4 in the writable folder)",

@@ -75,12 +75,7 @@ void BreakingNewsTheme::initScene() {
   const Rect b = bounds();
   multiplier_ = static_cast<float>(b.width / 768.0);
 
-  backdrop_.attach(*this, b);
-  background_ = std::make_shared<scene::View>(b);
-  background_->setOpaque(false);
-  addSubview(background_);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
-  addSubview(graphicsContainer_);
+  addBackdropLayers();
   fgImageView_ = std::make_shared<ForegroundView>(b);
   fgImageView_->setContentMode(scene::ContentMode::ScaleToFill);
   fgImageView_->setClipsToBounds(false);
@@ -110,11 +105,10 @@ void BreakingNewsTheme::setFrame(const Rect &frame) {
 }
 
 void BreakingNewsTheme::layoutScene() {
+  BackdropTheme::layoutScene();
   const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(fgImageView_), scene::ViewPtr(subtitle_),
-                                  scene::ViewPtr(graphicsContainer_)})
+  for (const scene::ViewPtr &v : {scene::ViewPtr(fgImageView_), scene::ViewPtr(subtitle_)})
     if (v) v->setFrame(b);
-  backdrop_.setFrame(b);
   // The strip lays itself out at its next setText.
   subtitleKey_.reset();
 }

@@ -143,8 +143,6 @@ class BreakingNewsTheme : public BackdropTheme {
   QImage fgImage_;
   QImage graphics_;
 
-  scene::ViewPtr background_;
-  std::shared_ptr<scene::ImageView> graphicsContainer_;
   std::shared_ptr<ForegroundView> fgImageView_;
   CrossFadeLabelPtr text1_, text2_;
   SubtitlePlatePtr subtitle_;

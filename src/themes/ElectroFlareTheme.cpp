@@ -68,16 +68,13 @@ void ElectroFlareTheme::initScene() {
   lastTime_ = 0;
 
   const Rect b = bounds();
-  backdrop_.attach(*this, b);
-  background_ = std::make_shared<scene::View>(b);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  addBackdropLayers();
   drawingLabel1_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
   drawingLabel2_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
   drawingLabel1_->setTextAlignment(scene::TextAlignmentCenter);
   drawingLabel2_->setTextAlignment(scene::TextAlignmentCenter);
-  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_),
-                                  scene::ViewPtr(drawingLabel1_), scene::ViewPtr(drawingLabel2_)})
-    addSubview(v);
+  addSubview(drawingLabel1_);
+  addSubview(drawingLabel2_);
 
   updateImageCache();
   layoutScene();
@@ -92,13 +89,6 @@ void ElectroFlareTheme::reset() {
 void ElectroFlareTheme::setFrame(const Rect &frame) {
   ThemeBase::setFrame(frame);
   layoutScene();
-}
-
-void ElectroFlareTheme::layoutScene() {
-  const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_)})
-    if (v) v->setFrame(b);
-  backdrop_.setFrame(b);
 }
 
 void ElectroFlareTheme::layoutText(CrossFadeLabel &label, int sizeParam, int offsetParam, int textParam,

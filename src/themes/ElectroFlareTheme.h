@@ -41,7 +41,6 @@ class ElectroFlareTheme : public BackdropTheme {
   void initScene() override;
   void reset() override;
   void setFrame(const Rect &frame) override;
-  void layoutScene() override;
   void drawForTime(float t) override;
 
   // Writes the blurred copies of the pictures for the blur setting.
@@ -63,8 +62,6 @@ class ElectroFlareTheme : public BackdropTheme {
   float lastX_ = 0;
   float lastY_ = 0;
 
-  scene::ViewPtr background_;
-  std::shared_ptr<scene::ImageView> graphicsContainer_;
   QImage graphics_;
   CrossFadeLabelPtr drawingLabel1_;
   CrossFadeLabelPtr drawingLabel2_;

@@ -46,12 +46,7 @@ void GoniometerTheme::initScene() {
   if (!snowflake_.isNull()) snowflake_ = snowflake_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
   const Rect b = bounds();
-  backdrop_.attach(*this, b);
-  background_ = std::make_shared<scene::View>(b);
-  background_->setOpaque(false);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
-  addSubview(background_);
-  addSubview(graphicsContainer_);
+  addBackdropLayers();
   for (CrossFadeLabelPtr *text : {&text1_, &text2_}) {
     *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*text)->setTextAlignment(scene::TextAlignmentCenter);
@@ -68,13 +63,6 @@ void GoniometerTheme::setFrame(const Rect &f) {
   ThemeBase::setFrame(f);
   updateTexts();
   layoutScene();
-}
-
-void GoniometerTheme::layoutScene() {
-  const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_)})
-    if (v) v->setFrame(b);
-  backdrop_.setFrame(b);
 }
 
 void GoniometerTheme::updateTexts() {

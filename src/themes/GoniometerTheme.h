@@ -33,7 +33,6 @@ class GoniometerTheme : public BackdropTheme {
   ParameterTable parameterTable() const override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
-  void layoutScene() override;
   void drawForTime(float t) override;
 
   void updateTexts();
@@ -51,8 +50,6 @@ class GoniometerTheme : public BackdropTheme {
   QImage graphics_;
   // The bumper picture ("softball"); only its alpha is used.
   QImage snowflake_;
-  std::shared_ptr<scene::ImageView> graphicsContainer_;
-  scene::ViewPtr background_;
   CrossFadeLabelPtr text1_, text2_;
 
   // The bumper picture tinted with the bumpers colour, remade only when the

@@ -45,12 +45,7 @@ void HorizonTheme::initScene() {
   const Rect b = bounds();
   multiplier_ = static_cast<float>(b.width / 768.0);
 
-  backdrop_.attach(*this, b);
-  background_ = std::make_shared<scene::View>(b);
-  background_->setOpaque(false);
-  addSubview(background_);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
-  addSubview(graphicsContainer_);
+  addBackdropLayers();
   for (CrossFadeLabelPtr *t : {&text1_, &text2_, &text3_, &text4_}) {
     *t = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*t)->setTextAlignment(scene::TextAlignmentCenter);
@@ -71,13 +66,6 @@ void HorizonTheme::setFrame(const Rect &frame) {
   ThemeBase::setFrame(frame);
   updateTexts();
   layoutScene();
-}
-
-void HorizonTheme::layoutScene() {
-  const Rect b = bounds();
-  if (background_) background_->setFrame(b);
-  backdrop_.setFrame(b);
-  if (graphicsContainer_) graphicsContainer_->setFrame(b);
 }
 
 void HorizonTheme::reset() {

@@ -42,7 +42,6 @@ class HorizonTheme : public BackdropTheme {
   ParameterTable parameterTable() const override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
-  void layoutScene() override;
   // Clears the wave's level memory.
   void reset() override;
   void drawForTime(float t) override;
@@ -65,8 +64,6 @@ class HorizonTheme : public BackdropTheme {
 
   CrossFadeLabelPtr text1_, text2_, text3_, text4_;
   QImage graphics_;
-  std::shared_ptr<scene::ImageView> graphicsContainer_;
-  scene::ViewPtr background_;
 
   void setLabelFont(const CrossFadeLabelPtr &label, int slot, const QString &name, float size);
 

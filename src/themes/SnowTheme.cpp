@@ -44,12 +44,7 @@ void SnowTheme::initScene() {
   multiplier_ = static_cast<float>(bounds().width / 768.0);
 
   const Rect b = bounds();
-  backdrop_.attach(*this, b);
-  background_ = std::make_shared<scene::View>(b);
-  background_->setOpaque(false);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
-  addSubview(background_);
-  addSubview(graphicsContainer_);
+  addBackdropLayers();
   for (CrossFadeLabelPtr *text : {&text1_, &text2_, &text3_, &text4_}) {
     *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*text)->setTextAlignment(scene::TextAlignmentCenter);
@@ -91,10 +86,7 @@ void SnowTheme::setFrame(const Rect &f) {
 }
 
 void SnowTheme::layoutScene() {
-  const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_)})
-    if (v) v->setFrame(b);
-  backdrop_.setFrame(b);
+  BackdropTheme::layoutScene();
   for (const auto &item : emitterItems_) item->setScaleFactor(scaleRatio);
 }
 

@@ -61,8 +61,6 @@ class SnowTheme : public BackdropTheme, public EmitterItemDelegate {
   // Handed to every particle; always none (growth multiplier 1).
   std::shared_ptr<EmitterItemParameters> emitterParams_;
 
-  std::shared_ptr<scene::ImageView> graphicsContainer_;
-  scene::ViewPtr background_;
   CrossFadeLabelPtr text1_, text2_, text3_, text4_;
 
   float snowSize();

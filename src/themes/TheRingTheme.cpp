@@ -45,11 +45,7 @@ void TheRingTheme::initScene() {
   multiplier_ = static_cast<float>(bounds().width / 768.0);
 
   const Rect b = bounds();
-  backdrop_.attach(*this, b);
-  background_ = std::make_shared<scene::View>(b);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
-  addSubview(background_);
-  addSubview(graphicsContainer_);
+  addBackdropLayers();
   for (CrossFadeLabelPtr *text : {&text1_, &text2_, &text3_}) {
     *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*text)->setTextAlignment(scene::TextAlignmentCenter);
@@ -65,13 +61,6 @@ void TheRingTheme::setFrame(const Rect &f) {
   ThemeBase::setFrame(f);
   updateTexts();
   layoutScene();
-}
-
-void TheRingTheme::layoutScene() {
-  const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_)})
-    if (v) v->setFrame(b);
-  backdrop_.setFrame(b);
 }
 
 void TheRingTheme::updateTexts() {

@@ -33,7 +33,6 @@ class TheRingTheme : public BackdropTheme {
   ParameterTable parameterTable() const override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
-  void layoutScene() override;
   void parameterChanged(int index) override;
   void drawForTime(float t) override;
 
@@ -52,6 +51,4 @@ class TheRingTheme : public BackdropTheme {
   CrossFadeLabelPtr text1_, text2_, text3_;
   // The last ring bitmap.
   QImage graphics_;
-  std::shared_ptr<scene::ImageView> graphicsContainer_;
-  scene::ViewPtr background_;
 };

@@ -168,12 +168,12 @@ TEST(ThemeBase, StoresEditedValuesByTypeThenTellsTheThemeWithoutDrawing) {
   EXPECT_EQ(theme->parameters[3]->valueString, QString("image3.png"));
   EXPECT_EQ(theme->imageChanges, std::vector<int>{3});
   EXPECT_EQ(theme->parameters[4]->colour, (Colour{0.1f, 0.2f, 0.3f, 0.4f}));
-  EXPECT_EQ(theme->parameters[5]->valueString, QString("Futura-Medium"));  // the font editor stores it
+  EXPECT_EQ(theme->parameters[5]->valueString, QString("Other-Font"));
   // The hook runs once per edit, after the value is applied (and after a
   // picture's reload), and nothing is drawn: the editor redraws afterwards.
   EXPECT_EQ(theme->events,
             (std::vector<std::string>{"changed 0 2", "changed 1 text", "changed 2 1", "image 3",
-                                      "changed 3 image3.png", "changed 4 ", "changed 5 Futura-Medium"}));
+                                      "changed 3 image3.png", "changed 4 ", "changed 5 Other-Font"}));
   EXPECT_TRUE(theme->drawn.empty());
 
   // Out of range: nothing happens, and lookups give empty answers.

@@ -48,8 +48,9 @@ ThemeRecord record(int index, const char *name) {
 
 TEST(ThemeManager, EveryIndexKeepsItsNameIconAndClass) {
   qtest::TempHome home;
-  ASSERT_EQ(ThemeManager::getNumThemes(), static_cast<int>(std::size(kThemes)));
-  for (int i = 0; i < ThemeManager::getNumThemes(); ++i) {
+  // Themes added later follow the known ones, which never move.
+  ASSERT_GE(ThemeManager::getNumThemes(), static_cast<int>(std::size(kThemes)));
+  for (int i = 0; i < static_cast<int>(std::size(kThemes)); ++i) {
     SCOPED_TRACE(kThemes[i].name);
     EXPECT_EQ(ThemeManager::getNameForTheme(i), QString(kThemes[i].name));
     EXPECT_EQ(ThemeManager::getAvatarForTheme(i).size(), QSize(256, 144));

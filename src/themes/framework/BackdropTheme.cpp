@@ -12,6 +12,22 @@ ParameterTable BackdropTheme::withBackdrop(const BackdropDefaults &d, const Para
       rest);
 }
 
+void BackdropTheme::addBackdropLayers() {
+  const Rect b = bounds();
+  backdrop_.attach(*this, b);
+  background_ = std::make_shared<scene::View>(b);
+  addSubview(background_);
+  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  addSubview(graphicsContainer_);
+}
+
+void BackdropTheme::layoutScene() {
+  const Rect b = bounds();
+  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_)})
+    if (v) v->setFrame(b);
+  backdrop_.setFrame(b);
+}
+
 void BackdropTheme::updateImageCache() {
   backdrop_.writeCopies(*parameters[kImages], number(kImageBlur) * multiplier_);
 }

@@ -31,11 +31,23 @@ class BackdropTheme : public ThemeBase {
   // Writes the blurred copies of the pictures for the blur setting.
   void updateImageCache();
 
+  // Gives the backdrop's pictures, the veil and the graphics layer the
+  // bounds.
+  void layoutScene() override;
+
   // The backdrop pictures (names and blurred copies) in use.
   const BlurredBackdrop &backdrop() const { return backdrop_; }
 
  protected:
+  // Adds the backdrop's two picture views, the veil over them and the
+  // graphics layer over the veil, all at the bounds and in that order.
+  void addBackdropLayers();
+
   // bounds width / 768, as the theme last took it: scales the blur.
   float multiplier_ = 0;
+  // The veil over the pictures (its colour and transparency are the block's)
+  // and the layer the theme paints its graphics into.
+  scene::ViewPtr background_;
+  std::shared_ptr<scene::ImageView> graphicsContainer_;
   BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
 };

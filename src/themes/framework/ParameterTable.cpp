@@ -4,8 +4,8 @@
 
 namespace {
 
-ParameterRow makeRow(int index, const char *name, ParameterType kind, RowOptions options) {
-  ParameterRow row;
+ParameterTableRow makeRow(int index, const char *name, ParameterType kind, RowOptions options) {
+  ParameterTableRow row;
   row.index = index;
   row.name = name;
   row.kind = kind;
@@ -14,8 +14,9 @@ ParameterRow makeRow(int index, const char *name, ParameterType kind, RowOptions
 }
 
 // A row whose own value is a text: a text, a font name or a file name.
-ParameterRow namedRow(int index, const char *name, ParameterType kind, const char *text, RowOptions options) {
-  ParameterRow row = makeRow(index, name, kind, options);
+ParameterTableRow namedRow(int index, const char *name, ParameterType kind, const char *text,
+                           RowOptions options) {
+  ParameterTableRow row = makeRow(index, name, kind, options);
   row.text = text;
   return row;
 }
@@ -25,7 +26,7 @@ QString textOf(const char *text) {
   return text ? QString(text) : QString();
 }
 
-ThemeParameterPtr makeRecord(const ParameterRow &row) {
+ThemeParameterPtr makeRecord(const ParameterTableRow &row) {
   const QString name = QString::fromUtf8(row.name);
   const RowOptions &o = row.options;
   ThemeParameterPtr p;
@@ -64,35 +65,36 @@ ThemeParameterPtr makeRecord(const ParameterRow &row) {
 
 }  // namespace
 
-ParameterRow numberRow(int index, const char *name, float value, float min, float max, RowOptions options) {
-  ParameterRow row = makeRow(index, name, ParameterTypeFloat, options);
+ParameterTableRow numberRow(int index, const char *name, float value, float min, float max,
+                            RowOptions options) {
+  ParameterTableRow row = makeRow(index, name, ParameterTypeFloat, options);
   row.number = value;
   row.min = min;
   row.max = max;
   return row;
 }
 
-ParameterRow switchRow(int index, const char *name, bool on, RowOptions options) {
-  ParameterRow row = makeRow(index, name, ParameterTypeSwitch, options);
+ParameterTableRow switchRow(int index, const char *name, bool on, RowOptions options) {
+  ParameterTableRow row = makeRow(index, name, ParameterTypeSwitch, options);
   row.number = on ? 1 : 0;
   return row;
 }
 
-ParameterRow textRow(int index, const char *name, const char *text, RowOptions options) {
+ParameterTableRow textRow(int index, const char *name, const char *text, RowOptions options) {
   return namedRow(index, name, ParameterTypeString, text, options);
 }
 
-ParameterRow fontRow(int index, const char *name, const char *fontName, RowOptions options) {
+ParameterTableRow fontRow(int index, const char *name, const char *fontName, RowOptions options) {
   return namedRow(index, name, ParameterTypeFont, fontName, options);
 }
 
-ParameterRow colourRow(int index, const char *name, const Colour &colour, RowOptions options) {
-  ParameterRow row = makeRow(index, name, ParameterTypeColour, options);
+ParameterTableRow colourRow(int index, const char *name, const Colour &colour, RowOptions options) {
+  ParameterTableRow row = makeRow(index, name, ParameterTypeColour, options);
   row.colour = colour;
   return row;
 }
 
-ParameterRow pictureRow(int index, const char *name, const char *fileName, RowOptions options) {
+ParameterTableRow pictureRow(int index, const char *name, const char *fileName, RowOptions options) {
   return namedRow(index, name, ParameterTypeImage, fileName, options);
 }
 
@@ -103,7 +105,7 @@ ParameterTable joined(ParameterTable first, const ParameterTable &then) {
 
 ParameterList makeParameters(const ParameterTable &table) {
   ParameterList list(table.size());
-  for (const ParameterRow &row : table) {
+  for (const ParameterTableRow &row : table) {
     const bool inRange = row.index >= 0 && row.index < static_cast<int>(table.size());
     if (!inRange || list[row.index])
       qFatal("Parameter table starting with \"%s\": index %d of \"%s\" is %s", table.front().name, row.index,

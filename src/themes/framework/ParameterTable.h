@@ -31,7 +31,7 @@ struct RowOptions {
   float spaceAfter = 0;
 };
 
-struct ParameterRow {
+struct ParameterTableRow {
   int index = 0;
   const char *name = "";
   ParameterType kind = ParameterTypeFloat;
@@ -45,15 +45,15 @@ struct ParameterRow {
   RowOptions options;
 };
 
-using ParameterTable = std::vector<ParameterRow>;
+using ParameterTable = std::vector<ParameterTableRow>;
 
-ParameterRow numberRow(int index, const char *name, float value, float min, float max,
-                       RowOptions options = {});
-ParameterRow switchRow(int index, const char *name, bool on, RowOptions options = {});
-ParameterRow textRow(int index, const char *name, const char *text, RowOptions options = {});
-ParameterRow fontRow(int index, const char *name, const char *fontName, RowOptions options = {});
-ParameterRow colourRow(int index, const char *name, const Colour &colour, RowOptions options = {});
-ParameterRow pictureRow(int index, const char *name, const char *fileName, RowOptions options = {});
+ParameterTableRow numberRow(int index, const char *name, float value, float min, float max,
+                            RowOptions options = {});
+ParameterTableRow switchRow(int index, const char *name, bool on, RowOptions options = {});
+ParameterTableRow textRow(int index, const char *name, const char *text, RowOptions options = {});
+ParameterTableRow fontRow(int index, const char *name, const char *fontName, RowOptions options = {});
+ParameterTableRow colourRow(int index, const char *name, const Colour &colour, RowOptions options = {});
+ParameterTableRow pictureRow(int index, const char *name, const char *fileName, RowOptions options = {});
 
 // The rows of `first` followed by those of `then` (a shared block and a
 // theme's own rows).
