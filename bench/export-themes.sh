@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Export speed of every theme: `quorrel render` of a 30 s song with each of
-# the twelve themes at 1280x720 and 1920x1080 (the master, QuickTime + PCM),
+# Export speed of every theme: `quorrel render` of a 30 s song with each
+# theme at 1280x720 and 1920x1080 (the master, QuickTime + PCM),
 # once with all the cores the shell may use and once on two cores
 # (taskset -c 0,1), and at 3840x2160 on all cores (the youtube-4k target,
 # MP4 + AAC, 48 Mbit/s); in the same run FFmpeg renders the same song with
@@ -24,7 +24,10 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$repo/build/release}" && pwd)"
 quorrel="$build/quorrel"
 resources="$build/resources"
-themes=(${THEMES:-0 1 2 3 4 5 6 7 8 9 10 11})
+# Every theme by default: the highest number is the one the range check names.
+last=$(QT_QPA_PLATFORM=offscreen "$quorrel" frame --theme -1 --at 0 -o /dev/null 2>&1 |
+  sed -n 's/.*from 0 to \([0-9]*\).*/\1/p' || true)
+themes=(${THEMES:-$(seq 0 "${last:?export-themes.sh: could not read the theme count}")})
 
 for f in "$quorrel" "$resources/quo.aif"; do
   [ -e "$f" ] || { echo "export-themes.sh: missing $f (build first)" >&2; exit 1; }

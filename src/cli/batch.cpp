@@ -650,7 +650,7 @@ cli::Command::Register reg(
      "       quorrel batch --status JOBS [--report FILE]\n\n"
      "JOBS is a CSV file with a header row, or a JSON array of objects, with the keys\n"
      "  song      the song (a path; relative paths start at the job file's folder)\n"
-     "  theme     theme number 0-11            } a song and a theme, or a project\n"
+     "  theme     theme number (render --help) } a song and a theme, or a project\n"
      "  project   a saved project's name        } (with a song: its look on that song)\n"
      "  output    the movie to write\n"
      "  quality   0, 1 or 2 (optional)         target  an export target (render --for)\n"

@@ -130,23 +130,16 @@ cli::Command::Register reg({kName, "draw one frame of a theme for a song time as
                             "       quorrel frame --project NAME [--for TARGET] [--size WxH] --at SECONDS\n"
                             "                     -o FRAME.png\n\n"
                             "Draws the frame a movie would show at SECONDS (the frames before it are drawn\n"
-                            "first, as themes smooth their motion over frames) and writes it as PNG.\n\n"
-                            "  --song FILE    the song (default: the demo song quo.aif)\n"
-                            "  --theme N      theme number 0-11 (default: the saved working state's theme,\n"
-                            "                 else 0, Horizon)\n"
-                            "  --state FILE   stored parameter values: a project's state.dict or parameter\n"
-                            "                 array data\n"
-                            "  --project NAME a saved project: its song, theme, values, pictures and\n"
-                            "                 settings (the working files and settings stay as they are);\n"
-                            "                 with --song, that song instead of the project's\n"
-                            "  --for TARGET   the size of that export target's movie (youtube,\n"
-                            "                 instagram, reels, ...; see quorrel render --help)\n"
-                            "  --size WxH     picture size in pixels (default 1280x720), any shape:\n"
-                            "                 1920x1080, 1080x1080, 1080x1350, 1080x1920 ...\n"
-                            "  --fps R        the movie's rate, 30 or 60: the frames before are drawn\n"
-                            "                 at that rate (default 30)\n"
-                            "  --at SECONDS   song time of the frame (required)\n"
-                            "  -o FILE        the PNG to write (required)",
+                            "first, as themes smooth their motion over frames) and writes it as PNG.\n\n" +
+                                cli::songThemeOptionsHelp(17) +
+                                "  --for TARGET   the size of that export target's movie (youtube,\n"
+                                "                 instagram, reels, ...; see quorrel render --help)\n"
+                                "  --size WxH     picture size in pixels (default 1280x720), any shape:\n"
+                                "                 1920x1080, 1080x1080, 1080x1350, 1080x1920 ...\n"
+                                "  --fps R        the movie's rate, 30 or 60: the frames before are drawn\n"
+                                "                 at that rate (default 30)\n"
+                                "  --at SECONDS   song time of the frame (required)\n"
+                                "  -o FILE        the PNG to write (required)",
                             run});
 
 }  // namespace

@@ -295,15 +295,8 @@ const std::string &helpText() {
        exportTargetsHelp() +
        "\nMP4 is H.264 High profile with AAC-LC stereo audio at 256 kbit/s. The video bit\n"
        "rate is 12 Mbit/s at 1920x1080 and 30 fps (the master: its quality's), scaled by\n"
-       "pixels and frame rate.\n\n"
-       "  --song FILE     the song (default: the demo song quo.aif)\n"
-       "  --theme N       theme number 0-11 (default: the saved working state's theme,\n"
-       "                  else 0, Horizon)\n"
-       "  --state FILE    stored parameter values: a project's state.dict or parameter\n"
-       "                  array data\n"
-       "  --project NAME  a saved project: its song, theme, values, pictures and\n"
-       "                  settings (the working files and settings stay as they are);\n"
-       "                  with --song, that song instead of the project's\n"
+       "pixels and frame rate.\n\n" +
+       cli::songThemeOptionsHelp(18) +
        "  --for TARGET    where the movie goes (see above; default master)\n"
        "  --size WxH      the movie's size instead of the target's: even sides of\n"
        "                  256 to 4096 pixels\n"

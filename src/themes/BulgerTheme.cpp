@@ -7,35 +7,31 @@
 #include "scene/Fonts.h"
 #include "themes/framework/ThemeManager.h"
 
-void registerTheme_BulgerTheme() {
-  ThemeManager::registerTheme(8, [](auto engine, auto frame, auto state) {
-    return ThemeBase::create<BulgerTheme>(engine, frame, state);
-  });
+ThemeRecord themeRecord_BulgerTheme() {
+  return {8, "Bulger", "ti_bulger", &ThemeBase::create<BulgerTheme>};
 }
 
-void BulgerTheme::populateParameters() {
-  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Image", kImage, "Bulge.png", false, false, 0.5625f));
-  parameters.back()->nextSpaceMultiplier = 1;
-  add(makeColourParameter("Text Colour", kTextColour, Colour{0.767475f, 0.793939f, 0.784797f, 1}, true,
-                          true));
-  add(makeListNumberParameter("Text Opacity", kTextOpacity, 1, 0, 1));
-  add(makeListNumberParameter("Lens 1 Sensitivity", kLens1Sensitivity, 0.374587f, 0, 1));
-  add(makeListNumberParameter("Lens 1 X Offset", kLens1X, 0.349835f, 0, 1));
-  add(makeListNumberParameter("Lens 1 Y Offset", kLens1Y, 0.417492f, 0, 1));
-  add(makeListNumberParameter("Lens 1 Scaling", kLens1Scaling, 0.113861f, 0, 1));
-  parameters.back()->nextSpaceMultiplier = 1;
-  add(makeListNumberParameter("Lens 1 Radius", kLens1Radius, 0.059406f, 0, 1));
-  add(makeListNumberParameter("Lens 2 Sensitivity", kLens2Sensitivity, 0.514852f, 0, 1));
-  add(makeListNumberParameter("Lens 2 X Offset", kLens2X, 0.580858f, 0, 1));
-  add(makeListNumberParameter("Lens 2 Y Offset", kLens2Y, 0.39934f, 0, 1));
-  add(makeListNumberParameter("Lens 2 Scaling", kLens2Scaling, 0.148515f, 0, 1));
-  add(makeListNumberParameter("Lens 2 Radius", kLens2Radius, 0.056106f, 0, 1));
-  add(makeListNumberParameter("Text X Offset", kTextX, -173.62376f, -384, 384));
-  add(makeListNumberParameter("Text Y Offset", kTextY, 0, -216, 216));
-  add(makeListTextParameter("Text", kText, "Bulger"));
-  add(makeListNumberParameter("Text Size", kTextSize, 18.217821f, 0, 120));
-  add(makeFontParameter("Text Font", kTextFont, "AvenirNextCondensed-Bold"));
+ParameterTable BulgerTheme::parameterTable() const {
+  return {
+      pictureRow(kImage, "Image", "Bulge.png", {.spaceAfter = 1}),
+      colourRow(kTextColour, "Text Colour", {0.767475f, 0.793939f, 0.784797f, 1}, {.list = true}),
+      numberRow(kTextOpacity, "Text Opacity", 1, 0, 1, {.list = true}),
+      numberRow(kLens1Sensitivity, "Lens 1 Sensitivity", 0.374587f, 0, 1, {.list = true}),
+      numberRow(kLens1X, "Lens 1 X Offset", 0.349835f, 0, 1, {.list = true}),
+      numberRow(kLens1Y, "Lens 1 Y Offset", 0.417492f, 0, 1, {.list = true}),
+      numberRow(kLens1Scaling, "Lens 1 Scaling", 0.113861f, 0, 1, {.list = true, .spaceAfter = 1}),
+      numberRow(kLens1Radius, "Lens 1 Radius", 0.059406f, 0, 1, {.list = true}),
+      numberRow(kLens2Sensitivity, "Lens 2 Sensitivity", 0.514852f, 0, 1, {.list = true}),
+      numberRow(kLens2X, "Lens 2 X Offset", 0.580858f, 0, 1, {.list = true}),
+      numberRow(kLens2Y, "Lens 2 Y Offset", 0.39934f, 0, 1, {.list = true}),
+      numberRow(kLens2Scaling, "Lens 2 Scaling", 0.148515f, 0, 1, {.list = true}),
+      numberRow(kLens2Radius, "Lens 2 Radius", 0.056106f, 0, 1, {.list = true}),
+      numberRow(kTextX, "Text X Offset", -173.62376f, -384, 384, {.list = true}),
+      numberRow(kTextY, "Text Y Offset", 0, -216, 216, {.list = true}),
+      textRow(kText, "Text", "Bulger", {.list = true}),
+      numberRow(kTextSize, "Text Size", 18.217821f, 0, 120, {.list = true}),
+      fontRow(kTextFont, "Text Font", "AvenirNextCondensed-Bold"),
+  };
 }
 
 void BulgerTheme::initScene() {
@@ -106,12 +102,6 @@ void BulgerTheme::reset() {
 
 void BulgerTheme::imageChangedAtParamIndex(int index) {
   if (index == kImage) loadPicture();
-}
-
-void BulgerTheme::setParameterValue(const std::optional<Value> &value, int index) {
-  ThemeBase::setParameterValue(value, index);
-  auto e = engine();
-  drawForTime(e ? e->getPosition() : 0.0f);
 }
 
 void BulgerTheme::updateTexts() {

@@ -44,11 +44,10 @@ class BulgerTheme : public ThemeBase {
     float x = 0, y = 0, radius = 0, scale = 0;
   };
 
-  void populateParameters() override;
+  ParameterTable parameterTable() const override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
   void layoutScene() override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
   void imageChangedAtParamIndex(int index) override;
   // Lets the level start from silence, so an export begins the same whatever
   // the preview did before.

@@ -390,7 +390,7 @@ TEST_F(ControllerTest, AWorkingStateOfTheEarlierVersionStillLoads) {
     EXPECT_EQ(frames.last().at(0).value<QImage>().size(), QSize(256, 144));
     EXPECT_FLOAT_EQ(c.position(), 1.5f);
 
-    c.changeTheme(12);  // no such theme: nothing changes
+    c.changeTheme(ThemeManager::getNumThemes());  // no such theme: nothing changes
     c.changeTheme(-1);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(c.currentThemeId(), 3);

@@ -9,7 +9,7 @@
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
 #include "themes/SettingsScopes.h"
-#include "themes/SongFixtures.h"
+#include "themes/ThemeFixture.h"
 #include "themes/framework/ThemeManager.h"
 
 using namespace themetest;
@@ -18,20 +18,8 @@ using enum BulgerTheme::Param;
 
 namespace {
 
-class BulgerThemeTest : public ::testing::Test {
+class BulgerThemeTest : public ThemeFixture<BulgerTheme> {
  protected:
-  qtest::TempHome home;
-  std::shared_ptr<AudioEngine> engine;
-  std::shared_ptr<BulgerTheme> theme;
-
-  void make(const std::function<bool(const QString &)> &song, Rect frame = Rect(0, 0, 768, 432)) {
-    const QString path = home.file("song.wav");
-    ASSERT_TRUE(song(path));
-    engine = loadSong(path);
-    ASSERT_TRUE(engine);
-    theme = ThemeBase::create<BulgerTheme>(engine, frame, nullptr);
-  }
-  float param(int index) { return theme->getParameterWithIndex(index)->valueNumber->toFloat(); }
   // The level memory after frames at these times, from the engine's levels.
   float expectedLevel(std::initializer_list<float> times, float start = 0) {
     float r = start;
@@ -39,29 +27,6 @@ class BulgerThemeTest : public ::testing::Test {
     return r;
   }
 };
-
-TEST_F(BulgerThemeTest, ParameterTable) {
-  make([](const QString &p) { return Songs::silence(p, 1); });
-  Row img = image("Image", "Bulge.png", 1, false);
-  img.nextSpace = 1;
-  Row scaling1 = number("Lens 1 Scaling", 0.113861, 0, 1, true);
-  scaling1.nextSpace = 1;
-  expectTable(
-      *theme,
-      {img, colour("Text Colour", {0.767475f, 0.793939f, 0.784797f, 1}, true),
-       number("Text Opacity", 1, 0, 1, true), number("Lens 1 Sensitivity", 0.374587, 0, 1, true),
-       number("Lens 1 X Offset", 0.349835, 0, 1, true), number("Lens 1 Y Offset", 0.417492, 0, 1, true),
-       scaling1, number("Lens 1 Radius", 0.059406, 0, 1, true),
-       number("Lens 2 Sensitivity", 0.514852, 0, 1, true), number("Lens 2 X Offset", 0.580858, 0, 1, true),
-       number("Lens 2 Y Offset", 0.39934, 0, 1, true), number("Lens 2 Scaling", 0.148515, 0, 1, true),
-       number("Lens 2 Radius", 0.056106, 0, 1, true), number("Text X Offset", -173.62376, -384, 384, true),
-       number("Text Y Offset", 0, -216, 216, true), text("Text", "Bulger", true),
-       number("Text Size", 18.217821, 0, 120, true), font("Text Font", "AvenirNextCondensed-Bold")});
-  EXPECT_FALSE(theme->getParameterWithIndex(kImage)->timeline);
-  // The registry makes this class at index 8.
-  ThemePtr made = ThemeManager::createThemeByIndex(8, engine, Rect(0, 0, 384, 216), nullptr);
-  EXPECT_TRUE(std::dynamic_pointer_cast<BulgerTheme>(made));
-}
 
 // Each lens's scale is its plain scaling plus 2 x sensitivity x the level
 // memory, which moves half-way to the level a thirtieth of a second ahead on

@@ -41,6 +41,10 @@ void ThemeBase::initWithAudioEngine(const std::shared_ptr<AudioEngine> &engine, 
   addSubview(fadeView);
 }
 
+void ThemeBase::populateParameters() {
+  parameters = makeParameters(parameterTable());
+}
+
 void ThemeBase::setFrame(const Rect &frame) {
   scaleRatio = static_cast<float>(frame.width / 400.0);
   scene::View::setFrame(frame);
@@ -165,6 +169,7 @@ void ThemeBase::setParameterValue(const std::optional<Value> &value, int index) 
     default:
       break;
   }
+  parameterChanged(index);
 }
 
 void ThemeBase::updatePlayerAtFactor(float factor) {

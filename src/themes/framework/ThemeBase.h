@@ -18,6 +18,7 @@
 #include "parameters/ThemeParameter.h"
 #include "parameters/Timeline.h"
 #include "scene/View.h"
+#include "themes/framework/ParameterTable.h"
 #include "themes/framework/ThemeSettings.h"
 #include "themes/framework/VideoFrameProviderDelegate.h"
 
@@ -60,7 +61,10 @@ class ThemeBase : public scene::View,
   scene::ViewPtr fadeView;
 
   // --- overridden by themes
-  virtual void populateParameters() {}
+  // The theme's parameters, one row each (see ParameterTable.h).
+  virtual ParameterTable parameterTable() const { return {}; }
+  // Builds `parameters` from the table.
+  virtual void populateParameters();
   virtual void initScene() {}
   void setFrame(const Rect &frame) override;
   virtual void layoutScene() {}
@@ -97,7 +101,15 @@ class ThemeBase : public scene::View,
   // --- parameter provider
   int getNumParameters() override;
   ThemeParameterPtr getParameterWithIndex(int index) override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
+  // Applies an edited value to its record (a picture's new name also through
+  // imageChangedAtParamIndex), then tells the theme through parameterChanged.
+  // It does not draw: whoever edits redraws once afterwards.
+  void setParameterValue(const std::optional<Value> &value, int index) final;
+  // After an edited value was applied: themes rebuild what they keep derived
+  // from it (a layout, blurred copies, a gradient). Never draws.
+  virtual void parameterChanged(int) {}
+  // A picture parameter's picture changed (new name, or the file under the
+  // name was replaced): themes reload it. Never draws.
   void imageChangedAtParamIndex(int) override {}
   void updatePlayerAtFactor(float factor) override;
 

@@ -60,8 +60,8 @@ TEST(ThemeChooser, GridOfSquareTiles) {
 
 TEST(ThemeChooser, ShowsEveryThemeAndMarksTheCurrentOne) {
   ThemeChooser chooser(ThemeChooser::registryThemes(), 5, false);
-  ASSERT_EQ(chooser.tiles().size(), 12u);
-  for (int i = 0; i < 12; ++i) {
+  ASSERT_EQ(chooser.tiles().size(), size_t(ThemeManager::getNumThemes()));
+  for (int i = 0; i < ThemeManager::getNumThemes(); ++i) {
     SCOPED_TRACE(i);
     const ThemeTile *tile = chooser.tiles()[size_t(i)];
     EXPECT_EQ(tile->name(), ThemeManager::getNameForTheme(i).value());
