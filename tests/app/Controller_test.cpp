@@ -315,317 +315,319 @@ TEST_F(ControllerTest, AWorkingStateOfTheEarlierVersionStillLoads) {
   c.switchTheme(0);
   c.switchTheme(WorkingState::themeIdOf(*stored));
   EXPECT_EQ(c.theme()->serialize(), values);
-  // Beats are found in the background once the song is there, kept with the
-  // song, and found anew only for another song.
-  TEST_F(ControllerTest, TheSongsBeatsAreFoundOncePerSong) {
-    const QString a = home.file("a.wav"), copy = home.file("copy of a.wav"), b = home.file("b.wav");
-    ASSERT_TRUE(qtest::writeDrumSong(a, qtest::makeDrumSong({{120, 4}})));
-    ASSERT_TRUE(QFile::copy(a, copy));
-    ASSERT_TRUE(qtest::writeDrumSong(b, qtest::makeDrumSong({{90, 4}})));
-    Controller c;
-    SongBeats *beats = c.songBeats();
-    QSignalSpy ready(beats, &SongBeats::ready);
-    ASSERT_TRUE(startAndWait(c, a));
-    ASSERT_TRUE(beats->isReady() || ready.wait(kWaitMs));
-    EXPECT_NEAR(beats->grid().tempo, 120, 2);
-    EXPECT_EQ(beats->analysesRun(), 1);
+}
 
-    struct Step {
-      QString song;
-      double tempo;
-      int runs;
-    };
-    for (const Step &step : {Step{b, 90, 2}, Step{copy, 120, 2}, Step{b, 90, 2}}) {
-      ready.clear();
-      QSignalSpy loaded(&c, &Controller::songLoaded);
-      c.changeSong(step.song);
-      EXPECT_FALSE(beats->isReady());  // the old song's beats are gone at once
-      EXPECT_TRUE(beats->grid().empty());
-      ASSERT_TRUE(loaded.wait(kWaitMs));
-      ASSERT_TRUE(beats->isReady() || ready.wait(kWaitMs));
-      EXPECT_NEAR(beats->grid().tempo, step.tempo, 2) << qPrintable(step.song);
-      EXPECT_EQ(beats->analysesRun(), step.runs) << qPrintable(step.song);
-    }
-    const BeatGrid found = beats->grid();
+// Beats are found in the background once the song is there, kept with the
+// song, and found anew only for another song.
+TEST_F(ControllerTest, TheSongsBeatsAreFoundOncePerSong) {
+  const QString a = home.file("a.wav"), copy = home.file("copy of a.wav"), b = home.file("b.wav");
+  ASSERT_TRUE(qtest::writeDrumSong(a, qtest::makeDrumSong({{120, 4}})));
+  ASSERT_TRUE(QFile::copy(a, copy));
+  ASSERT_TRUE(qtest::writeDrumSong(b, qtest::makeDrumSong({{90, 4}})));
+  Controller c;
+  SongBeats *beats = c.songBeats();
+  QSignalSpy ready(beats, &SongBeats::ready);
+  ASSERT_TRUE(startAndWait(c, a));
+  ASSERT_TRUE(beats->isReady() || ready.wait(kWaitMs));
+  EXPECT_NEAR(beats->grid().tempo, 120, 2);
+  EXPECT_EQ(beats->analysesRun(), 1);
 
-    // Another session finds them kept in the writable folder.
-    Controller later;
-    QSignalSpy laterReady(later.songBeats(), &SongBeats::ready);
-    ASSERT_TRUE(startAndWait(later, b));
-    ASSERT_TRUE(later.songBeats()->isReady() || laterReady.wait(kWaitMs));
-    EXPECT_EQ(later.songBeats()->analysesRun(), 0);
-    ASSERT_EQ(later.songBeats()->grid().beats.size(), found.beats.size());
-    for (size_t i = 0; i < found.beats.size(); ++i) {
-      EXPECT_EQ(later.songBeats()->grid().beats[i].time, found.beats[i].time);
-      EXPECT_EQ(later.songBeats()->grid().beats[i].downbeat, found.beats[i].downbeat);
-    }
-    EXPECT_EQ(later.songBeats()->grid().tempo, found.tempo);
-
-    // A damaged store is no harm: the beats are found again.
-    for (const QFileInfo &f : QDir(Globals::getWritablePath() + "beats").entryInfoList(QDir::Files)) {
-      QFile file(f.filePath());
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write("{\"version\": 1, \"tempo\": 90, \"beats\": [[2, true], [1, false]]}");
-    }
-    Controller third;
-    QSignalSpy thirdReady(third.songBeats(), &SongBeats::ready);
-    ASSERT_TRUE(startAndWait(third, b));
-    ASSERT_TRUE(third.songBeats()->isReady() || thirdReady.wait(kWaitMs));
-    EXPECT_EQ(third.songBeats()->analysesRun(), 1);
-    EXPECT_EQ(third.songBeats()->grid().beats.size(), found.beats.size());
-  }
-
-  TEST_F(ControllerTest, ThemeChangeDrawsTheNewThemeAtThePlayersPosition) {
-    Controller c;
-    c.setPreviewSize(QSize(256, 144));
-    ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 3)));
-    c.seek(1.5f);
-    QSignalSpy changed(&c, &Controller::themeChanged);
-    QSignalSpy frames(&c, &Controller::frameReady);
-    c.changeTheme(3);
-    ASSERT_EQ(changed.size(), 1);
-    EXPECT_EQ(changed.at(0).at(0).toInt(), 3);
-    EXPECT_EQ(c.currentThemeId(), 3);
-    ASSERT_FALSE(frames.isEmpty());
-    EXPECT_EQ(frames.last().at(0).value<QImage>().size(), QSize(256, 144));
-    EXPECT_FLOAT_EQ(c.position(), 1.5f);
-
-    c.changeTheme(ThemeManager::getNumThemes());  // no such theme: nothing changes
-    c.changeTheme(-1);
-    EXPECT_EQ(changed.size(), 1);
-    EXPECT_EQ(c.currentThemeId(), 3);
-  }
-
-  TEST_F(ControllerTest, PreviewSizeReframesTheTheme) {
-    Controller c;
-    ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
-    QSignalSpy frames(&c, &Controller::frameReady);
-    c.setPreviewSize(QSize(640, 360));
-    ASSERT_FALSE(frames.isEmpty());
-    EXPECT_EQ(c.currentFrame().size(), QSize(640, 360));
-    EXPECT_DOUBLE_EQ(c.theme()->bounds().width, 640);
-  }
-
-  TEST_F(ControllerTest, LeavingThePreviewStopsThePlayer) {
-    Controller c;
-    ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 3)));
-    QSignalSpy playing(&c, &Controller::playingChanged);
-    c.play();
-    ASSERT_TRUE(c.isPlaying());
-    EXPECT_TRUE(c.leavePreview());
-    EXPECT_FALSE(c.isPlaying());
-    EXPECT_FALSE(playing.last().at(0).toBool());
-  }
-
-  TEST_F(ControllerTest, KeyboardTransportHoldsThePositionToTheSong) {
-    Controller c;
-    ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 3)));
-    c.stepSeconds(1);
-    EXPECT_FLOAT_EQ(c.position(), 1.0f);
-    c.stepSeconds(-5);
-    EXPECT_FLOAT_EQ(c.position(), 0.0f);
-    c.stepSeconds(10);
-    EXPECT_FLOAT_EQ(c.position(), c.totalTime());
-    c.seek(0);
-    EXPECT_FLOAT_EQ(c.position(), 0.0f);
-  }
-
-  TEST_F(ControllerTest, AnEditIsSavedASecondLaterWithoutClosing) {
-    Controller c;
-    ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
-    QSignalSpy saved(&c, &Controller::workingStateSaved);
-    ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.25f))));
-    EXPECT_TRUE(c.hasUnsavedEdits());
-    ASSERT_TRUE(saved.wait(kWaitMs));
-    EXPECT_FALSE(c.hasUnsavedEdits());
-    auto state = WorkingState::getState();
-    ASSERT_TRUE(state);
-    EXPECT_EQ(WorkingState::themeIdOf(*state), 0);
-    const auto stored = WorkingState::parametersOf(*state);
-    ASSERT_TRUE(stored);
-    ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 400, 225), &*stored);
-    EXPECT_EQ(restored->getParameterWithIndex(3)->serialize(),
-              c.theme()->getParameterWithIndex(3)->serialize());
-  }
-
-  TEST_F(ControllerTest, AnEditOrItsUndoIsOneStepOneFrameAndOneChange) {
-    Controller c;
-    ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
-    const QByteArray before = c.theme()->getParameterWithIndex(3)->serialize();
-    QSignalSpy frames(&c, &Controller::frameReady);
-    QSignalSpy changed(&c, &Controller::parameterChanged);
-    struct Step {
-      const char *what;
-      std::function<void()> act;
-    } steps[] = {
-        {"edit", [&] { ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.9f)))); }},
-        {"undo", [&] { c.undo(); }},
-        {"redo", [&] { c.redo(); }},
-    };
-    for (const Step &step : steps) {
-      SCOPED_TRACE(step.what);
-      frames.clear();
-      changed.clear();
-      step.act();
-      EXPECT_EQ(frames.count(), 1);
-      ASSERT_EQ(changed.count(), 1);
-      EXPECT_EQ(changed.at(0).at(0).toInt(), 3);
-      EXPECT_TRUE(c.hasUnsavedEdits());
-    }
-    EXPECT_EQ(c.undoStack()->count(), 1);
-    c.undo();
-    EXPECT_EQ(c.theme()->getParameterWithIndex(3)->serialize(), before);
-
-    // An edit naming no parameter changes nothing and says so.
-    QSignalSpy failed(&c, &Controller::editFailed);
-    EXPECT_FALSE(c.applyEdit(ParameterEdit::ownValue(999, Value::fromFloat(1))));
-    EXPECT_EQ(failed.count(), 1);
-  }
-
-  TEST_F(ControllerTest, APictureEditIsSavedAtOnceAndUndone) {
-    Controller c;
-    ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
-    QImage picture(320, 240, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    // Horizon's pictures (parameter 0) gain an entry; the stored state names it
-    // without waiting for the delayed save.
-    ASSERT_TRUE(c.applyEdit(ParameterEdit::storePicture(0, 0, picture)));
-    EXPECT_FALSE(c.hasUnsavedEdits());
-    auto savedList = [] {
-      const auto stored = WorkingState::parametersOf(*WorkingState::getState());
-      ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 400, 225), &*stored);
-      return restored->getParameterWithIndex(0)->valueList->size();
-    };
-    EXPECT_EQ(savedList(), 1u);
-    EXPECT_TRUE(QFileInfo::exists(Globals::getPathToFileInWritablePath("image0_0.png")));
-    c.undo();
-    EXPECT_EQ(savedList(), 0u);
-    EXPECT_FALSE(QFileInfo::exists(Globals::getPathToFileInWritablePath("image0_0.png")));
-  }
-
-  TEST_F(ControllerTest, GoingInactiveSavesAtOnce) {
-    Controller c;
-    ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
-    c.changeTheme(4);
-    EXPECT_TRUE(c.hasUnsavedEdits());
-    c.applicationDeactivated(true);
-    EXPECT_FALSE(c.hasUnsavedEdits());
-    EXPECT_EQ(WorkingState::themeIdOf(*WorkingState::getState()), 4);
-    EXPECT_TRUE(Globals::isAppInForeground());  // still on screen
-    c.applicationDeactivated(false);
-    EXPECT_FALSE(Globals::isAppInForeground());
-    c.applicationActivated();
-    EXPECT_TRUE(Globals::isAppInForeground());
-  }
-
-  // --- export ----------------------------------------------------------------
-
-  class ExportTest : public ControllerTest {
-   protected:
-    void SetUp() override {
-      ControllerTest::SetUp();
-      Globals::setQuality(0);
-      song = writeSong(home, "song.wav", 3);
-      c.setPreviewSize(QSize(320, 180));
-      ASSERT_TRUE(startAndWait(c, song));
-      c.seek(1.0f);
-    }
+  struct Step {
     QString song;
-    Controller c;
+    double tempo;
+    int runs;
   };
-
-  TEST_F(ExportTest, FinishedExportWritesTheMovieAndRestoresThePreview) {
-    QSignalSpy progress(&c, &Controller::exportProgress);
-    QSignalSpy finished(&c, &Controller::exportFinished);
-    QSignalSpy frames(&c, &Controller::frameReady);
-    c.startVideoExport();
-    ASSERT_TRUE(c.isExporting());
-    EXPECT_DOUBLE_EQ(c.theme()->bounds().width, 848);
-    // Editing is refused meanwhile.
-    c.changeTheme(2);
-    c.seek(2.0f);
-    c.play();
-    c.setPreviewSize(QSize(480, 270));
-    EXPECT_EQ(c.currentThemeId(), 0);
-    EXPECT_FALSE(c.isPlaying());
-    EXPECT_TRUE(frames.isEmpty());
-
-    ASSERT_TRUE(finished.wait(kWaitMs));
-    EXPECT_FALSE(c.isExporting());
-    ASSERT_EQ(progress.size(), 90);
-    EXPECT_GT(progress.last().at(0).toFloat(), 0.95f);
-    EXPECT_GT(progress.last().at(1).toDouble(), 0.0);         // frames per second
-    EXPECT_DOUBLE_EQ(progress.last().at(2).toDouble(), 0.0);  // nothing left
-    const QString movie = finished.at(0).at(0).toString();
-    EXPECT_EQ(movie, Globals::getOutputVideoFilePath());
-    EXPECT_GT(QFileInfo(movie).size(), 1000);
-    // Only the movie: no work file left beside it.
-    EXPECT_EQ(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).size(), 0);
-    // The preview is back, at the size it was given meanwhile, at the player's position.
-    ASSERT_FALSE(frames.isEmpty());
-    EXPECT_EQ(c.currentFrame().size(), QSize(480, 270));
-    EXPECT_FLOAT_EQ(c.position(), 1.0f);
+  for (const Step &step : {Step{b, 90, 2}, Step{copy, 120, 2}, Step{b, 90, 2}}) {
+    ready.clear();
+    QSignalSpy loaded(&c, &Controller::songLoaded);
+    c.changeSong(step.song);
+    EXPECT_FALSE(beats->isReady());  // the old song's beats are gone at once
+    EXPECT_TRUE(beats->grid().empty());
+    ASSERT_TRUE(loaded.wait(kWaitMs));
+    ASSERT_TRUE(beats->isReady() || ready.wait(kWaitMs));
+    EXPECT_NEAR(beats->grid().tempo, step.tempo, 2) << qPrintable(step.song);
+    EXPECT_EQ(beats->analysesRun(), step.runs) << qPrintable(step.song);
   }
+  const BeatGrid found = beats->grid();
 
-  TEST_F(ExportTest, CancelledExportLeavesNoMovieAndRestoresThePreview) {
-    // A previous movie stays as it was.
-    {
-      QFile f(Globals::getOutputVideoFilePath());
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write("previous movie");
-    }
-    QSignalSpy cancelled(&c, &Controller::exportCancelled);
-    QSignalSpy finished(&c, &Controller::exportFinished);
-    QSignalSpy frames(&c, &Controller::frameReady);
-    c.startVideoExport();
-    c.cancelExport();
-    ASSERT_TRUE(cancelled.wait(kWaitMs));
-    EXPECT_TRUE(finished.isEmpty());
-    EXPECT_FALSE(c.isExporting());
-    EXPECT_DOUBLE_EQ(c.theme()->bounds().width, 320);
-    ASSERT_FALSE(frames.isEmpty());
-    EXPECT_EQ(c.currentFrame().size(), QSize(320, 180));
+  // Another session finds them kept in the writable folder.
+  Controller later;
+  QSignalSpy laterReady(later.songBeats(), &SongBeats::ready);
+  ASSERT_TRUE(startAndWait(later, b));
+  ASSERT_TRUE(later.songBeats()->isReady() || laterReady.wait(kWaitMs));
+  EXPECT_EQ(later.songBeats()->analysesRun(), 0);
+  ASSERT_EQ(later.songBeats()->grid().beats.size(), found.beats.size());
+  for (size_t i = 0; i < found.beats.size(); ++i) {
+    EXPECT_EQ(later.songBeats()->grid().beats[i].time, found.beats[i].time);
+    EXPECT_EQ(later.songBeats()->grid().beats[i].downbeat, found.beats[i].downbeat);
+  }
+  EXPECT_EQ(later.songBeats()->grid().tempo, found.tempo);
+
+  // A damaged store is no harm: the beats are found again.
+  for (const QFileInfo &f : QDir(Globals::getWritablePath() + "beats").entryInfoList(QDir::Files)) {
+    QFile file(f.filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"version\": 1, \"tempo\": 90, \"beats\": [[2, true], [1, false]]}");
+  }
+  Controller third;
+  QSignalSpy thirdReady(third.songBeats(), &SongBeats::ready);
+  ASSERT_TRUE(startAndWait(third, b));
+  ASSERT_TRUE(third.songBeats()->isReady() || thirdReady.wait(kWaitMs));
+  EXPECT_EQ(third.songBeats()->analysesRun(), 1);
+  EXPECT_EQ(third.songBeats()->grid().beats.size(), found.beats.size());
+}
+
+TEST_F(ControllerTest, ThemeChangeDrawsTheNewThemeAtThePlayersPosition) {
+  Controller c;
+  c.setPreviewSize(QSize(256, 144));
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 3)));
+  c.seek(1.5f);
+  QSignalSpy changed(&c, &Controller::themeChanged);
+  QSignalSpy frames(&c, &Controller::frameReady);
+  c.changeTheme(3);
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed.at(0).at(0).toInt(), 3);
+  EXPECT_EQ(c.currentThemeId(), 3);
+  ASSERT_FALSE(frames.isEmpty());
+  EXPECT_EQ(frames.last().at(0).value<QImage>().size(), QSize(256, 144));
+  EXPECT_FLOAT_EQ(c.position(), 1.5f);
+
+  c.changeTheme(ThemeManager::getNumThemes());  // no such theme: nothing changes
+  c.changeTheme(-1);
+  EXPECT_EQ(changed.size(), 1);
+  EXPECT_EQ(c.currentThemeId(), 3);
+}
+
+TEST_F(ControllerTest, PreviewSizeReframesTheTheme) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
+  QSignalSpy frames(&c, &Controller::frameReady);
+  c.setPreviewSize(QSize(640, 360));
+  ASSERT_FALSE(frames.isEmpty());
+  EXPECT_EQ(c.currentFrame().size(), QSize(640, 360));
+  EXPECT_DOUBLE_EQ(c.theme()->bounds().width, 640);
+}
+
+TEST_F(ControllerTest, LeavingThePreviewStopsThePlayer) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 3)));
+  QSignalSpy playing(&c, &Controller::playingChanged);
+  c.play();
+  ASSERT_TRUE(c.isPlaying());
+  EXPECT_TRUE(c.leavePreview());
+  EXPECT_FALSE(c.isPlaying());
+  EXPECT_FALSE(playing.last().at(0).toBool());
+}
+
+TEST_F(ControllerTest, KeyboardTransportHoldsThePositionToTheSong) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 3)));
+  c.stepSeconds(1);
+  EXPECT_FLOAT_EQ(c.position(), 1.0f);
+  c.stepSeconds(-5);
+  EXPECT_FLOAT_EQ(c.position(), 0.0f);
+  c.stepSeconds(10);
+  EXPECT_FLOAT_EQ(c.position(), c.totalTime());
+  c.seek(0);
+  EXPECT_FLOAT_EQ(c.position(), 0.0f);
+}
+
+TEST_F(ControllerTest, AnEditIsSavedASecondLaterWithoutClosing) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
+  QSignalSpy saved(&c, &Controller::workingStateSaved);
+  ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.25f))));
+  EXPECT_TRUE(c.hasUnsavedEdits());
+  ASSERT_TRUE(saved.wait(kWaitMs));
+  EXPECT_FALSE(c.hasUnsavedEdits());
+  auto state = WorkingState::getState();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(WorkingState::themeIdOf(*state), 0);
+  const auto stored = WorkingState::parametersOf(*state);
+  ASSERT_TRUE(stored);
+  ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 400, 225), &*stored);
+  EXPECT_EQ(restored->getParameterWithIndex(3)->serialize(),
+            c.theme()->getParameterWithIndex(3)->serialize());
+}
+
+TEST_F(ControllerTest, AnEditOrItsUndoIsOneStepOneFrameAndOneChange) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
+  const QByteArray before = c.theme()->getParameterWithIndex(3)->serialize();
+  QSignalSpy frames(&c, &Controller::frameReady);
+  QSignalSpy changed(&c, &Controller::parameterChanged);
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+  } steps[] = {
+      {"edit", [&] { ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.9f)))); }},
+      {"undo", [&] { c.undo(); }},
+      {"redo", [&] { c.redo(); }},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    frames.clear();
+    changed.clear();
+    step.act();
+    EXPECT_EQ(frames.count(), 1);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 3);
+    EXPECT_TRUE(c.hasUnsavedEdits());
+  }
+  EXPECT_EQ(c.undoStack()->count(), 1);
+  c.undo();
+  EXPECT_EQ(c.theme()->getParameterWithIndex(3)->serialize(), before);
+
+  // An edit naming no parameter changes nothing and says so.
+  QSignalSpy failed(&c, &Controller::editFailed);
+  EXPECT_FALSE(c.applyEdit(ParameterEdit::ownValue(999, Value::fromFloat(1))));
+  EXPECT_EQ(failed.count(), 1);
+}
+
+TEST_F(ControllerTest, APictureEditIsSavedAtOnceAndUndone) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
+  QImage picture(320, 240, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  // Horizon's pictures (parameter 0) gain an entry; the stored state names it
+  // without waiting for the delayed save.
+  ASSERT_TRUE(c.applyEdit(ParameterEdit::storePicture(0, 0, picture)));
+  EXPECT_FALSE(c.hasUnsavedEdits());
+  auto savedList = [] {
+    const auto stored = WorkingState::parametersOf(*WorkingState::getState());
+    ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 400, 225), &*stored);
+    return restored->getParameterWithIndex(0)->valueList->size();
+  };
+  EXPECT_EQ(savedList(), 1u);
+  EXPECT_TRUE(QFileInfo::exists(Globals::getPathToFileInWritablePath("image0_0.png")));
+  c.undo();
+  EXPECT_EQ(savedList(), 0u);
+  EXPECT_FALSE(QFileInfo::exists(Globals::getPathToFileInWritablePath("image0_0.png")));
+}
+
+TEST_F(ControllerTest, GoingInactiveSavesAtOnce) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
+  c.changeTheme(4);
+  EXPECT_TRUE(c.hasUnsavedEdits());
+  c.applicationDeactivated(true);
+  EXPECT_FALSE(c.hasUnsavedEdits());
+  EXPECT_EQ(WorkingState::themeIdOf(*WorkingState::getState()), 4);
+  EXPECT_TRUE(Globals::isAppInForeground());  // still on screen
+  c.applicationDeactivated(false);
+  EXPECT_FALSE(Globals::isAppInForeground());
+  c.applicationActivated();
+  EXPECT_TRUE(Globals::isAppInForeground());
+}
+
+// --- export ----------------------------------------------------------------
+
+class ExportTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    Globals::setQuality(0);
+    song = writeSong(home, "song.wav", 3);
+    c.setPreviewSize(QSize(320, 180));
+    ASSERT_TRUE(startAndWait(c, song));
+    c.seek(1.0f);
+  }
+  QString song;
+  Controller c;
+};
+
+TEST_F(ExportTest, FinishedExportWritesTheMovieAndRestoresThePreview) {
+  QSignalSpy progress(&c, &Controller::exportProgress);
+  QSignalSpy finished(&c, &Controller::exportFinished);
+  QSignalSpy frames(&c, &Controller::frameReady);
+  c.startVideoExport();
+  ASSERT_TRUE(c.isExporting());
+  EXPECT_DOUBLE_EQ(c.theme()->bounds().width, 848);
+  // Editing is refused meanwhile.
+  c.changeTheme(2);
+  c.seek(2.0f);
+  c.play();
+  c.setPreviewSize(QSize(480, 270));
+  EXPECT_EQ(c.currentThemeId(), 0);
+  EXPECT_FALSE(c.isPlaying());
+  EXPECT_TRUE(frames.isEmpty());
+
+  ASSERT_TRUE(finished.wait(kWaitMs));
+  EXPECT_FALSE(c.isExporting());
+  ASSERT_EQ(progress.size(), 90);
+  EXPECT_GT(progress.last().at(0).toFloat(), 0.95f);
+  EXPECT_GT(progress.last().at(1).toDouble(), 0.0);         // frames per second
+  EXPECT_DOUBLE_EQ(progress.last().at(2).toDouble(), 0.0);  // nothing left
+  const QString movie = finished.at(0).at(0).toString();
+  EXPECT_EQ(movie, Globals::getOutputVideoFilePath());
+  EXPECT_GT(QFileInfo(movie).size(), 1000);
+  // Only the movie: no work file left beside it.
+  EXPECT_EQ(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).size(), 0);
+  // The preview is back, at the size it was given meanwhile, at the player's position.
+  ASSERT_FALSE(frames.isEmpty());
+  EXPECT_EQ(c.currentFrame().size(), QSize(480, 270));
+  EXPECT_FLOAT_EQ(c.position(), 1.0f);
+}
+
+TEST_F(ExportTest, CancelledExportLeavesNoMovieAndRestoresThePreview) {
+  // A previous movie stays as it was.
+  {
     QFile f(Globals::getOutputVideoFilePath());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "previous movie");
-    EXPECT_EQ(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).size(), 0);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("previous movie");
   }
+  QSignalSpy cancelled(&c, &Controller::exportCancelled);
+  QSignalSpy finished(&c, &Controller::exportFinished);
+  QSignalSpy frames(&c, &Controller::frameReady);
+  c.startVideoExport();
+  c.cancelExport();
+  ASSERT_TRUE(cancelled.wait(kWaitMs));
+  EXPECT_TRUE(finished.isEmpty());
+  EXPECT_FALSE(c.isExporting());
+  EXPECT_DOUBLE_EQ(c.theme()->bounds().width, 320);
+  ASSERT_FALSE(frames.isEmpty());
+  EXPECT_EQ(c.currentFrame().size(), QSize(320, 180));
+  QFile f(Globals::getOutputVideoFilePath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "previous movie");
+  EXPECT_EQ(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).size(), 0);
+}
 
-  TEST_F(ExportTest, FailedExportReportsWhy) {
-    // The movie's sound comes from the song file, which is gone.
-    ASSERT_TRUE(QFile::remove(song));
-    QSignalSpy failed(&c, &Controller::exportFailed);
-    QSignalSpy finished(&c, &Controller::exportFinished);
-    c.startVideoExport();
-    ASSERT_TRUE(failed.wait(kWaitMs));
-    EXPECT_TRUE(finished.isEmpty());
-    // The renderer's own reason reaches the user, not only the log.
-    const QString prefix = "The movie could not be written: ";
-    const QString reason = failed.at(0).at(0).toString();
-    EXPECT_TRUE(reason.startsWith(prefix)) << reason.toStdString();
-    EXPECT_GT(reason.size(), prefix.size());
-    EXPECT_FALSE(c.isExporting());
-    EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
-    EXPECT_EQ(c.currentFrame().size(), QSize(320, 180));
-  }
+TEST_F(ExportTest, FailedExportReportsWhy) {
+  // The movie's sound comes from the song file, which is gone.
+  ASSERT_TRUE(QFile::remove(song));
+  QSignalSpy failed(&c, &Controller::exportFailed);
+  QSignalSpy finished(&c, &Controller::exportFinished);
+  c.startVideoExport();
+  ASSERT_TRUE(failed.wait(kWaitMs));
+  EXPECT_TRUE(finished.isEmpty());
+  // The renderer's own reason reaches the user, not only the log.
+  const QString prefix = "The movie could not be written: ";
+  const QString reason = failed.at(0).at(0).toString();
+  EXPECT_TRUE(reason.startsWith(prefix)) << reason.toStdString();
+  EXPECT_GT(reason.size(), prefix.size());
+  EXPECT_FALSE(c.isExporting());
+  EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
+  EXPECT_EQ(c.currentFrame().size(), QSize(320, 180));
+}
 
-  TEST_F(ExportTest, AnEditDuringTheExportIsRefusedAndASaveWaitsForItsEnd) {
-    QSignalSpy finished(&c, &Controller::exportFinished);
-    QSignalSpy saved(&c, &Controller::workingStateSaved);
-    const QByteArray before = c.theme()->getParameterWithIndex(3)->serialize();
-    ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.2f))));
-    ASSERT_TRUE(saved.wait(kWaitMs));
-    saved.clear();
-    const QByteArray edited = c.theme()->getParameterWithIndex(3)->serialize();
-    c.startVideoExport();
-    EXPECT_FALSE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.9f))));
-    c.undo();
-    EXPECT_EQ(c.theme()->getParameterWithIndex(3)->serialize(), edited);
-    EXPECT_NE(edited, before);
-    EXPECT_FALSE(c.saveWorkingState());
-    EXPECT_TRUE(saved.isEmpty());
-    ASSERT_TRUE(finished.wait(kWaitMs));
-    EXPECT_EQ(saved.size(), 1);
-  }
+TEST_F(ExportTest, AnEditDuringTheExportIsRefusedAndASaveWaitsForItsEnd) {
+  QSignalSpy finished(&c, &Controller::exportFinished);
+  QSignalSpy saved(&c, &Controller::workingStateSaved);
+  const QByteArray before = c.theme()->getParameterWithIndex(3)->serialize();
+  ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.2f))));
+  ASSERT_TRUE(saved.wait(kWaitMs));
+  saved.clear();
+  const QByteArray edited = c.theme()->getParameterWithIndex(3)->serialize();
+  c.startVideoExport();
+  EXPECT_FALSE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.9f))));
+  c.undo();
+  EXPECT_EQ(c.theme()->getParameterWithIndex(3)->serialize(), edited);
+  EXPECT_NE(edited, before);
+  EXPECT_FALSE(c.saveWorkingState());
+  EXPECT_TRUE(saved.isEmpty());
+  ASSERT_TRUE(finished.wait(kWaitMs));
+  EXPECT_EQ(saved.size(), 1);
+}
 
 }  // namespace
