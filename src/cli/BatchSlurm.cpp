@@ -60,10 +60,11 @@ double songSeconds(const QString &path) {
   return decoder.open(path, &error) ? decoder.estimatedSeconds() : 0;
 }
 
-// A hidden file beside the output for part k of n.
+// A hidden file beside the output for part k of n (not named ".part-": the
+// output writer removes such files as its own leftovers).
 QString partPath(const Job &job, int k, int n) {
   const QFileInfo out(job.output);
-  return QString("%1/.%2.part-%3-of-%4.mov").arg(out.absolutePath(), out.fileName()).arg(k).arg(n);
+  return QString("%1/.%2.segment-%3-of-%4.mov").arg(out.absolutePath(), out.fileName()).arg(k).arg(n);
 }
 
 struct Sbatch {

@@ -127,6 +127,6 @@ TEST(SlurmBatch, SplitsALongSongIntoPartsAndJoinsThem) {
   const clitest::Video v = clitest::probe(home.file("long.mov"));
   EXPECT_EQ(v.frames, 60);
   EXPECT_TRUE(v.audio);
-  EXPECT_TRUE(QDir(home.path()).entryList({".long.mov.part-*"}, QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(QDir(home.path()).entryList({".long.mov.segment-*"}, QDir::Files | QDir::Hidden).isEmpty());
   EXPECT_TRUE(r.out.contains("1 done")) << r.out.toStdString();
 }
