@@ -29,6 +29,7 @@
 #include "audio/SongDecoder.h"
 #include "cli/BatchJobs.h"
 #include "cli/BatchSlurm.h"
+#include "cli/Clock.h"
 #include "cli/Command.h"
 #include "cli/ThemeSetup.h"
 #include "export/OutputFile.h"
@@ -47,16 +48,6 @@ volatile std::sig_atomic_t interrupted = 0;
 void onInterrupt(int signal) {
   interrupted = 1;
   std::signal(signal, SIG_DFL);
-}
-
-QString clock(double seconds) {
-  if (!std::isfinite(seconds) || seconds < 0) return "--:--";
-  const int s = int(std::lround(seconds));
-  return s >= 3600 ? QString("%1:%2:%3")
-                         .arg(s / 3600)
-                         .arg(s / 60 % 60, 2, 10, QChar('0'))
-                         .arg(s % 60, 2, 10, QChar('0'))
-                   : QString("%1:%2").arg(s / 60, 2, 10, QChar('0')).arg(s % 60, 2, 10, QChar('0'));
 }
 
 void say(const QString &line) {
@@ -381,7 +372,7 @@ class LocalBatch {
                                .arg(finished)
                                .arg(entries_.size())
                                .arg(running_.size());
-    const QString line = counts + ", " + clock(left) + " left";
+    const QString line = counts + ", " + cli::clock(left) + " left";
     // On a terminal the line is redrawn in place; in a log, a line each time
     // a job starts or ends.
     if (tty_) {

@@ -21,6 +21,7 @@ extern "C" {
 }
 
 #include "audio/AudioEngine.h"
+#include "cli/Clock.h"
 #include "cli/Command.h"
 #include "cli/ProjectSandbox.h"
 #include "cli/TargetOptions.h"
@@ -41,16 +42,6 @@ void onInterrupt(int signal) {
   interrupted = 1;
   // A second Ctrl-C (or SIGTERM) ends the process at once.
   std::signal(signal, SIG_DFL);
-}
-
-QString clock(double seconds) {
-  if (!std::isfinite(seconds) || seconds < 0) return "--:--";
-  const int s = int(std::lround(seconds));
-  return s >= 3600 ? QString("%1:%2:%3")
-                         .arg(s / 3600)
-                         .arg(s / 60 % 60, 2, 10, QChar('0'))
-                         .arg(s % 60, 2, 10, QChar('0'))
-                   : QString("%1:%2").arg(s / 60, 2, 10, QChar('0')).arg(s % 60, 2, 10, QChar('0'));
 }
 
 class CliDelegate : public VideoRendererDelegate {
@@ -78,7 +69,7 @@ class CliDelegate : public VideoRendererDelegate {
                              .arg(drawn_)
                              .arg(frames_)
                              .arg(fps, 0, 'f', 1)
-                             .arg(clock(left));
+                             .arg(cli::clock(left));
     std::fprintf(stderr, tty_ ? "\r%s\033[K" : "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
   }

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "cli/BatchFixtures.h"
 #include "cli/MovieProbe.h"
 #include "cli/RunQuorrel.h"
 #include "support/TempDir.h"
@@ -16,37 +17,15 @@
 
 namespace {
 
+using batchtest::readJson;
+using batchtest::statuses;
+using batchtest::writeSong;
+using batchtest::writeText;
 using clitest::Outcome;
 
 Outcome runBatch(const QStringList &args,
                  const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
   return clitest::runQuorrel(QStringList{"batch"} + args, 600000, env);
-}
-
-bool writeSong(const QString &path, double seconds, double hz) {
-  return qtest::writeStereoWav(path, int(seconds * 44100), [hz](int frame, int) {
-    return 0.5 * std::sin(2 * M_PI * hz * frame / 44100.0) * (frame % 11025 < 4000 ? 1.0 : 0.2);
-  });
-}
-
-bool writeText(const QString &path, const QByteArray &text) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
-QJsonObject readJson(const QString &path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(f.readAll()).object();
-}
-
-// The status of each job in a report, by output file name.
-QMap<QString, QString> statuses(const QJsonObject &report) {
-  QMap<QString, QString> m;
-  for (const auto &j : report.value("jobs").toArray())
-    m[QFileInfo(j.toObject().value("output").toString()).fileName()] =
-        j.toObject().value("status").toString();
-  return m;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <cmath>
 
+#include "cli/BatchFixtures.h"
 #include "cli/MovieProbe.h"
 #include "cli/RunQuorrel.h"
 #include "support/TempDir.h"
@@ -21,6 +22,10 @@
 
 namespace {
 
+using batchtest::readJson;
+using batchtest::statuses;
+using batchtest::writeSong;
+using batchtest::writeText;
 using clitest::Outcome;
 
 // Why the cluster cannot be used, or nothing.
@@ -33,31 +38,6 @@ QString slurmMissing() {
            .contains(QRegularExpression("idle|mixed|allocated")))
     return "no Slurm cluster answers (start one with scripts/slurm-local start and set SLURM_CONF)";
   return {};
-}
-
-bool writeSong(const QString &path, double seconds, double hz) {
-  return qtest::writeStereoWav(path, int(seconds * 44100), [hz](int frame, int) {
-    return 0.5 * std::sin(2 * M_PI * hz * frame / 44100.0) * (frame % 11025 < 4000 ? 1.0 : 0.2);
-  });
-}
-
-bool writeText(const QString &path, const QByteArray &text) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
-QJsonObject readJson(const QString &path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(f.readAll()).object();
-}
-
-QMap<QString, QString> statuses(const QJsonObject &report) {
-  QMap<QString, QString> m;
-  for (const auto &j : report.value("jobs").toArray())
-    m[QFileInfo(j.toObject().value("output").toString()).fileName()] =
-        j.toObject().value("status").toString();
-  return m;
 }
 
 Outcome runBatch(const QStringList &args) {
