@@ -10,10 +10,14 @@
 #include <cstdio>
 
 #include "app/ScreenSaverInhibitor.h"
+#include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
+#include "export/ExportPreparation.h"
+#include "export/ExportQuality.h"
 #include "export/VideoRenderer.h"
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 #include "scene/Resources.h"
 #include "themes/framework/ThemeManager.h"
 #include "themes/framework/ThemeSettings.h"
@@ -35,6 +39,11 @@ void later(Controller *controller, F &&fn) {
       Qt::QueuedConnection);
 }
 
+// The movie's size: the saved export quality's.
+Size movieSize() {
+  return exportQuality(SettingsStore::getQualityValue()).size;
+}
+
 }  // namespace
 
 // The renderer's delegate: a plain object the render job may outlive the
@@ -54,7 +63,7 @@ class Controller::RendererDelegate : public VideoRendererDelegate {
   void videoRendererCancelled() override {
     if (Controller *c = controller_) later(c, [c] { c->onRendererCancelled(); });
   }
-  Size videoRendererGetOutputSize() override { return Globals::getVideoOutputSize(); }
+  Size videoRendererGetOutputSize() override { return movieSize(); }
 
  private:
   QPointer<Controller> controller_;
@@ -95,7 +104,7 @@ Controller::Controller(QObject *parent)
       inhibitor_m(std::make_unique<ScreenSaverInhibitor>()) {
   // Themes draw with the user's saved settings and find the user's pictures
   // in the writable folder.
-  setThemeSettingsSource(&Globals::getThemeSettings);
+  setThemeSettingsSource(&themeSettingsFromStore);
   saveTimer_m.setSingleShot(true);
   saveTimer_m.setInterval(kSaveDelayMs);
   connect(&saveTimer_m, &QTimer::timeout, this, [this] { saveWorkingState(); });
@@ -119,17 +128,17 @@ ParameterProvider *Controller::parameterProvider() const {
 }
 
 QString Controller::outputPath() const {
-  return outputPath_m.isEmpty() ? Globals::getOutputVideoFilePath() : outputPath_m;
+  return outputPath_m.isEmpty() ? WritableFolder::getOutputVideoFilePath() : outputPath_m;
 }
 
 // --- start-up and songs ----------------------------------------------------
 
 void Controller::start(const QString &songPath) {
   inited_m = false;
-  AudioEngine::setMaxSongSeconds(Globals::getMaxSongSeconds());
+  AudioEngine::setMaxSongSeconds(SettingsStore::getMaxSongSeconds());
   QString path = demoSongPath();
-  const QString imported = Globals::getPathToFileInWritablePath("audio.wav");
-  if (!imported.isEmpty() && Globals::fileExistAtPath(imported)) path = imported;
+  const QString imported = WritableFolder::getPathToFileInWritablePath("audio.wav");
+  if (!imported.isEmpty() && WritableFolder::fileExistAtPath(imported)) path = imported;
   if (!songPath.isEmpty()) path = songPath;
   currentAudioPath_m = path;
   ++songGeneration_m;
@@ -352,12 +361,7 @@ void Controller::startVideoExport() {
 
   // The theme leaves the preview: it is drawn at the movie's size, from a
   // clean start, by the renderer's thread.
-  theme_m->setFrame(Globals::getFrameSizeForVideoOutputSize());
-  theme_m->drawFrame(0);
-  theme_m->reset();
-
-  exportFrames_m = 0;
-  while (float(exportFrames_m) / 30.0f < theme_m->getTotalTime()) ++exportFrames_m;
+  exportFrames_m = prepareForExport(*theme_m, movieSize());
   exportDrawn_m = 0;
   exportClock_m.start();
 
@@ -441,9 +445,9 @@ bool Controller::saveWorkingState() {
 
 void Controller::applicationDeactivated(bool visible) {
   saveWorkingState();
-  if (!visible) Globals::setAppInForeground(false);
+  if (!visible) setAppInForeground(false);
 }
 
 void Controller::applicationActivated() {
-  Globals::setAppInForeground(true);
+  setAppInForeground(true);
 }

@@ -5,8 +5,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "persistence/Globals.h"
 #include "persistence/ProjectStore.h"
+#include "persistence/SettingsStore.h"
+#include "persistence/WritableFolder.h"
 
 namespace cli {
 
@@ -30,9 +31,9 @@ int openProject(SongThemeOptions *options, QString *error) {
     return 1;
   }
   const QString home = sandbox->path() + "/";
-  if (options->outPath.isEmpty()) options->outPath = Globals::getOutputVideoFilePath();
+  if (options->outPath.isEmpty()) options->outPath = WritableFolder::getOutputVideoFilePath();
   // The user's other settings (quality, song length) carry over.
-  QFile::copy(Globals::getSettingsFilePath(), home + "settings.ini");
+  QFile::copy(SettingsStore::getSettingsFilePath(), home + "settings.ini");
 
   // The pictures are copied (themes write their derived pictures beside
   // them); the song is only read and is played from the project itself.
@@ -44,7 +45,7 @@ int openProject(SongThemeOptions *options, QString *error) {
     }
   }
   qputenv("QUORREL_HOME", QFile::encodeName(sandbox->path()));
-  if (project->settings) Globals::setSettings(*project->settings);
+  if (project->settings) SettingsStore::setSettings(*project->settings);
   options->statePath = home + "state.dict";
   options->songPath = project->songPath;
   return 0;

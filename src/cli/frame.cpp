@@ -14,6 +14,7 @@
 #include "cli/Command.h"
 #include "cli/ProjectSandbox.h"
 #include "cli/ThemeSetup.h"
+#include "export/ExportPreparation.h"
 #include "themes/framework/ThemeManager.h"
 
 namespace {
@@ -69,10 +70,9 @@ int run(const QStringList &args) {
   ThemePtr theme = cli::createTheme(choice, engine, Rect(0, 0, width, height), &error);
   if (!theme) return cli::fail(kName, error);
 
-  // Export order: the first frame, a clean start, then every frame up to the
-  // one asked for.
-  theme->drawFrame(0);
-  theme->reset();
+  // As a movie is drawn: readied for export, then every frame up to the one
+  // asked for.
+  prepareForExport(*theme, Size{double(width), double(height)});
   for (int k = 0; static_cast<float>(k) / kFrameRate < *at; ++k) theme->drawFrame(k / kFrameRate);
   const QImage image = theme->frameForTime(*at, Size{double(width), double(height)});
   if (image.isNull()) return cli::fail(kName, "the theme drew no picture");

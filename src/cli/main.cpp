@@ -13,9 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
 #include "cli/Command.h"
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
 
 #ifdef QUORREL_HAVE_UI
 int runDesktopApp(int argc, char **argv);
@@ -84,9 +85,9 @@ int main(int argc, char **argv) {
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     // The longest song the user lets the engine decode into memory.
-    AudioEngine::setMaxSongSeconds(Globals::getMaxSongSeconds());
+    AudioEngine::setMaxSongSeconds(SettingsStore::getMaxSongSeconds());
     // Themes draw with the user's saved settings.
-    setThemeSettingsSource(&Globals::getThemeSettings);
+    setThemeSettingsSource(&themeSettingsFromStore);
     QStringList args;
     for (int i = 2; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     if (args.contains("--help") || args.contains("-h")) {

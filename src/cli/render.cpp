@@ -23,10 +23,12 @@ extern "C" {
 #include "cli/Command.h"
 #include "cli/ProjectSandbox.h"
 #include "cli/ThemeSetup.h"
+#include "export/ExportPreparation.h"
 #include "export/ExportQuality.h"
-#include "export/MovieWriter.h"
 #include "export/VideoRenderer.h"
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
+#include "persistence/WritableFolder.h"
+#include "scene/Files.h"
 #include "themes/framework/ThemeManager.h"
 
 namespace {
@@ -150,21 +152,21 @@ int run(const QStringList &args) {
   QString songPath = options.songPath, outPath = options.outPath;
   if (!cli::resolveSong(&songPath, &error)) return cli::fail(kName, error);
   if (outPath.isEmpty()) {
-    if (!Globals::isWritablePathUsable())
+    if (!WritableFolder::isWritablePathUsable())
       return cli::fail(kName,
-                       "the writable folder " + Globals::getWritablePath() +
+                       "the writable folder " + WritableFolder::getWritablePath() +
                            " cannot be used, so output.mp4 has nowhere to go; name the movie with -o FILE");
-    outPath = Globals::getOutputVideoFilePath();
+    outPath = WritableFolder::getOutputVideoFilePath();
   }
   const QFileInfo outInfo(outPath);
   if (!outInfo.absoluteDir().exists())
     return cli::fail(kName, "the folder of '" + outPath + "' does not exist");
   if (outInfo.isDir()) return cli::fail(kName, "'" + outPath + "' is a folder");
-  if (movie::sameFile(outPath, songPath))
+  if (sameFile(outPath, songPath))
     return cli::fail(kName, "'" + outPath + "' is the song itself; the movie needs another file");
 
   // --quality picks a size and bit rate without changing the saved quality.
-  const ExportQuality chosen = exportQuality(quality.value_or(Globals::getQualityValue()));
+  const ExportQuality chosen = exportQuality(quality.value_or(SettingsStore::getQualityValue()));
   const Size size = chosen.size;
   const int64_t bitrate = chosen.bitrate;
 
@@ -174,15 +176,8 @@ int run(const QStringList &args) {
   const Rect frame(0, 0, size.width, size.height);
   ThemePtr theme = cli::createTheme(choice, engine, frame, &error);
   if (!theme) return cli::fail(kName, error);
-  // As the application starts an export: the output frame, the first frame
-  // drawn once, then a clean start.
-  theme->setFrame(frame);
-  theme->drawFrame(0);
-  theme->reset();
-
+  const int frames = prepareForExport(*theme, size);
   const float total = theme->getTotalTime();
-  int frames = 0;
-  while (float(frames) / 30.0f < total) ++frames;
 
   interrupted = 0;
   auto previous = std::signal(SIGINT, onInterrupt);

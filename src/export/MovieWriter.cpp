@@ -1,6 +1,7 @@
 #include "export/MovieWriter.h"
 
 #include "audio/SongDecoder.h"
+#include "scene/Files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -341,14 +342,6 @@ bool MovieWriter::finish() {
   }
   d->committed = true;
   return true;
-}
-
-bool sameFile(const QString &a, const QString &b) {
-  struct stat sa {
-  }, sb{};
-  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-         ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace movie

@@ -73,8 +73,4 @@ class MovieWriter {
   QString finalPath_;
 };
 
-// Whether both paths name one existing file (the same device and inode, so
-// links and different spellings of one file count as the same).
-bool sameFile(const QString &a, const QString &b);
-
 }  // namespace movie

@@ -7,9 +7,10 @@
 #include <QtDebug>
 #include <cstdio>
 
-#include "persistence/Globals.h"
 #include "persistence/PropertyListFile.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ QStringList filesIn(const QString &folder) {
 // The working files a load replaces: every file directly in the writable
 // folder except the settings store, which also holds the project list.
 QStringList workingFiles(const QString &writable) {
-  const QString settings = QFileInfo(Globals::getSettingsFilePath()).fileName();
+  const QString settings = QFileInfo(SettingsStore::getSettingsFilePath()).fileName();
   QStringList names;
   for (const QString &name : filesIn(writable))
     if (!name.startsWith(settings)) names << name;
@@ -61,7 +62,7 @@ bool ProjectStore::isUsableName(const QString &name) {
 }
 
 QString ProjectStore::getProjectsPath() {
-  return Globals::getWritablePath() + kProjects + "/";
+  return WritableFolder::getWritablePath() + kProjects + "/";
 }
 
 QString ProjectStore::getProjectPath(const QString &name) {
@@ -74,7 +75,7 @@ bool ProjectStore::saveProjectAs(const QString &name, const ProjectWork &work, Q
     setError(error, "'" + name + "' cannot be a project name");
     return false;
   }
-  const QString writable = Globals::getWritablePath();
+  const QString writable = WritableFolder::getWritablePath();
   const QString projects = getProjectsPath();
   if (!QFileInfo(projects).isDir() && !QDir().mkdir(projects)) {
     setError(error, "cannot create the folder '" + projects + "'");
@@ -105,7 +106,7 @@ bool ProjectStore::saveProjectAs(const QString &name, const ProjectWork &work, Q
   QVariantMap state;
   state.insert("parameters", work.parameters);
   state.insert("themeId", work.themeId);
-  state.insert("settings", Globals::getSettings());
+  state.insert("settings", SettingsStore::getSettings());
   QString writeError;
   if (!plistfile::write(next + kStateFile, state, &writeError)) {
     setError(error, writeError);
@@ -169,7 +170,7 @@ std::optional<ProjectContents> ProjectStore::loadProject(const QString &name, QS
   if (!contents) return std::nullopt;
 
   // Everything is copied out of the project before a working file is touched.
-  const QString writable = Globals::getWritablePath();
+  const QString writable = WritableFolder::getWritablePath();
   QTemporaryDir staging(writable + ".loading-XXXXXX");
   QTemporaryDir previous(writable + ".previous-XXXXXX");
   if (!staging.isValid() || !previous.isValid()) {
@@ -182,7 +183,7 @@ std::optional<ProjectContents> ProjectStore::loadProject(const QString &name, QS
   // "state.dict"); a file of that name is left out rather than replacing the
   // user's.
   QStringList projectFiles = filesIn(folder);
-  const QString settings = QFileInfo(Globals::getSettingsFilePath()).fileName();
+  const QString settings = QFileInfo(SettingsStore::getSettingsFilePath()).fileName();
   projectFiles.removeIf([&settings](const QString &name) { return name.startsWith(settings); });
   for (const QString &file : projectFiles) {
     if (!QFile::copy(folder + file, staged + file)) {
@@ -207,7 +208,7 @@ std::optional<ProjectContents> ProjectStore::loadProject(const QString &name, QS
     return std::nullopt;
   }
 
-  if (contents->settings) Globals::setSettings(*contents->settings);
+  if (contents->settings) SettingsStore::setSettings(*contents->settings);
   contents->folder = writable;
   contents->songPath = QFileInfo(writable + kSong).isFile() ? writable + kSong : QString();
   return contents;
@@ -226,24 +227,24 @@ bool ProjectStore::deleteProject(const QString &name) {
 // --- the name list
 
 QStringList ProjectStore::getProjectNames() {
-  const QVariant v = Globals::getStoredValue(kNamesKey);
+  const QVariant v = SettingsStore::getStoredValue(kNamesKey);
   // QSettings reads a one-entry list back as a plain string.
   if (v.typeId() == QMetaType::QString) return {v.toString()};
   return v.toStringList();
 }
 
 bool ProjectStore::setProjectNames(const QStringList &names) {
-  return Globals::setStoredValue(kNamesKey, names);
+  return SettingsStore::setStoredValue(kNamesKey, names);
 }
 
 std::optional<QString> ProjectStore::getCurrentProjectTitle() {
-  const QVariant v = Globals::getStoredValue(kCurrentTitleKey);
+  const QVariant v = SettingsStore::getStoredValue(kCurrentTitleKey);
   if (!v.isValid()) return std::nullopt;
   return v.toString();
 }
 
 bool ProjectStore::setCurrentProjectTitle(const QString &name) {
-  return Globals::setStoredValue(kCurrentTitleKey, name);
+  return SettingsStore::setStoredValue(kCurrentTitleKey, name);
 }
 
 void ProjectStore::putNameFirst(const QString &name) {

@@ -3,19 +3,12 @@
 #include <QFile>
 #include <QSaveFile>
 #include <cstdlib>
-#include <limits>
-#include <memory>
 
-#include <plist/plist.h>
+#include "parameters/PropertyList.h"
 
 namespace plistfile {
 
 namespace {
-
-struct PlistDeleter {
-  void operator()(plist_t node) const { plist_free(node); }
-};
-using Node = std::unique_ptr<void, PlistDeleter>;
 
 void setError(QString *error, const QString &text) {
   if (error) *error = text;
@@ -93,13 +86,8 @@ QVariant fromNode(plist_t node) {
       plist_get_real_val(node, &d);
       return QVariant(d);
     }
-    case PLIST_STRING: {
-      char *s = nullptr;
-      plist_get_string_val(node, &s);
-      const QString text = QString::fromUtf8(s ? s : "");
-      std::free(s);
-      return QVariant(text);
-    }
+    case PLIST_STRING:
+      return QVariant(propertylist::stringOf(node));
     case PLIST_DATA: {
       char *bytes = nullptr;
       uint64_t length = 0;
@@ -110,8 +98,8 @@ QVariant fromNode(plist_t node) {
     }
     case PLIST_ARRAY: {
       QVariantList list;
-      const uint32_t n = plist_array_get_size(node);
-      for (uint32_t i = 0; i < n; ++i) list << fromNode(plist_array_get_item(node, i));
+      propertylist::ArrayWalk items(node);
+      while (plist_t item = items.next()) list << fromNode(item);
       return QVariant(list);
     }
     case PLIST_DICT: {
@@ -138,20 +126,16 @@ QVariant fromNode(plist_t node) {
 }  // namespace
 
 bool write(const QString &path, const QVariantMap &dictionary, QString *error) {
-  Node root(toNode(QVariant(dictionary)));
+  const propertylist::Node root(toNode(QVariant(dictionary)));
   if (!root) {
     setError(error, "a value of the dictionary cannot be kept in a property list");
     return false;
   }
-  char *xml = nullptr;
-  uint32_t length = 0;
-  plist_to_xml(root.get(), &xml, &length);
-  if (!xml) {
+  const QByteArray bytes = propertylist::toXml(root.get());
+  if (bytes.isEmpty()) {
     setError(error, "the property list could not be encoded");
     return false;
   }
-  const QByteArray bytes(xml, static_cast<qsizetype>(length));
-  plist_to_xml_free(xml);
 
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
@@ -171,11 +155,8 @@ std::optional<QVariantMap> read(const QString &path, QString *error) {
     setError(error, "cannot read '" + path + "': " + file.errorString());
     return std::nullopt;
   }
-  const QByteArray data = file.readAll();
-  plist_t parsed = nullptr;
-  if (!data.isEmpty() && data.size() <= std::numeric_limits<uint32_t>::max())
-    plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &parsed);
-  Node root(parsed);
+  QString why;
+  const propertylist::Node root = propertylist::parse(file.readAll(), propertylist::Form::Any, &why);
   if (!root) {
     setError(error, "'" + path + "' is not a property list");
     return std::nullopt;

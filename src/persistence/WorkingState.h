@@ -9,7 +9,7 @@
 //   saved working state:  "parameters" -> QByteArray (parameter array data),
 //                         "themeId"    -> int
 //   project state:        the same plus "settings" -> QVariantMap
-//                         (Globals::getSettings()).
+//                         (SettingsStore::getSettings()).
 #include <QByteArray>
 #include <QVariantMap>
 #include <optional>

@@ -25,10 +25,10 @@ void BreakingNewsTheme::populateParameters() {
                           Colour{0.030303f, 0.027548f, 0.024242f, 1}, true, true));
   add(makeNumberParameter("Bkg Image Blur", kBkgImageBlur, 1, 1, 60));
   // Re-blurring the pictures is expensive: the slider reports on release.
-  parameters.back()->callbackOnRelease = true;
+  parameters.back()->hints.callbackOnRelease = true;
   add(makeListNumberParameter("Bkg Image Transparency", kBkgImageTransparency, 0.74f, 0, 1));
   add(makeSwitchParameter("Foreground Image Visible", kFgVisible, true));
-  parameters.back()->nextSpaceMultiplier = 1;
+  parameters.back()->hints.nextSpaceMultiplier = 1;
   // A negative ratio keeps a picked picture's own proportions.
   add(makeImageParameter("Foreground Image", kFgImage, "BreakingNewsFG.png", true, true, -1));
   add(makeListNumberParameter("Foreground Image X", kFgX, 168.55446f, -384, 384));
@@ -51,7 +51,7 @@ void BreakingNewsTheme::populateParameters() {
   add(makeListTextParameter("Text 2", kText2, "Photo: Tamsin Orrow"));
   add(makeListNumberParameter("Text 2 Size", kText2Size, 12.871287f, 0, 120));
   add(makeFontParameter("Text 2 Font", kText2Font, "HelveticaNeue-Light"));
-  parameters.back()->nextSpaceMultiplier = 0.5f;
+  parameters.back()->hints.nextSpaceMultiplier = 0.5f;
   add(makeListTextParameter("Subtitles", kSubtitles, ""));
   add(makeColourParameter("Subtitles Colour", kSubtitlesColour, Colour{1, 1, 1, 1}, false, false));
   add(makeNumberParameter("Subtitles X", kSubtitlesX, 0, -384, 384));
@@ -67,7 +67,7 @@ void BreakingNewsTheme::populateParameters() {
   add(makeListNumberParameter("Wave Opacity", kWaveOpacity, 1, 0, 1));
   add(makeListNumberParameter("Wave Sensitivity", kWaveSensitivity, 1.292079f, 0, 3));
   add(makeListNumberParameter("Wave Line Thickness", kWaveLineThickness, 1.762376f, 1, 8));
-  parameters.back()->nextSpaceMultiplier = 0.5f;
+  parameters.back()->hints.nextSpaceMultiplier = 0.5f;
   add(makeSwitchParameter("Wave Smoothing", kWaveSmoothing, false));
   add(makeSwitchParameter("Wave Draw Ups", kWaveDrawUps, true));
   add(makeSwitchParameter("Wave Draw Downs", kWaveDrawDowns, true));

@@ -16,7 +16,7 @@ void registerTheme_BulgerTheme() {
 void BulgerTheme::populateParameters() {
   auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
   add(makeImageParameter("Image", kImage, "Bulge.png", false, false, 0.5625f));
-  parameters.back()->nextSpaceMultiplier = 1;
+  parameters.back()->hints.nextSpaceMultiplier = 1;
   add(makeColourParameter("Text Colour", kTextColour, Colour{0.767475f, 0.793939f, 0.784797f, 1}, true,
                           true));
   add(makeListNumberParameter("Text Opacity", kTextOpacity, 1, 0, 1));
@@ -24,7 +24,7 @@ void BulgerTheme::populateParameters() {
   add(makeListNumberParameter("Lens 1 X Offset", kLens1X, 0.349835f, 0, 1));
   add(makeListNumberParameter("Lens 1 Y Offset", kLens1Y, 0.417492f, 0, 1));
   add(makeListNumberParameter("Lens 1 Scaling", kLens1Scaling, 0.113861f, 0, 1));
-  parameters.back()->nextSpaceMultiplier = 1;
+  parameters.back()->hints.nextSpaceMultiplier = 1;
   add(makeListNumberParameter("Lens 1 Radius", kLens1Radius, 0.059406f, 0, 1));
   add(makeListNumberParameter("Lens 2 Sensitivity", kLens2Sensitivity, 0.514852f, 0, 1));
   add(makeListNumberParameter("Lens 2 X Offset", kLens2X, 0.580858f, 0, 1));

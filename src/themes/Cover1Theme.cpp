@@ -23,10 +23,10 @@ void Cover1Theme::populateParameters() {
   add(makeImageParameter("Album Image", kAlbumImage, "Cover1.png", false, false, 0.5625f));
   // Picked pictures are centre-cropped without the crop editor (and saved
   // with their square companion, which the front square shows).
-  parameters.back()->max = -1.0f;
+  parameters.back()->cropInEditor = false;
   add(makeColourParameter("Background Colour", kBackgroundColour, Colour{1, 1, 1, 1}, false, false));
   add(makeNumberParameter("Background image Blur", kBackgroundBlur, 60, 1, 60));
-  parameters.back()->callbackOnRelease = true;
+  parameters.back()->hints.callbackOnRelease = true;
   add(makeNumberParameter("Background image Transparency", kBackgroundTransparency, 0.9f, 0, 1));
   add(makeNumberParameter("Front image Size", kFrontImageSize, 0.8f, 0, 1));
   add(makeNumberParameter("Wave Sensitivity", kWaveSensitivity, 1, 0, 3));

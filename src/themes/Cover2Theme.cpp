@@ -31,10 +31,10 @@ void Cover2Theme::populateParameters() {
   auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
   add(makeImageParameter("Album Image", kAlbumImage, "Cover2.png", false, false, 0.5625f));
   // Centre crop without the crop editor; the square companion is saved too.
-  parameters.back()->max = -1.0f;
+  parameters.back()->cropInEditor = false;
   add(makeColourParameter("Background Colour", kBackgroundColour, Colour{1, 1, 1, 1}, false, false));
   add(makeNumberParameter("Background image Blur", kBackgroundBlur, 55, 1, 60));
-  parameters.back()->callbackOnRelease = true;
+  parameters.back()->hints.callbackOnRelease = true;
   add(makeNumberParameter("Background image Transparency", kBackgroundTransparency, 0.7f, 0, 1));
   add(makeNumberParameter("Front image Size", kFrontImageSize, 0.7f, 0, 1));
   add(makeNumberParameter("Wave Sensitivity", kWaveSensitivity, 0.2f, 0, 0.6f));

@@ -39,10 +39,10 @@ void ElectroFlareTheme::populateParameters() {
   add(makeColourParameter("Background Colours", kBackgroundColours, Colour{0.298485f, 0.229846f, 0.1307f, 1},
                           true, true));
   add(makeNumberParameter("Image Blur", kImageBlur, 1, 1, 60));
-  parameters.back()->callbackOnRelease = true;
+  parameters.back()->hints.callbackOnRelease = true;
   add(makeListNumberParameter("Image Transparency", kImageTransparency, 0.65f, 0, 1));
   add(makeColourParameter("Probe Colours", kProbeColours, Colour{1, 0.6f, 0.1f, 1}, true, true));
-  parameters.back()->nextSpaceMultiplier = 0.5f;
+  parameters.back()->hints.nextSpaceMultiplier = 0.5f;
   add(makeSwitchParameter("Probe Center Sync", kProbeCenterSync, true));
   add(makeSwitchParameter("Probe Tail Opacity Fade", kProbeTailOpacityFade, true));
   add(makeSwitchParameter("Probe Tail Thickness Fade", kProbeTailThicknessFade, true));
@@ -57,7 +57,7 @@ void ElectroFlareTheme::populateParameters() {
   add(makeListNumberParameter("Zoom Amount X", kZoomAmountX, 30, -30, 30));
   add(makeListNumberParameter("Zoom Amount Y", kZoomAmountY, -27.722773f, -30, 30));
   add(makeFontParameter("Font", kFont, "Futura-Medium"));
-  parameters.back()->nextSpaceMultiplier = 1;
+  parameters.back()->hints.nextSpaceMultiplier = 1;
   add(makeColourParameter("Text 1 Colours", kText1Colours, Colour{0.8f, 0.8f, 0.8f, 1}, true, true));
   add(makeColourParameter("Text 2 Colours", kText2Colours, Colour{0.31f, 0.31f, 0.31f, 1}, true, true));
   add(makeListTextParameter("Text 1", kText1, "Electro Flare"));

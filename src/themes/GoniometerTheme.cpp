@@ -24,7 +24,7 @@ void GoniometerTheme::populateParameters() {
   add(makeImageParameter("Images", kImages, "Goniometer.png", true, true, 0.5625f));
   add(makeColourParameter("Background Colours", kBackgroundColours, kWhite, true, true));
   add(makeNumberParameter("Image Blur", kImageBlur, 1, 1, 60));
-  parameters.back()->callbackOnRelease = true;
+  parameters.back()->hints.callbackOnRelease = true;
   add(makeListNumberParameter("Image Transparency", kImageTransparency, 0.65f, 0, 1));
   add(makeColourParameter("Bumpers Colours", kBumpersColours, kYellow, true, true));
   add(makeColourParameter("Graphics Colours", kGraphicsColours, kYellow, true, true));

@@ -45,7 +45,7 @@ void HorizonTheme::populateParameters() {
   parameters.push_back(makeFontParameter("Text 1-2 Font", kFont12, "AvenirNext-UltraLightItalic"));
   parameters.push_back(makeFontParameter("Text 3-4 Font", kFont34, "TimesNewRomanPS-ItalicMT"));
   // The blur is expensive to rebuild: the slider reports on release only.
-  parameters[kImageBlur]->callbackOnRelease = true;
+  parameters[kImageBlur]->hints.callbackOnRelease = true;
 }
 
 void HorizonTheme::initScene() {

@@ -17,7 +17,7 @@ void KaleidoscopeTheme::populateParameters() {
   add(makeImageParameter("Image", kImage, "kaleidoscope_real.png", true, true, 0.5625f));
   add(makeColourParameter("Background Colours", kBackgroundColours,
                           Colour{0.898572f, 0.704865f, 0.971212f, 1}, true, true));
-  parameters.back()->nextSpaceMultiplier = 1;
+  parameters.back()->hints.nextSpaceMultiplier = 1;
   add(makeListNumberParameter("Splits", kSplits, 6, 1, 20));
   add(makeListNumberParameter("Global Speed", kGlobalSpeed, -0.247525f, -5, 5));
   add(makeListNumberParameter("Global Speed RMS Sens", kGlobalSpeedSens, 0.042904f, 0, 1));

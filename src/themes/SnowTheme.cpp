@@ -22,7 +22,7 @@ void SnowTheme::populateParameters() {
   add(makeImageParameter("Image", kImages, "Snow.png", true, true, 0.5625f));
   add(makeColourParameter("Background Colour", kBackgroundColours, kWhite, true, true));
   add(makeNumberParameter("Image Blur", kImageBlur, 1, 1, 60));
-  parameters.back()->callbackOnRelease = true;
+  parameters.back()->hints.callbackOnRelease = true;
   add(makeListNumberParameter("Image Transparency", kImageTransparency, 0.7f, 0, 1));
   add(makeListNumberParameter("Snow Sensitivity", kSnowSensitivity, 1.3f, 0, 3));
   add(makeNumberParameter("Snow Size", kSnowSize, 2.25f, 0.5f, 4));

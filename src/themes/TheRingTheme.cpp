@@ -27,7 +27,7 @@ void TheRingTheme::populateParameters() {
   add(makeImageParameter("Images", kImages, "TheRing.png", true, true, 0.5625f));
   add(makeColourParameter("Background Colours", kBackgroundColours, kWhite, true, true));
   add(makeNumberParameter("Image Blur", kImageBlur, 1, 1, 60));
-  parameters.back()->callbackOnRelease = true;
+  parameters.back()->hints.callbackOnRelease = true;
   add(makeListNumberParameter("Image Transparency", kImageTransparency, 1, 0, 1));
   add(makeColourParameter("Wave Colours", kWaveColours, kCyan, true, true));
   add(makeColourParameter("Text Colours", kTextColours, kCyan, true, true));

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "audio/AudioEngine.h"
-#include "persistence/Globals.h"
+
 #include "scene/Resources.h"
 #include "ui/MainWindow.h"
 #include "ui/SingleInstance.h"

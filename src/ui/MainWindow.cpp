@@ -16,7 +16,7 @@
 
 #include "app/ProjectActions.h"
 #include "audio/SongConverter.h"
-#include "persistence/Globals.h"
+#include "persistence/WritableFolder.h"
 #include "themes/framework/ThemeManager.h"
 #include "ui/editors/ParametersView.h"
 #include "ui/player/PlayerBar.h"
@@ -149,9 +149,9 @@ void MainWindow::start(const QString &songPath) {
   controller_->start(songPath);
   // Editing still works without the folder (derived pictures stay in
   // memory), but nothing can be kept: say so once, at the start.
-  if (!Globals::isWritablePathUsable())
+  if (!WritableFolder::isWritablePathUsable())
     showMessage(QMessageBox::Warning, "Quorrel",
-                "The folder " + QDir::toNativeSeparators(Globals::getWritablePath()) +
+                "The folder " + QDir::toNativeSeparators(WritableFolder::getWritablePath()) +
                     " cannot be used: settings and work cannot be saved.",
                 QMessageBox::Ok);
 }

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "persistence/Globals.h"
+#include "persistence/WritableFolder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::serverName() {
-  const QByteArray folder = QFileInfo(Globals::getWritablePath()).absoluteFilePath().toUtf8();
+  const QByteArray folder = QFileInfo(WritableFolder::getWritablePath()).absoluteFilePath().toUtf8();
   const QByteArray hash = QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12);
   return QString("quorrel-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
 }

@@ -7,9 +7,12 @@
 #include <cmath>
 
 #include "app/Controller.h"
+#include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
-#include "persistence/Globals.h"
+#include "parameters/ParameterCodec.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 #include "themes/framework/ThemeManager.h"
@@ -41,7 +44,7 @@ bool startAndWait(Controller &c, const QString &song = QString()) {
 
 class ControllerTest : public ::testing::Test {
  protected:
-  void SetUp() override { Globals::setAppInForeground(true); }
+  void SetUp() override { setAppInForeground(true); }
   qtest::TempHome home;
 };
 
@@ -61,7 +64,7 @@ TEST_F(ControllerTest, ImportedSongIsPreferredAndAGivenSongWins) {
   {
     Controller c;
     ASSERT_TRUE(startAndWait(c));
-    EXPECT_EQ(c.currentAudioPath(), Globals::getPathToFileInWritablePath("audio.wav"));
+    EXPECT_EQ(c.currentAudioPath(), WritableFolder::getPathToFileInWritablePath("audio.wav"));
   }
   const QString other = writeSong(home, "other.wav", 1);
   Controller c;
@@ -207,8 +210,8 @@ TEST_F(ControllerTest, AnEditIsSavedASecondLaterWithoutClosing) {
   const auto stored = WorkingState::parametersOf(*state);
   ASSERT_TRUE(stored);
   ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 400, 225), &*stored);
-  EXPECT_EQ(restored->getParameterWithIndex(1)->serialize(),
-            c.theme()->getParameterWithIndex(1)->serialize());
+  EXPECT_EQ(serializeParameter(*restored->getParameterWithIndex(1)),
+            serializeParameter(*c.theme()->getParameterWithIndex(1)));
 }
 
 TEST_F(ControllerTest, GoingInactiveSavesAtOnce) {
@@ -219,11 +222,11 @@ TEST_F(ControllerTest, GoingInactiveSavesAtOnce) {
   c.applicationDeactivated(true);
   EXPECT_FALSE(c.hasUnsavedEdits());
   EXPECT_EQ(WorkingState::themeIdOf(*WorkingState::getState()), 4);
-  EXPECT_TRUE(Globals::isAppInForeground());  // still on screen
+  EXPECT_TRUE(isAppInForeground());  // still on screen
   c.applicationDeactivated(false);
-  EXPECT_FALSE(Globals::isAppInForeground());
+  EXPECT_FALSE(isAppInForeground());
   c.applicationActivated();
-  EXPECT_TRUE(Globals::isAppInForeground());
+  EXPECT_TRUE(isAppInForeground());
 }
 
 // --- export ----------------------------------------------------------------
@@ -232,7 +235,7 @@ class ExportTest : public ControllerTest {
  protected:
   void SetUp() override {
     ControllerTest::SetUp();
-    Globals::setQuality(0);
+    SettingsStore::setQuality(0);
     song = writeSong(home, "song.wav", 3);
     c.setPreviewSize(QSize(320, 180));
     ASSERT_TRUE(startAndWait(c, song));
@@ -265,7 +268,7 @@ TEST_F(ExportTest, FinishedExportWritesTheMovieAndRestoresThePreview) {
   EXPECT_GT(progress.last().at(1).toDouble(), 0.0);         // frames per second
   EXPECT_DOUBLE_EQ(progress.last().at(2).toDouble(), 0.0);  // nothing left
   const QString movie = finished.at(0).at(0).toString();
-  EXPECT_EQ(movie, Globals::getOutputVideoFilePath());
+  EXPECT_EQ(movie, WritableFolder::getOutputVideoFilePath());
   EXPECT_GT(QFileInfo(movie).size(), 1000);
   // Only the movie: no work file left beside it.
   EXPECT_EQ(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).size(), 0);
@@ -278,7 +281,7 @@ TEST_F(ExportTest, FinishedExportWritesTheMovieAndRestoresThePreview) {
 TEST_F(ExportTest, CancelledExportLeavesNoMovieAndRestoresThePreview) {
   // A previous movie stays as it was.
   {
-    QFile f(Globals::getOutputVideoFilePath());
+    QFile f(WritableFolder::getOutputVideoFilePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("previous movie");
   }
@@ -293,7 +296,7 @@ TEST_F(ExportTest, CancelledExportLeavesNoMovieAndRestoresThePreview) {
   EXPECT_DOUBLE_EQ(c.theme()->bounds().width, 320);
   ASSERT_FALSE(frames.isEmpty());
   EXPECT_EQ(c.currentFrame().size(), QSize(320, 180));
-  QFile f(Globals::getOutputVideoFilePath());
+  QFile f(WritableFolder::getOutputVideoFilePath());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "previous movie");
   EXPECT_EQ(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).size(), 0);
@@ -313,17 +316,17 @@ TEST_F(ExportTest, FailedExportReportsWhy) {
   EXPECT_TRUE(reason.startsWith(prefix)) << reason.toStdString();
   EXPECT_GT(reason.size(), prefix.size());
   EXPECT_FALSE(c.isExporting());
-  EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
+  EXPECT_FALSE(QFileInfo::exists(WritableFolder::getOutputVideoFilePath()));
   EXPECT_EQ(c.currentFrame().size(), QSize(320, 180));
 }
 
 TEST_F(ExportTest, AnEditDuringTheExportIsRefusedAndASaveWaitsForItsEnd) {
   QSignalSpy finished(&c, &Controller::exportFinished);
   QSignalSpy saved(&c, &Controller::workingStateSaved);
-  const QByteArray before = c.theme()->getParameterWithIndex(1)->serialize();
+  const QByteArray before = serializeParameter(*c.theme()->getParameterWithIndex(1));
   c.startVideoExport();
   c.parameterProvider()->setParameterValue(Value::fromFloat(0.9f), 1);
-  EXPECT_EQ(c.theme()->getParameterWithIndex(1)->serialize(), before);
+  EXPECT_EQ(serializeParameter(*c.theme()->getParameterWithIndex(1)), before);
   EXPECT_FALSE(c.saveWorkingState());
   EXPECT_TRUE(saved.isEmpty());
   ASSERT_TRUE(finished.wait(kWaitMs));

@@ -125,7 +125,7 @@ TEST_F(BulgerThemeTest, LensValuesUseTheCurveAndOpacityIsLinear) {
 TEST_F(BulgerThemeTest, FrameIsThePictureThroughBothLenses) {
   make(Songs::stepped, Rect(0, 0, 320, 180));
   const QImage picture = patternPicture(320, 180);
-  ASSERT_TRUE(picture.save(Globals::getPathToFileInWritablePath("pattern.png"), "PNG"));
+  ASSERT_TRUE(picture.save(WritableFolder::getPathToFileInWritablePath("pattern.png"), "PNG"));
   theme->setParameterValue(Value::fromString("pattern.png"), BulgerTheme::kImage);
   // Big lenses that overlap, so the second works on the first's result.
   setNumber(*theme, BulgerTheme::kLens1X, 0.4f);

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "persistence/Globals.h"
+#include "persistence/WritableFolder.h"
 #include "scene/ImageUtils.h"
 #include "scene/Resources.h"
 
@@ -76,7 +76,7 @@ QString saveImageWithAR(const QImage &image, float aspect, int parameterIndex, i
     out = out.copy(plan.crop);
   }
   const QString name = storedImageName(parameterIndex, slot, plan.square);
-  const QString path = Globals::getWritablePath() + name;
+  const QString path = WritableFolder::getWritablePath() + name;
   if (!scene::writePngAtomically(out, path)) {
     if (error) *error = QStringLiteral("Could not write %1").arg(path);
     return {};
@@ -102,7 +102,7 @@ QImage squareThumbnail(const QImage &image, int size, int border) {
 QImage loadValueImage(const QString &name) {
   if (name.isEmpty()) return {};
   QString path = scene::resourcePath(name);
-  if (path.isEmpty()) path = Globals::getPathToFileInWritablePath(name);
+  if (path.isEmpty()) path = WritableFolder::getPathToFileInWritablePath(name);
   if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
   QImageReader reader(path);
   reader.setAutoTransform(true);
@@ -125,9 +125,9 @@ void renumberStoredImages(std::vector<Value> &valueList, int removed, int parame
     const QString current = valueList[i].toString();
     const QString wanted = storedImageName(parameterIndex, i, square);
     if (current == wanted) continue;
-    const QString from = Globals::getPathToFileInWritablePath(current);
+    const QString from = WritableFolder::getPathToFileInWritablePath(current);
     if (current.isEmpty() || from.isEmpty() || !QFileInfo(from).isFile()) continue;
-    const QString to = Globals::getWritablePath() + wanted;
+    const QString to = WritableFolder::getWritablePath() + wanted;
     QFile::remove(to);
     QFile::rename(from, to);
     valueList[i] = Value::fromString(wanted);

@@ -27,7 +27,7 @@ ParameterViewFloat::ParameterViewFloat(const ThemeParameterPtr &p, QWidget *pare
 FloatSlider *ParameterViewFloat::makeSlider(float value, int slot) {
   auto p = parameter();
   auto *s = new FloatSlider(p->min.value_or(0), p->max.value_or(1), value, this);
-  s->setTracking(!p->callbackOnRelease);
+  s->setTracking(!p->hints.callbackOnRelease);
   connect(s, &FloatSlider::floatValueChanged, this, [this, slot](float v) { sliderChange(slot, v); });
   connect(s, &QSlider::sliderPressed, this, [this] {
     if (delegate()) delegate()->continuousEditBegan(parameter()->index);

@@ -3,7 +3,6 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
-#include "persistence/Globals.h"
 #include "ui/editors/EditorStyle.h"
 #include "ui/editors/ImageSaving.h"
 #include "ui/editors/ListRowSupport.h"
@@ -136,11 +135,11 @@ void ParameterViewImage::pictureChosen(const QString &path) {
     return;
   }
   lastError_.clear();
-  if (p->min.value_or(0) > 0 && p->max.value_or(0) > 0) {
+  if (p->cropsInEditor()) {
     QWidget *host = window();
     QPointer<ParameterViewImage> self(this);
     resizer = new ImageResizerView(
-        host->rect(), picture, *p->min,
+        host->rect(), picture, *p->aspectRatio,
         [self](const QImage &framed) {
           if (self && !framed.isNull()) self->storePicture(framed);
         },
@@ -161,7 +160,8 @@ void ParameterViewImage::storePicture(const QImage &picture) {
     if (delegate()) delegate()->pictureFilesChangeAbandoned(p->index);
   };
   QString error;
-  const QString name = saveImageWithAR(picture, p->min.value_or(-1), p->index, currentIndex_m, &error);
+  const QString name =
+      saveImageWithAR(picture, p->aspectRatio.value_or(-1), p->index, currentIndex_m, &error);
   // When the value file is itself the square copy (aspect 1), writing the
   // copy again would replace it with an unscaled one.
   QString square = name;
@@ -209,7 +209,7 @@ void ParameterViewImage::listImageRemove(int k) {
   if (!p || k < 0 || k >= listCount(*p)) return;
   if (delegate()) delegate()->pictureFilesWillChange(p->index);
   removeValue(*p, k);
-  renumberStoredImages(*p->valueList, k, p->index, p->min && *p->min == 1.0f);
+  renumberStoredImages(*p->valueList, k, p->index, p->aspectRatio == 1.0f);
   // The stored names changed on disk: the working state follows at once.
   saveWorkingStateNow();
   updateArray();

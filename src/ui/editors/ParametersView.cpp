@@ -123,7 +123,7 @@ void ParametersView::redrawTable() {
   for (size_t i = 0; i < theViews_m.size(); ++i) {
     heights.push_back(theViews_m[i]->getWantedHeight());
     auto p = parameterProvider_ ? parameterProvider_->getParameterWithIndex(int(i)) : nullptr;
-    extra.push_back(p ? p->nextSpaceMultiplier : 0.0f);
+    extra.push_back(p ? p->hints.nextSpaceMultiplier : 0.0f);
   }
   // Rows span the panel, less the scroll bar when they don't all fit.
   double W = width();

@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "export/MovieWriter.h"
-#include "persistence/Globals.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
+#include "scene/Files.h"
 #include "themes/framework/ThemeManager.h"
 #include "themes/framework/ThemeSettings.h"
 
@@ -77,7 +77,7 @@ void removeLeftovers(const QString &undoFolder) {
 std::shared_ptr<PictureFiles> PictureFiles::take(const ThemeParameter &record, QString *error) {
   std::shared_ptr<PictureFiles> files(new PictureFiles);
   files->parameterIndex_ = record.index;
-  files->writable_ = Globals::getWritablePath();
+  files->writable_ = WritableFolder::getWritablePath();
   const QString undoFolder = files->writable_ + QStringLiteral(".undo");
   if (!QDir().mkpath(undoFolder)) {
     if (error) *error = QStringLiteral("Could not create %1").arg(undoFolder);
@@ -128,7 +128,7 @@ bool PictureFiles::restore(const PictureFiles &others, QString *error, bool *tou
       unstage();
       return fail(QStringLiteral("The kept copy of %1 is gone").arg(name));
     }
-    if (movie::sameFile(live, kept)) continue;
+    if (sameFile(live, kept)) continue;
     const QString temp = writable_ + QStringLiteral(".restoring-") + name;
     QFile::remove(temp);
     // A copy rather than a link: the kept file must stay as it is whatever

@@ -12,8 +12,8 @@
 #include <memory>
 #include <ostream>
 
-#include "persistence/Globals.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 #include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 #include "ui/editors/ImageSaving.h"
@@ -131,7 +131,7 @@ inline void addStoredPictures(ThemeParameter &images, const std::vector<QColor> 
     QImage img(64, 36, QImage::Format_RGB32);
     img.fill(colour);
     const QString name = editors::storedImageName(images.index, int(images.valueList->size()), false);
-    EXPECT_TRUE(img.save(Globals::getWritablePath() + name, "PNG"));
+    EXPECT_TRUE(img.save(WritableFolder::getWritablePath() + name, "PNG"));
     images.valueList->push_back(Value::fromString(name));
   }
 }

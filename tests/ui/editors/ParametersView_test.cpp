@@ -72,7 +72,7 @@ TEST(ParametersView, TwoColumnsFromAThousandPointsWide) {
 
 TEST(ParametersView, NextSpaceMultiplierLeavesRoomBelowARow) {
   auto provider = providerOf({ParameterTypeFloat, ParameterTypeFloat, ParameterTypeSwitch});
-  provider->parameters[0]->nextSpaceMultiplier = 0.5f;
+  provider->parameters[0]->hints.nextSpaceMultiplier = 0.5f;
   ParametersView panel;
   panel.resize(1200, 400);
   panel.setParameterProvider(provider);

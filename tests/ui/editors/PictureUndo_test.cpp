@@ -11,8 +11,9 @@
 #include <QTest>
 
 #include "EditorTestSupport.h"
-#include "persistence/Globals.h"
+#include "app/ThemeSettingsSnapshot.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 #include "support/TempDir.h"
 #include "themes/framework/ThemeSettings.h"
 #include "ui/editors/ImageSaving.h"
@@ -57,7 +58,7 @@ class TellingProvider : public ListProvider {
 // pictures with their square and blurred copies, in a panel in a window.
 struct Fixture {
   qtest::TempHome home;
-  QString folder = Globals::getWritablePath();
+  QString folder = WritableFolder::getWritablePath();
   std::shared_ptr<TellingProvider> provider = std::make_shared<TellingProvider>();
   ThemeParameterPtr images = makeImageParameter("Images", 2, "Horizon.png", true, true, 0.5625f);
   QWidget window;
@@ -268,7 +269,7 @@ TEST(PictureUndo, UndoOnARealThemeSavesTheWorkingState) {
   qtest::TempHome home;
   // The themes find the writable folder as in the application.
   struct SettingsSource {
-    SettingsSource() { setThemeSettingsSource(&Globals::getThemeSettings); }
+    SettingsSource() { setThemeSettingsSource(&themeSettingsFromStore); }
     ~SettingsSource() { setThemeSettingsSource({}); }
   } source;
   auto engine = makeSong(home.file("song.wav"), 2);
@@ -280,10 +281,10 @@ TEST(PictureUndo, UndoOnARealThemeSavesTheWorkingState) {
   ParametersView panel;
   panel.resize(600, 400);
   panel.setParameterProvider(theme);
-  const Files before = folderFiles(Globals::getWritablePath());
+  const Files before = folderFiles(WritableFolder::getWritablePath());
   ASSERT_TRUE(before.contains("blr_image0_1.png"));
   dynamic_cast<ParameterViewImage *>(panel.rows()[0])->removeButtons[0]->click();
   panel.undoStack()->undo();
-  EXPECT_EQ(folderFiles(Globals::getWritablePath()).keys(), before.keys());
+  EXPECT_EQ(folderFiles(WritableFolder::getWritablePath()).keys(), before.keys());
   EXPECT_EQ(savedListNames(0, 0), QStringList({"image0_0.png", "image0_1.png"}));
 }

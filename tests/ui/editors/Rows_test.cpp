@@ -84,7 +84,7 @@ TEST(Rows, NumberRowMessages) {
 TEST(Rows, CallbackOnReleaseSendsOneMessagePerDrag) {
   RecordingDelegate d;
   auto p = numberList(1);
-  p->callbackOnRelease = true;
+  p->hints.callbackOnRelease = true;
   auto row = makeRow<ParameterViewFloat>(p, d);
   for (FloatSlider *s : {row->slider, row->listItems[0]}) {
     d.messages.clear();

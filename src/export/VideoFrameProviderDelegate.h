@@ -1,6 +1,7 @@
 #pragma once
-// The source of a movie's pictures: the theme implements it, the renderer
-// asks it for one picture per video frame.
+// What the exporter needs of the source of a movie's pictures (the theme):
+// readying it for the movie (prepareForExport) and one picture per video
+// frame (VideoRenderer).
 #include <QImage>
 #include <QString>
 
@@ -16,4 +17,13 @@ class VideoFrameProviderDelegate {
   virtual QImage frameForTime(float t, Size size) = 0;
   // Path of the song file whose audio goes into the movie.
   virtual QString pathForAudioFile() = 0;
+
+  // --- used by prepareForExport
+  // Takes this frame (the movie's size, one pixel per point).
+  virtual void setFrame(const Rect &frame) = 0;
+  // Draws song time t, advancing whatever the provider smooths from frame to
+  // frame.
+  virtual void drawFrame(float t) = 0;
+  // Forgets what earlier frames left behind, so the movie starts clean.
+  virtual void reset() = 0;
 };
