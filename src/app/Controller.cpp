@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/ScreenSaverInhibitor.h"
+#include "app/ThemeEditing.h"
 #include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
 #include "export/ExportPreparation.h"
@@ -58,7 +59,7 @@ class Controller::RendererDelegate : public VideoRendererDelegate {
     if (Controller *c = controller_) later(c, [c, file] { c->onRendererFinished(file); });
   }
   void videoRendererFailedBecause(const QString &why) override {
-    if (Controller *c = controller_) later(c, [c, why] { c->renderFailure_m = why; });
+    if (Controller *c = controller_) later(c, [c, why] { c->renderFailure_ = why; });
   }
   void videoRendererCancelled() override {
     if (Controller *c = controller_) later(c, [c] { c->onRendererCancelled(); });
@@ -69,103 +70,81 @@ class Controller::RendererDelegate : public VideoRendererDelegate {
   QPointer<Controller> controller_;
 };
 
-// The current theme's parameters as the editors see them (see
-// parameterProvider()).
-class Controller::EditingProvider : public ParameterProvider {
- public:
-  explicit EditingProvider(Controller *c) : c_(c) {}
-  int getNumParameters() override { return c_->theme_m ? c_->theme_m->getNumParameters() : 0; }
-  ThemeParameterPtr getParameterWithIndex(int index) override {
-    return c_->theme_m ? c_->theme_m->getParameterWithIndex(index) : nullptr;
-  }
-  void setParameterValue(const std::optional<Value> &value, int index) override {
-    if (!c_->theme_m || c_->exporting_m) return;
-    c_->theme_m->setParameterValue(value, index);
-    c_->parameterEdited();
-  }
-  void imageChangedAtParamIndex(int index) override {
-    if (!c_->theme_m || c_->exporting_m) return;
-    c_->theme_m->imageChangedAtParamIndex(index);
-    c_->parameterEdited();
-  }
-  void updatePlayerAtFactor(float factor) override {
-    if (!c_->theme_m || c_->exporting_m || c_->isPlaying()) return;
-    c_->theme_m->updatePlayerAtFactor(factor);
-    c_->frameDrawn();
-  }
-
- private:
-  Controller *c_;
-};
-
 Controller::Controller(QObject *parent)
     : QObject(parent),
-      editing_m(std::make_unique<EditingProvider>(this)),
-      inhibitor_m(std::make_unique<ScreenSaverInhibitor>()) {
+      editing_(new ThemeEditing(this)),
+      inhibitor_(std::make_unique<ScreenSaverInhibitor>()) {
   // Themes draw with the user's saved settings and find the user's pictures
   // in the writable folder.
   setThemeSettingsSource(&themeSettingsFromStore);
-  saveTimer_m.setSingleShot(true);
-  saveTimer_m.setInterval(kSaveDelayMs);
-  connect(&saveTimer_m, &QTimer::timeout, this, [this] { saveWorkingState(); });
+  saveTimer_.setSingleShot(true);
+  saveTimer_.setInterval(kSaveDelayMs);
+  connect(&saveTimer_, &QTimer::timeout, this, [this] { saveWorkingState(); });
+  connect(editing_, &ThemeEditing::parameterChanged, this, &Controller::onParameterChanged);
+  connect(editing_, &ThemeEditing::undoFailed, this,
+          [this](const QString &message) { emit editFailed(QStringLiteral("Undo not possible"), message); });
 }
 
 Controller::~Controller() {
   // A render still running is cancelled and waited for by the renderer; its
   // delegate's messages then find no controller.
-  renderer_m.reset();
-  player_m.reset();
-  theme_m.reset();
-  audioEngine_m.reset();
+  renderer_.reset();
+  player_.reset();
+  editing_->setParameters(nullptr);
+  theme_.reset();
+  audioEngine_.reset();
 }
 
 QString Controller::demoSongPath() {
   return scene::resourcePath("quo.aif");
 }
 
-ParameterProvider *Controller::parameterProvider() const {
-  return editing_m.get();
+ParameterList Controller::parameters() const {
+  ParameterList list;
+  if (theme_)
+    for (int i = 0; i < theme_->getNumParameters(); ++i) list.push_back(theme_->getParameterWithIndex(i));
+  return list;
 }
 
 QString Controller::outputPath() const {
-  return outputPath_m.isEmpty() ? WritableFolder::getOutputVideoFilePath() : outputPath_m;
+  return outputPath_.isEmpty() ? WritableFolder::getOutputVideoFilePath() : outputPath_;
 }
 
 // --- start-up and songs ----------------------------------------------------
 
 void Controller::start(const QString &songPath) {
-  inited_m = false;
+  inited_ = false;
   AudioEngine::setMaxSongSeconds(SettingsStore::getMaxSongSeconds());
   QString path = demoSongPath();
   const QString imported = WritableFolder::getPathToFileInWritablePath("audio.wav");
   if (!imported.isEmpty() && WritableFolder::fileExistAtPath(imported)) path = imported;
   if (!songPath.isEmpty()) path = songPath;
-  currentAudioPath_m = path;
-  ++songGeneration_m;
-  audioEngine_m = std::make_shared<AudioEngine>(path, this);
+  currentAudioPath_ = path;
+  ++songGeneration_;
+  audioEngine_ = std::make_shared<AudioEngine>(path, this);
   emit songLoading(path);
 }
 
 void Controller::audioEngineLoadingFinished(AudioEngine *engine, bool success) {
   // A song replaced before it finished loading says nothing.
-  if (engine != audioEngine_m.get()) return;
-  const int generation = songGeneration_m;
+  if (engine != audioEngine_.get()) return;
+  const int generation = songGeneration_;
   later(this, [this, generation, success] {
-    if (generation != songGeneration_m) return;
+    if (generation != songGeneration_) return;
     if (!success) {
-      qWarning().noquote() << "Could not load the song" << currentAudioPath_m;
-      emit songFailed(currentAudioPath_m, kImportErrorTitle, kImportErrorMessage);
+      qWarning().noquote() << "Could not load the song" << currentAudioPath_;
+      emit songFailed(currentAudioPath_, kImportErrorTitle, kImportErrorMessage);
       return;
     }
-    if (!inited_m) {
+    if (!inited_) {
       initViews();
-      inited_m = true;
-    } else if (theme_m) {
-      theme_m->audioEngine = audioEngine_m;
+      inited_ = true;
+    } else if (theme_) {
+      theme_->audioEngine = audioEngine_;
       // The player now listens to the new engine and shows its first frame.
-      player_m->setTheme(theme_m);
+      player_->setTheme(theme_);
     }
-    emit songLoaded(currentAudioPath_m);
+    emit songLoaded(currentAudioPath_);
   });
 }
 
@@ -177,34 +156,35 @@ void Controller::initViews() {
     parameters = WorkingState::parametersOf(*state);
   }
   QString error;
-  theme_m = ThemeManager::createThemeByIndex(index, audioEngine_m, previewFrame(),
-                                             parameters ? &*parameters : nullptr, &error);
-  if (!theme_m) {
+  theme_ = ThemeManager::createThemeByIndex(index, audioEngine_, previewFrame(),
+                                            parameters ? &*parameters : nullptr, &error);
+  if (!theme_) {
     // A stored theme this build does not know: start on the first one.
     qWarning().noquote() << "Stored theme" << index << "not available:" << error;
     index = 0;
-    theme_m = ThemeManager::createThemeByIndex(0, audioEngine_m, previewFrame(), nullptr);
+    theme_ = ThemeManager::createThemeByIndex(0, audioEngine_, previewFrame(), nullptr);
   }
-  themeId_m = index;
-  player_m = std::make_unique<RealtimePlayer>();
-  player_m->setDelegate(this);
-  player_m->setFrameDrawnCallback([this] { frameDrawn(); });
-  player_m->setTheme(theme_m);
-  emit themeChanged(themeId_m);
+  themeId_ = index;
+  editing_->setParameters(theme_);
+  player_ = std::make_unique<RealtimePlayer>();
+  player_->setDelegate(this);
+  player_->setFrameDrawnCallback([this] { frameDrawn(); });
+  player_->setTheme(theme_);
+  emit themeChanged(themeId_);
 }
 
 void Controller::changeSong(const QString &path) {
-  if (exporting_m) return;
+  if (exporting_) return;
   stop();
-  currentAudioPath_m = path;
+  currentAudioPath_ = path;
   // The old engine is gone before the new one is made: only one song is ever
   // held in memory.
-  if (theme_m) theme_m->audioEngine.reset();
-  audioEngine_m.reset();
-  ++songGeneration_m;
-  audioEngine_m = std::make_shared<AudioEngine>(path, this);
-  audioEngine_m->setPosition(0);
-  if (player_m) player_m->setPosition(0);
+  if (theme_) theme_->audioEngine.reset();
+  audioEngine_.reset();
+  ++songGeneration_;
+  audioEngine_ = std::make_shared<AudioEngine>(path, this);
+  audioEngine_->setPosition(0);
+  if (player_) player_->setPosition(0);
   emit songLoading(path);
 }
 
@@ -215,46 +195,49 @@ void Controller::fallBackToDemoSong() {
 // --- themes ----------------------------------------------------------------
 
 Rect Controller::previewFrame() const {
-  return Rect(0, 0, std::max(1, previewSize_m.width()), std::max(1, previewSize_m.height()));
+  return Rect(0, 0, std::max(1, previewSize_.width()), std::max(1, previewSize_.height()));
 }
 
 void Controller::changeTheme(int index, const QByteArray *state) {
-  if (exporting_m || !inited_m || index < 0 || index >= ThemeManager::getNumThemes()) return;
-  // The old theme goes first (a theme holds large bitmaps).
-  player_m->setTheme(nullptr);
-  theme_m.reset();
+  if (exporting_ || !inited_ || index < 0 || index >= ThemeManager::getNumThemes()) return;
+  // The old theme goes first (a theme holds large bitmaps); its edits can no
+  // longer be undone.
+  player_->setTheme(nullptr);
+  editing_->setParameters(nullptr);
+  theme_.reset();
   QString error;
-  theme_m = ThemeManager::createThemeByIndex(index, audioEngine_m, previewFrame(), state, &error);
-  if (!theme_m) {
+  theme_ = ThemeManager::createThemeByIndex(index, audioEngine_, previewFrame(), state, &error);
+  if (!theme_) {
     qWarning().noquote() << "No theme" << index << error;
     return;
   }
-  themeId_m = index;
-  player_m->setTheme(theme_m);
+  themeId_ = index;
+  editing_->setParameters(theme_);
+  player_->setTheme(theme_);
   emit themeChanged(index);
   scheduleSave();
 }
 
 void Controller::setPreviewSize(QSize pixels) {
   pixels = pixels.expandedTo(QSize(1, 1));
-  if (pixels == previewSize_m) return;
-  previewSize_m = pixels;
-  if (exporting_m || !theme_m) return;
-  theme_m->setFrame(previewFrame());
+  if (pixels == previewSize_) return;
+  previewSize_ = pixels;
+  if (exporting_ || !theme_) return;
+  theme_->setFrame(previewFrame());
   redrawAtPlayerPosition();
 }
 
 void Controller::frameDrawn() {
-  if (!theme_m || exporting_m) return;
-  frame_m = theme_m->getUIImage();
-  emit frameReady(frame_m);
+  if (!theme_ || exporting_) return;
+  frame_ = theme_->getUIImage();
+  emit frameReady(frame_);
 }
 
 void Controller::redrawAtPlayerPosition() {
-  if (!theme_m || !player_m || exporting_m) return;
+  if (!theme_ || !player_ || exporting_) return;
   // While playing the next tick draws the change.
-  if (player_m->isTicking()) return;
-  theme_m->drawFrame(player_m->getPosition());
+  if (player_->isTicking()) return;
+  theme_->drawFrame(player_->getPosition());
   frameDrawn();
 }
 
@@ -262,38 +245,94 @@ void Controller::settingsChanged() {
   redrawAtPlayerPosition();
 }
 
-void Controller::parameterEdited() {
-  if (exporting_m) return;
-  redrawAtPlayerPosition();
-  scheduleSave();
+// --- editing ---------------------------------------------------------------
+
+bool Controller::applyEdit(const ParameterEdit &edit) {
+  if (exporting_ || !theme_) return false;
+  QString error;
+  showAt_ = edit.showAt;
+  const bool done = editing_->apply(edit, &error);
+  showAt_.reset();
+  if (!done) {
+    const bool picture =
+        edit.kind == ParameterEdit::Kind::Picture || edit.kind == ParameterEdit::Kind::RemovePicture;
+    qWarning().noquote() << "Edit refused:" << error;
+    emit editFailed(picture ? QStringLiteral("Picture not used") : QStringLiteral("Edit not possible"),
+                    error);
+  }
+  return done;
+}
+
+void Controller::beginContinuousEdit(int index) {
+  editing_->beginContinuousEdit(index);
+}
+
+void Controller::endContinuousEdit(int index) {
+  editing_->endContinuousEdit(index);
+}
+
+void Controller::undo() {
+  if (!exporting_) editing_->undoStack()->undo();
+}
+
+void Controller::redo() {
+  if (!exporting_) editing_->undoStack()->redo();
+}
+
+QUndoStack *Controller::undoStack() const {
+  return editing_->undoStack();
+}
+
+QString Controller::lastEditError() const {
+  return editing_->lastError();
+}
+
+void Controller::onParameterChanged(int index, bool filesChanged) {
+  // One redraw per edit, undo or redo.
+  if (showAt_)
+    showMoment(*showAt_);
+  else
+    redrawAtPlayerPosition();
+  // Stored picture names changed on disk: the saved state follows at once.
+  if (filesChanged)
+    saveWorkingState();
+  else
+    scheduleSave();
+  emit parameterChanged(index);
+}
+
+void Controller::showMoment(float factor) {
+  if (!theme_ || exporting_ || isPlaying() || !std::isfinite(factor)) return;
+  theme_->drawFrame(theme_->getTotalTime() * std::clamp(factor, 0.0f, 1.0f));
+  frameDrawn();
 }
 
 // --- transport -------------------------------------------------------------
 
 bool Controller::isPlaying() const {
-  return player_m && player_m->isPlaying();
+  return player_ && player_->isPlaying();
 }
 
 void Controller::play() {
-  if (!player_m || exporting_m || player_m->isPlaying()) return;
-  player_m->play();
-  emit playingChanged(player_m->isPlaying());
+  if (!player_ || exporting_ || player_->isPlaying()) return;
+  player_->play();
+  emit playingChanged(player_->isPlaying());
 }
 
 void Controller::stop() {
-  if (!player_m) return;
-  if (!player_m->isPlaying()) return;
-  player_m->stop();
+  if (!player_) return;
+  if (!player_->isPlaying()) return;
+  player_->stop();
   emit playingChanged(false);
 }
 
 void Controller::pause() {
-  if (!player_m || exporting_m) return;
-  player_m->pause();
+  if (!player_ || exporting_) return;
+  player_->pause();
 }
 
 float Controller::peakAt(float factor) const {
-  return player_m ? player_m->getPeakForFactor(factor) : 0.0f;
+  return player_ ? player_->getPeakForFactor(factor) : 0.0f;
 }
 
 void Controller::togglePlay() {
@@ -304,17 +343,17 @@ void Controller::togglePlay() {
 }
 
 float Controller::position() const {
-  return player_m ? player_m->getPosition() : 0.0f;
+  return player_ ? player_->getPosition() : 0.0f;
 }
 
 float Controller::totalTime() const {
-  return player_m ? player_m->getTotalTime() : 0.0f;
+  return player_ ? player_->getTotalTime() : 0.0f;
 }
 
 void Controller::seek(float seconds) {
-  if (!player_m || exporting_m) return;
+  if (!player_ || exporting_) return;
   if (!std::isfinite(seconds)) return;
-  player_m->setPosition(std::clamp(seconds, 0.0f, player_m->getTotalTime()));
+  player_->setPosition(std::clamp(seconds, 0.0f, player_->getTotalTime()));
 }
 
 void Controller::stepSeconds(float delta) {
@@ -327,33 +366,21 @@ void Controller::playerReachedEnd() {
 
 // --- navigation and export -------------------------------------------------
 
-void Controller::navigateTo(int index) {
+bool Controller::leavePreview() {
   // The export's overlay covers everything until it ends.
-  if (exporting_m) return;
-  if (player_m) player_m->stop();
+  if (exporting_) return false;
+  if (player_) player_->stop();
   emit playingChanged(false);
-  switch (index) {
-    case ThemeScreen:
-    case MusicScreen:
-    case SettingsScreen:
-    case ProjectScreen:
-      emit screenRequested(index);
-      break;
-    case ExportScreen:
-      startVideoExport();
-      break;
-    default:
-      break;
-  }
+  return true;
 }
 
 void Controller::startVideoExport() {
-  if (exporting_m || !inited_m || !theme_m) return;
+  if (exporting_ || !inited_ || !theme_) return;
   stop();
-  exporting_m = true;
-  renderFailure_m.clear();
-  saveTimer_m.stop();
-  inhibitor_m->inhibit("Rendering movie");
+  exporting_ = true;
+  renderFailure_.clear();
+  saveTimer_.stop();
+  inhibitor_->inhibit("Rendering movie");
 
   // The writer puts the movie at its path only when it is complete, so a
   // cancelled or failed export leaves the previous movie and no partial file.
@@ -361,56 +388,56 @@ void Controller::startVideoExport() {
 
   // The theme leaves the preview: it is drawn at the movie's size, from a
   // clean start, by the renderer's thread.
-  exportFrames_m = prepareForExport(*theme_m, movieSize());
-  exportDrawn_m = 0;
-  exportClock_m.start();
+  exportFrames_ = prepareForExport(*theme_, movieSize());
+  exportDrawn_ = 0;
+  exportClock_.start();
 
-  rendererDelegate_m = std::make_shared<RendererDelegate>(this);
-  renderer_m = std::make_unique<VideoRenderer>();
-  renderer_m->setOutputPath(finalPath);
+  rendererDelegate_ = std::make_shared<RendererDelegate>(this);
+  renderer_ = std::make_unique<VideoRenderer>();
+  renderer_->setOutputPath(finalPath);
   emit exportStarted();
-  renderer_m->renderWithProvider(theme_m, rendererDelegate_m);
+  renderer_->renderWithProvider(theme_, rendererDelegate_);
 }
 
 void Controller::cancelExport() {
-  if (exporting_m && renderer_m) renderer_m->cancelRendering();
+  if (exporting_ && renderer_) renderer_->cancelRendering();
 }
 
 void Controller::onRendererProgress(float progress) {
-  if (!exporting_m) return;
-  ++exportDrawn_m;
-  const double seconds = exportClock_m.elapsed() / 1000.0;
-  const double fps = seconds > 0 ? exportDrawn_m / seconds : 0.0;
-  const double left = fps > 0 ? std::max(0, exportFrames_m - exportDrawn_m) / fps : -1.0;
+  if (!exporting_) return;
+  ++exportDrawn_;
+  const double seconds = exportClock_.elapsed() / 1000.0;
+  const double fps = seconds > 0 ? exportDrawn_ / seconds : 0.0;
+  const double left = fps > 0 ? std::max(0, exportFrames_ - exportDrawn_) / fps : -1.0;
   emit exportProgress(progress, fps, left);
 }
 
 void Controller::endExport() {
-  inhibitor_m->release();
+  inhibitor_->release();
   // The render has delivered its outcome, so its threads are done with the
   // theme; releasing the renderer joins them.
-  renderer_m.reset();
-  rendererDelegate_m.reset();
-  exporting_m = false;
-  if (theme_m) {
-    theme_m->setFrame(previewFrame());
-    theme_m->reset();
-    theme_m->drawFrame(player_m ? player_m->getPosition() : 0.0f);
+  renderer_.reset();
+  rendererDelegate_.reset();
+  exporting_ = false;
+  if (theme_) {
+    theme_->setFrame(previewFrame());
+    theme_->reset();
+    theme_->drawFrame(player_ ? player_->getPosition() : 0.0f);
     frameDrawn();
   }
-  if (savePending_m) {
-    savePending_m = false;
+  if (savePending_) {
+    savePending_ = false;
     saveWorkingState();
   }
 }
 
 void Controller::onRendererFinished(std::optional<QString> file) {
-  if (!exporting_m) return;
+  if (!exporting_) return;
   const QString finalPath = outputPath();
   QString failure;
   if (!file)
-    failure = renderFailure_m.isEmpty() ? QString("The movie could not be written.")
-                                        : "The movie could not be written: " + renderFailure_m;
+    failure = renderFailure_.isEmpty() ? QString("The movie could not be written.")
+                                       : "The movie could not be written: " + renderFailure_;
   endExport();
   if (failure.isEmpty())
     emit exportFinished(finalPath);
@@ -419,7 +446,7 @@ void Controller::onRendererFinished(std::optional<QString> file) {
 }
 
 void Controller::onRendererCancelled() {
-  if (!exporting_m) return;
+  if (!exporting_) return;
   endExport();
   emit exportCancelled();
 }
@@ -427,18 +454,18 @@ void Controller::onRendererCancelled() {
 // --- working state ---------------------------------------------------------
 
 void Controller::scheduleSave() {
-  saveTimer_m.start();
+  saveTimer_.start();
 }
 
 bool Controller::saveWorkingState() {
-  saveTimer_m.stop();
-  if (!theme_m) return false;
-  if (exporting_m) {
+  saveTimer_.stop();
+  if (!theme_) return false;
+  if (exporting_) {
     // The renderer's thread owns the theme now.
-    savePending_m = true;
+    savePending_ = true;
     return false;
   }
-  const bool ok = WorkingState::saveState(themeId_m, theme_m->serialize());
+  const bool ok = WorkingState::saveState(themeId_, theme_->serialize());
   if (ok) emit workingStateSaved();
   return ok;
 }

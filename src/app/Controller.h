@@ -12,8 +12,12 @@
 //
 // While an export runs, the theme belongs to the renderer's drawing thread:
 // every operation that would draw or change the theme (playing, seeking, a new
-// theme or song, parameter edits, a new preview size) is refused or put off
-// until the export has ended.
+// theme or song, parameter edits and their undo, a new preview size) is
+// refused or put off until the export has ended.
+//
+// Every edit of the theme's parameters comes through applyEdit(): it is
+// applied and recorded as one undo step (ThemeEditing), the preview is redrawn
+// once and the working state's save is scheduled.
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
@@ -23,20 +27,20 @@
 #include <memory>
 #include <optional>
 
+#include "app/ParameterEdit.h"
 #include "audio/RealtimePlayer.h"
 #include "themes/framework/ThemeBase.h"
 
 class AudioEngine;
 class VideoRenderer;
 class ScreenSaverInhibitor;
+class ThemeEditing;
+class QUndoStack;
 
 class Controller : public QObject, public AudioEngineDelegate, public RealtimePlayerDelegate {
   Q_OBJECT
 
  public:
-  // Navigator indices.
-  enum Screen { ThemeScreen = 0, MusicScreen = 1, SettingsScreen = 2, ProjectScreen = 3, ExportScreen = 4 };
-
   explicit Controller(QObject *parent = nullptr);
   ~Controller() override;
 
@@ -49,22 +53,21 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   static QString demoSongPath();
 
   // --- state
-  bool isInitialised() const { return inited_m; }
-  bool isExporting() const { return exporting_m; }
+  bool isInitialised() const { return inited_; }
+  bool isExporting() const { return exporting_; }
   bool isPlaying() const;
-  int currentThemeId() const { return themeId_m; }
-  ThemePtr theme() const { return theme_m; }
-  RealtimePlayer *player() const { return player_m.get(); }
-  std::shared_ptr<AudioEngine> audioEngine() const { return audioEngine_m; }
-  QString currentAudioPath() const { return currentAudioPath_m; }
+  int currentThemeId() const { return themeId_; }
+  ThemePtr theme() const { return theme_; }
+  RealtimePlayer *player() const { return player_.get(); }
+  std::shared_ptr<AudioEngine> audioEngine() const { return audioEngine_; }
+  QString currentAudioPath() const { return currentAudioPath_; }
   // The last frame drawn for the preview (null before the first).
-  QImage currentFrame() const { return frame_m; }
+  QImage currentFrame() const { return frame_; }
   // The theme's size in pixels while previewing.
-  QSize previewSize() const { return previewSize_m; }
-  // The parameters of the current theme, as the editors should reach them:
-  // writes are refused while exporting, and every accepted edit redraws the
-  // preview (when stopped) and schedules the working state's save.
-  ParameterProvider *parameterProvider() const;
+  QSize previewSize() const { return previewSize_; }
+  // The current theme's parameters in order, for the editors to show (they
+  // change them only through applyEdit).
+  ParameterList parameters() const;
 
   // --- transport (refused while exporting or before the first song)
   void play();
@@ -86,8 +89,28 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   // when the export ends.
   void setPreviewSize(QSize pixels);
 
+  // --- editing
+  // Applies an edit of the current theme's parameters as one undo step, then
+  // redraws the preview once (when stopped) and schedules the save (at once
+  // when picture files changed). Refused (false) while exporting or without
+  // a theme; an edit that cannot be done is reported by editFailed.
+  bool applyEdit(const ParameterEdit &edit);
+  // Edits of `index` until the end fold into one undo step.
+  void beginContinuousEdit(int index);
+  void endContinuousEdit(int index);
+  // Refused while exporting.
+  void undo();
+  void redo();
+  QUndoStack *undoStack() const;
+  // The last undo or redo that could not be done ("" when none).
+  QString lastEditError() const;
+  // Draws the preview at a fraction of the song without moving the player
+  // (a marker being placed), while stopped.
+  void showMoment(float factor);
+
   // --- flows
-  void navigateTo(int index);
+  // Stops the player (the window opens a screen next); false while exporting.
+  bool leavePreview();
   // A new theme by registry index, with stored parameter data or its
   // defaults. Refused during an export.
   void changeTheme(int index, const QByteArray *state = nullptr);
@@ -97,15 +120,12 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   void fallBackToDemoSong();
   // The settings changed: redraw at the player's position.
   void settingsChanged();
-  // Something of the theme was edited from outside parameterProvider():
-  // redraws when stopped and saves the working state a second later.
-  void parameterEdited();
   void startVideoExport();
   void cancelExport();
   // How many frames the running (or last) export draws.
-  int exportFrameCount() const { return exportFrames_m; }
+  int exportFrameCount() const { return exportFrames_; }
   // Where a finished movie goes: the writable folder's "output.mp4" unless set.
-  void setOutputPath(const QString &path) { outputPath_m = path; }
+  void setOutputPath(const QString &path) { outputPath_ = path; }
   QString outputPath() const;
 
   // --- working state
@@ -115,7 +135,7 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   bool saveWorkingState();
   // How long after the last edit the working state is saved.
   static constexpr int kSaveDelayMs = 1000;
-  bool hasUnsavedEdits() const { return saveTimer_m.isActive() || savePending_m; }
+  bool hasUnsavedEdits() const { return saveTimer_.isActive() || savePending_; }
 
   // The application went inactive or was hidden: the working state is saved;
   // `visible` false also lets themes skip work that only shows on screen.
@@ -134,8 +154,10 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   void themeChanged(int index);
   void frameReady(const QImage &frame);
   void playingChanged(bool playing);
-  // Navigator indices the window acts on (the screens of 0 ... 3).
-  void screenRequested(int index);
+  // A parameter of the current theme changed (an edit, an undo or a redo).
+  void parameterChanged(int index);
+  // An edit, undo or redo could not be done: what to tell the user.
+  void editFailed(const QString &title, const QString &message);
   void exportStarted();
   // progress 0 ... 1, frames per second so far, seconds left (< 0: unknown).
   void exportProgress(float progress, double framesPerSecond, double secondsLeft);
@@ -146,12 +168,12 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
 
  private:
   class RendererDelegate;
-  class EditingProvider;
 
   void initViews();
   void frameDrawn();
   void redrawAtPlayerPosition();
   void scheduleSave();
+  void onParameterChanged(int index, bool filesChanged);
   Rect previewFrame() const;
   void onRendererProgress(float progress);
   void onRendererFinished(std::optional<QString> file);
@@ -160,25 +182,27 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   // position; releases the renderer and the screensaver.
   void endExport();
 
-  bool inited_m = false;
-  bool exporting_m = false;
-  bool savePending_m = false;
-  int themeId_m = 0;
-  int songGeneration_m = 0;
-  QString currentAudioPath_m;
-  QString outputPath_m;
-  QString renderFailure_m;  // the renderer's reason for the last failed export
-  QSize previewSize_m{1280, 720};
-  std::shared_ptr<AudioEngine> audioEngine_m;
-  ThemePtr theme_m;
-  std::unique_ptr<RealtimePlayer> player_m;
-  std::unique_ptr<VideoRenderer> renderer_m;
-  std::shared_ptr<RendererDelegate> rendererDelegate_m;
-  std::unique_ptr<EditingProvider> editing_m;
-  std::unique_ptr<ScreenSaverInhibitor> inhibitor_m;
-  QImage frame_m;
-  QTimer saveTimer_m;
-  QElapsedTimer exportClock_m;
-  int exportFrames_m = 0;
-  int exportDrawn_m = 0;
+  bool inited_ = false;
+  bool exporting_ = false;
+  bool savePending_ = false;
+  int themeId_ = 0;
+  int songGeneration_ = 0;
+  QString currentAudioPath_;
+  QString outputPath_;
+  QString renderFailure_;  // the renderer's reason for the last failed export
+  QSize previewSize_{1280, 720};
+  std::shared_ptr<AudioEngine> audioEngine_;
+  ThemePtr theme_;
+  std::unique_ptr<RealtimePlayer> player_;
+  std::unique_ptr<VideoRenderer> renderer_;
+  std::shared_ptr<RendererDelegate> rendererDelegate_;
+  ThemeEditing *editing_ = nullptr;
+  // Where the edit being applied wants the preview drawn (fraction of the song).
+  std::optional<float> showAt_;
+  std::unique_ptr<ScreenSaverInhibitor> inhibitor_;
+  QImage frame_;
+  QTimer saveTimer_;
+  QElapsedTimer exportClock_;
+  int exportFrames_ = 0;
+  int exportDrawn_ = 0;
 };

@@ -13,10 +13,8 @@ namespace cli {
 
 int openProject(SongThemeOptions *options, QString *error) {
   if (options->projectName.isEmpty()) return 0;
-  if (!options->songPath.isEmpty() || !options->statePath.isEmpty() || options->themeArg) {
-    *error =
-        "--project brings its own song, theme and values: it cannot be combined with --song, --state "
-        "or --theme";
+  if (!options->statePath.isEmpty() || options->themeArg) {
+    *error = "--project brings its own theme and values: it cannot be combined with --state or --theme";
     return 2;
   }
   const auto project = ProjectStore::readProject(options->projectName, error);
@@ -47,7 +45,9 @@ int openProject(SongThemeOptions *options, QString *error) {
   qputenv("QUORREL_HOME", QFile::encodeName(sandbox->path()));
   if (project->settings) SettingsStore::setSettings(*project->settings);
   options->statePath = home + "state.dict";
-  options->songPath = project->songPath;
+  // A song given beside the project replaces the project's own (one look for
+  // a whole catalogue of songs).
+  if (options->songPath.isEmpty()) options->songPath = project->songPath;
   return 0;
 }
 

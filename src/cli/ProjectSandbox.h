@@ -13,10 +13,11 @@
 namespace cli {
 
 // Does nothing without options->projectName. Otherwise fills in statePath,
-// songPath and, when empty, outPath (the real writable folder's default
-// movie) and moves the process to the private folder. Returns 0, or the exit
-// status with *error: 2 when --project is combined with --song, --state or
-// --theme, 1 when the project cannot be read.
+// songPath (unless a song was given: it then replaces the project's) and,
+// when empty, outPath (the real writable folder's default movie) and moves
+// the process to the private folder. Returns 0, or the exit status with
+// *error: 2 when --project is combined with --state or --theme, 1 when the
+// project cannot be read.
 int openProject(SongThemeOptions *options, QString *error);
 
 }  // namespace cli

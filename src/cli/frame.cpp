@@ -98,7 +98,8 @@ cli::Command::Register reg({kName, "draw one frame of a theme for a song time as
                             "  --state FILE   stored parameter values: a project's state.dict or parameter\n"
                             "                 array data\n"
                             "  --project NAME a saved project: its song, theme, values, pictures and\n"
-                            "                 settings (the working files and settings stay as they are)\n"
+                            "                 settings (the working files and settings stay as they are);\n"
+                            "                 with --song, that song instead of the project's\n"
                             "  --size WxH     picture size in pixels (default 1280x720)\n"
                             "  --at SECONDS   song time of the frame (required)\n"
                             "  -o FILE        the PNG to write (required)",

@@ -237,7 +237,8 @@ cli::Command::Register reg(
     {kName, "render the movie of a song and a theme",
      "usage: quorrel render [--song FILE] [--theme N] [--state FILE] [--quality 0|1|2]\n"
      "                      [--preset NAME] [-o FILE]\n"
-     "       quorrel render --project NAME [--quality 0|1|2] [--preset NAME] [-o FILE]\n\n"
+     "       quorrel render --project NAME [--song FILE] [--quality 0|1|2] [--preset NAME]\n"
+     "                      [-o FILE]\n\n"
      "Renders the movie the application's export makes: H.264 video at 30 frames per\n"
      "second and the song as 16-bit stereo PCM, in a QuickTime file. Progress goes to\n"
      "stderr; Ctrl-C or SIGTERM cancels (exit status 130). The movie is written\n"
@@ -249,7 +250,8 @@ cli::Command::Register reg(
      "  --state FILE    stored parameter values: a project's state.dict or parameter\n"
      "                  array data\n"
      "  --project NAME  a saved project: its song, theme, values, pictures and\n"
-     "                  settings (the working files and settings stay as they are)\n"
+     "                  settings (the working files and settings stay as they are);\n"
+     "                  with --song, that song instead of the project's\n"
      "  --quality Q     0: 848x477 at 3 Mbit/s, 1: 1280x720 at 6 Mbit/s,\n"
      "                  2: 1920x1080 at 12 Mbit/s (default: the settings' quality)\n"
      "  -o FILE         the movie to write (default: output.mp4 in the writable folder)",

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
+#include <QUndoStack>
 #include <QUrl>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
@@ -18,7 +20,8 @@
 #include "audio/SongConverter.h"
 #include "persistence/WritableFolder.h"
 #include "themes/framework/ThemeManager.h"
-#include "ui/editors/ParametersView.h"
+#include "ui/editors/EditorStyle.h"
+#include "ui/editors/ParametersPanel.h"
 #include "ui/player/PlayerBar.h"
 #include "ui/player/PreviewWidget.h"
 #include "ui/screens/MusicChooser.h"
@@ -68,12 +71,24 @@ void MainWindow::buildWidgets() {
   preview_ = new PreviewWidget(body_);
 
   playerBar_ = new PlayerBar(body_);
-  panel_ = new ParametersView(body_);
+  panel_ = new ParametersPanel(body_);
   navigator_ = new NavigatorView(body_);
 
   auto *exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
-  connect(exportKey, &QShortcut::activated, this,
-          [this] { controller_->navigateTo(Controller::ExportScreen); });
+  connect(exportKey, &QShortcut::activated, this, [this] { navigate(NavigatorView::Export); });
+
+  // Undo and redo act on the whole window; the controller refuses them while
+  // a movie is exported.
+  undoAction_ = new QAction(QStringLiteral("Undo"), this);
+  undoAction_->setShortcut(QKeySequence::Undo);
+  redoAction_ = new QAction(QStringLiteral("Redo"), this);
+  redoAction_->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  for (QAction *action : {undoAction_, redoAction_}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setEnabled(false);
+    addAction(action);
+  }
   auto *quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
   connect(quitKey, &QShortcut::activated, this, &QWidget::close);
 
@@ -89,17 +104,23 @@ void MainWindow::connectController() {
   connect(
       c, &Controller::songFailed, this,
       [this](const QString &, const QString &title, const QString &text) { showSongFailed(title, text); });
-  connect(c, &Controller::screenRequested, this, &MainWindow::showScreen);
 
-  // The panel edits the current theme through the controller, which redraws
-  // the preview at the player's position and saves the working state after
-  // each edit; a new theme gets new rows.
-  connect(c, &Controller::themeChanged, panel_, [this, c] {
-    panel_->setParameterProvider(
-        std::shared_ptr<ParameterProvider>(std::shared_ptr<ParameterProvider>(), c->parameterProvider()));
+  // The panel's edits go to the controller, which applies them, redraws the
+  // preview and saves; the rows then show what changed. A new theme gets new
+  // rows.
+  connect(c, &Controller::themeChanged, panel_, [this, c] { panel_->setParameters(c->parameters()); });
+  connect(panel_, &ParametersPanel::edited, c, &Controller::applyEdit);
+  connect(panel_, &ParametersPanel::continuousEditBegan, c, &Controller::beginContinuousEdit);
+  connect(panel_, &ParametersPanel::continuousEditEnded, c, &Controller::endContinuousEdit);
+  connect(c, &Controller::parameterChanged, panel_, &ParametersPanel::parameterChanged);
+  connect(c, &Controller::editFailed, this, [this](const QString &title, const QString &message) {
+    editors::showWarning(this, title, message);
   });
-  connect(panel_, &ParametersView::parameterChangedDirectly, c, [c] { c->parameterEdited(); });
-  connect(navigator_, &NavigatorView::navigateTo, c, &Controller::navigateTo);
+  connect(undoAction_, &QAction::triggered, c, &Controller::undo);
+  connect(redoAction_, &QAction::triggered, c, &Controller::redo);
+  connect(c->undoStack(), &QUndoStack::canUndoChanged, undoAction_, &QAction::setEnabled);
+  connect(c->undoStack(), &QUndoStack::canRedoChanged, redoAction_, &QAction::setEnabled);
+  connect(navigator_, &NavigatorView::navigateTo, this, &MainWindow::navigate);
 
   // The player bar reads the song through the controller and asks it to move.
   playerBar_->setPeakSource([c](float factor) { return c->peakAt(factor); });
@@ -194,27 +215,38 @@ void MainWindow::showSongFailed(const QString &title, const QString &text) {
   connect(box, &QMessageBox::finished, this, [this] { controller_->fallBackToDemoSong(); });
 }
 
-void MainWindow::showScreen(int index) {
-  if (index < 0 || index > 3) return;
-  if (index == Controller::ThemeScreen) {
-    ThemeChooser *chooser =
-        ThemeChooser::open(navigator_->button(NavigatorView::Theme), controller_->currentThemeId());
-    connect(chooser, &ThemeChooser::themeChanged, controller_.get(),
-            [this](int theme) { controller_->changeTheme(theme); });
-    return;
-  }
-  if (index == Controller::MusicScreen) {
-    openMusicChooser();
-  } else if (index == Controller::SettingsScreen) {
-    auto *settings = new SettingsDialog(this);
-    settings->setAttribute(Qt::WA_DeleteOnClose);
-    connect(settings, &SettingsDialog::settingsChanged, controller_.get(), &Controller::settingsChanged);
-    settings->showNear(navigator_->button(NavigatorView::Settings));
-  } else if (index == Controller::ProjectScreen) {
-    auto *projects = new ProjectsDialog(projectActions_.get(), this);
-    projects->setAttribute(Qt::WA_DeleteOnClose);
-    projects->setWindowModality(Qt::WindowModal);
-    projects->open();
+void MainWindow::navigate(int index) {
+  if (!controller_->leavePreview()) return;
+  switch (index) {
+    case NavigatorView::Theme: {
+      ThemeChooser *chooser =
+          ThemeChooser::open(navigator_->button(NavigatorView::Theme), controller_->currentThemeId());
+      connect(chooser, &ThemeChooser::themeChanged, controller_.get(),
+              [this](int theme) { controller_->changeTheme(theme); });
+      break;
+    }
+    case NavigatorView::Music:
+      openMusicChooser();
+      break;
+    case NavigatorView::Settings: {
+      auto *settings = new SettingsDialog(this);
+      settings->setAttribute(Qt::WA_DeleteOnClose);
+      connect(settings, &SettingsDialog::settingsChanged, controller_.get(), &Controller::settingsChanged);
+      settings->showNear(navigator_->button(NavigatorView::Settings));
+      break;
+    }
+    case NavigatorView::Project: {
+      auto *projects = new ProjectsDialog(projectActions_.get(), this);
+      projects->setAttribute(Qt::WA_DeleteOnClose);
+      projects->setWindowModality(Qt::WindowModal);
+      projects->open();
+      break;
+    }
+    case NavigatorView::Export:
+      controller_->startVideoExport();
+      break;
+    default:
+      break;
   }
 }
 

@@ -11,15 +11,18 @@
 
 #include "app/Controller.h"
 
+#include <QMessageBox>
+
+#include "ui/screens/MovieDialog.h"
+#include "ui/screens/ProgressOverlay.h"
+
 class MusicChooser;
 class NavigatorView;
-class ParametersView;
+class ParametersPanel;
 class ProjectActions;
 class PlayerBar;
 class PreviewWidget;
-#include <QMessageBox>
-#include "ui/screens/MovieDialog.h"
-#include "ui/screens/ProgressOverlay.h"
+class QAction;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -36,7 +39,7 @@ class MainWindow : public QMainWindow {
   Controller *controller() const { return controller_.get(); }
   PreviewWidget *preview() const { return preview_; }
   QWidget *panelArea() const;
-  ParametersView *parametersView() const { return panel_; }
+  ParametersPanel *parametersPanel() const { return panel_; }
   PlayerBar *playerBar() const { return playerBar_; }
   NavigatorView *navigator() const { return navigator_; }
   // The alert or question on screen, if any (tests press its buttons).
@@ -48,6 +51,14 @@ class MainWindow : public QMainWindow {
   // sent by a second `quorrel SONG`) through the music chooser: converted to
   // "audio.wav", then played. Ignored during an export.
   void openSong(const QString &path);
+  // Undo and redo of parameter edits (Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y).
+  QAction *undoAction() const { return undoAction_; }
+  QAction *redoAction() const { return redoAction_; }
+  // What a navigator button does: the player stops, then the theme chooser,
+  // the music chooser, the settings, the projects or the export (0 ... 4);
+  // other indices only stop the player. Nothing during an export.
+  void navigate(int index);
+
   // The finished-movie dialog while it is open.
   MovieDialog *movieDialog() const { return movieDialog_; }
   // What the movie dialog uses to reach the desktop (tests stand in for it).
@@ -69,7 +80,6 @@ class MainWindow : public QMainWindow {
   void buildWidgets();
   void connectController();
   void layoutBody();
-  void showScreen(int index);
   MusicChooser *openMusicChooser();
   void showSongFailed(const QString &title, const QString &text);
   void exportStarted();
@@ -86,7 +96,9 @@ class MainWindow : public QMainWindow {
   QWidget *body_ = nullptr;
   PreviewWidget *preview_ = nullptr;
   PlayerBar *playerBar_ = nullptr;
-  ParametersView *panel_ = nullptr;
+  ParametersPanel *panel_ = nullptr;
+  QAction *undoAction_ = nullptr;
+  QAction *redoAction_ = nullptr;
   NavigatorView *navigator_ = nullptr;
   QPointer<QMessageBox> message_;
   QPointer<ProgressOverlay> overlay_;

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <cmath>
 
+#include <QUndoStack>
+#include <functional>
 #include "app/Controller.h"
 #include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
@@ -86,9 +88,9 @@ TEST_F(ControllerTest, WorkingStateOfTheRingIsRestoredWithItsValues) {
   ASSERT_TRUE(startAndWait(c));
   EXPECT_EQ(c.currentThemeId(), 5);
   EXPECT_EQ(ThemeManager::getNameForTheme(5).value_or(""), "The Ring");
-  ParameterProvider *p = c.parameterProvider();
-  EXPECT_EQ(p->getParameterWithIndex(11)->valueString.value_or(""), "Kept text");
-  EXPECT_FLOAT_EQ(p->getParameterWithIndex(6)->valueNumber->toFloat(), 170.0f);
+  const ParameterList p = c.parameters();
+  EXPECT_EQ(p[11]->valueString.value_or(""), "Kept text");
+  EXPECT_FLOAT_EQ(p[6]->valueNumber->toFloat(), 170.0f);
 }
 
 TEST_F(ControllerTest, BrokenSongRaisesTheImportAlertAndFallsBackToTheDemo) {
@@ -165,22 +167,15 @@ TEST_F(ControllerTest, PreviewSizeReframesTheTheme) {
   EXPECT_DOUBLE_EQ(c.theme()->bounds().width, 640);
 }
 
-TEST_F(ControllerTest, NavigatorIndicesOutsideTheFiveOnlyStopThePlayer) {
+TEST_F(ControllerTest, LeavingThePreviewStopsThePlayer) {
   Controller c;
   ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 3)));
-  QSignalSpy screens(&c, &Controller::screenRequested);
-  QSignalSpy exports(&c, &Controller::exportStarted);
-  for (int index : {5, -1}) {
-    c.play();
-    ASSERT_TRUE(c.isPlaying());
-    c.navigateTo(index);
-    EXPECT_FALSE(c.isPlaying());
-  }
-  EXPECT_TRUE(screens.isEmpty());
-  EXPECT_TRUE(exports.isEmpty());
-  for (int index : {0, 1, 2, 3}) c.navigateTo(index);
-  ASSERT_EQ(screens.size(), 4);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(screens.at(i).at(0).toInt(), i);
+  QSignalSpy playing(&c, &Controller::playingChanged);
+  c.play();
+  ASSERT_TRUE(c.isPlaying());
+  EXPECT_TRUE(c.leavePreview());
+  EXPECT_FALSE(c.isPlaying());
+  EXPECT_FALSE(playing.last().at(0).toBool());
 }
 
 TEST_F(ControllerTest, KeyboardTransportHoldsThePositionToTheSong) {
@@ -200,7 +195,7 @@ TEST_F(ControllerTest, AnEditIsSavedASecondLaterWithoutClosing) {
   Controller c;
   ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
   QSignalSpy saved(&c, &Controller::workingStateSaved);
-  c.parameterProvider()->setParameterValue(Value::fromFloat(0.25f), 1);
+  ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.25f))));
   EXPECT_TRUE(c.hasUnsavedEdits());
   ASSERT_TRUE(saved.wait(kWaitMs));
   EXPECT_FALSE(c.hasUnsavedEdits());
@@ -210,8 +205,63 @@ TEST_F(ControllerTest, AnEditIsSavedASecondLaterWithoutClosing) {
   const auto stored = WorkingState::parametersOf(*state);
   ASSERT_TRUE(stored);
   ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 400, 225), &*stored);
-  EXPECT_EQ(serializeParameter(*restored->getParameterWithIndex(1)),
-            serializeParameter(*c.theme()->getParameterWithIndex(1)));
+  EXPECT_EQ(serializeParameter(*restored->getParameterWithIndex(3)),
+            serializeParameter(*c.theme()->getParameterWithIndex(3)));
+}
+
+TEST_F(ControllerTest, AnEditOrItsUndoIsOneStepOneFrameAndOneChange) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
+  const QByteArray before = serializeParameter(*c.theme()->getParameterWithIndex(3));
+  QSignalSpy frames(&c, &Controller::frameReady);
+  QSignalSpy changed(&c, &Controller::parameterChanged);
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+  } steps[] = {
+      {"edit", [&] { ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.9f)))); }},
+      {"undo", [&] { c.undo(); }},
+      {"redo", [&] { c.redo(); }},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    frames.clear();
+    changed.clear();
+    step.act();
+    EXPECT_EQ(frames.count(), 1);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 3);
+    EXPECT_TRUE(c.hasUnsavedEdits());
+  }
+  EXPECT_EQ(c.undoStack()->count(), 1);
+  c.undo();
+  EXPECT_EQ(serializeParameter(*c.theme()->getParameterWithIndex(3)), before);
+
+  // An edit naming no parameter changes nothing and says so.
+  QSignalSpy failed(&c, &Controller::editFailed);
+  EXPECT_FALSE(c.applyEdit(ParameterEdit::ownValue(999, Value::fromFloat(1))));
+  EXPECT_EQ(failed.count(), 1);
+}
+
+TEST_F(ControllerTest, APictureEditIsSavedAtOnceAndUndone) {
+  Controller c;
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
+  QImage picture(320, 240, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  // Horizon's pictures (parameter 0) gain an entry; the stored state names it
+  // without waiting for the delayed save.
+  ASSERT_TRUE(c.applyEdit(ParameterEdit::storePicture(0, 0, picture)));
+  EXPECT_FALSE(c.hasUnsavedEdits());
+  auto savedList = [] {
+    const auto stored = WorkingState::parametersOf(*WorkingState::getState());
+    ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 400, 225), &*stored);
+    return restored->getParameterWithIndex(0)->valueList->size();
+  };
+  EXPECT_EQ(savedList(), 1u);
+  EXPECT_TRUE(QFileInfo::exists(WritableFolder::getPathToFileInWritablePath("image0_0.png")));
+  c.undo();
+  EXPECT_EQ(savedList(), 0u);
+  EXPECT_FALSE(QFileInfo::exists(WritableFolder::getPathToFileInWritablePath("image0_0.png")));
 }
 
 TEST_F(ControllerTest, GoingInactiveSavesAtOnce) {
@@ -249,7 +299,7 @@ TEST_F(ExportTest, FinishedExportWritesTheMovieAndRestoresThePreview) {
   QSignalSpy progress(&c, &Controller::exportProgress);
   QSignalSpy finished(&c, &Controller::exportFinished);
   QSignalSpy frames(&c, &Controller::frameReady);
-  c.navigateTo(Controller::ExportScreen);
+  c.startVideoExport();
   ASSERT_TRUE(c.isExporting());
   EXPECT_DOUBLE_EQ(c.theme()->bounds().width, 848);
   // Editing is refused meanwhile.
@@ -323,10 +373,16 @@ TEST_F(ExportTest, FailedExportReportsWhy) {
 TEST_F(ExportTest, AnEditDuringTheExportIsRefusedAndASaveWaitsForItsEnd) {
   QSignalSpy finished(&c, &Controller::exportFinished);
   QSignalSpy saved(&c, &Controller::workingStateSaved);
-  const QByteArray before = serializeParameter(*c.theme()->getParameterWithIndex(1));
+  const QByteArray before = serializeParameter(*c.theme()->getParameterWithIndex(3));
+  ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.2f))));
+  ASSERT_TRUE(saved.wait(kWaitMs));
+  saved.clear();
+  const QByteArray edited = serializeParameter(*c.theme()->getParameterWithIndex(3));
   c.startVideoExport();
-  c.parameterProvider()->setParameterValue(Value::fromFloat(0.9f), 1);
-  EXPECT_EQ(serializeParameter(*c.theme()->getParameterWithIndex(1)), before);
+  EXPECT_FALSE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.9f))));
+  c.undo();
+  EXPECT_EQ(serializeParameter(*c.theme()->getParameterWithIndex(3)), edited);
+  EXPECT_NE(edited, before);
   EXPECT_FALSE(c.saveWorkingState());
   EXPECT_TRUE(saved.isEmpty());
   ASSERT_TRUE(finished.wait(kWaitMs));

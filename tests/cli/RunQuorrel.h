@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built `quorrel` executable to the end and keeps what it reported.
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +13,10 @@ struct Outcome {
   QString err;
 };
 
-inline Outcome runQuorrel(const QStringList &args, int timeoutMs) {
+inline Outcome runQuorrel(const QStringList &args, int timeoutMs,
+                          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
+  p.setProcessEnvironment(env);
   p.start(QUORREL_BINARY, args);
   p.waitForFinished(timeoutMs);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,

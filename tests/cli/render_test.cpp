@@ -8,15 +8,12 @@
 #include <cmath>
 #include <csignal>
 
+#include "cli/MovieProbe.h"
 #include "cli/RunQuorrel.h"
 #include "support/Plist.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 #include "themes/framework/ThemeManager.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <plist/plist.h>
 
@@ -34,30 +31,8 @@ bool writeSong(const QString &path, double seconds) {
   });
 }
 
-// Width, height and frame count of the movie's video, or zeros.
-struct Video {
-  int width = 0, height = 0, frames = 0;
-};
-Video probe(const QString &path) {
-  Video v;
-  AVFormatContext *fc = nullptr;
-  if (avformat_open_input(&fc, path.toUtf8().constData(), nullptr, nullptr) < 0) return v;
-  if (avformat_find_stream_info(fc, nullptr) >= 0) {
-    const int index = av_find_best_stream(fc, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index >= 0) {
-      v.width = fc->streams[index]->codecpar->width;
-      v.height = fc->streams[index]->codecpar->height;
-      AVPacket *packet = av_packet_alloc();
-      while (av_read_frame(fc, packet) >= 0) {
-        if (packet->stream_index == index) ++v.frames;
-        av_packet_unref(packet);
-      }
-      av_packet_free(&packet);
-    }
-  }
-  avformat_close_input(&fc);
-  return v;
-}
+using clitest::probe;
+using clitest::Video;
 
 }  // namespace
 

@@ -4,17 +4,6 @@
 #include "themes/HorizonTheme.h"
 #include "themes/framework/ThemeManager.h"
 
-TEST(ThemeManager, BeforeAnyThemeIsCreated) {
-  // Run in a fresh process so no other test has created a theme yet.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        const bool fresh = ThemeManager::getCurrentThemeId() == 0 && !ThemeManager::getCurrentTheme();
-        std::exit(fresh ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
 TEST(ThemeManager, NamesAndIcons) {
   EXPECT_EQ(ThemeManager::getNumThemes(), 12);
   const char *names[] = {"Horizon",    "Cover 1",           "Cover 2",       "Snow",
@@ -28,15 +17,13 @@ TEST(ThemeManager, NamesAndIcons) {
   EXPECT_EQ(ThemeManager::getAvatarForTheme(0).size(), QSize(256, 144));
 }
 
-TEST(ThemeManager, CreatesAndHoldsTheLastTheme) {
+TEST(ThemeManager, CreatesThemesByIndex) {
   qtest::TempHome home;
   const Rect frame(0, 20, 400, 225);
   ThemePtr horizon = ThemeManager::createThemeByIndex(0, nullptr, frame, nullptr);
   ASSERT_TRUE(horizon);
   EXPECT_TRUE(std::dynamic_pointer_cast<HorizonTheme>(horizon));
   EXPECT_EQ(horizon->frame(), frame);
-  EXPECT_EQ(ThemeManager::getCurrentThemeId(), 0);
-  EXPECT_EQ(ThemeManager::getCurrentTheme(), horizon);
 
   // A stored state is applied to the new theme.
   horizon->setParameterValue(Value::fromFloat(0.25f), 3);
@@ -44,14 +31,11 @@ TEST(ThemeManager, CreatesAndHoldsTheLastTheme) {
   ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, frame, &state);
   ASSERT_TRUE(restored);
   EXPECT_EQ(restored->parameters[3]->valueNumber, Value::fromFloat(0.25f));
-  EXPECT_EQ(ThemeManager::getCurrentTheme(), restored);
 
-  // An unknown index is recorded and clears the held theme.
+  // An unknown index makes no theme and says why.
   for (int bad : {12, -1}) {
     QString error;
     EXPECT_EQ(ThemeManager::createThemeByIndex(bad, nullptr, frame, nullptr, &error), nullptr);
-    EXPECT_EQ(ThemeManager::getCurrentThemeId(), bad);
-    EXPECT_EQ(ThemeManager::getCurrentTheme(), nullptr);
     EXPECT_FALSE(error.isEmpty());
   }
 
@@ -59,8 +43,6 @@ TEST(ThemeManager, CreatesAndHoldsTheLastTheme) {
   for (int i = 1; i < 12; ++i) {
     QString error;
     ThemePtr theme = ThemeManager::createThemeByIndex(i, nullptr, frame, nullptr, &error);
-    EXPECT_EQ(ThemeManager::getCurrentThemeId(), i);
-    EXPECT_EQ(ThemeManager::getCurrentTheme(), theme);
     if (!theme) {
       EXPECT_EQ(
           error,

@@ -96,6 +96,15 @@ TEST_F(WindowScreens, NavigatorOpensMusicSettingsAndProjects) {
   ASSERT_NE(projects, nullptr);
   EXPECT_TRUE(projects->isVisible());
   projects->close();
+
+  // Indices outside the five only stop the player.
+  for (int index : {5, -1}) {
+    controller()->play();
+    ASSERT_TRUE(controller()->isPlaying());
+    window->navigate(index);
+    EXPECT_FALSE(controller()->isPlaying());
+  }
+  EXPECT_FALSE(controller()->isExporting());
 }
 
 TEST_F(WindowScreens, SongDroppedOnTheWindowBecomesTheSong) {

@@ -92,8 +92,7 @@ TEST_F(Window, WorkingStateOfTheRingIsRestored) {
   ASSERT_TRUE(WorkingState::setState({{"themeId", 5}, {"parameters", ring->serialize()}}));
   ASSERT_TRUE(open());
   EXPECT_EQ(controller()->currentThemeId(), 5);
-  EXPECT_EQ(controller()->parameterProvider()->getParameterWithIndex(11)->valueString.value_or(""),
-            "Restored");
+  EXPECT_EQ(controller()->parameters()[11]->valueString.value_or(""), "Restored");
 }
 
 TEST_F(Window, BrokenSongShowsTheAlertAndOkFallsBackToTheDemo) {

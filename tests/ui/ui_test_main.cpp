@@ -5,10 +5,16 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "app/ThemeSettingsSnapshot.h"
+#include "themes/framework/ThemeSettings.h"
+
 int main(int argc, char **argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
   QApplication app(argc, argv);
+  // Pictures are stored and read in the writable folder of the test's home,
+  // as in the application.
+  setThemeSettingsSource(&themeSettingsFromStore);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

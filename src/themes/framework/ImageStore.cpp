@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -30,11 +31,31 @@ void removeExisting(const QString &path) {
 
 }  // namespace
 
+namespace {
+const QString kSquareSuffix = QStringLiteral(".quad");
+const QString kBlurredPrefix = QStringLiteral("blr_");
+}  // namespace
+
 QString imageFileName(int paramIndex, int slot, bool quad) {
   QString name = slot < 0 ? QString::asprintf("image%i.png", paramIndex)
                           : QString::asprintf("image%i_%i.png", paramIndex, slot);
-  if (quad) name += QStringLiteral(".quad");
-  return name;
+  return quad ? squareCopyName(name) : name;
+}
+
+QString squareCopyName(const QString &name) {
+  return name + kSquareSuffix;
+}
+
+bool isStoredPictureOf(const QString &name, int paramIndex) {
+  QString base = name;
+  if (base.startsWith(kBlurredPrefix)) base.remove(0, kBlurredPrefix.size());
+  if (base.endsWith(kSquareSuffix)) base.chop(kSquareSuffix.size());
+  if (base == imageFileName(paramIndex, -1, false)) return true;
+  // "image<P>_<slot>.png"
+  const QString listPrefix = imageFileName(paramIndex, 0, false).chopped(QStringLiteral("0.png").size());
+  if (!base.startsWith(listPrefix) || !base.endsWith(QStringLiteral(".png"))) return false;
+  const QString slot = base.mid(listPrefix.size(), base.size() - listPrefix.size() - 4);
+  return !slot.isEmpty() && std::all_of(slot.begin(), slot.end(), [](QChar c) { return c.isDigit(); });
 }
 
 ImageSaveGeometry imageSaveGeometry(Size picture, float r) {
@@ -72,11 +93,14 @@ ImageSaveGeometry imageSaveGeometry(Size picture, float r) {
   return g;
 }
 
-QString saveImageWithAR(const QImage &picture, float r, int paramIndex, int slot) {
-  if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
-    qWarning("No picture to save for parameter %d", paramIndex);
-    return {};
-  }
+QString saveImageWithAR(const QImage &picture, float r, int paramIndex, int slot, QString *error) {
+  auto fail = [&](const QString &why) {
+    qWarning("Picture for parameter %d not stored: %s", paramIndex, qUtf8Printable(why));
+    if (error) *error = why;
+    return QString();
+  };
+  if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+    return fail(QStringLiteral("the picture is empty"));
   const ImageSaveGeometry g = imageSaveGeometry(Size{double(picture.width()), double(picture.height())}, r);
   QImage img = picture;
   const int sw = static_cast<int>(std::lround(g.scaled.width));
@@ -85,13 +109,11 @@ QString saveImageWithAR(const QImage &picture, float r, int paramIndex, int slot
     img = scene::scaledHighQuality(img, Size{double(sw), double(sh)});
   const Rect full(0, 0, sw, sh);
   if (!(g.crop == full)) img = scene::cropped(img, g.crop);
-  if (img.isNull()) {
-    qWarning("Picture for parameter %d cropped to nothing", paramIndex);
-    return {};
-  }
+  if (img.isNull()) return fail(QStringLiteral("the picture was cropped to nothing"));
   const QString name = imageFileName(paramIndex, slot, g.quad);
   const QString path = writableFile(name);
-  if (path.isEmpty() || !scene::writePngAtomically(img, path)) return {};
+  if (path.isEmpty()) return fail(QStringLiteral("there is no folder to store it in"));
+  if (!scene::writePngAtomically(img, path)) return fail(QStringLiteral("could not write %1").arg(path));
   return name;
 }
 
@@ -119,7 +141,7 @@ bool removeImageListSlot(ThemeParameter &parameter, int k, const std::function<v
 }
 
 QString cachedFilename(const QString &name) {
-  return QStringLiteral("blr_") + name;
+  return kBlurredPrefix + name;
 }
 
 QImage blurredImageWithImage(const QImage &picture, double radius) {

@@ -17,6 +17,11 @@
 // The stored name of a picked picture: slot < 0 for the parameter's own
 // value, else the list slot; `quad` adds the ".quad" suffix.
 QString imageFileName(int paramIndex, int slot, bool quad);
+// The square companion of a stored picture: name + ".quad".
+QString squareCopyName(const QString &name);
+// Whether `name` is a file stored for parameter paramIndex: a picked picture
+// of any slot, its square companion, or the blurred copy of either.
+bool isStoredPictureOf(const QString &name, int paramIndex);
 
 // Where saveImageWithAR puts the picture: the size after the 1080-high and
 // 1920 x 1080 fitting, and the centred crop rectangle in that size. `quad`
@@ -32,8 +37,9 @@ ImageSaveGeometry imageSaveGeometry(Size picture, float r);
 // centre to that ratio, r <= 0 keeps the picture's own ratio (scaled to 1080
 // high); either way it is fitted into 1920 x 1080 first. Written atomically as
 // PNG to the writable folder; returns the file name, or an empty string (and a
-// log line) when the picture is empty or can't be written.
-QString saveImageWithAR(const QImage &picture, float r, int paramIndex, int slot);
+// log line, and the reason in `error` when given) when the picture is empty or
+// can't be written.
+QString saveImageWithAR(const QImage &picture, float r, int paramIndex, int slot, QString *error = nullptr);
 
 // Removes entry k of an image parameter's value list and moves the files of
 // the later entries to their new slot names ("image<P>_<i>.png", the ".quad"

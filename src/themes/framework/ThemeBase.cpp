@@ -152,8 +152,9 @@ void ThemeBase::setParameterValue(const std::optional<Value> &value, int index) 
       }
       break;
     case ParameterTypeFont:
+      if (value) p->valueString = value->toString();
+      break;
     default:
-      // The font editor writes the name into the record itself.
       break;
   }
 }

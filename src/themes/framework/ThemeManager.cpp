@@ -1,6 +1,5 @@
 #include "themes/framework/ThemeManager.h"
 
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QtDebug>
 #include <array>
@@ -38,9 +37,6 @@ constexpr std::array<ThemeRow, 12> kThemes{{
 
 struct Registry {
   std::array<ThemeManager::Factory, kThemes.size()> factories;
-  int currentIndex = 0;
-  ThemePtr current;
-  bool releaseHooked = false;
 };
 
 Registry &registry() {
@@ -55,12 +51,6 @@ void ensureRegistered() {
 
 bool validIndex(int index) {
   return index >= 0 && index < static_cast<int>(kThemes.size());
-}
-
-// The held theme owns fonts and pictures; let it go while the application
-// object still exists rather than at static destruction.
-void releaseCurrentTheme() {
-  registry().current.reset();
 }
 
 }  // namespace
@@ -85,11 +75,6 @@ ThemePtr ThemeManager::createThemeByIndex(int index, const std::shared_ptr<Audio
                                           const Rect &frame, const QByteArray *state, QString *error) {
   ensureRegistered();
   Registry &r = registry();
-  // Whatever happens, the request's index is the current one and the old
-  // theme is no longer held.
-  r.currentIndex = index;
-  r.current.reset();
-
   QString message;
   if (!validIndex(index)) {
     message = QString("There is no theme with index %1").arg(index);
@@ -97,27 +82,12 @@ ThemePtr ThemeManager::createThemeByIndex(int index, const std::shared_ptr<Audio
     message = QString("Theme \"%1\" is not available in this build").arg(kThemes[index].name);
   } else {
     ThemePtr theme = r.factories[index](engine, frame, state);
-    if (theme) {
-      if (!r.releaseHooked && QCoreApplication::instance()) {
-        qAddPostRoutine(releaseCurrentTheme);
-        r.releaseHooked = true;
-      }
-      r.current = theme;
-      return theme;
-    }
+    if (theme) return theme;
     message = QString("Theme \"%1\" could not be created").arg(kThemes[index].name);
   }
   qWarning().noquote() << message;
   if (error) *error = message;
   return nullptr;
-}
-
-int ThemeManager::getCurrentThemeId() {
-  return registry().currentIndex;
-}
-
-ThemePtr ThemeManager::getCurrentTheme() {
-  return registry().current;
 }
 
 void ThemeManager::registerTheme(int index, Factory factory) {

@@ -26,8 +26,6 @@ class ThemeManager {
   // this build does not have (error says which).
   static ThemePtr createThemeByIndex(int index, const std::shared_ptr<AudioEngine> &engine, const Rect &frame,
                                      const QByteArray *state, QString *error = nullptr);
-  static int getCurrentThemeId();
-  static ThemePtr getCurrentTheme();
 
   static void registerTheme(int index, Factory factory);
 };

@@ -9,17 +9,17 @@ ImageResizeCoverView::ImageResizeCoverView(const QRect &frame, QWidget *parent) 
 }
 
 void ImageResizeCoverView::setSize(QSizeF size) {
-  size_m = size;
+  size_ = size;
   const float w = static_cast<float>(width()), h = static_cast<float>(height());
   const float sw = static_cast<float>(size.width()), sh = static_cast<float>(size.height());
-  coverRect_m = QRectF(w / 2 - sw / 2, h / 2 - sh / 2, sw, sh);
+  coverRect_ = QRectF(w / 2 - sw / 2, h / 2 - sh / 2, sw, sh);
   update();
 }
 
 void ImageResizeCoverView::paintEvent(QPaintEvent *) {
-  if (size_m.width() == 0 || size_m.height() == 0) return;
+  if (size_.width() == 0 || size_.height() == 0) return;
   QPainter p(this);
   p.fillRect(rect(), QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.6f));
   p.setCompositionMode(QPainter::CompositionMode_Clear);
-  p.fillRect(coverRect_m, Qt::transparent);
+  p.fillRect(coverRect_, Qt::transparent);
 }

@@ -8,12 +8,12 @@ class ImageResizeCoverView : public QWidget {
  public:
   explicit ImageResizeCoverView(const QRect &frame, QWidget *parent = nullptr);
   void setSize(QSizeF size);
-  QRectF getCoverRect() const { return coverRect_m; }
+  QRectF getCoverRect() const { return coverRect_; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
 
  private:
-  QSizeF size_m;
-  QRectF coverRect_m;
+  QSizeF size_;
+  QRectF coverRect_;
 };

@@ -12,13 +12,13 @@ using namespace editors;
 
 ImageResizerView::ImageResizerView(const QRect &frame, const QImage &image, float aspectRatio,
                                    Completion completion, QWidget *parent)
-    : QWidget(parent), completionHandler_m(std::move(completion)), initialFrame_m(frame) {
+    : QWidget(parent), completionHandler_(std::move(completion)), initialFrame_(frame) {
   QImage picture = image;
   if (!picture.isNull() && picture.height() < 1080) {
     const float factor = 1080.0f / static_cast<float>(picture.height());
     picture = scene::scaledHighQuality(picture, Size{std::round(picture.width() * factor), 1080.0});
   }
-  origImage_m = picture;
+  origImage_ = picture;
   setGeometry(frame);
   setAutoFillBackground(true);
   QPalette pal = palette();
@@ -33,19 +33,19 @@ ImageResizerView::ImageResizerView(const QRect &frame, const QImage &image, floa
   coverView = new ImageResizeCoverView(QRect(0, 0, frame.width(), frame.height()), this);
   coverView->setSize(coverSize(screen, aspectRatio));
 
-  const double d = origImage_m.isNull() ? 1.0 : double(origImage_m.height()) / origImage_m.width();
-  minZoom_m = aspectRatio > d ? aspectRatio / d : 1.0;
-  zoom_m = minZoom_m;
+  const double d = origImage_.isNull() ? 1.0 : double(origImage_.height()) / origImage_.width();
+  minZoom_ = aspectRatio > d ? aspectRatio / d : 1.0;
+  zoom_ = minZoom_;
 
   const int Wv = frame.width(), Hv = frame.height();
   okButton = makeIconButton(this, QStringLiteral("apply_btn"), QStringLiteral("Use this part"));
   okButton->setIconSize(QSize(100, 100));
   okButton->setGeometry(Wv / 2 - 50, Hv - 136, 100, 100);
-  connect(okButton, &QPushButton::clicked, this, [this] { okBtn(); });
+  connect(okButton, &QPushButton::clicked, this, [this] { accept(); });
   cancelButton = makeIconButton(this, QStringLiteral("close_btn"), QStringLiteral("Cancel"));
   cancelButton->setIconSize(QSize(30, 30));
   cancelButton->setGeometry(Wv - 66, 36, 30, 30);
-  connect(cancelButton, &QPushButton::clicked, this, [this] { cancelBtn(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
   updateOrigImage();
 }
 
@@ -75,10 +75,10 @@ QRect ImageResizerView::cropRect(const QRectF &view, QSize picture, const QRectF
 }
 
 void ImageResizerView::updateOrigImage() {
-  const double Wv = initialFrame_m.width(), Hv = initialFrame_m.height(), z = zoom_m;
-  imageFrame_ = QRectF(Wv / 2 - Wv * z / 2 + offsx_m, Hv / 2 - Hv * z / 2 + offsy_m, Wv * z, Hv * z);
+  const double Wv = initialFrame_.width(), Hv = initialFrame_.height(), z = zoom_;
+  imageFrame_ = QRectF(Wv / 2 - Wv * z / 2 + offsx_, Hv / 2 - Hv * z / 2 + offsy_, Wv * z, Hv * z);
   const QRectF C = coverView->getCoverRect();
-  const QRectF inner = getImageRect(imageFrame_.size(), QSizeF(origImage_m.size()));
+  const QRectF inner = getImageRect(imageFrame_.size(), QSizeF(origImage_.size()));
   const QRectF R = inner.translated(imageFrame_.topLeft());
   if (!R.contains(C)) {
     double left = std::min(C.left(), R.left());
@@ -86,31 +86,31 @@ void ImageResizerView::updateOrigImage() {
     double top = std::min(C.top(), R.top());
     if (top + R.height() < C.bottom()) top = C.bottom() - R.height();
     const QPointF origin(left - inner.x(), top - inner.y());
-    offsx_m = origin.x() - (Wv / 2 - Wv * z / 2);
-    offsy_m = origin.y() - (Hv / 2 - Hv * z / 2);
+    offsx_ = origin.x() - (Wv / 2 - Wv * z / 2);
+    offsy_ = origin.y() - (Hv / 2 - Hv * z / 2);
     imageFrame_.moveTopLeft(origin);
   }
   update();
 }
 
 void ImageResizerView::zoomBy(double delta) {
-  zoom_m = std::clamp(zoom_m + delta, minZoom_m, std::max(20.0, minZoom_m));
+  zoom_ = std::clamp(zoom_ + delta, minZoom_, std::max(20.0, minZoom_));
   updateOrigImage();
 }
 
 void ImageResizerView::panBy(double dx, double dy) {
-  offsx_m += dx;
-  offsy_m += dy;
+  offsx_ += dx;
+  offsy_ += dy;
   updateOrigImage();
 }
 
 void ImageResizerView::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.fillRect(rect(), Qt::black);
-  if (origImage_m.isNull()) return;
+  if (origImage_.isNull()) return;
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QRectF inner = getImageRect(imageFrame_.size(), QSizeF(origImage_m.size()));
-  p.drawImage(inner.translated(imageFrame_.topLeft()), origImage_m);
+  const QRectF inner = getImageRect(imageFrame_.size(), QSizeF(origImage_.size()));
+  p.drawImage(inner.translated(imageFrame_.topLeft()), origImage_);
 }
 
 void ImageResizerView::wheelEvent(QWheelEvent *event) {
@@ -134,10 +134,10 @@ void ImageResizerView::keyPressEvent(QKeyEvent *event) {
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      okBtn();
+      accept();
       return;
     case Qt::Key_Escape:
-      cancelBtn();
+      cancel();
       return;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
@@ -151,14 +151,13 @@ void ImageResizerView::keyPressEvent(QKeyEvent *event) {
   }
 }
 
-void ImageResizerView::okBtn() {
-  if (origImage_m.isNull()) return cancelBtn();
-  const QRect crop =
-      cropRect(imageFrame_, origImage_m.size(), coverView->getCoverRect()) & origImage_m.rect();
-  finish(crop.isEmpty() ? QImage() : origImage_m.copy(crop));
+void ImageResizerView::accept() {
+  if (origImage_.isNull()) return cancel();
+  const QRect crop = cropRect(imageFrame_, origImage_.size(), coverView->getCoverRect()) & origImage_.rect();
+  finish(crop.isEmpty() ? QImage() : origImage_.copy(crop));
 }
 
-void ImageResizerView::cancelBtn() {
+void ImageResizerView::cancel() {
   finish(QImage());
 }
 
@@ -166,6 +165,6 @@ void ImageResizerView::finish(const QImage &result) {
   if (finished_) return;
   finished_ = true;
   hide();
-  if (completionHandler_m) completionHandler_m(result);
+  if (completionHandler_) completionHandler_(result);
   deleteLater();
 }

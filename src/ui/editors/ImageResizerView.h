@@ -18,8 +18,8 @@ class ImageResizerView : public QWidget {
   ImageResizerView(const QRect &frame, const QImage &image, float aspectRatio, Completion completion,
                    QWidget *parent = nullptr);
 
-  void okBtn();
-  void cancelBtn();
+  void accept();
+  void cancel();
   // Zoom by `delta` (clamped to minZoom ... 20) / pan by (dx, dy) points.
   void zoomBy(double delta);
   void panBy(double dx, double dy);
@@ -33,10 +33,10 @@ class ImageResizerView : public QWidget {
   // The pixel rectangle of the picture under the window.
   static QRect cropRect(const QRectF &imageViewFrame, QSize picture, const QRectF &window);
 
-  double zoom() const { return zoom_m; }
-  double minZoom() const { return minZoom_m; }
+  double zoom() const { return zoom_; }
+  double minZoom() const { return minZoom_; }
   QRectF imageViewFrame() const { return imageFrame_; }
-  QImage origImage() const { return origImage_m; }
+  QImage origImage() const { return origImage_; }
   ImageResizeCoverView *coverView = nullptr;
   QPushButton *okButton = nullptr;
   QPushButton *cancelButton = nullptr;
@@ -50,11 +50,11 @@ class ImageResizerView : public QWidget {
 
  private:
   void finish(const QImage &result);
-  Completion completionHandler_m;
-  QImage origImage_m;
-  double zoom_m = 1, minZoom_m = 1;
-  double offsx_m = 0, offsy_m = 0;
-  QRect initialFrame_m;
+  Completion completionHandler_;
+  QImage origImage_;
+  double zoom_ = 1, minZoom_ = 1;
+  double offsx_ = 0, offsy_ = 0;
+  QRect initialFrame_;
   QRectF imageFrame_;
   QPointF lastDrag_;
   bool finished_ = false;

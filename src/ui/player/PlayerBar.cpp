@@ -73,60 +73,60 @@ PlayerBar::PlayerBar(QWidget *parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   resize(320, kHeight);
 
-  playpause_m = new QToolButton(this);
-  playpause_m->setObjectName(QStringLiteral("playPause"));
-  playpause_m->setAutoRaise(true);
-  playpause_m->setFocusPolicy(Qt::TabFocus);
-  playpause_m->setIconSize(QSize(22, 22));
-  playpause_m->setStyleSheet(
+  playpause_ = new QToolButton(this);
+  playpause_->setObjectName(QStringLiteral("playPause"));
+  playpause_->setAutoRaise(true);
+  playpause_->setFocusPolicy(Qt::TabFocus);
+  playpause_->setIconSize(QSize(22, 22));
+  playpause_->setStyleSheet(
       QStringLiteral("QToolButton { border: none; background: transparent; color: white; }"
                      "QToolButton:hover { background: #262626; }"
                      "QToolButton:pressed { background: #333333; }"
                      "QToolButton:focus { border: 1px solid #f5c400; }"));
-  connect(playpause_m, &QToolButton::clicked, this, &PlayerBar::playPauseClicked);
+  connect(playpause_, &QToolButton::clicked, this, &PlayerBar::playPauseClicked);
   setPlayingVisual(false);
 
   // 60 ticks per second from whole-millisecond intervals: 17, 17, 16 ms.
-  refresh_m.setTimerType(Qt::PreciseTimer);
-  refresh_m.setInterval(17);
-  connect(&refresh_m, &QTimer::timeout, this, &PlayerBar::update60Hz);
+  refresh_.setTimerType(Qt::PreciseTimer);
+  refresh_.setInterval(17);
+  connect(&refresh_, &QTimer::timeout, this, &PlayerBar::update60Hz);
 }
 
 PlayerBar::~PlayerBar() = default;
 
 void PlayerBar::setPeakSource(PeakSource source) {
-  peaks_m = std::move(source);
+  peaks_ = std::move(source);
   update();
 }
 
 void PlayerBar::setPositionSource(PositionSource source) {
-  positionSource_m = std::move(source);
+  positionSource_ = std::move(source);
   update();
 }
 
 void PlayerBar::setTotalTime(float seconds) {
-  totalTime_m = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0f;
+  totalTime_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0f;
   update();
 }
 
 float PlayerBar::position() const {
-  if (!positionSource_m) return 0.0f;
-  const float p = positionSource_m();
+  if (!positionSource_) return 0.0f;
+  const float p = positionSource_();
   return std::isfinite(p) ? p : 0.0f;
 }
 
 void PlayerBar::setHalted(bool halted) {
-  halted_m = halted;
+  halted_ = halted;
   updateRefreshTimer();
 }
 
 void PlayerBar::setPlayingVisual(bool playing) {
-  playing_m = playing;
-  playpause_m->setIcon(resourceIcon(playing ? QStringLiteral("pause") : QStringLiteral("play")));
+  playing_ = playing;
+  playpause_->setIcon(resourceIcon(playing ? QStringLiteral("pause") : QStringLiteral("play")));
   const QString action = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
-  playpause_m->setAccessibleName(action);
-  playpause_m->setToolTip(action + QStringLiteral(" (Space)"));
-  if (playpause_m->icon().isNull()) playpause_m->setText(action);
+  playpause_->setAccessibleName(action);
+  playpause_->setToolTip(action + QStringLiteral(" (Space)"));
+  if (playpause_->icon().isNull()) playpause_->setText(action);
 }
 
 std::vector<QRectF> PlayerBar::peakLines(const QSizeF &size, const PeakSource &peaks) {
@@ -159,7 +159,7 @@ float PlayerBar::timeAtX(double x, const QSizeF &size, float totalTime) {
 }
 
 float PlayerBar::clampedTimeAt(double x) const {
-  return std::clamp(timeAtX(x, QSizeF(size()), totalTime_m), 0.0f, totalTime_m);
+  return std::clamp(timeAtX(x, QSizeF(size()), totalTime_), 0.0f, totalTime_);
 }
 
 void PlayerBar::paintEvent(QPaintEvent *) {
@@ -167,10 +167,10 @@ void PlayerBar::paintEvent(QPaintEvent *) {
   p.fillRect(rect(), Qt::black);
   p.setRenderHint(QPainter::Antialiasing);
   const QSizeF s(size());
-  for (const QRectF &line : peakLines(s, peaks_m)) p.fillRect(line, Qt::white);
+  for (const QRectF &line : peakLines(s, peaks_)) p.fillRect(line, Qt::white);
   // The playhead lightens what lies under it, so the outline shows through.
   p.setCompositionMode(QPainter::CompositionMode_Screen);
-  p.fillRect(playheadRect(s, position(), totalTime_m), QColor::fromRgbF(1, 1, 0, 1));
+  p.fillRect(playheadRect(s, position(), totalTime_), QColor::fromRgbF(1, 1, 0, 1));
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (hasFocus()) {
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -180,7 +180,7 @@ void PlayerBar::paintEvent(QPaintEvent *) {
 }
 
 void PlayerBar::resizeEvent(QResizeEvent *) {
-  playpause_m->setGeometry(0, 0, height(), height());
+  playpause_->setGeometry(0, 0, height(), height());
 }
 
 void PlayerBar::showEvent(QShowEvent *) {
@@ -188,10 +188,10 @@ void PlayerBar::showEvent(QShowEvent *) {
 }
 void PlayerBar::hideEvent(QHideEvent *) {
   updateRefreshTimer();
-  if (touchDown_m) {
-    touchDown_m = false;
+  if (touchDown_) {
+    touchDown_ = false;
     setPlayingVisual(true);
-    emit scrubFinished(std::clamp(position(), 0.0f, totalTime_m));
+    emit scrubFinished(std::clamp(position(), 0.0f, totalTime_));
   }
 }
 
@@ -218,28 +218,28 @@ void PlayerBar::keyPressEvent(QKeyEvent *event) {
       target = 0;
       break;
     case Qt::Key_End:
-      target = totalTime_m;
+      target = totalTime_;
       break;
     default:
       QWidget::keyPressEvent(event);
       return;
   }
-  emit seekRequested(std::clamp(target, 0.0f, totalTime_m));
+  emit seekRequested(std::clamp(target, 0.0f, totalTime_));
 }
 
 void PlayerBar::updateRefreshTimer() {
-  const bool run = isVisible() && !halted_m;
-  if (run && !refresh_m.isActive()) {
-    refreshPhase_m = 0;
-    refresh_m.start(17);
+  const bool run = isVisible() && !halted_;
+  if (run && !refresh_.isActive()) {
+    refreshPhase_ = 0;
+    refresh_.start(17);
   } else if (!run) {
-    refresh_m.stop();
+    refresh_.stop();
   }
 }
 
 void PlayerBar::update60Hz() {
-  refreshPhase_m = (refreshPhase_m + 1) % 3;
-  refresh_m.setInterval(refreshPhase_m == 2 ? 16 : 17);
+  refreshPhase_ = (refreshPhase_ + 1) % 3;
+  refresh_.setInterval(refreshPhase_ == 2 ? 16 : 17);
   update();
   notifyAccessibleValue();
 }
@@ -247,8 +247,8 @@ void PlayerBar::update60Hz() {
 void PlayerBar::notifyAccessibleValue() {
   if (!QAccessible::isActive()) return;
   const int second = int(std::floor(position()));
-  if (second == lastAnnouncedSecond_m) return;
-  lastAnnouncedSecond_m = second;
+  if (second == lastAnnouncedSecond_) return;
+  lastAnnouncedSecond_ = second;
   QAccessibleValueChangeEvent event(this, double(position()));
   QAccessible::updateAccessibility(&event);
 }
@@ -259,20 +259,20 @@ void PlayerBar::mousePressEvent(QMouseEvent *event) {
     QWidget::mousePressEvent(event);
     return;
   }
-  touchDown_m = true;
+  touchDown_ = true;
   emit scrubStarted(clampedTimeAt(x));
   update();
 }
 
 void PlayerBar::mouseMoveEvent(QMouseEvent *event) {
-  if (!touchDown_m) return;
+  if (!touchDown_) return;
   emit scrubMoved(clampedTimeAt(event->position().x()));
   update();
 }
 
 void PlayerBar::mouseReleaseEvent(QMouseEvent *event) {
-  if (!touchDown_m || event->button() != Qt::LeftButton) return;
-  touchDown_m = false;
+  if (!touchDown_ || event->button() != Qt::LeftButton) return;
+  touchDown_ = false;
   const float t = clampedTimeAt(event->position().x());
   setPlayingVisual(true);
   emit scrubFinished(t);

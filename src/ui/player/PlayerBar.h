@@ -47,20 +47,20 @@ class PlayerBar : public QWidget {
   void setPeakSource(PeakSource source);
   void setPositionSource(PositionSource source);
   void setTotalTime(float seconds);
-  float totalTime() const { return totalTime_m; }
+  float totalTime() const { return totalTime_; }
   // The position the source reports (0 without a source).
   float position() const;
 
   // A halted bar stops its refresh timer (while a song loads, say).
   void setHalted(bool halted);
-  bool isHalted() const { return halted_m; }
-  bool isRefreshing() const { return refresh_m.isActive(); }
+  bool isHalted() const { return halted_; }
+  bool isRefreshing() const { return refresh_.isActive(); }
 
   // Shows "pause" (playing) or "play" (stopped) on the button.
   void setPlayingVisual(bool playing);
-  bool playingVisual() const { return playing_m; }
-  bool isScrubbing() const { return touchDown_m; }
-  QToolButton *playPauseButton() const { return playpause_m; }
+  bool playingVisual() const { return playing_; }
+  bool isScrubbing() const { return touchDown_; }
+  QToolButton *playPauseButton() const { return playpause_; }
 
   // The drawing of a W x H bar (the play button's square is H wide):
   // a one-pixel line every 4 pixels from x = H, centred on the middle line,
@@ -97,14 +97,14 @@ class PlayerBar : public QWidget {
   float clampedTimeAt(double x) const;
   void notifyAccessibleValue();
 
-  PeakSource peaks_m;
-  PositionSource positionSource_m;
-  float totalTime_m = 0;
-  bool halted_m = false;
-  bool touchDown_m = false;
-  bool playing_m = false;
-  QToolButton *playpause_m = nullptr;
-  QTimer refresh_m;
-  int refreshPhase_m = 0;
-  int lastAnnouncedSecond_m = -1;
+  PeakSource peaks_;
+  PositionSource positionSource_;
+  float totalTime_ = 0;
+  bool halted_ = false;
+  bool touchDown_ = false;
+  bool playing_ = false;
+  QToolButton *playpause_ = nullptr;
+  QTimer refresh_;
+  int refreshPhase_ = 0;
+  int lastAnnouncedSecond_ = -1;
 };

@@ -55,11 +55,11 @@ MovieDialogServices MovieDialogServices::desktop() {
 MovieDialog::MovieDialog(const QString &moviePath, const QString &failure, QWidget *parent,
                          MovieDialogServices services)
     : QDialog(parent),
-      moviePath_m(moviePath),
-      failed_m(!failure.isEmpty() || moviePath.isEmpty()),
-      services_m(std::move(services)) {
+      moviePath_(moviePath),
+      failed_(!failure.isEmpty() || moviePath.isEmpty()),
+      services_(std::move(services)) {
   setObjectName(QStringLiteral("movieDialog"));
-  setWindowTitle(failed_m ? QStringLiteral("Export failed") : QStringLiteral("Movie"));
+  setWindowTitle(failed_ ? QStringLiteral("Export failed") : QStringLiteral("Movie"));
   setModal(true);
   setStyleSheet(QStringLiteral(
       "MovieDialog { background: #1b1b1b; }"
@@ -81,14 +81,14 @@ MovieDialog::MovieDialog(const QString &moviePath, const QString &failure, QWidg
   layout->setContentsMargins(22, 20, 22, 18);
   layout->setSpacing(10);
 
-  if (!failed_m) {
-    poster_m = new QLabel(this);
-    poster_m->setObjectName(QStringLiteral("moviePoster"));
-    poster_m->setAlignment(Qt::AlignCenter);
-    poster_m->setFixedSize(480, 270);
-    poster_m->setAccessibleName(QStringLiteral("Movie picture"));
-    poster_m->hide();
-    layout->addWidget(poster_m, 0, Qt::AlignHCenter);
+  if (!failed_) {
+    poster_ = new QLabel(this);
+    poster_->setObjectName(QStringLiteral("moviePoster"));
+    poster_->setAlignment(Qt::AlignCenter);
+    poster_->setFixedSize(480, 270);
+    poster_->setAccessibleName(QStringLiteral("Movie picture"));
+    poster_->hide();
+    layout->addWidget(poster_, 0, Qt::AlignHCenter);
   }
 
   auto *caption = new QLabel(QString::fromUtf8(delivery::kShareCaption), this);
@@ -96,7 +96,7 @@ MovieDialog::MovieDialog(const QString &moviePath, const QString &failure, QWidg
   caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(caption);
 
-  if (failed_m) {
+  if (failed_) {
     auto *reason =
         new QLabel(failure.isEmpty() ? QStringLiteral("The movie could not be written.") : failure, this);
     reason->setObjectName(QStringLiteral("movieFailure"));
@@ -104,7 +104,7 @@ MovieDialog::MovieDialog(const QString &moviePath, const QString &failure, QWidg
     reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(reason);
   } else {
-    const QFileInfo info(moviePath_m);
+    const QFileInfo info(moviePath_);
     auto *file = new QLabel(
         QStringLiteral("%1 \u00b7 %2").arg(info.absoluteFilePath(), QLocale().formattedDataSize(info.size())),
         this);
@@ -124,7 +124,7 @@ MovieDialog::MovieDialog(const QString &moviePath, const QString &failure, QWidg
     };
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    const bool instagram = services_m.instagramAvailable && services_m.instagramAvailable();
+    const bool instagram = services_.instagramAvailable && services_.instagramAvailable();
     for (int a = 0; a < ActionCount; ++a) {
       if (a == Instagram && !instagram) continue;
       auto *b = new QPushButton(QString::fromUtf8(kActions[a].title), this);
@@ -138,23 +138,23 @@ MovieDialog::MovieDialog(const QString &moviePath, const QString &failure, QWidg
         b->setIconSize(QSize(14, 14));
       }
       row->addWidget(b);
-      actions_m[a] = b;
+      actions_[a] = b;
     }
     row->addStretch(1);
     layout->addLayout(row);
-    connect(actions_m[Play], &QPushButton::clicked, this, &MovieDialog::play);
-    connect(actions_m[ShowInFolder], &QPushButton::clicked, this, &MovieDialog::showInFolder);
-    connect(actions_m[SaveCopy], &QPushButton::clicked, this, &MovieDialog::saveCopy);
-    connect(actions_m[Copy], &QPushButton::clicked, this, &MovieDialog::copyToClipboard);
-    if (actions_m[Instagram])
-      connect(actions_m[Instagram], &QPushButton::clicked, this, &MovieDialog::shareToInstagram);
+    connect(actions_[Play], &QPushButton::clicked, this, &MovieDialog::play);
+    connect(actions_[ShowInFolder], &QPushButton::clicked, this, &MovieDialog::showInFolder);
+    connect(actions_[SaveCopy], &QPushButton::clicked, this, &MovieDialog::saveCopy);
+    connect(actions_[Copy], &QPushButton::clicked, this, &MovieDialog::copyToClipboard);
+    if (actions_[Instagram])
+      connect(actions_[Instagram], &QPushButton::clicked, this, &MovieDialog::shareToInstagram);
   }
 
-  status_m = new QLabel(this);
-  status_m->setObjectName(QStringLiteral("movieStatus"));
-  status_m->setWordWrap(true);
-  status_m->setAccessibleName(QStringLiteral("Status"));
-  layout->addWidget(status_m);
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("movieStatus"));
+  status_->setWordWrap(true);
+  status_->setAccessibleName(QStringLiteral("Status"));
+  layout->addWidget(status_);
 
   auto *bottom = new QHBoxLayout;
   bottom->addStretch(1);
@@ -166,55 +166,55 @@ MovieDialog::MovieDialog(const QString &moviePath, const QString &failure, QWidg
   bottom->addWidget(close);
   layout->addLayout(bottom);
 
-  if (actions_m[Play]) actions_m[Play]->setFocus();
+  if (actions_[Play]) actions_[Play]->setFocus();
 }
 
 void MovieDialog::setPoster(const QImage &poster) {
-  if (!poster_m || poster.isNull()) return;
+  if (!poster_ || poster.isNull()) return;
   const qreal dpr = devicePixelRatioF();
-  QPixmap pm = QPixmap::fromImage(poster.scaled((QSizeF(poster_m->size()) * dpr).toSize(),
-                                                Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  QPixmap pm = QPixmap::fromImage(
+      poster.scaled((QSizeF(poster_->size()) * dpr).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
   pm.setDevicePixelRatio(dpr);
-  poster_m->setPixmap(pm);
-  poster_m->show();
+  poster_->setPixmap(pm);
+  poster_->show();
 }
 
 QString MovieDialog::statusText() const {
-  return status_m->text();
+  return status_->text();
 }
 
 QPushButton *MovieDialog::actionButton(Action action) const {
-  return action >= 0 && action < ActionCount ? actions_m[action] : nullptr;
+  return action >= 0 && action < ActionCount ? actions_[action] : nullptr;
 }
 
 void MovieDialog::setStatus(const QString &text, bool error) {
-  status_m->setStyleSheet(error ? QStringLiteral("color: #ff8a80;") : QString());
-  status_m->setText(text);
+  status_->setStyleSheet(error ? QStringLiteral("color: #ff8a80;") : QString());
+  status_->setText(text);
 }
 
 bool MovieDialog::play() {
-  if (failed_m) return false;
-  const bool ok = services_m.openUrl && services_m.openUrl(QUrl::fromLocalFile(moviePath_m));
+  if (failed_) return false;
+  const bool ok = services_.openUrl && services_.openUrl(QUrl::fromLocalFile(moviePath_));
   if (!ok) setStatus(QStringLiteral("No application could play the movie."), true);
   return ok;
 }
 
 bool MovieDialog::showInFolder() {
-  if (failed_m) return false;
-  const bool ok = services_m.showInFolder && services_m.showInFolder(moviePath_m);
+  if (failed_) return false;
+  const bool ok = services_.showInFolder && services_.showInFolder(moviePath_);
   if (!ok) setStatus(QStringLiteral("The folder could not be shown."), true);
   return ok;
 }
 
 bool MovieDialog::saveCopy() {
-  if (failed_m || !services_m.chooseSavePath) return false;
-  QDir().mkpath(services_m.moviesFolder);
+  if (failed_ || !services_.chooseSavePath) return false;
+  QDir().mkpath(services_.moviesFolder);
   const QString suggested =
-      QDir(services_m.moviesFolder).filePath(delivery::copyFileName(QDateTime::currentDateTime()));
-  const QString target = services_m.chooseSavePath(this, suggested);
+      QDir(services_.moviesFolder).filePath(delivery::copyFileName(QDateTime::currentDateTime()));
+  const QString target = services_.chooseSavePath(this, suggested);
   if (target.isEmpty()) return false;
   QString error;
-  if (!delivery::copyMovie(moviePath_m, target, &error)) {
+  if (!delivery::copyMovie(moviePath_, target, &error)) {
     setStatus(QStringLiteral("The copy was not saved: %1").arg(error), true);
     return false;
   }
@@ -223,11 +223,11 @@ bool MovieDialog::saveCopy() {
 }
 
 void MovieDialog::copyToClipboard() {
-  if (failed_m) return;
-  const QUrl url = QUrl::fromLocalFile(QFileInfo(moviePath_m).absoluteFilePath());
+  if (failed_) return;
+  const QUrl url = QUrl::fromLocalFile(QFileInfo(moviePath_).absoluteFilePath());
   auto *data = new QMimeData;
   data->setUrls({url});  // text/uri-list
-  data->setText(QFileInfo(moviePath_m).absoluteFilePath());
+  data->setText(QFileInfo(moviePath_).absoluteFilePath());
   // GNOME's file managers paste files from this form.
   data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
   QApplication::clipboard()->setMimeData(data);
@@ -235,18 +235,18 @@ void MovieDialog::copyToClipboard() {
 }
 
 bool MovieDialog::shareToInstagram() {
-  if (failed_m) return false;
-  QDir().mkpath(services_m.moviesFolder);
-  const QString target = delivery::uniquePathInFolder(services_m.moviesFolder,
+  if (failed_) return false;
+  QDir().mkpath(services_.moviesFolder);
+  const QString target = delivery::uniquePathInFolder(services_.moviesFolder,
                                                       delivery::copyFileName(QDateTime::currentDateTime()));
   QString error;
-  if (!delivery::copyMovie(moviePath_m, target, &error)) {
+  if (!delivery::copyMovie(moviePath_, target, &error)) {
     setStatus(QStringLiteral("The copy for Instagram was not saved: %1").arg(error), true);
     return false;
   }
   const QString asset = QUrl::fromLocalFile(target).toString(QUrl::FullyEncoded);
   const QUrl handOver = QUrl::fromEncoded(delivery::instagramHandOverUrl(asset).toUtf8(), QUrl::StrictMode);
-  if (!services_m.openUrl || !services_m.openUrl(handOver)) {
+  if (!services_.openUrl || !services_.openUrl(handOver)) {
     setStatus(QStringLiteral("Saved a copy as %1, but Instagram could not be opened.").arg(target), true);
     return false;
   }

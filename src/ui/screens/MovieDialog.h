@@ -51,8 +51,8 @@ class MovieDialog : public QDialog {
   // A picture of the movie (a frame of it) shown above the caption.
   void setPoster(const QImage &poster);
 
-  bool isFailure() const { return failed_m; }
-  QString moviePath() const { return moviePath_m; }
+  bool isFailure() const { return failed_; }
+  QString moviePath() const { return moviePath_; }
   // The line under the actions that says how the last one went.
   QString statusText() const;
   // The button of an action; null when the dialog does not offer it.
@@ -68,10 +68,10 @@ class MovieDialog : public QDialog {
  private:
   void setStatus(const QString &text, bool error = false);
 
-  QString moviePath_m;
-  bool failed_m;
-  MovieDialogServices services_m;
-  QLabel *poster_m = nullptr;
-  QLabel *status_m = nullptr;
-  QPushButton *actions_m[ActionCount] = {};
+  QString moviePath_;
+  bool failed_;
+  MovieDialogServices services_;
+  QLabel *poster_ = nullptr;
+  QLabel *status_ = nullptr;
+  QPushButton *actions_[ActionCount] = {};
 };

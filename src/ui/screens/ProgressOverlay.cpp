@@ -33,8 +33,8 @@ RenderProgressBar::RenderProgressBar(QWidget *parent) : QProgressBar(parent) {
 }
 
 void RenderProgressBar::setProgress(float progress) {
-  progress_m = std::isfinite(progress) ? std::clamp(progress, 0.0f, 1.0f) : 0.0f;
-  setValue(int(std::lround(progress_m * 1000)));
+  progress_ = std::isfinite(progress) ? std::clamp(progress, 0.0f, 1.0f) : 0.0f;
+  setValue(int(std::lround(progress_ * 1000)));
   update();
 }
 
@@ -56,18 +56,18 @@ void RenderProgressBar::paintEvent(QPaintEvent *) {
 
 Spinner::Spinner(QWidget *parent) : QWidget(parent) {
   setAccessibleName(QStringLiteral("Working"));
-  timer_m.setInterval(1000 / 12);
-  connect(&timer_m, &QTimer::timeout, this, [this] {
-    step_m = (step_m + 1) % 12;
+  timer_.setInterval(1000 / 12);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    step_ = (step_ + 1) % 12;
     update();
   });
 }
 
 void Spinner::start() {
-  timer_m.start();
+  timer_.start();
 }
 void Spinner::stop() {
-  timer_m.stop();
+  timer_.stop();
   update();
 }
 
@@ -79,7 +79,7 @@ void Spinner::paintEvent(QPaintEvent *) {
   const double inner = side * 0.16, outer = side * 0.34;
   for (int i = 0; i < 12; ++i) {
     // The spoke at the current step is brightest; the others trail off.
-    const int age = (step_m - i + 12) % 12;
+    const int age = (step_ - i + 12) % 12;
     const double alpha = isSpinning() ? 1.0 - age / 13.0 : 0.35;
     p.setPen(QPen(QColor::fromRgbF(1, 1, 1, alpha), side * 0.06, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(0, -inner), QPointF(0, -outer));
@@ -90,7 +90,7 @@ void Spinner::paintEvent(QPaintEvent *) {
 // --- ProgressOverlay -------------------------------------------------------------
 
 ProgressOverlay::ProgressOverlay(QWidget *parent, const QString &description, int jobId, bool canSkip)
-    : QWidget(parent), jobId_m(jobId) {
+    : QWidget(parent), jobId_(jobId) {
   setObjectName(QStringLiteral("progressOverlay"));
   setAccessibleName(description);
   setAutoFillBackground(true);
@@ -98,40 +98,40 @@ ProgressOverlay::ProgressOverlay(QWidget *parent, const QString &description, in
   pal.setColor(QPalette::Window, kGround);
   pal.setColor(QPalette::WindowText, Qt::white);
   setPalette(pal);
-  clock_m.start();
+  clock_.start();
 
-  title_m = new QLabel(description, this);
-  title_m->setAlignment(Qt::AlignCenter);
-  title_m->setFont(sized(font(), 18, true));
-  subtitle_m = new QLabel(QStringLiteral("Do not leave this view until finished!"), this);
-  subtitle_m->setAlignment(Qt::AlignCenter);
-  subtitle_m->setFont(sized(font(), 12, false));
-  percent_m = new RenderProgressBar(this);
-  status_m = new QLabel(this);
-  status_m->setObjectName(QStringLiteral("renderStatus"));
-  status_m->setAlignment(Qt::AlignCenter);
-  status_m->setFont(sized(font(), 12, false));
-  status_m->setStyleSheet(QStringLiteral("color: #a8a8a8;"));
+  title_ = new QLabel(description, this);
+  title_->setAlignment(Qt::AlignCenter);
+  title_->setFont(sized(font(), 18, true));
+  subtitle_ = new QLabel(QStringLiteral("Do not leave this view until finished!"), this);
+  subtitle_->setAlignment(Qt::AlignCenter);
+  subtitle_->setFont(sized(font(), 12, false));
+  percent_ = new RenderProgressBar(this);
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("renderStatus"));
+  status_->setAlignment(Qt::AlignCenter);
+  status_->setFont(sized(font(), 12, false));
+  status_->setStyleSheet(QStringLiteral("color: #a8a8a8;"));
 
   if (canSkip) {
-    skip_m = new QPushButton(QStringLiteral("Cancel"), this);
-    skip_m->setObjectName(QStringLiteral("cancelRender"));
-    skip_m->setAccessibleName(QStringLiteral("Cancel"));
-    skip_m->setAccessibleDescription(QStringLiteral("Stop rendering the movie"));
-    skip_m->setFocusPolicy(Qt::TabFocus);
-    skip_m->setAutoDefault(false);
-    skip_m->setFont(sized(font(), 15, false));
-    skip_m->setCursor(Qt::PointingHandCursor);
-    skip_m->setStyleSheet(QStringLiteral(
+    skip_ = new QPushButton(QStringLiteral("Cancel"), this);
+    skip_->setObjectName(QStringLiteral("cancelRender"));
+    skip_->setAccessibleName(QStringLiteral("Cancel"));
+    skip_->setAccessibleDescription(QStringLiteral("Stop rendering the movie"));
+    skip_->setFocusPolicy(Qt::TabFocus);
+    skip_->setAutoDefault(false);
+    skip_->setFont(sized(font(), 15, false));
+    skip_->setCursor(Qt::PointingHandCursor);
+    skip_->setStyleSheet(QStringLiteral(
         "QPushButton { color: #ff3b30; background: #212121; border: 2px solid #ff3b30; border-radius: 2px; }"
         "QPushButton:hover { background: #2c2020; }"
         "QPushButton:pressed { color: white; }"
         "QPushButton:focus { border-color: #ff7a70; }"));
-    connect(skip_m, &QPushButton::clicked, this, &ProgressOverlay::skipJob);
+    connect(skip_, &QPushButton::clicked, this, &ProgressOverlay::skipJob);
   }
 
-  wheel_m = new Spinner(this);
-  wheel_m->start();
+  wheel_ = new Spinner(this);
+  wheel_->start();
 
   if (parent) {
     parent->installEventFilter(this);
@@ -144,12 +144,12 @@ void ProgressOverlay::resizeEvent(QResizeEvent *) {
   const int w = width(), h = height();
   const float c = float(h) / 2.0f;
   const int titleY = int(std::lround(c - 76));
-  title_m->setGeometry(0, titleY, w, 30);
-  subtitle_m->setGeometry(0, titleY + 22, w, 30);
-  percent_m->setGeometry(int(std::lround(w / 2.0 - 150)), int(std::lround(c - 12)), 300, 25);
-  status_m->setGeometry(0, percent_m->geometry().bottom() + 8, w, 20);
-  if (skip_m) skip_m->setGeometry(int(std::lround(w / 2.0 - 103)), int(std::lround(0.63 * h)), 206, 52);
-  wheel_m->setGeometry(int(std::lround(w / 2.0 - 50)), int(std::lround(0.83 * h)), 100, 100);
+  title_->setGeometry(0, titleY, w, 30);
+  subtitle_->setGeometry(0, titleY + 22, w, 30);
+  percent_->setGeometry(int(std::lround(w / 2.0 - 150)), int(std::lround(c - 12)), 300, 25);
+  status_->setGeometry(0, percent_->geometry().bottom() + 8, w, 20);
+  if (skip_) skip_->setGeometry(int(std::lround(w / 2.0 - 103)), int(std::lround(0.63 * h)), 206, 52);
+  wheel_->setGeometry(int(std::lround(w / 2.0 - 50)), int(std::lround(0.83 * h)), 100, 100);
 }
 
 bool ProgressOverlay::eventFilter(QObject *watched, QEvent *event) {
@@ -159,7 +159,7 @@ bool ProgressOverlay::eventFilter(QObject *watched, QEvent *event) {
 
 bool ProgressOverlay::focusNextPrevChild(bool) {
   // Tab never leaves the overlay for the controls it hides.
-  if (skip_m) skip_m->setFocus(Qt::TabFocusReason);
+  if (skip_) skip_->setFocus(Qt::TabFocusReason);
   return true;
 }
 
@@ -170,8 +170,8 @@ void ProgressOverlay::present() {
 }
 
 void ProgressOverlay::disappear() {
-  if (removing_m) return;
-  removing_m = true;
+  if (removing_) return;
+  removing_ = true;
   fade(1.0, 0.0, true);
 }
 
@@ -188,7 +188,7 @@ void ProgressOverlay::fade(double from, double to, bool thenRemove) {
       hide();
       emit disappeared();
       deleteLater();
-    } else if (!removing_m) {
+    } else if (!removing_) {
       setGraphicsEffect(nullptr);  // drawing without the effect is cheaper
     }
   });
@@ -196,16 +196,16 @@ void ProgressOverlay::fade(double from, double to, bool thenRemove) {
 }
 
 void ProgressOverlay::setProgress(float progress) {
-  percent_m->setProgress(progress);
-  status_m->setText(statusLine(percent_m->progress(), totalFrames_m, clock_m.elapsed() / 1000.0));
+  percent_->setProgress(progress);
+  status_->setText(statusLine(percent_->progress(), totalFrames_, clock_.elapsed() / 1000.0));
 }
 
 float ProgressOverlay::progress() const {
-  return percent_m->progress();
+  return percent_->progress();
 }
 
 QString ProgressOverlay::statusText() const {
-  return status_m->text();
+  return status_->text();
 }
 
 QString ProgressOverlay::statusLine(float progress, int totalFrames, double elapsedSeconds) {
@@ -219,6 +219,6 @@ QString ProgressOverlay::statusLine(float progress, int totalFrames, double elap
 }
 
 void ProgressOverlay::skipJob() {
-  wheel_m->stop();
-  emit cancelRequested(jobId_m);
+  wheel_->stop();
+  emit cancelRequested(jobId_);
 }

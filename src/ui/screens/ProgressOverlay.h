@@ -25,15 +25,15 @@ class RenderProgressBar : public QProgressBar {
  public:
   explicit RenderProgressBar(QWidget *parent = nullptr);
   void setProgress(float progress);
-  float progress() const { return progress_m; }
+  float progress() const { return progress_; }
   // The filled width in pixels.
-  double fillWidth() const { return progress_m * width(); }
+  double fillWidth() const { return progress_ * width(); }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
 
  private:
-  float progress_m = 0;
+  float progress_ = 0;
 };
 
 // Twelve spokes turning a step every 1/12 s while spinning.
@@ -44,15 +44,15 @@ class Spinner : public QWidget {
   explicit Spinner(QWidget *parent = nullptr);
   void start();
   void stop();
-  bool isSpinning() const { return timer_m.isActive(); }
-  int step() const { return step_m; }
+  bool isSpinning() const { return timer_.isActive(); }
+  int step() const { return step_; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
 
  private:
-  QTimer timer_m;
-  int step_m = 0;
+  QTimer timer_;
+  int step_ = 0;
 };
 
 class ProgressOverlay : public QWidget {
@@ -74,17 +74,17 @@ class ProgressOverlay : public QWidget {
   void setProgress(float progress);
   float progress() const;
   // How many frames the whole render draws; enables the frame rate line.
-  void setTotalFrames(int frames) { totalFrames_m = frames; }
+  void setTotalFrames(int frames) { totalFrames_ = frames; }
 
   // "22.5 frames per second · 0:30 left" for a render `progress` done after
   // `elapsedSeconds`; empty until there is something to say.
   static QString statusLine(float progress, int totalFrames, double elapsedSeconds);
 
-  int jobId() const { return jobId_m; }
+  int jobId() const { return jobId_; }
   QString statusText() const;
-  QPushButton *cancelButton() const { return skip_m; }
-  RenderProgressBar *progressBar() const { return percent_m; }
-  Spinner *spinner() const { return wheel_m; }
+  QPushButton *cancelButton() const { return skip_; }
+  RenderProgressBar *progressBar() const { return percent_; }
+  Spinner *spinner() const { return wheel_; }
 
  signals:
   // Cancel was pressed (the spinner has stopped); each press tells again.
@@ -100,14 +100,14 @@ class ProgressOverlay : public QWidget {
   void skipJob();
   void fade(double from, double to, bool thenRemove);
 
-  int jobId_m;
-  int totalFrames_m = 0;
-  QElapsedTimer clock_m;
-  QLabel *title_m = nullptr;
-  QLabel *subtitle_m = nullptr;
-  QLabel *status_m = nullptr;
-  RenderProgressBar *percent_m = nullptr;
-  QPushButton *skip_m = nullptr;
-  Spinner *wheel_m = nullptr;
-  bool removing_m = false;
+  int jobId_;
+  int totalFrames_ = 0;
+  QElapsedTimer clock_;
+  QLabel *title_ = nullptr;
+  QLabel *subtitle_ = nullptr;
+  QLabel *status_ = nullptr;
+  RenderProgressBar *percent_ = nullptr;
+  QPushButton *skip_ = nullptr;
+  Spinner *wheel_ = nullptr;
+  bool removing_ = false;
 };

@@ -32,7 +32,7 @@ QFont tileFont(int pixelSize, bool bold) {
 // --- ThemeTile ---------------------------------------------------------------
 
 ThemeTile::ThemeTile(const ThemeTileInfo &info, int index, bool current, QWidget *parent)
-    : QAbstractButton(parent), name_m(info.name), avatar_m(info.avatar), index_m(index), current_m(current) {
+    : QAbstractButton(parent), name_(info.name), avatar_(info.avatar), index_(index), current_(current) {
   setObjectName(QStringLiteral("themeTile%1").arg(index));
   setText(info.name);
   setAccessibleName(info.name);
@@ -56,49 +56,49 @@ void ThemeTile::renderPicture() {
   QImage out(px, QImage::Format_ARGB32_Premultiplied);
   out.setDevicePixelRatio(dpr);
   out.fill(QColor(0x1a, 0x1a, 0x1a));
-  if (!avatar_m.isNull()) {
+  if (!avatar_.isNull()) {
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF tile(size());
     // Background: shrink hard, then stretch back up; reads as a soft blur.
-    const QImage tiny = avatar_m.scaled(16, 9, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QSizeF cover = QSizeF(avatar_m.size()).scaled(tile, Qt::KeepAspectRatioByExpanding);
+    const QImage tiny = avatar_.scaled(16, 9, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QSizeF cover = QSizeF(avatar_.size()).scaled(tile, Qt::KeepAspectRatioByExpanding);
     p.drawImage(
         QRectF(QPointF((tile.width() - cover.width()) / 2, (tile.height() - cover.height()) / 2), cover),
         tiny);
     p.fillRect(QRectF(QPointF(0, 0), tile), QColor(0, 0, 0, 150));
     // Foreground: the whole picture, centred in the space above the strip.
     const QSizeF fit =
-        QSizeF(avatar_m.size()).scaled(QSizeF(tile.width(), tile.height() - kStrip), Qt::KeepAspectRatio);
+        QSizeF(avatar_.size()).scaled(QSizeF(tile.width(), tile.height() - kStrip), Qt::KeepAspectRatio);
     const QRectF target(
         QPointF((tile.width() - fit.width()) / 2, (tile.height() - kStrip - fit.height()) / 2), fit);
     p.drawImage(target,
-                avatar_m.scaled((fit * dpr).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                avatar_.scaled((fit * dpr).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   }
-  picture_m = QPixmap::fromImage(out);
+  picture_ = QPixmap::fromImage(out);
 }
 
 void ThemeTile::paintEvent(QPaintEvent *) {
   QPainter p(this);
   const int w = width(), h = height();
-  if (picture_m.isNull() || picture_m.deviceIndependentSize().toSize() != size()) renderPicture();
-  p.drawPixmap(0, 0, picture_m);
-  if (hovered_m || isDown()) p.fillRect(rect(), QColor(255, 255, 255, isDown() ? 40 : 22));
+  if (picture_.isNull() || picture_.deviceIndependentSize().toSize() != size()) renderPicture();
+  p.drawPixmap(0, 0, picture_);
+  if (hovered_ || isDown()) p.fillRect(rect(), QColor(255, 255, 255, isDown() ? 40 : 22));
   p.fillRect(QRect(0, h - kStrip, w, kStrip), QColor(0, 0, 0, 128));
   p.setPen(Qt::white);
   const int textWidth = w - 32;
-  if (current_m) {
+  if (current_) {
     p.setFont(tileFont(10, false));
     p.drawText(QRect(16, h - 53, textWidth, 59), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("selected"));
     p.setFont(tileFont(14, true));
     p.drawText(QRect(16, h - 69, textWidth, 59), Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(name_m, Qt::ElideRight, textWidth));
+               p.fontMetrics().elidedText(name_, Qt::ElideRight, textWidth));
     p.fillRect(QRect(0, h - kStrip, 4, kStrip), kAccent);
   } else {
     p.setFont(tileFont(16, true));
     p.drawText(QRect(16, h - kStrip, textWidth, kStrip), Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(name_m, Qt::ElideRight, textWidth));
+               p.fontMetrics().elidedText(name_, Qt::ElideRight, textWidth));
   }
   if (hasFocus()) {
     p.setPen(QPen(kAccent, 2));
@@ -116,13 +116,13 @@ void ThemeTile::keyPressEvent(QKeyEvent *event) {
 }
 
 void ThemeTile::enterEvent(QEnterEvent *event) {
-  hovered_m = true;
+  hovered_ = true;
   update();
   QAbstractButton::enterEvent(event);
 }
 
 void ThemeTile::leaveEvent(QEvent *event) {
-  hovered_m = false;
+  hovered_ = false;
   update();
   QAbstractButton::leaveEvent(event);
 }
@@ -154,7 +154,7 @@ std::vector<ThemeTileInfo> ThemeChooser::registryThemes() {
 
 ThemeChooser::ThemeChooser(const std::vector<ThemeTileInfo> &themes, int currentIndex, bool twoColumns,
                            QWidget *parent)
-    : QDialog(parent), twoColumns_m(twoColumns), currentIndex_m(currentIndex) {
+    : QDialog(parent), twoColumns_(twoColumns), currentIndex_(currentIndex) {
   setObjectName(QStringLiteral("themeChooser"));
   setWindowTitle(QStringLiteral("Themes"));
   setAccessibleName(QStringLiteral("Themes"));
@@ -176,13 +176,13 @@ ThemeChooser::ThemeChooser(const std::vector<ThemeTileInfo> &themes, int current
   layout->setContentsMargins(1, 1, 1, 1);
   layout->setSpacing(0);
 
-  header_m = new QWidget(this);
-  header_m->setFixedHeight(kHeaderHeight);
-  auto *headerLayout = new QHBoxLayout(header_m);
+  header_ = new QWidget(this);
+  header_->setFixedHeight(kHeaderHeight);
+  auto *headerLayout = new QHBoxLayout(header_);
   headerLayout->setContentsMargins(14, 0, 6, 0);
-  auto *title = new QLabel(QStringLiteral("Themes"), header_m);
+  auto *title = new QLabel(QStringLiteral("Themes"), header_);
   title->setObjectName(QStringLiteral("chooserTitle"));
-  auto *close = new QToolButton(header_m);
+  auto *close = new QToolButton(header_);
   close->setObjectName(QStringLiteral("chooserClose"));
   close->setText(QStringLiteral("Close"));
   close->setAccessibleName(QStringLiteral("Close"));
@@ -192,31 +192,31 @@ ThemeChooser::ThemeChooser(const std::vector<ThemeTileInfo> &themes, int current
   headerLayout->addWidget(title);
   headerLayout->addStretch(1);
   headerLayout->addWidget(close);
-  layout->addWidget(header_m);
+  layout->addWidget(header_);
 
-  scroll_m = new QScrollArea(this);
-  scroll_m->setFrameShape(QFrame::NoFrame);
-  scroll_m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll_m->setWidgetResizable(false);
-  scroll_m->setFocusPolicy(Qt::NoFocus);
-  layout->addWidget(scroll_m, 1);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll_->setWidgetResizable(false);
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  layout->addWidget(scroll_, 1);
 
   const int width = twoColumns ? kTwoColumnWidth : kOneColumnWidth;
   const Grid grid = layoutTiles(width, twoColumns, int(themes.size()));
-  content_m = new QWidget;
-  content_m->setObjectName(QStringLiteral("themeGrid"));
-  content_m->setFixedSize(grid.contentSize);
+  content_ = new QWidget;
+  content_->setObjectName(QStringLiteral("themeGrid"));
+  content_->setFixedSize(grid.contentSize);
   for (size_t i = 0; i < themes.size(); ++i) {
-    auto *tile = new ThemeTile(themes[i], int(i), int(i) == currentIndex, content_m);
+    auto *tile = new ThemeTile(themes[i], int(i), int(i) == currentIndex, content_);
     tile->setGeometry(grid.tiles[i]);
     connect(tile, &ThemeTile::clicked, this, [this, i] { themeSelected(int(i)); });
-    tiles_m.push_back(tile);
+    tiles_.push_back(tile);
   }
-  scroll_m->setWidget(content_m);
+  scroll_->setWidget(content_);
   // The viewport is exactly as wide as the grid.
-  scroll_m->setFixedWidth(width + scroll_m->verticalScrollBar()->sizeHint().width());
-  resize(scroll_m->width() + 2, std::min(grid.contentSize.height(), 2 * width) + kHeaderHeight + 2);
+  scroll_->setFixedWidth(width + scroll_->verticalScrollBar()->sizeHint().width());
+  resize(scroll_->width() + 2, std::min(grid.contentSize.height(), 2 * width) + kHeaderHeight + 2);
 }
 
 void ThemeChooser::themeSelected(int index) {
@@ -227,9 +227,9 @@ void ThemeChooser::themeSelected(int index) {
 void ThemeChooser::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   // Start on the current theme.
-  if (currentIndex_m >= 0 && currentIndex_m < int(tiles_m.size())) {
-    ThemeTile *tile = tiles_m[size_t(currentIndex_m)];
-    scroll_m->ensureWidgetVisible(tile, 0, 0);
+  if (currentIndex_ >= 0 && currentIndex_ < int(tiles_.size())) {
+    ThemeTile *tile = tiles_[size_t(currentIndex_)];
+    scroll_->ensureWidgetVisible(tile, 0, 0);
     tile->setFocus(Qt::OtherFocusReason);
   }
 }

@@ -28,9 +28,9 @@ class ThemeTile : public QAbstractButton {
 
  public:
   ThemeTile(const ThemeTileInfo &info, int index, bool current, QWidget *parent = nullptr);
-  int index() const { return index_m; }
-  bool isCurrent() const { return current_m; }
-  QString name() const { return name_m; }
+  int index() const { return index_; }
+  bool isCurrent() const { return current_; }
+  QString name() const { return name_; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -42,12 +42,12 @@ class ThemeTile : public QAbstractButton {
  private:
   void renderPicture();
 
-  QString name_m;
-  QImage avatar_m;
-  QPixmap picture_m;  // the avatar prepared for the tile's current size
-  int index_m;
-  bool current_m;
-  bool hovered_m = false;
+  QString name_;
+  QImage avatar_;
+  QPixmap picture_;  // the avatar prepared for the tile's current size
+  int index_;
+  bool current_;
+  bool hovered_ = false;
 };
 
 class ThemeChooser : public QDialog {
@@ -83,10 +83,10 @@ class ThemeChooser : public QDialog {
   // Places the chooser above `anchor`, inside the anchor's window.
   void placeAbove(QWidget *anchor);
 
-  const std::vector<ThemeTile *> &tiles() const { return tiles_m; }
-  QWidget *content() const { return content_m; }
-  QScrollArea *scrollArea() const { return scroll_m; }
-  bool hasTwoColumns() const { return twoColumns_m; }
+  const std::vector<ThemeTile *> &tiles() const { return tiles_; }
+  QWidget *content() const { return content_; }
+  QScrollArea *scrollArea() const { return scroll_; }
+  bool hasTwoColumns() const { return twoColumns_; }
 
  signals:
   void themeChanged(int index);
@@ -97,10 +97,10 @@ class ThemeChooser : public QDialog {
  private:
   void themeSelected(int index);
 
-  std::vector<ThemeTile *> tiles_m;
-  QWidget *content_m = nullptr;
-  QScrollArea *scroll_m = nullptr;
-  QWidget *header_m = nullptr;
-  bool twoColumns_m;
-  int currentIndex_m;
+  std::vector<ThemeTile *> tiles_;
+  QWidget *content_ = nullptr;
+  QScrollArea *scroll_ = nullptr;
+  QWidget *header_ = nullptr;
+  bool twoColumns_;
+  int currentIndex_;
 };

@@ -193,5 +193,28 @@ TEST(ImageStore, WritesIntoTheGivenWritableFolder) {
   EXPECT_TRUE(writeBlurredCopy(img, 1.0, "b.png"));
   EXPECT_FALSE(QFile::exists(other.file("blr_b.png")));
   EXPECT_FALSE(derivedPictureInMemory(cachedFilename("b.png")).isNull());
-  EXPECT_TRUE(saveImageWithAR(img, 0, 0, -1).isEmpty());
+  QString why;
+  EXPECT_TRUE(saveImageWithAR(img, 0, 0, -1, &why).isEmpty());
+  EXPECT_FALSE(why.isEmpty());
+}
+
+TEST(ImageStore, TellsWhichFilesAreAParametersPictures) {
+  struct Case {
+    const char *name;
+    bool ofParameter3;
+  } cases[] = {
+      {"image3.png", true},          {"image3_0.png", true},          {"image3_12.png.quad", true},
+      {"blr_image3_2.png", true},    {"blr_image3.png.quad", true},   {"image31.png", false},
+      {"image3_.png", false},        {"image3_x.png", false},         {"image13_1.png", false},
+      {"blr_blr_image3.png", false}, {"image3.png.quad.quad", false}, {"Horizon.png", false},
+  };
+  for (const Case &c : cases) EXPECT_EQ(isStoredPictureOf(c.name, 3), c.ofParameter3) << c.name;
+  // Every name the store makes for the parameter is recognised.
+  for (int slot : {-1, 0, 7})
+    for (bool square : {false, true}) {
+      const QString name = imageFileName(3, slot, square);
+      EXPECT_TRUE(isStoredPictureOf(name, 3)) << name.toStdString();
+      EXPECT_TRUE(isStoredPictureOf(cachedFilename(name), 3)) << name.toStdString();
+      EXPECT_FALSE(isStoredPictureOf(name, 4)) << name.toStdString();
+    }
 }

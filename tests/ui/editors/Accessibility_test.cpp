@@ -28,9 +28,9 @@ TEST(Accessibility, HorizonPanelControlsAreNamed) {
   ASSERT_EQ(colours->parameterName, "Wave Colours");
   colours->valueList->push_back(Value::fromColour({1, 0, 0, 1}));
   colours->valueList->push_back(Value::fromColour({0, 1, 0, 1}));
-  ParametersView panel;
+  ParametersPanel panel;
   panel.resize(1200, 4000);  // everything on screen
-  panel.setParameterProvider(theme);
+  panel.setParameters(parametersOf(theme));
   panel.show();
   QAccessible::setActive(true);
   QSet<QString> names;

@@ -1,15 +1,16 @@
-// Editing Horizon from the panel as a user would: its first colour through
-// the colour row, a second text added with "+", its marker dragged to the
-// middle of the song; the frames before and after the marker show what the
-// timeline says.
+// Editing Horizon from the panel as a user would, through the edit path: its
+// first colour through the colour row, a second text added with "+", its
+// marker dragged to the middle of the song; the frames before and after the
+// marker show what the timeline says, and undoing every step takes it all back.
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include "EditorTestSupport.h"
+#include "parameters/ParameterCodec.h"
 #include "support/TempDir.h"
-#include "ui/editors/ParameterViewColour.h"
-#include "ui/editors/ParameterViewString.h"
+#include "ui/editors/ColourRow.h"
+#include "ui/editors/TextRow.h"
 
 using namespace edtest;
 
@@ -38,33 +39,29 @@ TEST(EditingEndToEnd, HorizonColourTextAndTimeline) {
 
   QWidget window;
   window.resize(1000, 700);
-  auto *panel = new ParametersView(&window);
+  auto *panel = new ParametersPanel(&window);
   panel->setGeometry(0, 250, 1000, 400);
-  float playerAt = 0.1f;
-  panel->setPlayerPositionSource([&] { return playerAt; });
-  int previews = 0;
-  QObject::connect(panel, &ParametersView::previewChanged, [&] { ++previews; });
-  panel->setParameterProvider(edited);
+  EditBench bench(edited);
+  panel->setParameters(parametersOf(edited));
+  bench.attach(panel);
   window.show();
   QApplication::setActiveWindow(&window);
 
   // The first colour, through the row's colour dialog.
-  auto *colourRow = dynamic_cast<ParameterViewColour *>(panel->rows()[colourIndex]);
+  auto *colourRow = dynamic_cast<ColourRow *>(panel->rows()[colourIndex]);
   ASSERT_NE(colourRow, nullptr);
-  colourRow->button->click();
-  colourRow->picker->setCurrentColor(QColor(200, 30, 40));
-  colourRow->closePickerView();
+  colourRow->swatch()->click();
+  colourRow->dialog()->setCurrentColor(QColor(200, 30, 40));
+  colourRow->closeDialog();
   const Colour c = *edited->getParameterWithIndex(colourIndex)->colour;
   EXPECT_NEAR(c.r, 200 / 255.0, 1e-3);
-  EXPECT_GT(previews, 0);  // redrawn at the player's position while stopped
 
   // A second text with "+", typed into its field.
-  auto *textRow = dynamic_cast<ParameterViewString *>(panel->rows()[textIndex]);
+  auto *textRow = dynamic_cast<TextRow *>(panel->rows()[textIndex]);
   ASSERT_NE(textRow, nullptr);
-  textRow->addTextButton->click();
-  textRow = dynamic_cast<ParameterViewString *>(panel->rows()[textIndex]);
-  ASSERT_EQ(textRow->listItems.size(), 1u);
-  TextField *field = textRow->listItems[0];
+  textRow->addButton()->click();
+  ASSERT_EQ(textRow->listItems().size(), 1u);
+  TextField *field = textRow->listField(0);
   field->setFocus();
   field->selectAll();
   QTest::keyClicks(field, "Second");
@@ -74,10 +71,10 @@ TEST(EditingEndToEnd, HorizonColourTextAndTimeline) {
   EXPECT_EQ((*text->valueList)[0].toString(), "Second");
 
   // Its marker to the middle of the song.
-  textRow->editInTimelineButton->click();
-  TimelineEditView *editor = panel->timelineEditView();
+  textRow->timelineButton()->click();
+  TimelineEditor *editor = panel->timelineEditor();
   ASSERT_NE(editor, nullptr);
-  const QPoint head = editor->markers[0]->getCenter().toPoint();
+  const QPoint head = editor->markers()[0]->getCenter().toPoint();
   const int middleX = (editor->width() - 50) / 2 + 25;
   QTest::mousePress(editor, Qt::LeftButton, {}, head);
   QMouseEvent move(QEvent::MouseMove, QPointF(middleX, head.y()),
@@ -102,4 +99,11 @@ TEST(EditingEndToEnd, HorizonColourTextAndTimeline) {
   EXPECT_EQ(editedBefore, referenceBefore);
   EXPECT_NE(editedAfter, referenceAfter);
   EXPECT_NE(editedBefore, untouchedBefore);  // the colour shows
+
+  EXPECT_EQ(bench.stack()->count(), 4);  // colour, "+", text, marker
+  while (bench.stack()->canUndo()) bench.stack()->undo();
+  for (int i = 0; i < edited->getNumParameters(); ++i)
+    EXPECT_EQ(serializeParameter(*edited->getParameterWithIndex(i)),
+              serializeParameter(*untouched->getParameterWithIndex(i)))
+        << i;
 }

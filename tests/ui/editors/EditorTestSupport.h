@@ -1,7 +1,7 @@
 #pragma once
-// Helpers of the editor tests: a delegate that records the rows' messages in
-// order, a provider over a plain parameter list, and themes on a generated
-// song.
+// Helpers of the editor tests: the edits of rows and panels applied and
+// recorded in order, a provider over a plain parameter list, and themes on a
+// generated song.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,14 +12,14 @@
 #include <memory>
 #include <ostream>
 
+#include "app/ThemeEditing.h"
 #include "persistence/WorkingState.h"
 #include "persistence/WritableFolder.h"
 #include "themes/SongFixtures.h"
+#include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeManager.h"
-#include "ui/editors/ImageSaving.h"
-#include "ui/editors/ParameterViewDelegate.h"
-#include "ui/editors/ParameterViewImage.h"
-#include "ui/editors/ParametersView.h"
+#include "ui/editors/ParametersPanel.h"
+#include "ui/editors/PictureRow.h"
 #include "ui/editors/SlideAnimation.h"
 
 // Readable failures for Qt strings.
@@ -52,30 +52,10 @@ inline QString describe(const std::optional<Value> &v) {
   }
 }
 
-// Records every message as one line: "value <index> <value>", "present",
-// "dismiss", "timeline <index>", "height <index>".
-class RecordingDelegate : public ParameterViewDelegate {
- public:
-  QStringList messages;
-  void parameterValueChanged(const std::optional<Value> &value, int index) override {
-    messages << QStringLiteral("value %1 %2").arg(index).arg(describe(value));
-  }
-  void keyboardWillPresent() override { messages << QStringLiteral("present"); }
-  void keyboardWillDismiss() override { messages << QStringLiteral("dismiss"); }
-  void showParameterValuelistTimelineEditor(const ThemeParameterPtr &p) override {
-    messages << QStringLiteral("timeline %1").arg(p->index);
-  }
-  void heightIsChanged(const ThemeParameterPtr &p) override {
-    messages << QStringLiteral("height %1").arg(p->index);
-  }
-};
-
-// A provider over a list of records that stores values as the themes do and
-// counts redraws.
+// A provider over a list of records that stores values as the themes do.
 class ListProvider : public ParameterProvider {
  public:
   ParameterList parameters;
-  std::vector<float> redrawnAt;
   int getNumParameters() override { return int(parameters.size()); }
   ThemeParameterPtr getParameterWithIndex(int i) override {
     return i >= 0 && i < int(parameters.size()) ? parameters[i] : nullptr;
@@ -85,14 +65,101 @@ class ListProvider : public ParameterProvider {
     if (!p) return;
     if (p->type == ParameterTypeColour) {
       if (value) p->colour = value->toColour();
-    } else if (p->type == ParameterTypeString || p->type == ParameterTypeImage) {
+    } else if (p->type == ParameterTypeString || p->type == ParameterTypeImage ||
+               p->type == ParameterTypeFont) {
       p->valueString = value ? std::optional<QString>(value->toString()) : std::nullopt;
-    } else if (p->type != ParameterTypeFont && value) {
+    } else if (value) {
       p->valueNumber = *value;
     }
   }
   void imageChangedAtParamIndex(int) override {}
-  void updatePlayerAtFactor(float f) override { redrawnAt.push_back(f); }
+  void updatePlayerAtFactor(float) override {}
+};
+
+// A theme's parameters in order, as the panel shows them.
+inline ParameterList parametersOf(const ThemePtr &theme) {
+  ParameterList list;
+  for (int i = 0; i < theme->getNumParameters(); ++i) list.push_back(theme->getParameterWithIndex(i));
+  return list;
+}
+
+// One line per edit: "value <index> <value>", "slot <index> <slot> <value>",
+// "list <index> <entries>", "positions <index>", "picture <index> <slot>",
+// "remove picture <index> <slot>".
+inline QString describe(const ParameterEdit &e) {
+  using Kind = ParameterEdit::Kind;
+  switch (e.kind) {
+    case Kind::Value:
+      return QStringLiteral("value %1 %2").arg(e.index).arg(describe(e.value));
+    case Kind::ListValue:
+      return QStringLiteral("slot %1 %2 %3").arg(e.index).arg(e.slot).arg(describe(e.value));
+    case Kind::List:
+      return QStringLiteral("list %1 %2").arg(e.index).arg(e.list.size());
+    case Kind::Timeline:
+      return QStringLiteral("positions %1").arg(e.index);
+    case Kind::Picture:
+      return QStringLiteral("picture %1 %2").arg(e.index).arg(e.slot);
+    case Kind::RemovePicture:
+      return QStringLiteral("remove picture %1 %2").arg(e.index).arg(e.slot);
+  }
+  return {};
+}
+
+// What the window does with the editors' requests, without a song: their
+// edits are applied by the same code as in the application (ThemeEditing)
+// to the records of a provider, and recorded, with "begin <i>", "end <i>"
+// and "timeline <i>", in `messages`. `applying` false only records.
+struct EditBench {
+  std::shared_ptr<ListProvider> provider = std::make_shared<ListProvider>();
+  ThemeEditing editing;
+  QStringList messages;
+  bool applying = true;
+  std::vector<QString> failures;
+
+  EditBench() { editing.setParameters(provider); }
+  explicit EditBench(std::shared_ptr<ParameterProvider> parameters) {
+    editing.setParameters(std::move(parameters));
+  }
+
+  void apply(const ParameterEdit &e) {
+    messages << describe(e);
+    QString error;
+    if (applying && !editing.apply(e, &error)) failures.push_back(error);
+  }
+  template <class Editor>
+  void listenTo(Editor *editor) {
+    QObject::connect(editor, &Editor::edited, [this](const ParameterEdit &e) { apply(e); });
+    QObject::connect(editor, &Editor::continuousEditBegan, [this](int i) {
+      messages << QStringLiteral("begin %1").arg(i);
+      editing.beginContinuousEdit(i);
+    });
+    QObject::connect(editor, &Editor::continuousEditEnded, [this](int i) {
+      messages << QStringLiteral("end %1").arg(i);
+      editing.endContinuousEdit(i);
+    });
+  }
+  // A row alone: it shows its parameter again after each change.
+  void attach(ParameterRow *row) {
+    listenTo(row);
+    QObject::connect(row, &ParameterRow::timelineRequested, [this](const ThemeParameterPtr &p) {
+      messages << QStringLiteral("timeline %1").arg(p->index);
+    });
+    QObject::connect(&editing, &ThemeEditing::parameterChanged, row, [row](int i) {
+      if (row->parameter() && row->parameter()->index == i) row->refresh();
+    });
+  }
+  void attach(ParametersPanel *panel) {
+    listenTo(panel);
+    QObject::connect(&editing, &ThemeEditing::parameterChanged, panel,
+                     [panel](int i) { panel->parameterChanged(i); });
+  }
+  // The messages since the last call.
+  QStringList take() {
+    QStringList out = messages;
+    messages.clear();
+    return out;
+  }
+  QUndoStack *stack() { return editing.undoStack(); }
 };
 
 // A parameter of the given type for layout tests (its row's height is the
@@ -117,11 +184,11 @@ inline std::shared_ptr<AudioEngine> makeSong(const QString &path, double seconds
 
 // Answers the picture rows' file dialog with a fixed path while alive.
 struct PickFile {
-  std::function<QString(QWidget *)> saved = ParameterViewImage::filePicker();
+  std::function<QString(QWidget *)> saved = PictureRow::filePicker();
   explicit PickFile(const QString &path) {
-    ParameterViewImage::filePicker() = [path](QWidget *) { return path; };
+    PictureRow::filePicker() = [path](QWidget *) { return path; };
   }
-  ~PickFile() { ParameterViewImage::filePicker() = saved; }
+  ~PickFile() { PictureRow::filePicker() = saved; }
 };
 
 // Stores a 64 x 36 picture of each colour under the next list slot names of
@@ -130,7 +197,7 @@ inline void addStoredPictures(ThemeParameter &images, const std::vector<QColor> 
   for (const QColor &colour : colours) {
     QImage img(64, 36, QImage::Format_RGB32);
     img.fill(colour);
-    const QString name = editors::storedImageName(images.index, int(images.valueList->size()), false);
+    const QString name = imageFileName(images.index, int(images.valueList->size()), false);
     EXPECT_TRUE(img.save(WritableFolder::getWritablePath() + name, "PNG"));
     images.valueList->push_back(Value::fromString(name));
   }

@@ -1,6 +1,5 @@
-// Pictures for image parameters: the sizes, crops and names of stored
-// pictures, the row's picking, storing, removing and renumbering, and the
-// crop screen.
+// Pictures for image parameters: the row's picking, storing, removing and
+// renumbering through edits, and the crop screen.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,11 +11,9 @@
 #include "persistence/WorkingState.h"
 #include "persistence/WritableFolder.h"
 #include "support/TempDir.h"
-#include "ui/editors/ImageSaving.h"
-#include "ui/editors/ParameterViewImage.h"
+#include "ui/editors/PictureRow.h"
 
 using namespace edtest;
-using namespace editors;
 
 namespace {
 
@@ -33,84 +30,52 @@ QSize storedSize(const QString &name) {
   return QImageReader(WritableFolder::getWritablePath() + name).size();
 }
 
+// The picture row of `p`, its edits applied by the bench.
+std::unique_ptr<PictureRow> rowFor(const ThemeParameterPtr &p, EditBench &bench, QWidget *parent = nullptr) {
+  bench.provider->parameters.resize(std::max<size_t>(bench.provider->parameters.size(), p->index + 1));
+  bench.provider->parameters[p->index] = p;
+  auto row = std::make_unique<PictureRow>(p, parent);
+  bench.attach(row.get());
+  return row;
+}
+
 }  // namespace
-
-TEST(ImageSaving, SizesCropsAndNames) {
-  struct Case {
-    QSize in;
-    float aspect;
-    QSize scaled;
-    QSize crop;
-    bool square;
-  } cases[] = {
-      {{4000, 3000}, 0.5625f, {1440, 1080}, {1440, 810}, false},
-      {{4000, 3000}, 1.0f, {1440, 1080}, {1080, 1080}, true},
-      {{3000, 1000}, 0.5625f, {1920, 640}, {1138, 640}, false},
-      {{500, 500}, -1.0f, {1080, 1080}, {1080, 1080}, true},  // own proportions: 1080 high
-      {{800, 450}, 0.5625f, {800, 450}, {800, 450}, false},   // small and already right: untouched
-  };
-  for (const Case &c : cases) {
-    const ImageSavePlan plan = planImageSave(c.in.width(), c.in.height(), c.aspect);
-    EXPECT_EQ(plan.scaledSize, c.scaled) << c.in.width() << "x" << c.in.height() << " at " << c.aspect;
-    EXPECT_EQ(plan.crop.size(), c.crop) << c.in.width() << "x" << c.in.height() << " at " << c.aspect;
-    EXPECT_EQ(plan.square, c.square);
-  }
-  // The crop is centred.
-  EXPECT_EQ(planImageSave(4000, 3000, 0.5625f).crop.topLeft(), QPoint(0, 135));
-  EXPECT_EQ(storedImageName(3, -1, false), "image3.png");
-  EXPECT_EQ(storedImageName(3, 2, false), "image3_2.png");
-  EXPECT_EQ(storedImageName(3, -1, true), "image3.png.quad");
-  EXPECT_EQ(storedImageName(3, 2, true), "image3_2.png.quad");
-}
-
-TEST(ImageSaving, WritesTheCroppedPicture) {
-  qtest::TempHome home;
-  QImage img(4000, 3000, QImage::Format_RGB32);
-  img.fill(Qt::blue);
-  EXPECT_EQ(saveImageWithAR(img, 0.5625f, 4, -1), "image4.png");
-  EXPECT_EQ(storedSize("image4.png"), QSize(1440, 810));
-  EXPECT_EQ(saveImageWithAR(img, 1, 4, 1), "image4_1.png.quad");
-  EXPECT_EQ(storedSize("image4_1.png.quad"), QSize(1080, 1080));
-  QString error;
-  EXPECT_TRUE(saveImageWithAR(QImage(), 1, 4, 1, &error).isEmpty());
-  EXPECT_FALSE(error.isEmpty());
-}
 
 TEST(ImageEditor, PicksAndStoresWithItsOwnProportions) {
   qtest::TempHome home;
-  RecordingDelegate d;
+  EditBench bench;
   auto p = makeOptionalImageParameter("Logo", 5, "Cover1.png", -1.0f);
-  ParameterViewImage row(p);
-  row.setDelegate(&d);
+  auto row = rowFor(p, bench);
   PickFile pick(writePicture(home, "a.png", {500, 500}));
-  row.button->click();
-  EXPECT_EQ(d.messages, QStringList{"value 5 string:image5.png.quad"});
+  row->thumbnail()->click();
+  EXPECT_EQ(bench.take(), QStringList{"picture 5 -1"});
+  EXPECT_TRUE(row->cropScreen() == nullptr);  // no framing asked for
+  EXPECT_EQ(p->valueString, "image5.png.quad");
   EXPECT_EQ(storedSize("image5.png.quad"), QSize(1080, 1080));
-  EXPECT_TRUE(row.resizer.isNull());  // no framing asked for
+  EXPECT_FALSE(row->thumbnail()->icon().isNull());
 
-  d.messages.clear();
-  p->valueString = "image5.png.quad";
-  row.removeButton->click();
-  EXPECT_EQ(d.messages, QStringList{"value 5 nil"});
+  row->clearButton()->click();
+  EXPECT_EQ(bench.take(), QStringList{"value 5 nil"});
+  EXPECT_FALSE(p->valueString.has_value());
+  EXPECT_TRUE(row->thumbnail()->icon().isNull());
 }
 
 TEST(ImageEditor, UnreadablePictureIsRefusedAndNothingChanges) {
   qtest::TempHome home;
-  RecordingDelegate d;
+  EditBench bench;
   auto p = makeImageParameter("Images", 0, "Horizon.png", true, true, 0.5625f);
   p->valueList->push_back(Value::fromString("Horizon.png"));
-  ParameterViewImage row(p);
-  row.setDelegate(&d);
+  auto row = rowFor(p, bench);
   QFile bad(home.file("broken.jpg"));
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
   bad.write("this is not a picture");
   bad.close();
   PickFile pick(home.file("broken.jpg"));
-  for (QPushButton *b : {row.button, row.listItems[0], row.addImageButton}) {
+  for (QPushButton *b : {row->thumbnail(), row->listThumbnail(0), row->addButton()}) {
     b->click();
-    EXPECT_TRUE(d.messages.isEmpty());
-    EXPECT_TRUE(row.lastError().contains("broken.jpg"));
-    EXPECT_TRUE(row.resizer.isNull());
+    EXPECT_TRUE(bench.messages.isEmpty());
+    EXPECT_TRUE(row->lastError().contains("broken.jpg"));
+    EXPECT_TRUE(row->cropScreen() == nullptr);
   }
   EXPECT_EQ(p->valueString, "Horizon.png");
   EXPECT_EQ(p->valueList->size(), 1u);
@@ -119,29 +84,29 @@ TEST(ImageEditor, UnreadablePictureIsRefusedAndNothingChanges) {
 
 TEST(ImageEditor, CropScreenAcceptsOrCancels) {
   qtest::TempHome home;
-  RecordingDelegate d;
+  EditBench bench;
   auto p = makeImageParameter("Images", 0, "Horizon.png", true, true, 0.5625f);
   QWidget window;
   window.resize(800, 600);
-  auto *row = new ParameterViewImage(p, &window);
-  row->setDelegate(&d);
+  auto owned = rowFor(p, bench, &window);
+  PictureRow *row = owned.get();
   window.show();
   PickFile pick(writePicture(home, "photo.png", {1200, 1200}));
 
   // Cancel: nothing stored, nothing sent.
-  row->addImageButton->click();
-  ASSERT_FALSE(row->resizer.isNull());
-  EXPECT_EQ(row->resizer->geometry(), window.rect());  // covers the window
-  QTest::keyClick(row->resizer, Qt::Key_Escape);
-  EXPECT_TRUE(d.messages.isEmpty());
+  row->addButton()->click();
+  ASSERT_NE(row->cropScreen(), nullptr);
+  EXPECT_EQ(row->cropScreen()->geometry(), window.rect());  // covers the window
+  QTest::keyClick(row->cropScreen(), Qt::Key_Escape);
+  EXPECT_TRUE(bench.messages.isEmpty());
   EXPECT_TRUE(p->valueList->empty());
   EXPECT_FALSE(QFile::exists(WritableFolder::getWritablePath() + "image0_0.png"));
 
   // Accept: a new list entry.
-  row->addImageButton->click();
-  ASSERT_FALSE(row->resizer.isNull());
-  QTest::keyClick(row->resizer, Qt::Key_Return);
-  EXPECT_EQ(d.messages, QStringList{"value 0 string:Horizon.png"});
+  row->addButton()->click();
+  ASSERT_NE(row->cropScreen(), nullptr);
+  QTest::keyClick(row->cropScreen(), Qt::Key_Return);
+  EXPECT_EQ(bench.take(), QStringList{"picture 0 0"});
   ASSERT_EQ(p->valueList->size(), 1u);
   EXPECT_EQ((*p->valueList)[0].toString(), "image0_0.png");
   const QSize stored = storedSize("image0_0.png");
@@ -183,13 +148,12 @@ TEST(ImageEditor, SmallPictureIsScaledUpAndWideFrameNeedsMoreZoom) {
 
 TEST(ImageEditor, RemovingEntryZeroRenamesTheLaterFiles) {
   qtest::TempHome home;
-  RecordingDelegate d;
+  EditBench bench;
   auto p = makeImageParameter("Images", 2, "Horizon.png", true, true, 0.5625f);
   addStoredPictures(*p, {Qt::red, Qt::green, Qt::blue});
   p->valueList->push_back(Value::fromString("Horizon.png"));  // a shipped picture keeps its name
-  ParameterViewImage row(p);
-  row.setDelegate(&d);
-  row.removeButtons[0]->click();
+  auto row = rowFor(p, bench);
+  row->removeButtons()[0]->click();
   ASSERT_EQ(p->valueList->size(), 3u);
   EXPECT_EQ((*p->valueList)[0].toString(), "image2_0.png");
   EXPECT_EQ((*p->valueList)[1].toString(), "image2_1.png");
@@ -197,36 +161,26 @@ TEST(ImageEditor, RemovingEntryZeroRenamesTheLaterFiles) {
   EXPECT_EQ(QImage(WritableFolder::getWritablePath() + "image2_0.png").pixelColor(0, 0), QColor(Qt::green));
   EXPECT_EQ(QImage(WritableFolder::getWritablePath() + "image2_1.png").pixelColor(0, 0), QColor(Qt::blue));
   EXPECT_FALSE(QFile::exists(WritableFolder::getWritablePath() + "image2_2.png"));
-  EXPECT_EQ(d.messages, QStringList{"value 2 string:Horizon.png"});
-  EXPECT_EQ(row.listItems.size(), 3u);
+  EXPECT_EQ(bench.take(), QStringList{"remove picture 2 0"});
+  EXPECT_EQ(row->listItems().size(), 3u);
 }
 
 TEST(ImageEditor, FullListHidesAddAndReplacingRewritesTheSlot) {
   qtest::TempHome home;
-  RecordingDelegate d;
+  EditBench bench;
   auto p = makeImageParameter("Images", 1, "Horizon.png", true, true, -1.0f);
   for (int k = 0; k < 5; ++k) p->valueList->push_back(Value::fromString("Horizon.png"));
-  ParameterViewImage row(p);
-  row.setDelegate(&d);
-  row.show();
-  EXPECT_FALSE(row.addImageButton->isVisible());
+  auto row = rowFor(p, bench);
+  row->show();
+  EXPECT_FALSE(row->addButton()->isVisible());
   PickFile pick(writePicture(home, "wide.png", {1600, 900}));
-  row.listItems[2]->click();
+  row->listThumbnail(2)->click();
   EXPECT_EQ((*p->valueList)[2].toString(), "image1_2.png");
   EXPECT_EQ(storedSize("image1_2.png"), QSize(1920, 1080));
-  EXPECT_EQ(d.messages, QStringList{"value 1 string:Horizon.png"});
-}
-
-TEST(ImageEditor, RemovingAListPictureSavesTheWorkingState) {
-  qtest::TempHome home;
-  ThemePtr theme = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 320, 180), nullptr);
-  auto images = theme->getParameterWithIndex(0);
-  ASSERT_EQ(images->type, ParameterTypeImage);
-  addStoredPictures(*images, {Qt::red, Qt::blue});
-  EXPECT_FALSE(WorkingState::getState().has_value());
-  ParametersView panel;
-  panel.resize(600, 400);
-  panel.setParameterProvider(theme);
-  dynamic_cast<ParameterViewImage *>(panel.rows()[0])->removeButtons[0]->click();
-  EXPECT_EQ(savedListNames(0, 0), QStringList{"image0_0.png"});
+  EXPECT_EQ(bench.take(), QStringList{"picture 1 2"});
+  // A picture for a sixth entry is refused: the list is full.
+  row->choosePicture(5);
+  EXPECT_EQ(p->valueList->size(), 5u);
+  ASSERT_EQ(bench.failures.size(), 1u);
+  EXPECT_TRUE(bench.editing.undoStack()->count() == 1);
 }

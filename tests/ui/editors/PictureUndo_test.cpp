@@ -11,16 +11,13 @@
 #include <QTest>
 
 #include "EditorTestSupport.h"
-#include "app/ThemeSettingsSnapshot.h"
 #include "persistence/WorkingState.h"
 #include "persistence/WritableFolder.h"
 #include "support/TempDir.h"
 #include "themes/framework/ThemeSettings.h"
-#include "ui/editors/ImageSaving.h"
-#include "ui/editors/ParameterViewImage.h"
+#include "ui/editors/PictureRow.h"
 
 using namespace edtest;
-using namespace editors;
 
 namespace {
 
@@ -60,9 +57,10 @@ struct Fixture {
   qtest::TempHome home;
   QString folder = WritableFolder::getWritablePath();
   std::shared_ptr<TellingProvider> provider = std::make_shared<TellingProvider>();
+  EditBench bench{provider};
   ThemeParameterPtr images = makeImageParameter("Images", 2, "Horizon.png", true, true, 0.5625f);
   QWidget window;
-  ParametersView *panel = new ParametersView(&window);
+  ParametersPanel *panel = new ParametersPanel(&window);
 
   Fixture() {
     addStoredPictures(*images, {Qt::red, Qt::green, Qt::blue});
@@ -80,11 +78,12 @@ struct Fixture {
     provider->parameters.push_back(images);
     window.resize(900, 700);
     panel->resize(900, 700);
-    panel->setParameterProvider(provider);
+    panel->setParameters(provider->parameters);
+    bench.attach(panel);
     window.show();
   }
-  ParameterViewImage *row() { return dynamic_cast<ParameterViewImage *>(panel->rows()[2]); }
-  QUndoStack *stack() { return panel->undoStack(); }
+  PictureRow *row() { return dynamic_cast<PictureRow *>(panel->rows()[2]); }
+  QUndoStack *stack() { return bench.stack(); }
   QString pick(QSize size, QColor colour) {
     QImage img(size, QImage::Format_RGB32);
     img.fill(colour);
@@ -98,13 +97,13 @@ struct Fixture {
   void choose(int slot, QColor colour) {
     PickFile file(pick({800, 600}, colour));
     if (slot < 0)
-      row()->button->click();
-    else if (slot < int(row()->listItems.size()))
-      row()->listItems[slot]->click();
+      row()->thumbnail()->click();
+    else if (slot < int(row()->listItems().size()))
+      row()->listThumbnail(slot)->click();
     else
-      row()->addImageButton->click();
-    ASSERT_FALSE(row()->resizer.isNull());
-    QTest::keyClick(row()->resizer, Qt::Key_Return);
+      row()->addButton()->click();
+    ASSERT_NE(row()->cropScreen(), nullptr);
+    QTest::keyClick(row()->cropScreen(), Qt::Key_Return);
   }
 };
 
@@ -139,10 +138,10 @@ TEST(PictureUndo, UndoAndRedoPutRecordAndFilesBack) {
     QStringList listAfter;
   } cases[] = {
       {"remove entry 0",
-       [](Fixture &f) { f.row()->removeButtons[0]->click(); },
+       [](Fixture &f) { f.row()->removeButtons()[0]->click(); },
        {"image2_0.png", "image2_1.png"}},
       {"remove the last entry",
-       [](Fixture &f) { f.row()->removeButtons[2]->click(); },
+       [](Fixture &f) { f.row()->removeButtons()[2]->click(); },
        {"image2_0.png", "image2_1.png"}},
       {"add with + through the crop screen",
        [](Fixture &f) { f.choose(3, Qt::yellow); },
@@ -168,26 +167,26 @@ TEST(PictureUndo, UndoAndRedoPutRecordAndFilesBack) {
     f.stack()->undo();
     EXPECT_EQ(stateOf(f), before);
     EXPECT_EQ(f.provider->told, std::vector<int>{2});  // the theme reloads its pictures
-    EXPECT_EQ(f.row()->listItems.size(), size_t(before.list.size()));
+    EXPECT_EQ(f.row()->listItems().size(), size_t(before.list.size()));
     f.stack()->redo();
     EXPECT_EQ(stateOf(f), after);
     f.stack()->undo();
     EXPECT_EQ(stateOf(f), before);
-    EXPECT_TRUE(f.panel->lastError().isEmpty());
+    EXPECT_TRUE(f.bench.editing.lastError().isEmpty());
   }
 }
 
 TEST(PictureUndo, RemovalUndoneKeepsBytesAndTimelineOfEachSlot) {
   Fixture f;
   const Files original = folderFiles(f.folder);
-  f.row()->removeButtons[0]->click();
+  f.row()->removeButtons()[0]->click();
   // Slot 0 now holds the green picture, slot 1 the blue one; the removed red
   // picture is gone from the folder.
   EXPECT_EQ(QImage(f.folder + "image2_0.png").pixelColor(0, 0), QColor(Qt::green));
   EXPECT_FALSE(QFile::exists(f.folder + "image2_2.png"));
   f.stack()->undo();
   for (int k = 0; k < 3; ++k) {
-    const QString name = storedImageName(2, k, false);
+    const QString name = imageFileName(2, k, false);
     EXPECT_EQ(folderFiles(f.folder).value(name), original.value(name)) << name.toStdString();
   }
   EXPECT_EQ(QImage(f.folder + "image2_0.png").pixelColor(0, 0), QColor(Qt::red));
@@ -200,8 +199,8 @@ TEST(PictureUndo, StepsOfSeveralEditsUndoInOrder) {
   const State start = stateOf(f);
   f.choose(3, Qt::yellow);
   const State added = stateOf(f);
-  f.row()->removeButtons[1]->click();
-  f.row()->removeButtons[0]->click();
+  f.row()->removeButtons()[1]->click();
+  f.row()->removeButtons()[0]->click();
   EXPECT_EQ(f.images->valueList->size(), 2u);
   f.stack()->undo();
   f.stack()->undo();
@@ -218,7 +217,7 @@ TEST(PictureUndo, RestoreThatCannotBeDoneChangesNothing) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
-    f.row()->removeButtons[0]->click();
+    f.row()->removeButtons()[0]->click();
     const State removed = stateOf(f);
     const QString folder = QDir::cleanPath(f.folder);
     const QString aside = folder + ".aside";
@@ -230,7 +229,7 @@ TEST(PictureUndo, RestoreThatCannotBeDoneChangesNothing) {
       ASSERT_TRUE(QDir(f.folder + ".undo").removeRecursively());
     }
     f.stack()->undo();
-    EXPECT_TRUE(f.panel->lastError().contains("could not be put back"));
+    EXPECT_TRUE(f.bench.editing.lastError().contains("could not be put back"));
     EXPECT_EQ(names(*f.images), removed.list);  // the record still names the files there are
     QApplication::processEvents();
     EXPECT_FALSE(f.stack()->canUndo());
@@ -256,35 +255,33 @@ TEST(PictureUndo, KeptFilesGoWithTheHistoryAndWithTheirProgram) {
   const QString running = QStringLiteral("pictures-%1-bbbbbb").arg(::getppid());
   for (const QString &name : {gone, running}) ASSERT_TRUE(QDir().mkpath(f.folder + ".undo/" + name));
 
-  f.row()->removeButtons[0]->click();
+  f.row()->removeButtons()[0]->click();
   f.choose(2, Qt::yellow);
   EXPECT_FALSE(keptFolders().contains(gone));
   EXPECT_TRUE(keptFolders().contains(running));
   EXPECT_EQ(keptFolders().size(), 5);                               // before and after of each step
-  f.panel->setParameterProvider(std::make_shared<ListProvider>());  // another theme
+  f.bench.editing.setParameters(std::make_shared<ListProvider>());  // another theme
   EXPECT_EQ(keptFolders(), QStringList{running});
 }
 
-TEST(PictureUndo, UndoOnARealThemeSavesTheWorkingState) {
+TEST(PictureUndo, UndoOnARealThemeRewritesItsBlurredCopies) {
   qtest::TempHome home;
-  // The themes find the writable folder as in the application.
-  struct SettingsSource {
-    SettingsSource() { setThemeSettingsSource(&themeSettingsFromStore); }
-    ~SettingsSource() { setThemeSettingsSource({}); }
-  } source;
   auto engine = makeSong(home.file("song.wav"), 2);
   ThemePtr theme = ThemeManager::createThemeByIndex(0, engine, Rect(0, 0, 320, 180), nullptr);
   auto images = theme->getParameterWithIndex(0);
   ASSERT_EQ(images->type, ParameterTypeImage);
   addStoredPictures(*images, {Qt::red, Qt::blue});
   theme->imageChangedAtParamIndex(0);  // the theme's blurred copies
-  ParametersView panel;
+  EditBench bench(theme);
+  ParametersPanel panel;
   panel.resize(600, 400);
-  panel.setParameterProvider(theme);
+  panel.setParameters(parametersOf(theme));
+  bench.attach(&panel);
   const Files before = folderFiles(WritableFolder::getWritablePath());
   ASSERT_TRUE(before.contains("blr_image0_1.png"));
-  dynamic_cast<ParameterViewImage *>(panel.rows()[0])->removeButtons[0]->click();
-  panel.undoStack()->undo();
+  dynamic_cast<PictureRow *>(panel.rows()[0])->removeButtons()[0]->click();
+  EXPECT_EQ(names(*images), QStringList{"image0_0.png"});
+  bench.stack()->undo();
   EXPECT_EQ(folderFiles(WritableFolder::getWritablePath()).keys(), before.keys());
-  EXPECT_EQ(savedListNames(0, 0), QStringList({"image0_0.png", "image0_1.png"}));
+  EXPECT_EQ(names(*images), QStringList({"image0_0.png", "image0_1.png"}));
 }

@@ -1,0 +1,153 @@
+#include "ui/editors/ColourRow.h"
+
+#include <QTimer>
+
+#include "ui/editors/EditorGeometry.h"
+#include "ui/editors/EditorStyle.h"
+
+using namespace editors;
+
+ColourRow::ColourRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, parent) {
+  dialog_ = new QColorDialog(this);
+  dialog_->setOptions(QColorDialog::ShowAlphaChannel | QColorDialog::NoButtons |
+                      QColorDialog::DontUseNativeDialog);
+  dialog_->setModal(false);
+  dialog_->setWindowModality(Qt::NonModal);
+  connect(dialog_, &QColorDialog::currentColorChanged, this, &ColourRow::dialogChanged);
+  connect(dialog_, &QDialog::finished, this, [this] { endDialogEdit(); });
+  swatch_ = makeSwatch(toQColor(p->colour.value_or(Colour{})), -1);
+  buildList();
+}
+
+ColourRow::~ColourRow() {
+  // The dialog goes with the row; an edit in progress ends with it.
+  dialog_->disconnect(this);
+  if (dialogEditing_) emit continuousEditEnded(index());
+}
+
+QString ColourRow::swatchName(int slot) const {
+  // The base colour is colour 1 and list value k colour k + 2, in the order
+  // the grid shows them.
+  return QStringLiteral("%1, colour %2").arg(name()).arg(slot + 2);
+}
+
+QPushButton *ColourRow::makeSwatch(const QColor &colour, int slot) {
+  auto *button = new QPushButton(this);
+  styleSwatch(button, colour);
+  button->setAccessibleName(swatchName(slot));
+  button->setToolTip(swatchName(slot));
+  button->setCursor(Qt::PointingHandCursor);
+  connect(button, &QPushButton::clicked, this, [this, slot] { openDialog(slot); });
+  return button;
+}
+
+QWidget *ColourRow::makeListItem(int k, const Value &value) {
+  return makeSwatch(toQColor(value.toColour()), k);
+}
+
+void ColourRow::showListValue(QWidget *item, const Value &value) {
+  styleSwatch(static_cast<QPushButton *>(item), toQColor(value.toColour()));
+}
+
+void ColourRow::showOwnValue() {
+  auto p = parameter();
+  if (p) styleSwatch(swatch_, toQColor(p->colour.value_or(Colour{})));
+}
+
+Value ColourRow::newListValue() const {
+  auto p = parameter();
+  return Value::fromColour(p ? p->colour.value_or(Colour{}) : Colour{});
+}
+
+double ColourRow::wantedHeight() const {
+  auto p = parameter();
+  return p ? colourRowHeight(p->isList, listCount()) : 62;
+}
+
+void ColourRow::layoutName(QLabel *label) {
+  auto p = parameter();
+  if (p && p->isList)
+    placeNameAtTop(label, 16);
+  else
+    ParameterRow::layoutName(label);
+}
+
+void ColourRow::layoutControls() {
+  auto p = parameter();
+  if (!p) return;
+  const int W = width(), H = height();
+  if (!p->isList) {
+    swatch_->setGeometry(W - 60, H / 2 - 15, 30, 30);
+    return;
+  }
+  if (timelineButton()) timelineButton()->setGeometry(W - 60, 43, 30, 30);
+  swatch_->setGeometry(30, 43, 30, 30);
+  for (size_t k = 0; k < listItems().size(); ++k) {
+    listItems()[k]->setGeometry(colourSwatchFrame(int(k) + 1).toRect());
+    removeButtons()[k]->setGeometry(colourRemoveFrame(int(k) + 1).toRect());
+  }
+  addButton()->setGeometry(colourAddFrame(int(listItems().size())).toRect());
+}
+
+void ColourRow::openDialog(int slot) {
+  auto p = parameter();
+  if (!p) return;
+  QColor current;
+  if (slot < 0) {
+    current = toQColor(p->colour.value_or(Colour{}));
+  } else {
+    if (slot >= listCount()) return;
+    current = toQColor((*p->valueList)[slot].toColour());
+  }
+  endDialogEdit();
+  dialogSlot_ = slot;
+  {
+    const QSignalBlocker block(dialog_);
+    dialog_->setCurrentColor(current);
+  }
+  dialog_->setWindowTitle(swatchName(slot));
+  dialogEditing_ = true;
+  emit continuousEditBegan(p->index);
+  dialog_->show();
+  dialog_->raise();
+  dialog_->activateWindow();
+}
+
+void ColourRow::endDialogEdit() {
+  if (!dialogEditing_) return;
+  dialogEditing_ = false;
+  emit continuousEditEnded(index());
+}
+
+void ColourRow::closeDialog() {
+  dialog_->hide();
+  endDialogEdit();
+}
+
+void ColourRow::dialogChanged(const QColor &c) {
+  auto p = parameter();
+  if (!p) return;
+  const Value colour = Value::fromColour(fromQColor(c));
+  if (dialogSlot_ < 0)
+    send(ParameterEdit::ownValue(p->index, colour));
+  else if (dialogSlot_ < listCount())
+    send(ParameterEdit::listValue(p->index, dialogSlot_, colour));
+}
+
+void ColourRow::addValue() {
+  closeDialog();
+  const int before = listCount();
+  ListRow::addValue();
+  // The dialog opens on the new swatch once this click is done.
+  if (listCount() > before)
+    QTimer::singleShot(0, this, [this] {
+      if (listCount() > 0) openDialog(listCount() - 1);
+    });
+}
+
+void ColourRow::removeValue(int k) {
+  // The dialog would otherwise go on editing a slot that now holds another
+  // value.
+  if (dialogSlot_ >= 0) closeDialog();
+  ListRow::removeValue(k);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Font row: a button showing the font's name; it opens the font chooser in a
+// small window next to it, which stays open while fonts are tried.
+#include <QDialog>
+#include <QPushButton>
+
+#include "ui/editors/FontChooser.h"
+#include "ui/editors/ParameterRow.h"
+
+class FontRow : public ParameterRow {
+  Q_OBJECT
+ public:
+  explicit FontRow(const ThemeParameterPtr &parameter, QWidget *parent = nullptr);
+
+  void openChooser();
+  void closeChooser();
+  void refresh() override;
+
+  QPushButton *button() const { return button_; }
+  FontChooser *chooser() const { return chooser_; }
+  QDialog *chooserWindow() const { return chooserWindow_; }
+
+ protected:
+  void layoutName(QLabel *label) override;
+  void layoutControls() override;
+
+ private:
+  QPushButton *button_ = nullptr;
+  FontChooser *chooser_ = nullptr;
+  QDialog *chooserWindow_ = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "ui/editors/OptionRow.h"
+
+OptionRow::OptionRow(const ThemeParameterPtr &parameter, QWidget *parent) : ParameterRow(parameter, parent) {}

@@ -1,0 +1,175 @@
+#include "ui/editors/ParametersPanel.h"
+
+#include <QScrollBar>
+
+#include "ui/editors/ColourRow.h"
+#include "ui/editors/EditorGeometry.h"
+#include "ui/editors/EditorStyle.h"
+#include "ui/editors/FontRow.h"
+#include "ui/editors/NumberRow.h"
+#include "ui/editors/OptionRow.h"
+#include "ui/editors/PictureRow.h"
+#include "ui/editors/SlideAnimation.h"
+#include "ui/editors/SwitchRow.h"
+#include "ui/editors/TextRow.h"
+#include "ui/widgets/DottedLine.h"
+
+using namespace editors;
+
+ParameterRow *makeRow(const ThemeParameterPtr &p, QWidget *parent) {
+  if (!p) return nullptr;
+  switch (p->type) {
+    case ParameterTypeFloat:
+      return new NumberRow(p, parent);
+    case ParameterTypeString:
+      return new TextRow(p, parent);
+    case ParameterTypeSwitch:
+      return new SwitchRow(p, parent);
+    case ParameterTypeOption:
+      return new OptionRow(p, parent);
+    case ParameterTypeImage:
+      return new PictureRow(p, parent);
+    case ParameterTypeColour:
+      return new ColourRow(p, parent);
+    case ParameterTypeFont:
+      return new FontRow(p, parent);
+    default:
+      return nullptr;
+  }
+}
+
+ParametersPanel::ParametersPanel(QWidget *parent) : QWidget(parent) {
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, panelGrey());
+  setPalette(pal);
+  setAccessibleName(QStringLiteral("Parameters"));
+  scrollArea_ = new QScrollArea(this);
+  scrollArea_->setFrameShape(QFrame::NoFrame);
+  scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scrollArea_->setWidgetResizable(false);
+  scrollArea_->setPalette(pal);
+  scrollArea_->viewport()->setAutoFillBackground(true);
+  scrollArea_->viewport()->setPalette(pal);
+  content_ = new QWidget;
+  content_->setAutoFillBackground(true);
+  content_->setPalette(pal);
+  scrollArea_->setWidget(content_);
+}
+
+ParametersPanel::~ParametersPanel() {
+  // Rows end their continuous edits while they go; nobody hears them then.
+  for (ParameterRow *row : rows_) row->disconnect(this);
+  if (timelineEditor_) delete timelineEditor_.data();
+}
+
+bool ParametersPanel::twoColumns() const {
+  return width() >= kTwoColumnWidth;
+}
+
+void ParametersPanel::setParameters(const ParameterList &parameters) {
+  closeTimelineEditor();
+  parameters_ = parameters;
+  reloadTable();
+}
+
+void ParametersPanel::reloadTable() {
+  for (ParameterRow *row : rows_) {
+    row->disconnect(this);
+    row->hide();
+    row->deleteLater();
+  }
+  rows_.clear();
+  for (const ThemeParameterPtr &p : parameters_) {
+    ParameterRow *row = makeRow(p, content_);
+    // A parameter of a type without a row keeps its place as an empty row
+    // of height 0, so row i still edits parameter i.
+    if (!row) row = new ParameterRow(p ? p : std::make_shared<ThemeParameter>(), content_);
+    connect(row, &ParameterRow::edited, this, &ParametersPanel::edited);
+    connect(row, &ParameterRow::continuousEditBegan, this, &ParametersPanel::continuousEditBegan);
+    connect(row, &ParameterRow::continuousEditEnded, this, &ParametersPanel::continuousEditEnded);
+    connect(row, &ParameterRow::timelineRequested, this, &ParametersPanel::showTimelineEditor);
+    connect(row, &ParameterRow::heightChanged, this, &ParametersPanel::redrawTable);
+    rows_.push_back(row);
+  }
+  redrawTable();
+}
+
+void ParametersPanel::redrawTable() {
+  scrollArea_->setGeometry(0, 0, width(), height());
+  std::vector<double> heights;
+  std::vector<float> extra;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    heights.push_back(rows_[i]->wantedHeight());
+    extra.push_back(parameters_[i] ? parameters_[i]->hints.nextSpaceMultiplier : 0.0f);
+  }
+  // Rows span the panel, less the scroll bar when they don't all fit.
+  double W = width();
+  PanelLayout layout = layoutPanel(heights, extra, W, twoColumns());
+  if (layout.contentHeight > height()) {
+    W -= scrollArea_->verticalScrollBar()->sizeHint().width();
+    layout = layoutPanel(heights, extra, W, twoColumns());
+  }
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    ParameterRow *row = rows_[i];
+    const QRectF f = layout.frames[i];
+    row->setGeometry(qRound(f.x()), qRound(f.y()), qRound(f.width()), qRound(f.height()));
+    row->setVisible(f.height() > 0);
+    row->relayout();
+  }
+  if (separator_) {
+    separator_->hide();
+    separator_->deleteLater();
+    separator_ = nullptr;
+  }
+  if (layout.hasSeparator) {
+    separator_ = new DottedLine(content_);
+    separator_->setGeometry(layout.separator.toRect());
+    separator_->show();
+    separator_->raise();
+  }
+  content_->resize(qRound(W), qRound(layout.contentHeight));
+  content_->update();
+}
+
+void ParametersPanel::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  scrollArea_->setGeometry(0, 0, width(), height());
+  redrawTable();
+  if (timelineEditor_ && timelineEditor_->parentWidget() == this)
+    timelineEditor_->setGeometry(0, 0, width(), height());
+}
+
+void ParametersPanel::parameterChanged(int index) {
+  if (index < 0 || index >= int(rows_.size())) return;
+  rows_[index]->refresh();
+  if (timelineEditor_ && timelineEditor_->parameter() == parameters_[index]) timelineEditor_->refresh();
+}
+
+void ParametersPanel::showTimelineEditor(const ThemeParameterPtr &parameter) {
+  if (!parameter) return;
+  closeTimelineEditor();
+  // Over the panel and, when the window has room, the 50 points below it.
+  QWidget *host = parentWidget() ? parentWidget() : this;
+  QRect panel = host == this ? rect() : geometry();
+  const int below = host == this ? 0 : std::clamp(host->height() - panel.bottom() - 1, 0, 50);
+  const QRect open(panel.x(), panel.y(), panel.width(), panel.height() + below);
+  auto *editor = new TimelineEditor(open.translated(0, open.height()), parameter, host);
+  timelineEditor_ = editor;
+  connect(editor, &TimelineEditor::edited, this, &ParametersPanel::edited);
+  connect(editor, &TimelineEditor::moveStarted, this, &ParametersPanel::continuousEditBegan);
+  connect(editor, &TimelineEditor::moveFinished, this, &ParametersPanel::continuousEditEnded);
+  editor->show();
+  editor->raise();
+  editor->setFocus();
+  slideTo(editor, open);
+}
+
+void ParametersPanel::closeTimelineEditor() {
+  if (!timelineEditor_) return;
+  TimelineEditor *editor = timelineEditor_.data();
+  timelineEditor_ = nullptr;
+  editor->disconnect(this);
+  editor->hide();
+  editor->deleteLater();
+}

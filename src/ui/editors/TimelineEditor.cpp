@@ -1,0 +1,183 @@
+#include "ui/editors/TimelineEditor.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "ui/editors/EditorGeometry.h"
+#include "ui/editors/EditorStyle.h"
+#include "ui/editors/SlideAnimation.h"
+
+using namespace editors;
+
+TimelineEditor::TimelineEditor(const QRect &frame, const ThemeParameterPtr &p, QWidget *parent)
+    : QWidget(parent), parameter_(p) {
+  setGeometry(frame);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, timelineGrey());
+  pal.setColor(QPalette::WindowText, Qt::white);
+  setPalette(pal);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(QStringLiteral("Timeline of %1").arg(p->parameterName));
+
+  closeButton_ = makeIconButton(this, QStringLiteral("chevron_back"), QStringLiteral("Back"));
+  connect(closeButton_, &QPushButton::clicked, this, [this] { closeView(); });
+
+  titleLabel_ = new QLabel(QStringLiteral("Editing \"%1\"").arg(p->parameterName), this);
+  titleLabel_->setFont(editorFont(QStringLiteral("HelveticaNeue-Medium"), 16));
+  titleLabel_->setStyleSheet(QStringLiteral("color: white;"));
+  titleLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  finetuneLabel_ = new QLabel(QStringLiteral("Finetune"), this);
+  finetuneLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  finetuneLabel_->setFont(editorFont(QStringLiteral("HelveticaNeue-Medium"), 12));
+  finetuneLabel_->setStyleSheet(QStringLiteral("color: white;"));
+  finetuneLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  finetuneSwitch_ = new QCheckBox(this);
+  finetuneSwitch_->setAccessibleName(QStringLiteral("Finetune"));
+  finetuneSwitch_->setStyleSheet(QStringLiteral(
+      "QCheckBox::indicator { width: 46px; height: 26px; border-radius: 13px; border: 2px solid white;"
+      " background: #444444; }"
+      "QCheckBox::indicator:checked { background: white; }"));
+  connect(finetuneSwitch_, &QCheckBox::toggled, this, [this](bool on) { setFinetune(on); });
+
+  rebuildMarkers();
+  layoutChrome();
+}
+
+int TimelineEditor::index() const {
+  auto p = parameter();
+  return p ? p->index : -1;
+}
+
+void TimelineEditor::refresh() {
+  auto p = parameter();
+  const int n = p && p->valueList ? int(p->valueList->size()) : 0;
+  if (n != int(markers_.size())) {
+    rebuildMarkers();
+    return;
+  }
+  for (int k = 0; k < n; ++k)
+    markers_[k]->setPosition(p->timeline && k < int(p->timeline->size()) ? (*p->timeline)[k] : 0.0, size());
+}
+
+void TimelineEditor::rebuildMarkers() {
+  auto p = parameter();
+  for (TimelineMarker *m : markers_) {
+    m->hide();
+    m->deleteLater();
+  }
+  markers_.clear();
+  movingMarker_ = nullptr;
+  if (!p) return;
+  const int n = p->valueList ? int(p->valueList->size()) : 0;
+  for (int k = 0; k < n; ++k) {
+    const double position = p->timeline && k < int(p->timeline->size()) ? (*p->timeline)[k] : 0.0;
+    auto *marker = new TimelineMarker(size(), position, p, k, this);
+    marker->setFinetune(finetuneSwitch_->isChecked());
+    markers_.push_back(marker);
+  }
+  // Marker 0 on top; keyboard order follows the slots.
+  for (int k = n - 1; k >= 0; --k) markers_[k]->raise();
+  for (int k = 0; k < n; ++k) markers_[k]->show();
+  for (int k = 0; k + 1 < n; ++k) setTabOrder(markers_[k], markers_[k + 1]);
+  finetuneLabel_->raise();
+  finetuneSwitch_->raise();
+  closeButton_->raise();
+  titleLabel_->raise();
+}
+
+void TimelineEditor::layoutChrome() {
+  const int W = width(), H = height();
+  closeButton_->setGeometry(W - 45, 15, 30, 30);
+  titleLabel_->setGeometry(15, H - 41, W, 30);
+  finetuneLabel_->setGeometry(0, H - 67, W - 10, 30);
+  const QSize s = finetuneSwitch_->sizeHint();
+  finetuneSwitch_->setGeometry(W - 60, H - 40, std::max(s.width(), 50), std::max(s.height(), 30));
+}
+
+void TimelineEditor::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  for (TimelineMarker *m : markers_) m->placeInEditor(size());
+  layoutChrome();
+}
+
+void TimelineEditor::select(TimelineMarker *marker) {
+  TimelineMarker *previous = movingMarker_;
+  movingMarker_ = marker;
+  if (previous) previous->update();
+  if (!marker) return;
+  marker->raise();
+  finetuneLabel_->raise();
+  closeButton_->raise();
+  marker->update();
+}
+
+void TimelineEditor::mousePressEvent(QMouseEvent *event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  std::vector<QPointF> centres;
+  centres.reserve(markers_.size());
+  for (TimelineMarker *m : markers_) centres.push_back(m->getCenter());
+  const int k = pickMarker(centres, event->position());
+  select(k >= 0 ? markers_[k] : nullptr);
+  if (!movingMarker_) return;
+  movingMarker_->setFocus(Qt::MouseFocusReason);
+  movingMarker_->touchDown(event->position());
+  dragging_ = true;
+  emit moveStarted(index());
+}
+
+void TimelineEditor::mouseMoveEvent(QMouseEvent *event) {
+  if (!movingMarker_ || !(event->buttons() & Qt::LeftButton)) return;
+  movingMarker_->touchMove(event->position(), event->modifiers() & Qt::ShiftModifier);
+}
+
+void TimelineEditor::mouseReleaseEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton && dragging_) {
+    dragging_ = false;
+    emit moveFinished(index());
+  }
+}
+
+void TimelineEditor::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Escape) {
+    closeView();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TimelineEditor::markerMoved(TimelineMarker *marker) {
+  auto p = parameter();
+  if (!p) return;
+  std::vector<double> positions = p->timeline.value_or(std::vector<double>{});
+  if (int(positions.size()) <= marker->index()) positions.resize(marker->index() + 1, 0.0);
+  positions[marker->index()] = marker->position();
+  // The preview shows the moment just past the marker's position.
+  emit edited(ParameterEdit::positions(p->index, std::move(positions),
+                                       static_cast<float>(marker->position() + 0.00001)));
+}
+
+void TimelineEditor::markerStepped(TimelineMarker *marker) {
+  select(marker);
+}
+
+void TimelineEditor::setFinetune(bool on) {
+  for (TimelineMarker *m : markers_) m->setFinetune(on);
+}
+
+void TimelineEditor::closeView() {
+  if (closing_) return;
+  closing_ = true;
+  if (dragging_) {
+    dragging_ = false;
+    emit moveFinished(index());
+  }
+  const QRect f = geometry();
+  slideTo(this, QRect(f.x(), f.y() + f.height(), f.width(), f.height()), [this] {
+    emit closed();
+    hide();
+    deleteLater();
+  });
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The timeline editor: laid over the panel, it shows one marker per list
+// value along the song and lets the user drag them (or move them with the
+// keyboard). Each move is sent as an edit of the positions that shows the
+// preview at the marker's moment; a drag or a key step is one continuous edit.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <vector>
+
+#include "app/ParameterEdit.h"
+#include "ui/editors/TimelineMarker.h"
+
+class TimelineEditor : public QWidget {
+  Q_OBJECT
+ public:
+  TimelineEditor(const QRect &frame, const ThemeParameterPtr &parameter, QWidget *parent = nullptr);
+
+  void setFinetune(bool on);
+  // Slides out and goes away.
+  void closeView();
+  // The markers again from the parameter: moved in place, or rebuilt when
+  // the list changed size.
+  void refresh();
+
+  ThemeParameterPtr parameter() const { return parameter_.lock(); }
+  TimelineMarker *movingMarker() const { return movingMarker_; }
+  const std::vector<TimelineMarker *> &markers() const { return markers_; }
+  QCheckBox *finetuneSwitch() const { return finetuneSwitch_; }
+  QPushButton *closeButton() const { return closeButton_; }
+
+  // From the markers: marker moved (a drag or a key), and a key step ended.
+  void markerMoved(TimelineMarker *marker);
+  void markerStepped(TimelineMarker *marker);
+
+ signals:
+  void edited(const ParameterEdit &edit);
+  // A drag (or a key step) is about to change positions / has ended.
+  void moveStarted(int index);
+  void moveFinished(int index);
+  void closed();
+
+ protected:
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+ private:
+  void rebuildMarkers();
+  void select(TimelineMarker *marker);
+  void layoutChrome();
+  int index() const;
+
+  QLabel *titleLabel_ = nullptr;
+  QLabel *finetuneLabel_ = nullptr;
+  QCheckBox *finetuneSwitch_ = nullptr;
+  QPushButton *closeButton_ = nullptr;
+  std::vector<TimelineMarker *> markers_;
+  TimelineMarker *movingMarker_ = nullptr;
+  bool dragging_ = false;
+  bool closing_ = false;
+  std::weak_ptr<ThemeParameter> parameter_;
+};

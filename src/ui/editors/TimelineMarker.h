@@ -1,0 +1,57 @@
+#pragma once
+// One value of a list parameter on the timeline editor's track: a stem from
+// the value's time at the top edge down to a round head that shows the value
+// (its colour, picture, text or, for numbers, a pie of where it lies in the
+// range). Heads hang at staggered depths so neighbours rarely overlap.
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+
+#include "parameters/ThemeParameter.h"
+
+class TimelineEditor;
+
+class TimelineMarker : public QWidget {
+  Q_OBJECT
+ public:
+  TimelineMarker(const QSize &editorSize, double position, const ThemeParameterPtr &parameter, int index,
+                 TimelineEditor *editor);
+
+  void setFinetune(bool on) { finetune_ = on; }
+  bool finetune() const { return finetune_; }
+  // The head's centre in the editor's coordinates.
+  QPointF getCenter() const;
+  void touchDown(QPointF point);
+  // Follows the pointer horizontally; `fine` also slows it to a tenth.
+  void touchMove(QPointF point, bool fine = false);
+  // Moves by dx points as a drag would (keyboard steps).
+  void moveBy(double dx, bool fine = false);
+  // Re-places the marker for a new editor size.
+  void placeInEditor(const QSize &editorSize);
+  // Shows the value at another position (the record changed).
+  void setPosition(double position, const QSize &editorSize);
+
+  double position() const { return position_; }
+  int index() const { return index_; }
+  QLabel *textLabel() const { return text_; }
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+
+ private:
+  void applyMove(double dx, bool fine);
+  void updateAccessibleName();
+
+  double position_;
+  int index_;
+  double trackWidth_ = 0;
+  QPointF lastPoint_;
+  bool finetune_ = false;
+  std::weak_ptr<ThemeParameter> parameter_;
+  TimelineEditor *editor_;
+  QImage thumb_;
+  QLabel *text_ = nullptr;
+};

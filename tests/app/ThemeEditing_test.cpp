@@ -1,0 +1,115 @@
+// Edits applied to a theme's records: each kind changes what it names and
+// nothing else, holds the record to what it may be, is one undo step, and an
+// edit that cannot be done changes nothing.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <functional>
+
+#include "app/ThemeEditing.h"
+#include "parameters/ParameterCodec.h"
+#include "support/TempDir.h"
+#include "themes/framework/ThemeManager.h"
+
+namespace {
+
+// Horizon's records: 3 a number (0 ... 1), 4 "Wave Colours" (a colour list),
+// 13 "Text 1" (a text list).
+struct Bench {
+  qtest::TempHome home;
+  ThemePtr theme = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 320, 180), nullptr);
+  ThemeEditing editing;
+  Bench() { editing.setParameters(theme); }
+  ThemeParameter &p(int i) { return *theme->getParameterWithIndex(i); }
+};
+
+int findByName(const ThemePtr &theme, const QString &name) {
+  for (int i = 0; i < theme->getNumParameters(); ++i)
+    if (theme->getParameterWithIndex(i)->parameterName == name) return i;
+  return -1;
+}
+
+}  // namespace
+
+TEST(ThemeEditing, EachKindOfEditIsOneStepThatUndoes) {
+  Bench b;
+  const int colours = findByName(b.theme, "Wave Colours");
+  const int texts = findByName(b.theme, "Text 1");
+  ASSERT_GE(colours, 0);
+  ASSERT_GE(texts, 0);
+  struct Case {
+    const char *what;
+    int index;
+    std::function<ParameterEdit()> edit;
+    std::function<void(const ThemeParameter &)> check;
+  } cases[] = {
+      {"own value held to the range", 3, [] { return ParameterEdit::ownValue(3, Value::fromFloat(7)); },
+       [](const ThemeParameter &p) { EXPECT_FLOAT_EQ(p.valueNumber->toFloat(), p.max.value_or(0)); }},
+      {"whole list with positions", texts,
+       [&] {
+         return ParameterEdit::wholeList(texts, {Value::fromString("a"), Value::fromString("b")},
+                                         std::vector<double>{0.25, 0.5});
+       },
+       [](const ThemeParameter &p) {
+         ASSERT_EQ(p.valueList->size(), 2u);
+         EXPECT_EQ((*p.valueList)[1].toString(), "b");
+         EXPECT_EQ((*p.timeline)[0], 0.25);
+         EXPECT_EQ((*p.timeline)[1], 0.5);
+         EXPECT_GE(p.timeline->size(), 64u);  // the later slots keep theirs
+       }},
+      {"positions held to (0, 1]", texts,
+       [&] {
+         return ParameterEdit::positions(texts, {-3.0, 2.0});
+       },
+       [](const ThemeParameter &p) {
+         EXPECT_GT((*p.timeline)[0], 0.0);
+         EXPECT_EQ((*p.timeline)[1], 1.0);
+       }},
+      {"a list longer than the list may be is cut", colours,
+       [&] {
+         return ParameterEdit::wholeList(colours, std::vector<Value>(500, Value::fromColour({1, 0, 0, 1})));
+       },
+       [](const ThemeParameter &p) { EXPECT_EQ(int(p.valueList->size()), p.maxListItems); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    b.editing.undoStack()->clear();
+    const QByteArray before = serializeParameter(b.p(c.index));
+    QSignalSpy changed(&b.editing, &ThemeEditing::parameterChanged);
+    QString error;
+    ASSERT_TRUE(b.editing.apply(c.edit(), &error)) << error.toStdString();
+    c.check(b.p(c.index));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), c.index);
+    EXPECT_EQ(b.editing.undoStack()->count(), 1);
+    b.editing.undoStack()->undo();
+    EXPECT_EQ(serializeParameter(b.p(c.index)), before);
+  }
+}
+
+TEST(ThemeEditing, EditsThatCannotBeDoneChangeNothing) {
+  Bench b;
+  const int texts = findByName(b.theme, "Text 1");
+  const QByteArray state = b.theme->serialize();
+  for (const ParameterEdit &edit : {ParameterEdit::ownValue(-1, Value::fromFloat(1)),
+                                    ParameterEdit::listValue(texts, 0, Value::fromString("no list yet")),
+                                    ParameterEdit::removePicture(0, 3),
+                                    ParameterEdit::storePicture(0, 5, QImage(8, 8, QImage::Format_RGB32))}) {
+    QString error;
+    EXPECT_FALSE(b.editing.apply(edit, &error));
+    EXPECT_FALSE(error.isEmpty());
+  }
+  EXPECT_EQ(b.theme->serialize(), state);
+  EXPECT_EQ(b.editing.undoStack()->count(), 0);
+  // An edit that changes nothing is no step either.
+  EXPECT_TRUE(b.editing.apply(ParameterEdit::ownValue(3, *b.p(3).valueNumber)));
+  EXPECT_EQ(b.editing.undoStack()->count(), 0);
+}
+
+TEST(ThemeEditing, AFontEditReachesTheRecord) {
+  Bench b;
+  const int font = findByName(b.theme, "Text 1-2 Font");
+  ASSERT_GE(font, 0);
+  ASSERT_TRUE(b.editing.apply(ParameterEdit::ownValue(font, Value::fromString("Menlo-Bold"))));
+  EXPECT_EQ(b.p(font).valueString, "Menlo-Bold");
+}
