@@ -13,3 +13,5 @@ pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # Google Highway: portable SIMD for the per-pixel filters.
 pkg_check_modules(HWY REQUIRED IMPORTED_TARGET libhwy)
+# aubio: onset detection functions for the beat analysis.
+pkg_check_modules(AUBIO REQUIRED IMPORTED_TARGET aubio)

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/ScreenSaverInhibitor.h"
+#include "app/SongBeats.h"
 #include "app/ThemeEditing.h"
 #include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
@@ -74,6 +75,7 @@ Controller::Controller(QObject *parent)
     : QObject(parent),
       editing_(new ThemeEditing(this)),
       inhibitor_(std::make_unique<ScreenSaverInhibitor>()) {
+  beats_ = std::make_unique<SongBeats>();
   // Themes draw with the user's saved settings and find the user's pictures
   // in the writable folder.
   setThemeSettingsSource(&themeSettingsFromStore);
@@ -92,6 +94,7 @@ Controller::~Controller() {
   player_.reset();
   editing_->setParameters(nullptr);
   theme_.reset();
+  beats_->release();
   audioEngine_.reset();
 }
 
@@ -121,6 +124,7 @@ void Controller::start(const QString &songPath) {
   if (!songPath.isEmpty()) path = songPath;
   currentAudioPath_ = path;
   ++songGeneration_;
+  beats_->release();
   audioEngine_ = std::make_shared<AudioEngine>(path, this);
   emit songLoading(path);
 }
@@ -144,6 +148,7 @@ void Controller::audioEngineLoadingFinished(AudioEngine *engine, bool success) {
       // The player now listens to the new engine and shows its first frame.
       player_->setTheme(theme_);
     }
+    beats_->analyze(audioEngine_);
     emit songLoaded(currentAudioPath_);
   });
 }
@@ -180,6 +185,7 @@ void Controller::changeSong(const QString &path) {
   // The old engine is gone before the new one is made: only one song is ever
   // held in memory.
   if (theme_) theme_->audioEngine.reset();
+  beats_->release();
   audioEngine_.reset();
   ++songGeneration_;
   audioEngine_ = std::make_shared<AudioEngine>(path, this);

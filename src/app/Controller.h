@@ -32,6 +32,7 @@
 #include "themes/framework/ThemeBase.h"
 
 class AudioEngine;
+class SongBeats;
 class VideoRenderer;
 class ScreenSaverInhibitor;
 class ThemeEditing;
@@ -60,6 +61,9 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   ThemePtr theme() const { return theme_; }
   RealtimePlayer *player() const { return player_.get(); }
   std::shared_ptr<AudioEngine> audioEngine() const { return audioEngine_; }
+  // The song's beats, found in the background once the song has loaded
+  // (SongBeats::ready tells when).
+  SongBeats *songBeats() const { return beats_.get(); }
   QString currentAudioPath() const { return currentAudioPath_; }
   // The last frame drawn for the preview (null before the first).
   QImage currentFrame() const { return frame_; }
@@ -192,6 +196,7 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   QString renderFailure_;  // the renderer's reason for the last failed export
   QSize previewSize_{1280, 720};
   std::shared_ptr<AudioEngine> audioEngine_;
+  std::unique_ptr<SongBeats> beats_;
   ThemePtr theme_;
   std::unique_ptr<RealtimePlayer> player_;
   std::unique_ptr<VideoRenderer> renderer_;

@@ -1,4 +1,4 @@
-// quorrel analyze SONG [--at SECONDS]... [--frames N]
+// quorrel analyze SONG [--at SECONDS]... [--frames N] [--beats]
 // Loads a song and prints the audio engine's analysis as one JSON object.
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/AudioEngine.h"
+#include "audio/BeatAnalysis.h"
 #include "cli/Command.h"
 #include "cli/ThemeSetup.h"
 
@@ -35,6 +36,7 @@ int run(const QStringList &args) {
   QString song;
   std::vector<float> times;
   int frames = 1024;
+  bool beats = false;
   for (int i = 0; i < args.size(); ++i) {
     const QString &a = args[i];
     if (a == "--at" || a == "--frames") {
@@ -52,6 +54,8 @@ int run(const QStringList &args) {
         if (!ok || frames < 0 || frames > 44100 * 60)
           return cli::fail(kName, "--frames needs a count from 0 to 2646000, got '" + value + "'");
       }
+    } else if (a == "--beats") {
+      beats = true;
     } else if (a.startsWith("--")) {
       return cli::fail(kName, "unknown option " + a);
     } else if (song.isEmpty()) {
@@ -61,7 +65,7 @@ int run(const QStringList &args) {
     }
   }
   if (song.isEmpty())
-    return cli::fail(kName, "no song given (usage: quorrel analyze SONG [--at SECONDS]...)");
+    return cli::fail(kName, "no song given (usage: quorrel analyze SONG [--at SECONDS]... [--beats])");
   QString error;
   if (!cli::resolveSong(&song, &error)) return cli::fail(kName, error);
 
@@ -89,18 +93,33 @@ int run(const QStringList &args) {
     atTimes.append(at);
   }
   out["times"] = atTimes;
+  if (beats) {
+    // Never cancelled here, so always a grid.
+    const BeatGrid grid =
+        analyzeBeats(engine.getAudioData(), engine.getAudioDataFrames(), AudioEngine::kSampleRate)
+            .value_or(BeatGrid{});
+    QJsonArray list, sections;
+    for (const Beat &b : grid.beats) list.append(QJsonObject{{"time", b.time}, {"downbeat", b.downbeat}});
+    for (const TempoSection &s : grid.sections)
+      sections.append(QJsonObject{{"start", s.start}, {"tempo", s.bpm}});
+    out["tempo"] = grid.tempo;
+    out["beats"] = list;
+    out["tempoSections"] = sections;
+  }
   const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Compact) + '\n';
   std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
   return 0;
 }
 
 cli::Command::Register reg({kName, "print the audio analysis of a song as JSON",
-                            "Usage: quorrel analyze SONG [--at SECONDS]... [--frames N]\n\n"
+                            "Usage: quorrel analyze SONG [--at SECONDS]... [--frames N] [--beats]\n\n"
                             "Loads SONG and prints one JSON object: path, totalTime, frames, peakEnvelope\n"
                             "and, for each --at time in the order given, the levels (rms, rmsLeft,\n"
                             "rmsRight), the peak over N frames, the spectrum (fft, unnormalisedFft) and\n"
                             "the sample windows audioData (mono), audioDataLeft and audioDataRight.\n"
-                            "N defaults to 1024.",
+                            "N defaults to 1024. --beats adds the song's tempo (BPM of its longest\n"
+                            "stretch at one tempo), its beats (time in seconds and whether the beat\n"
+                            "starts a bar) and tempoSections (start in seconds and tempo of each stretch).",
                             run});
 
 }  // namespace

@@ -25,6 +25,7 @@ extern "C" {
 #include "cli/ThemeSetup.h"
 #include "export/ExportPreparation.h"
 #include "export/ExportQuality.h"
+#include "export/MovieWriter.h"
 #include "export/VideoRenderer.h"
 #include "persistence/SettingsStore.h"
 #include "persistence/WritableFolder.h"
@@ -121,6 +122,7 @@ int run(const QStringList &args) {
   cli::SongThemeOptions options;
   QString preset;
   std::optional<int> quality;
+  int part = 0, parts = 0;  // --segment K/N
 
   auto renderOption = [&](const QString &a, const QString &v) -> QString {
     bool ok = false;
@@ -129,6 +131,15 @@ int run(const QStringList &args) {
                                           "medium",    "slow",      "slower",   "veryslow"};
       if (!presets.contains(v)) return "--preset needs one of " + presets.join(", ") + ", got '" + v + "'";
       preset = v;
+    } else if (a == "--segment") {
+      const QStringList kn = v.split('/');
+      const int k = kn.size() == 2 ? kn[0].toInt(&ok) : 0;
+      bool okN = false;
+      const int n = kn.size() == 2 ? kn[1].toInt(&okN) : 0;
+      if (!ok || !okN || n < 1 || k < 1 || k > n)
+        return "--segment needs K/N with 1 <= K <= N (the K-th of N equal parts), got '" + v + "'";
+      part = k;
+      parts = n;
     } else if (a == "--quality") {
       const int q = v.toInt(&ok);
       if (!ok || q < 0 || q > 2) return "--quality needs 0, 1 or 2, got '" + v + "'";
@@ -137,7 +148,7 @@ int run(const QStringList &args) {
     return {};
   };
   QString error;
-  if (!cli::parseOptions(kName, args, {"--quality", "--preset"}, renderOption, &options, &error))
+  if (!cli::parseOptions(kName, args, {"--quality", "--preset", "--segment"}, renderOption, &options, &error))
     return cli::fail(kName, error, 2);
   if (const int code = cli::openProject(&options, &error)) return cli::fail(kName, error, code);
 
@@ -178,6 +189,10 @@ int run(const QStringList &args) {
   if (!theme) return cli::fail(kName, error);
   const int frames = prepareForExport(*theme, size);
   const float total = theme->getTotalTime();
+  // A part: frames [first, end) of the movie, after the theme's warm-up.
+  const int64_t first = parts ? int64_t(frames) * (part - 1) / parts : 0;
+  const int64_t end = parts ? int64_t(frames) * part / parts : frames;
+  if (parts) theme->warmUpBefore(first, movie::kFramesPerSecond);
 
   interrupted = 0;
   auto previous = std::signal(SIGINT, onInterrupt);
@@ -190,11 +205,19 @@ int run(const QStringList &args) {
                songPath.toLocal8Bit().constData(), outPath.toLocal8Bit().constData());
 
   QEventLoop loop;
-  auto delegate = std::make_shared<CliDelegate>(size, frames, &loop);
+  auto delegate = std::make_shared<CliDelegate>(size, int(end - first), &loop);
   VideoRenderer renderer;
   renderer.setOutputPath(outPath);
   renderer.setBitrate(bitrate);
   if (!preset.isEmpty()) renderer.setPreset(preset);
+  if (parts) {
+    // What `quorrel join` checks before it puts the parts together.
+    renderer.setPart(first, end,
+                     {{"quorrel_part", QString("%1/%2").arg(part).arg(parts).toUtf8()},
+                      {"quorrel_frames", QString("%1 %2 %3").arg(first).arg(end).arg(frames).toUtf8()}});
+    std::fprintf(stderr, "part %d of %d: frames %lld to %lld of %d, video only\n", part, parts,
+                 static_cast<long long>(first), static_cast<long long>(end - 1), frames);
+  }
   // For the export benchmarks: how many cores the encoder gets (see
   // VideoRenderer::setEncoderCores).
   if (const QByteArray cores = qgetenv("QUORREL_ENCODER_CORES"); !cores.isEmpty())
@@ -236,7 +259,7 @@ int run(const QStringList &args) {
 cli::Command::Register reg(
     {kName, "render the movie of a song and a theme",
      "usage: quorrel render [--song FILE] [--theme N] [--state FILE] [--quality 0|1|2]\n"
-     "                      [--preset NAME] [-o FILE]\n"
+     "                      [--preset NAME] [--segment K/N] [-o FILE]\n"
      "       quorrel render --project NAME [--song FILE] [--quality 0|1|2] [--preset NAME]\n"
      "                      [-o FILE]\n\n"
      "Renders the movie the application's export makes: H.264 video at 30 frames per\n"
@@ -254,6 +277,11 @@ cli::Command::Register reg(
      "                  with --song, that song instead of the project's\n"
      "  --quality Q     0: 848x477 at 3 Mbit/s, 1: 1280x720 at 6 Mbit/s,\n"
      "                  2: 1920x1080 at 12 Mbit/s (default: the settings' quality)\n"
+     "  --segment K/N   only the K-th of N equal parts of the movie, video only, for\n"
+     "                  `quorrel join` to put together (a long song on several\n"
+     "                  machines); the theme first draws the four seconds before the\n"
+     "                  part (Snow replays its flakes from the start) so the part's\n"
+     "                  frames are those of the whole movie\n"
      "  -o FILE         the movie to write (default: output.mp4 in the writable folder)",
      run});
 

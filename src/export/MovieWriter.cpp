@@ -194,6 +194,49 @@ int64_t MovieWriter::audioSamplesWritten() const {
   return d->audioPts;
 }
 
+bool MovieWriter::openVideoEncoder(const MovieSettings &s) {
+  const AVCodec *h264 = avcodec_find_encoder_by_name("libx264");
+  if (!h264) {
+    error_ = "the H.264 encoder libx264 is not available";
+    return false;
+  }
+  AVCodecContext *v = d->videoEncoder = avcodec_alloc_context3(h264);
+  if (!v) {
+    error_ = "out of memory";
+    return false;
+  }
+  v->width = encodedSide(s.width);
+  v->height = encodedSide(s.height);
+  v->pix_fmt = AV_PIX_FMT_YUV420P;
+  v->sample_aspect_ratio = AVRational{1, 1};
+  v->time_base = AVRational{1, kTimeScale};
+  v->framerate = AVRational{kFramesPerSecond, 1};
+  v->bit_rate = s.bitrate;
+  v->thread_count = std::max(0, s.encoderThreads);  // 0: libx264 picks its own
+  v->color_range = AVCOL_RANGE_MPEG;
+  v->colorspace = AVCOL_SPC_BT709;
+  v->color_primaries = AVCOL_PRI_BT709;
+  v->color_trc = AVCOL_TRC_BT709;
+  if (d->out->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary *videoOptions = nullptr;
+  av_dict_set(&videoOptions, "preset", s.preset.toUtf8().constData(), 0);
+  const int rc = avcodec_open2(v, h264, &videoOptions);
+  av_dict_free(&videoOptions);
+  if (rc < 0) {
+    error_ = QString("cannot start the H.264 encoder: %1").arg(avError(rc));
+    return false;
+  }
+  d->videoStream = avformat_new_stream(d->out, nullptr);
+  if (!d->videoStream || avcodec_parameters_from_context(d->videoStream->codecpar, v) < 0) {
+    error_ = "out of memory";
+    return false;
+  }
+  d->videoStream->time_base = v->time_base;
+  d->videoStream->avg_frame_rate = v->framerate;
+  d->videoStream->r_frame_rate = v->framerate;
+  return true;
+}
+
 bool MovieWriter::open(const MovieSettings &s) {
   if (s.width <= 0 || s.height <= 0) {
     error_ = QString("invalid video size %1 x %2").arg(s.width).arg(s.height);
@@ -224,45 +267,19 @@ bool MovieWriter::open(const MovieSettings &s) {
     return false;
   }
 
-  const AVCodec *h264 = avcodec_find_encoder_by_name("libx264");
-  if (!h264) {
-    error_ = "the H.264 encoder libx264 is not available";
-    return false;
+  for (const auto &[key, value] : s.tags)
+    av_dict_set(&d->out->metadata, key.constData(), value.constData(), 0);
+  if (s.copiedVideo) {
+    d->videoStream = avformat_new_stream(d->out, nullptr);
+    if (!d->videoStream || avcodec_parameters_copy(d->videoStream->codecpar, s.copiedVideo) < 0) {
+      error_ = "out of memory";
+      return false;
+    }
+    d->videoStream->codecpar->codec_tag = 0;
+    d->videoStream->time_base = AVRational{1, kTimeScale};
+    d->videoStream->avg_frame_rate = d->videoStream->r_frame_rate = AVRational{kFramesPerSecond, 1};
   }
-  AVCodecContext *v = d->videoEncoder = avcodec_alloc_context3(h264);
-  if (!v) {
-    error_ = "out of memory";
-    return false;
-  }
-  v->width = encodedSide(s.width);
-  v->height = encodedSide(s.height);
-  v->pix_fmt = AV_PIX_FMT_YUV420P;
-  v->sample_aspect_ratio = AVRational{1, 1};
-  v->time_base = AVRational{1, kTimeScale};
-  v->framerate = AVRational{kFramesPerSecond, 1};
-  v->bit_rate = s.bitrate;
-  v->thread_count = std::max(0, s.encoderThreads);  // 0: libx264 picks its own
-  v->color_range = AVCOL_RANGE_MPEG;
-  v->colorspace = AVCOL_SPC_BT709;
-  v->color_primaries = AVCOL_PRI_BT709;
-  v->color_trc = AVCOL_TRC_BT709;
-  if (d->out->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  AVDictionary *videoOptions = nullptr;
-  av_dict_set(&videoOptions, "preset", s.preset.toUtf8().constData(), 0);
-  rc = avcodec_open2(v, h264, &videoOptions);
-  av_dict_free(&videoOptions);
-  if (rc < 0) {
-    error_ = QString("cannot start the H.264 encoder: %1").arg(avError(rc));
-    return false;
-  }
-  d->videoStream = avformat_new_stream(d->out, nullptr);
-  if (!d->videoStream || avcodec_parameters_from_context(d->videoStream->codecpar, v) < 0) {
-    error_ = "out of memory";
-    return false;
-  }
-  d->videoStream->time_base = v->time_base;
-  d->videoStream->avg_frame_rate = v->framerate;
-  d->videoStream->r_frame_rate = v->framerate;
+  if (!s.copiedVideo && !openVideoEncoder(s)) return false;
 
   if (d->song) {
     const AVCodec *pcm = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
@@ -296,7 +313,7 @@ bool MovieWriter::open(const MovieSettings &s) {
   }
   AVDictionary *muxOptions = nullptr;
   // The index goes to the front of the file so players can start at once.
-  av_dict_set(&muxOptions, "movflags", "+faststart", 0);
+  av_dict_set(&muxOptions, "movflags", s.tags.empty() ? "+faststart" : "+faststart+use_metadata_tags", 0);
   av_dict_set(&muxOptions, "video_track_timescale", QByteArray::number(kTimeScale).constData(), 0);
   rc = avformat_write_header(d->out, &muxOptions);
   av_dict_free(&muxOptions);
@@ -318,13 +335,30 @@ bool MovieWriter::writeVideoFrame(FramePtr frame, int64_t index) {
   return d->writeAudioUntil((index + 1) * kAudioSamplesPerFrame + kAudioPacketSamples, error_);
 }
 
+bool MovieWriter::writeVideoPacket(AVPacket *packet, AVRational timeBase) {
+  if (!d->headerWritten || d->finished || d->videoEncoder) {
+    error_ = "the movie is not open for copied video";
+    return false;
+  }
+  av_packet_rescale_ts(packet, timeBase, d->videoStream->time_base);
+  packet->stream_index = d->videoStream->index;
+  packet->pos = -1;
+  const int64_t index = packet->pts / kFrameDuration;
+  const int rc = av_interleaved_write_frame(d->out, packet);
+  if (rc < 0) {
+    error_ = avError(rc);
+    return false;
+  }
+  return d->writeAudioUntil((index + 1) * kAudioSamplesPerFrame + kAudioPacketSamples, error_);
+}
+
 bool MovieWriter::finish() {
   if (!d->headerWritten || d->finished) {
     error_ = "the movie is not open";
     return false;
   }
   d->finished = true;
-  if (!d->encode(d->videoEncoder, d->videoStream, nullptr, error_)) return false;
+  if (d->videoEncoder && !d->encode(d->videoEncoder, d->videoStream, nullptr, error_)) return false;
   if (!d->writeAudioUntil(INT64_MAX, error_)) return false;
   if (d->audioEncoder && !d->encode(d->audioEncoder, d->audioStream, nullptr, error_)) return false;
   int rc = av_write_trailer(d->out);

@@ -17,6 +17,12 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include "export/FrameConverter.h"
 
@@ -41,6 +47,11 @@ struct MovieSettings {
   QString preset = "superfast";
   // libx264's worker threads; 0 lets it choose (1.5 per core).
   int encoderThreads = 0;
+  // Tags (key, value) kept in the file's metadata.
+  std::vector<std::pair<QByteArray, QByteArray>> tags;
+  // When set, the video is not encoded: already encoded packets of these
+  // parameters are copied in with writeVideoPacket (joining parts).
+  const AVCodecParameters *copiedVideo = nullptr;
 };
 
 class MovieWriter {
@@ -57,6 +68,9 @@ class MovieWriter {
   // Appends frame `index` (a frame from a FrameConverter of the settings'
   // size), presented at index / 30 s. False with error() on a write failure.
   bool writeVideoFrame(FramePtr frame, int64_t index);
+  // Copies in one encoded video packet (copiedVideo), its times in
+  // `timeBase`, and writes the audio up to its time.
+  bool writeVideoPacket(AVPacket *packet, AVRational timeBase);
   // Writes the rest of the audio, drains the encoder, completes the file and
   // puts it at the movie's path.
   bool finish();
@@ -67,6 +81,9 @@ class MovieWriter {
   int64_t audioSamplesWritten() const;
 
  private:
+  // The H.264 encoder and its stream.
+  bool openVideoEncoder(const MovieSettings &settings);
+
   struct Impl;
   std::unique_ptr<Impl> d;
   QString error_;

@@ -124,6 +124,9 @@ struct VideoRenderer::Job {
   bool delivered = false;
 
   float total = 0;
+  // The frames drawn: first ... end - 1 (end < 0: up to the song's end).
+  int64_t first = 0;
+  int64_t end = -1;
   Size size;
   movie::MovieSettings settings;
 
@@ -160,17 +163,19 @@ struct VideoRenderer::Job {
 
   void drawLoop() {
     const size_t lanes = drawn.size();
-    for (int64_t k = 0;; ++k) {
+    for (int64_t i = 0;; ++i) {
       if (!running_m || failed) break;
+      const int64_t k = first + i;
+      if (end >= 0 && k >= end) break;
       const float t = float(k) / float(movie::kFramesPerSecond);
       if (!(t < total)) break;
-      onMainThread(
-          [callback = callback_m, progress = t / total] { callback->videoRendererProgress(progress); });
+      const float progress = end >= 0 ? float(i) / float(end - first) : t / total;
+      onMainThread([callback = callback_m, progress] { callback->videoRendererProgress(progress); });
       QImage image = provider_m->frameForTime(t, size);
       // A provider without a picture ends the video here; the movie keeps the
       // frames so far and the whole song.
       if (image.isNull() || !running_m) break;
-      if (!drawn[size_t(k) % lanes]->push({k, std::move(image)})) break;
+      if (!drawn[size_t(i) % lanes]->push({i, std::move(image)})) break;
     }
     for (auto &q : drawn) q->close();
   }
@@ -269,6 +274,11 @@ void VideoRenderer::setEncoderCores(int cores) {
   encoderCores_m = cores;
 }
 
+void VideoRenderer::setPart(int64_t first, int64_t end, std::vector<std::pair<QByteArray, QByteArray>> tags) {
+  part_m = {first, end};
+  partTags_m = std::move(tags);
+}
+
 int VideoRenderer::defaultEncoderCores() {
   return 0;
 }
@@ -306,7 +316,13 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   s.width = int(job->size.width);
   s.height = int(job->size.height);
   s.bitrate = bitrate_m > 0 ? bitrate_m : exportBitrateForHeight(job->size.height);
-  s.audioPath = job->provider_m->pathForAudioFile();
+  if (part_m) {
+    job->first = part_m->first;
+    job->end = part_m->second;
+    s.tags = partTags_m;
+  } else {
+    s.audioPath = job->provider_m->pathForAudioFile();
+  }
   if (!preset_m.isEmpty()) s.preset = preset_m;
   const int encoderCores = encoderCores_m < 0 ? defaultEncoderCores() : encoderCores_m;
   if (encoderCores > 0) {
@@ -318,7 +334,7 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
     job->fail("no output path was set");
   else if (s.width <= 0 || s.height <= 0)
     job->fail(QString("invalid video size %1 x %2").arg(job->size.width).arg(job->size.height));
-  else if (s.audioPath.isEmpty())
+  else if (s.audioPath.isEmpty() && !part_m)
     job->fail("the frame provider names no song file");
 
   for (int i = 0; i < kConverterThreads; ++i) {

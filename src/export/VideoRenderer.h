@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "export/VideoFrameProviderDelegate.h"
 #include "scene/Geometry.h"
@@ -79,6 +81,12 @@ class VideoRenderer {
   // splits with bench/export-themes.sh (QUORREL_ENCODER_CORES).
   static int defaultEncoderCores();
 
+  // A part of the movie: only frames first ... end - 1 (of the whole movie's
+  // numbering, drawn for k / 30 s), presented from time 0, without sound,
+  // with the given tags in the file (see MovieWriter). The provider must be
+  // warmed up to `first` beforehand (ThemeBase::warmUpBefore).
+  void setPart(int64_t first, int64_t end, std::vector<std::pair<QByteArray, QByteArray>> tags);
+
  private:
   struct Job;
   std::shared_ptr<Job> job_m;
@@ -86,4 +94,6 @@ class VideoRenderer {
   int64_t bitrate_m = 0;
   QString preset_m;
   int encoderCores_m = -1;
+  std::optional<std::pair<int64_t, int64_t>> part_m;
+  std::vector<std::pair<QByteArray, QByteArray>> partTags_m;
 };

@@ -47,6 +47,22 @@ void KaleidoscopeTheme::initScene() {
   buildScene();
 }
 
+bool KaleidoscopeTheme::advanceLevels(float t) {
+  // Levels, read a fifteenth of a second ahead of the previous frame's time.
+  auto e = engine();
+  const float level = e ? e->getRMSForTime(lastTime_ + 0.06666667f) : 0.0f;
+  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * 0.05f);
+  speedRms_ = std::max(0.0f, speedRms_ + (level - speedRms_) * 0.5f);
+  if (!e) return false;
+
+  // Global rotation: the speeds are still read at the previous frame's time.
+  const float speed = timelineValue(kGlobalSpeed, lastTime_),
+              speedSens = timelineValue(kGlobalSpeedSens, lastTime_);
+  turning_ += (t - lastTime_) * speed + speedSens * speedRms_;
+  lastTime_ = t;
+  return true;
+}
+
 void KaleidoscopeTheme::drawForTime(float t) {
   if (!background_) return;
   // The preview pauses in the background (no state changes at all); a movie
@@ -56,19 +72,8 @@ void KaleidoscopeTheme::drawForTime(float t) {
   if (m != multiplier_) multiplier_ = m;
   background_->setBackgroundColor(timelineColour(kBackgroundColours, t));
 
-  // Levels, read a fifteenth of a second ahead of the previous frame's time.
-  auto e = engine();
-  const float level = e ? e->getRMSForTime(lastTime_ + 0.06666667f) : 0.0f;
-  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * 0.05f);
-  speedRms_ = std::max(0.0f, speedRms_ + (level - speedRms_) * 0.5f);
+  if (!advanceLevels(t)) return;
   const float h = lastRms_;
-  if (!e) return;
-
-  // Global rotation: the speeds are still read at the previous frame's time.
-  const float speed = timelineValue(kGlobalSpeed, lastTime_),
-              speedSens = timelineValue(kGlobalSpeedSens, lastTime_);
-  turning_ += (t - lastTime_) * speed + speedSens * speedRms_;
-  lastTime_ = t;
 
   // The picture is chosen before this frame's update: the previous one
   // stays for the whole of a timeline transition (no cross-fade).

@@ -55,6 +55,9 @@ class KaleidoscopeTheme : public ScopeThemeBase {
   // The filter as the last frame set it up.
   const scene::MirrorKaleidoscopeFilter &filter() const { return *shader_; }
 
+ protected:
+  bool advanceLevels(float t) override;
+
  private:
   std::unique_ptr<scene::MirrorKaleidoscopeFilter> shader_;
 };

@@ -52,6 +52,23 @@ void ManicCakeSlicerTheme::initScene() {
   background_->setOpaque(true);
 }
 
+bool ManicCakeSlicerTheme::advanceLevels(float t) {
+  // Levels, read ahead of the previous frame's time.
+  const bool smooth = switchOn(kSmoothRMS);
+  auto e = engine();
+  const float ahead = smooth ? 0.06666667f : 0.033333335f;
+  const float level = e ? e->getRMSForTime(lastTime_ + ahead) : 0.0f;
+  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * (smooth ? 0.1f : 0.5f));
+  speedRms_ = std::max(0.0f, speedRms_ + (level - speedRms_) * 0.5f);
+  if (!e) return false;
+
+  // Turning: the speeds are still read at the previous frame's time.
+  const float speed = timelineValue(kSpeed, lastTime_), speedSens = timelineValue(kSpeedSens, lastTime_);
+  turning_ += (t - lastTime_) * speed + speedSens * speedRms_;
+  lastTime_ = t;
+  return true;
+}
+
 void ManicCakeSlicerTheme::drawForTime(float t) {
   if (!background_) return;
   // The preview pauses in the background (no state changes at all); a movie
@@ -61,20 +78,9 @@ void ManicCakeSlicerTheme::drawForTime(float t) {
   if (m != multiplier_) multiplier_ = m;
   background_->setOpaque(true);
 
-  // Levels, read ahead of the previous frame's time.
-  const bool smooth = switchOn(kSmoothRMS), invert = switchOn(kInvertRMS);
-  auto e = engine();
-  const float ahead = smooth ? 0.06666667f : 0.033333335f;
-  const float level = e ? e->getRMSForTime(lastTime_ + ahead) : 0.0f;
-  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * (smooth ? 0.1f : 0.5f));
-  speedRms_ = std::max(0.0f, speedRms_ + (level - speedRms_) * 0.5f);
+  const bool invert = switchOn(kInvertRMS);
+  if (!advanceLevels(t)) return;
   const float h = lastRms_;
-  if (!e) return;
-
-  // Turning: the speeds are still read at the previous frame's time.
-  const float speed = timelineValue(kSpeed, lastTime_), speedSens = timelineValue(kSpeedSens, lastTime_);
-  turning_ += (t - lastTime_) * speed + speedSens * speedRms_;
-  lastTime_ = t;
 
   // The picture is chosen before this frame's update: the previous one
   // stays for the whole of a timeline transition (no cross-fade).

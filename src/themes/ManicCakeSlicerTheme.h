@@ -63,6 +63,9 @@ class ManicCakeSlicerTheme : public ScopeThemeBase {
   // The filter as the last frame set it up.
   const scene::WedgeKaleidoscopeFilter &filter() const { return *shader_; }
 
+ protected:
+  bool advanceLevels(float t) override;
+
  private:
   std::unique_ptr<scene::WedgeKaleidoscopeFilter> shader_;
 };

@@ -70,8 +70,11 @@ float SnowTheme::snowSize() {
 void SnowTheme::spawnAll() {
   emitterItems_.clear();
   const float size = snowSize();
+  // Each flake's draws are seeded by the frame's time and its slot, so a
+  // flake depends only on when it was born.
   for (int i = 0; i < kNumParticles; ++i) {
-    EmitterItemPtr item = spawnSnowParticle(i, emitterParams_, frame(), scaleRatio, size);
+    EmitterItemPtr item =
+        spawnSnowParticle(i, emitterParams_, frame(), scaleRatio, size, FrameRandom::seedFor(lastTime_, i));
     item->setDelegate(this);
     emitterItems_.push_back(std::move(item));
   }
@@ -157,7 +160,8 @@ void SnowTheme::imageChangedAtParamIndex(int) {
 void SnowTheme::emitterItemDead(EmitterItem *item) {
   const int64_t index = item->index;
   if (index < 0 || index >= static_cast<int64_t>(emitterItems_.size())) return;
-  EmitterItemPtr fresh = spawnSnowParticle(index, emitterParams_, frame(), scaleRatio, snowSize());
+  EmitterItemPtr fresh = spawnSnowParticle(index, emitterParams_, frame(), scaleRatio, snowSize(),
+                                           FrameRandom::seedFor(lastTime_, index));
   fresh->setDelegate(this);
   emitterItems_[index] = std::move(fresh);
 }
@@ -178,35 +182,50 @@ void SnowTheme::drawForTime(float t) {
   auto e = engine();
   if (!e) return;
 
-  // The level, read a frame ahead and smoothed per drawn frame.
-  const float smooth = timelineValue(kSnowSmoothness, lastTime_, Easing::Linear);
-  const float peak = e->getPeakForTime(t + 0.033333335f, 100);
-  lastRms_ = std::max(0.0f, lastRms_ + (1 - smooth) * (peak - lastRms_));
-  const float sens = timelineValue(kSnowSensitivity, lastTime_, Easing::Linear);
-
   // Pictures: loaded only when the name for a view changes.
   const Rect b = bounds();
   backdrop_.update(timelinePosition(kImages, t), pictureZoom(t), b);
 
   // Snow, stamped into one bitmap.
+  const std::vector<EmitterItemPtr> flakes = stepFlakes();
   clearFrameBitmap(graphics_, *graphicsContainer_);
   {
     QPainter painter(&graphics_);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const float opacity = timelineValue(kSnowOpacity, lastTime_, Easing::Linear);
     const Colour colour = timelineColour(kSnowColours, lastTime_);
-    const float dt = sens * (lastRms_ * 0.1f);
-    for (size_t i = 0; i < emitterItems_.size(); ++i) {
-      // Held here: a death replaces the list entry, but the dying particle is
-      // still painted once as it was.
-      const EmitterItemPtr item = emitterItems_[i];
-      item->setAlphaMultiplier(opacity);
+    for (const EmitterItemPtr &item : flakes) {
       item->setTintColor(colour);
-      item->iterate(dt);
       item->paint(painter, b);
     }
   }
   graphicsContainer_->setImage(graphics_);
 
   ThemeBase::drawForTime(t);
+}
+
+std::vector<EmitterItemPtr> SnowTheme::stepFlakes() {
+  auto e = engine();
+  if (!e) return {};
+  // The level, read a frame ahead and smoothed per drawn frame.
+  const float smooth = timelineValue(kSnowSmoothness, lastTime_, Easing::Linear);
+  const float peak = e->getPeakForTime(lastTime_ + 0.033333335f, 100);
+  lastRms_ = std::max(0.0f, lastRms_ + (1 - smooth) * (peak - lastRms_));
+  const float sens = timelineValue(kSnowSensitivity, lastTime_, Easing::Linear);
+  const float opacity = timelineValue(kSnowOpacity, lastTime_, Easing::Linear);
+  const float dt = sens * (lastRms_ * 0.1f);
+  // Held here: a death replaces the list entry, but the dying flake is still
+  // painted once as it was.
+  std::vector<EmitterItemPtr> flakes(emitterItems_.begin(), emitterItems_.end());
+  for (const EmitterItemPtr &item : flakes) {
+    item->setAlphaMultiplier(opacity);
+    item->iterate(dt);
+  }
+  return flakes;
+}
+
+void SnowTheme::warmUpBefore(int64_t first, int fps) {
+  for (int64_t k = 0; k < first; ++k) {
+    lastTime_ = float(k) / float(fps);
+    stepFlakes();
+  }
 }

@@ -44,6 +44,11 @@ class SnowTheme : public ThemeBase, public EmitterItemDelegate {
   void setParameterValue(const std::optional<Value> &value, int index) override;
   void imageChangedAtParamIndex(int index) override;
   void drawForTime(float t) override;
+  // A flake lives until its own clock runs out, and that clock stands still
+  // while the song is quiet, so the flakes of any frame may have been born
+  // at any earlier time: the flakes are stepped from the song's start
+  // (nothing drawn, a few microseconds a frame) instead of a short warm-up.
+  void warmUpBefore(int64_t first, int fps) override;
 
   void emitterItemDead(EmitterItem *item) override;
 
@@ -78,4 +83,8 @@ class SnowTheme : public ThemeBase, public EmitterItemDelegate {
 
   float snowSize();
   void spawnAll();
+  // Advances the level and every flake by the frame at lastTime_; returns
+  // the flakes as they are to be painted (a flake that died in this step is
+  // painted once more as it was, while a fresh one takes its place).
+  std::vector<EmitterItemPtr> stepFlakes();
 };

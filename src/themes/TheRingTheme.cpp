@@ -8,6 +8,7 @@
 
 #include "scene/BandPainter.h"
 #include "scene/Fonts.h"
+#include "themes/framework/FrameRandom.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -161,8 +162,9 @@ void TheRingTheme::drawForTime(float t) {
     const float m = multiplier_;
     float B = fftValues_[n - 1];
     // A random start each frame walks the bins around the ring from a new
-    // place, so the outline shimmers.
-    const int o = std::rand() % 512;
+    // place, so the outline shimmers. Drawn from the frame's time, so a frame
+    // is the same whichever frame was drawn before it.
+    const int o = FrameRandom(FrameRandom::seedFor(t, 0)).next() % 512;
     const float decay = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
     const float R = size * m;
     for (int i = 0; i < n; ++i) {

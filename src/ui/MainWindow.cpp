@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "app/ProjectActions.h"
+#include "app/SongBeats.h"
 #include "audio/SongConverter.h"
 #include "persistence/WritableFolder.h"
 #include "themes/framework/ThemeManager.h"
@@ -113,6 +114,14 @@ void MainWindow::connectController() {
   connect(panel_, &ParametersPanel::continuousEditBegan, c, &Controller::beginContinuousEdit);
   connect(panel_, &ParametersPanel::continuousEditEnded, c, &Controller::endContinuousEdit);
   connect(c, &Controller::parameterChanged, panel_, &ParametersPanel::parameterChanged);
+  // Edits made together (lyrics into two lists) are one undo step.
+  connect(panel_, &ParametersPanel::editGroupBegan, c,
+          [c](const QString &name) { c->undoStack()->beginMacro(name); });
+  connect(panel_, &ParametersPanel::editGroupEnded, c, [c] { c->undoStack()->endMacro(); });
+  // The timeline and the lyrics work in the song's seconds and beats.
+  panel_->setSongSource([c] { return double(c->totalTime()); }, [c] { return c->songBeats()->grid(); },
+                        [c] { return double(c->position()); });
+  connect(c->songBeats(), &SongBeats::ready, panel_, &ParametersPanel::songBeatsChanged);
   connect(c, &Controller::editFailed, this, [this](const QString &title, const QString &message) {
     editors::showWarning(this, title, message);
   });

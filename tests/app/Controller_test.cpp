@@ -9,12 +9,14 @@
 #include <QUndoStack>
 #include <functional>
 #include "app/Controller.h"
+#include "app/SongBeats.h"
 #include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
 #include "parameters/ParameterCodec.h"
 #include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
 #include "persistence/WritableFolder.h"
+#include "support/DrumSong.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 #include "themes/framework/ThemeManager.h"
@@ -134,6 +136,66 @@ TEST_F(ControllerTest, SongChangeReleasesTheOldEngineFirstAndGivesTheThemeTheNew
   EXPECT_EQ(theme->engine(), c.audioEngine());
   EXPECT_NEAR(c.totalTime(), 2.0f, 0.01f);
   EXPECT_FLOAT_EQ(c.position(), 0.0f);
+}
+
+// Beats are found in the background once the song is there, kept with the
+// song, and found anew only for another song.
+TEST_F(ControllerTest, TheSongsBeatsAreFoundOncePerSong) {
+  const QString a = home.file("a.wav"), copy = home.file("copy of a.wav"), b = home.file("b.wav");
+  ASSERT_TRUE(qtest::writeDrumSong(a, qtest::makeDrumSong({{120, 4}})));
+  ASSERT_TRUE(QFile::copy(a, copy));
+  ASSERT_TRUE(qtest::writeDrumSong(b, qtest::makeDrumSong({{90, 4}})));
+  Controller c;
+  SongBeats *beats = c.songBeats();
+  QSignalSpy ready(beats, &SongBeats::ready);
+  ASSERT_TRUE(startAndWait(c, a));
+  ASSERT_TRUE(beats->isReady() || ready.wait(kWaitMs));
+  EXPECT_NEAR(beats->grid().tempo, 120, 2);
+  EXPECT_EQ(beats->analysesRun(), 1);
+
+  struct Step {
+    QString song;
+    double tempo;
+    int runs;
+  };
+  for (const Step &step : {Step{b, 90, 2}, Step{copy, 120, 2}, Step{b, 90, 2}}) {
+    ready.clear();
+    QSignalSpy loaded(&c, &Controller::songLoaded);
+    c.changeSong(step.song);
+    EXPECT_FALSE(beats->isReady());  // the old song's beats are gone at once
+    EXPECT_TRUE(beats->grid().empty());
+    ASSERT_TRUE(loaded.wait(kWaitMs));
+    ASSERT_TRUE(beats->isReady() || ready.wait(kWaitMs));
+    EXPECT_NEAR(beats->grid().tempo, step.tempo, 2) << qPrintable(step.song);
+    EXPECT_EQ(beats->analysesRun(), step.runs) << qPrintable(step.song);
+  }
+  const BeatGrid found = beats->grid();
+
+  // Another session finds them kept in the writable folder.
+  Controller later;
+  QSignalSpy laterReady(later.songBeats(), &SongBeats::ready);
+  ASSERT_TRUE(startAndWait(later, b));
+  ASSERT_TRUE(later.songBeats()->isReady() || laterReady.wait(kWaitMs));
+  EXPECT_EQ(later.songBeats()->analysesRun(), 0);
+  ASSERT_EQ(later.songBeats()->grid().beats.size(), found.beats.size());
+  for (size_t i = 0; i < found.beats.size(); ++i) {
+    EXPECT_EQ(later.songBeats()->grid().beats[i].time, found.beats[i].time);
+    EXPECT_EQ(later.songBeats()->grid().beats[i].downbeat, found.beats[i].downbeat);
+  }
+  EXPECT_EQ(later.songBeats()->grid().tempo, found.tempo);
+
+  // A damaged store is no harm: the beats are found again.
+  for (const QFileInfo &f : QDir(WritableFolder::getWritablePath() + "beats").entryInfoList(QDir::Files)) {
+    QFile file(f.filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"version\": 1, \"tempo\": 90, \"beats\": [[2, true], [1, false]]}");
+  }
+  Controller third;
+  QSignalSpy thirdReady(third.songBeats(), &SongBeats::ready);
+  ASSERT_TRUE(startAndWait(third, b));
+  ASSERT_TRUE(third.songBeats()->isReady() || thirdReady.wait(kWaitMs));
+  EXPECT_EQ(third.songBeats()->analysesRun(), 1);
+  EXPECT_EQ(third.songBeats()->grid().beats.size(), found.beats.size());
 }
 
 TEST_F(ControllerTest, ThemeChangeDrawsTheNewThemeAtThePlayersPosition) {

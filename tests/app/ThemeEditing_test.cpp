@@ -13,37 +13,37 @@
 
 namespace {
 
-// Horizon's records: 3 a number (0 ... 1), 4 "Wave Colours" (a colour list),
-// 13 "Text 1" (a text list).
+// Horizon's records: a number list (0 ... 1), a colour list, a text list and
+// a font.
+constexpr int kNumber = 3, kColours = 4, kTexts = 13, kFont = 21;
+
 struct Bench {
   qtest::TempHome home;
   ThemePtr theme = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 320, 180), nullptr);
   ThemeEditing editing;
-  Bench() { editing.setParameters(theme); }
+  Bench() {
+    editing.setParameters(theme);
+    EXPECT_EQ(p(kNumber).parameterName, "Image Transparency");
+    EXPECT_EQ(p(kColours).parameterName, "Wave Colours");
+    EXPECT_EQ(p(kTexts).parameterName, "Text 1");
+    EXPECT_EQ(p(kFont).parameterName, "Text 1-2 Font");
+  }
   ThemeParameter &p(int i) { return *theme->getParameterWithIndex(i); }
 };
-
-int findByName(const ThemePtr &theme, const QString &name) {
-  for (int i = 0; i < theme->getNumParameters(); ++i)
-    if (theme->getParameterWithIndex(i)->parameterName == name) return i;
-  return -1;
-}
 
 }  // namespace
 
 TEST(ThemeEditing, EachKindOfEditIsOneStepThatUndoes) {
   Bench b;
-  const int colours = findByName(b.theme, "Wave Colours");
-  const int texts = findByName(b.theme, "Text 1");
-  ASSERT_GE(colours, 0);
-  ASSERT_GE(texts, 0);
+  const int colours = kColours, texts = kTexts;
   struct Case {
     const char *what;
     int index;
     std::function<ParameterEdit()> edit;
     std::function<void(const ThemeParameter &)> check;
   } cases[] = {
-      {"own value held to the range", 3, [] { return ParameterEdit::ownValue(3, Value::fromFloat(7)); },
+      {"own value held to the range", kNumber,
+       [] { return ParameterEdit::ownValue(kNumber, Value::fromFloat(7)); },
        [](const ThemeParameter &p) { EXPECT_FLOAT_EQ(p.valueNumber->toFloat(), p.max.value_or(0)); }},
       {"whole list with positions", texts,
        [&] {
@@ -89,7 +89,7 @@ TEST(ThemeEditing, EachKindOfEditIsOneStepThatUndoes) {
 
 TEST(ThemeEditing, EditsThatCannotBeDoneChangeNothing) {
   Bench b;
-  const int texts = findByName(b.theme, "Text 1");
+  const int texts = kTexts;
   const QByteArray state = b.theme->serialize();
   for (const ParameterEdit &edit : {ParameterEdit::ownValue(-1, Value::fromFloat(1)),
                                     ParameterEdit::listValue(texts, 0, Value::fromString("no list yet")),
@@ -102,14 +102,12 @@ TEST(ThemeEditing, EditsThatCannotBeDoneChangeNothing) {
   EXPECT_EQ(b.theme->serialize(), state);
   EXPECT_EQ(b.editing.undoStack()->count(), 0);
   // An edit that changes nothing is no step either.
-  EXPECT_TRUE(b.editing.apply(ParameterEdit::ownValue(3, *b.p(3).valueNumber)));
+  EXPECT_TRUE(b.editing.apply(ParameterEdit::ownValue(kNumber, *b.p(kNumber).valueNumber)));
   EXPECT_EQ(b.editing.undoStack()->count(), 0);
 }
 
 TEST(ThemeEditing, AFontEditReachesTheRecord) {
   Bench b;
-  const int font = findByName(b.theme, "Text 1-2 Font");
-  ASSERT_GE(font, 0);
-  ASSERT_TRUE(b.editing.apply(ParameterEdit::ownValue(font, Value::fromString("Menlo-Bold"))));
-  EXPECT_EQ(b.p(font).valueString, "Menlo-Bold");
+  ASSERT_TRUE(b.editing.apply(ParameterEdit::ownValue(kFont, Value::fromString("Menlo-Bold"))));
+  EXPECT_EQ(b.p(kFont).valueString, "Menlo-Bold");
 }

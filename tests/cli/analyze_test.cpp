@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "cli/RunQuorrel.h"
+#include "support/DrumSong.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 
@@ -55,6 +56,28 @@ TEST(AnalyzeCommand, PrintsTheAnalysisAsJson) {
   const QJsonObject before = times[1].toObject();
   EXPECT_EQ(before["time"].toDouble(), -1.0);
   EXPECT_EQ(before["rms"].toDouble(), 0.0);
+}
+
+TEST(AnalyzeCommand, AddsTheBeatsWhenAsked) {
+  qtest::TempHome home;
+  const QString path = home.file("drums.wav");
+  const qtest::DrumSong song = qtest::makeDrumSong({{120, 8}});
+  ASSERT_TRUE(qtest::writeDrumSong(path, song));
+  const clitest::Outcome r = runAnalyze({path, "--beats"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+  EXPECT_NEAR(o["tempo"].toDouble(), 120, 2);
+  const QJsonArray beats = o["beats"].toArray();
+  ASSERT_EQ(beats.size(), qsizetype(song.beats.size()));
+  for (qsizetype i = 0; i < beats.size(); ++i) {
+    const QJsonObject b = beats[i].toObject();
+    EXPECT_NEAR(b["time"].toDouble(), song.beats[size_t(i)], 0.03) << i;
+    EXPECT_EQ(b["downbeat"].toBool(), bool(song.downbeats[size_t(i)])) << i;
+  }
+  EXPECT_EQ(o["tempoSections"].toArray().size(), 1);
+  // Without the option the analysis has no beats.
+  const clitest::Outcome plain = runAnalyze({path});
+  EXPECT_FALSE(QJsonDocument::fromJson(plain.out.toUtf8()).object().contains("beats"));
 }
 
 TEST(AnalyzeCommand, FailsOnSongsThatDoNotLoad) {

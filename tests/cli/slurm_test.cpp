@@ -110,3 +110,23 @@ TEST(SlurmBatch, RunsAJobArrayReportsTheFailureAndSkipsOnRerun) {
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(r.out.contains("4 done")) << r.out.toStdString();
 }
+
+// A song longer than the threshold is rendered as four parts on the cluster
+// and joined by a job that waits for them; the movie has every frame and the
+// sound, and the parts are gone.
+TEST(SlurmBatch, SplitsALongSongIntoPartsAndJoinsThem) {
+  if (const QString why = slurmMissing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  qtest::TempHome home;
+  ASSERT_TRUE(writeSong(home.file("long.wav"), 2.0, 220));
+  ASSERT_TRUE(writeText(home.file("jobs.json"),
+                        R"([{"song": "long.wav", "theme": 3, "output": "long.mov", "quality": 0}])"));
+  const Outcome r =
+      runBatch({home.file("jobs.json"), "--slurm", "--wait", "--split-over", "1", "--parts", "4"});
+  EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("split in 4 parts")) << r.out.toStdString();
+  const clitest::Video v = clitest::probe(home.file("long.mov"));
+  EXPECT_EQ(v.frames, 60);
+  EXPECT_TRUE(v.audio);
+  EXPECT_TRUE(QDir(home.path()).entryList({".long.mov.part-*"}, QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(r.out.contains("1 done")) << r.out.toStdString();
+}

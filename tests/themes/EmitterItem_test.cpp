@@ -201,3 +201,24 @@ TEST(EmitterItem, PaintStampsATintedFlakeCentredOnThePosition) {
     for (int x = 0; x < 120; ++x) drawn += qAlpha(canvas.pixel(x, y)) > 0;
   EXPECT_EQ(drawn, 0);
 }
+
+// A seeded spawn depends on its seed only: the same seed gives the same
+// particle whatever was drawn in between, and it leaves std::rand() alone.
+TEST(EmitterItem, SeededSpawnDependsOnlyOnItsSeed) {
+  const Rect frame(0, 0, 640, 360);
+  auto same = [](const EmitterItemPtr &a, const EmitterItemPtr &b) {
+    return a->position == b->position && a->angle == b->angle && a->speed == b->speed &&
+           a->lifeTime == b->lifeTime && a->angleSpeed == b->angleSpeed;
+  };
+  std::srand(99);
+  const int expectedNext = std::rand();
+  std::srand(99);
+  const EmitterItemPtr a = spawnSnowParticle(3, nullptr, frame, 1, 2, FrameRandom::seedFor(1.5f, 3));
+  EXPECT_EQ(std::rand(), expectedNext);
+  for (int i = 0; i < 50; ++i) spawnSnowParticle(i, nullptr, frame, 1, 2, FrameRandom::seedFor(i / 30.0f, i));
+  EXPECT_TRUE(same(a, spawnSnowParticle(3, nullptr, frame, 1, 2, FrameRandom::seedFor(1.5f, 3))));
+  // Neighbouring frames and slots give other particles.
+  EXPECT_FALSE(
+      same(a, spawnSnowParticle(3, nullptr, frame, 1, 2, FrameRandom::seedFor(1.5f + 1 / 30.0f, 3))));
+  EXPECT_FALSE(same(a, spawnSnowParticle(4, nullptr, frame, 1, 2, FrameRandom::seedFor(1.5f, 4))));
+}

@@ -156,7 +156,7 @@ TEST(ThemeBase, StoresEditedValuesByType) {
   EXPECT_EQ(theme->parameters[3]->valueString, QString("image3.png"));
   EXPECT_EQ(theme->imageChanges, std::vector<int>{3});
   EXPECT_EQ(theme->parameters[4]->colour, (Colour{0.1f, 0.2f, 0.3f, 0.4f}));
-  EXPECT_EQ(theme->parameters[5]->valueString, QString("Futura-Medium"));  // the font editor stores it
+  EXPECT_EQ(theme->parameters[5]->valueString, QString("Other-Font"));
 
   // Out of range: nothing happens, and lookups give empty answers.
   theme->setParameterValue(Value::fromFloat(1), 6);

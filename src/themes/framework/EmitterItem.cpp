@@ -12,9 +12,9 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// r mod n of a fresh value of the process-wide source, as a float.
-float draw(int n) {
-  return static_cast<float>(std::rand() % n);
+// r mod n of a fresh value of the source, as a float.
+float draw(FrameRandom &random, int n) {
+  return static_cast<float>(random.next() % n);
 }
 
 // The snowflake picture, loaded once per resource path (tests and the command
@@ -72,16 +72,16 @@ QImage EmitterItem::snowflakeTemplate() {
   return cache.image;
 }
 
-EmitterItem::EmitterItem(Size size, Point pos, float scaleFactor) {
+EmitterItem::EmitterItem(Size size, Point pos, float scaleFactor, FrameRandom random) {
   frame_ = Rect(0, 0, size.width * scaleFactor, size.height * scaleFactor);
   alphaMultiplier = 1;
-  angleSpeed = draw(10000) / 10000.0f * 0.2f - 0.1f;
+  angleSpeed = draw(random, 10000) / 10000.0f * 0.2f - 0.1f;
   this->scaleFactor = scaleFactor;
-  lifeTime = draw(5) + 1.0f;
+  lifeTime = draw(random, 5) + 1.0f;
   origSize = size;
   position = pos;
-  angle = draw(10000) / 10000.0f * 2.0f * static_cast<float>(kPi);
-  speed = draw(10000) / 10000.0f * 150.0f + 0.4f;
+  angle = draw(random, 10000) / 10000.0f * 2.0f * static_cast<float>(kPi);
+  speed = draw(random, 10000) / 10000.0f * 150.0f + 0.4f;
   image = snowflakeTemplate();
 }
 
@@ -164,13 +164,15 @@ std::shared_ptr<const EmitterItem::Stamp> makeStamp(const QImage &tmpl, const Co
 }  // namespace
 
 EmitterItemPtr spawnSnowParticle(int64_t index, const std::shared_ptr<EmitterItemParameters> &parameters,
-                                 const Rect &frame, float scale, float flakeSize) {
+                                 const Rect &frame, float scale, float flakeSize,
+                                 std::optional<uint64_t> seed) {
+  FrameRandom random = seed ? FrameRandom(*seed) : FrameRandom();
   const double width = frame.width, height = frame.height;
-  const float xOffset = static_cast<float>(width) * (draw(1000) / 500.0f - 1.0f) * 0.5f;
+  const float xOffset = static_cast<float>(width) * (draw(random, 1000) / 500.0f - 1.0f) * 0.5f;
   const double x = width / 2 + xOffset;
-  const float yOffset = static_cast<float>(height) * (draw(1000) / 500.0f - 1.0f) * 0.5f;
+  const float yOffset = static_cast<float>(height) * (draw(random, 1000) / 500.0f - 1.0f) * 0.5f;
   const double y = height / 2 + yOffset;
-  auto item = std::make_shared<EmitterItem>(Size{flakeSize, flakeSize}, Point{x, y}, scale);
+  auto item = std::make_shared<EmitterItem>(Size{flakeSize, flakeSize}, Point{x, y}, scale, random);
   item->setIndex(index);
   item->setParameters(parameters);
   return item;

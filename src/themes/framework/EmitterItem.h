@@ -4,15 +4,17 @@
 // dies. The owner steps all particles and paints them into one bitmap per
 // frame rather than keeping a view for each.
 //
-// std::rand() (unseeded) supplies the randomness, always in the same order, so
-// a run is repeatable: spawnSnowParticle takes x and y, then the particle
-// takes its turn rate, life time, heading and speed.
+// The draws come in a fixed order: spawnSnowParticle takes x and y, then the
+// particle takes its turn rate, life time, heading and speed. They come from
+// std::rand() (unseeded), or from a generator seeded by the owner (see
+// FrameRandom) so that a particle depends only on the frame that spawned it.
 #include <QImage>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "scene/Geometry.h"
+#include "themes/framework/FrameRandom.h"
 
 class QPainter;
 class EmitterItem;
@@ -32,8 +34,8 @@ class EmitterItemDelegate {
 
 class EmitterItem {
  public:
-  // initWithSize:position:scaleFactor: (four random draws).
-  EmitterItem(Size size, Point position, float scaleFactor);
+  // initWithSize:position:scaleFactor: (four random draws from `random`).
+  EmitterItem(Size size, Point position, float scaleFactor, FrameRandom random = {});
   EmitterItem(const EmitterItem &) = delete;
   EmitterItem &operator=(const EmitterItem &) = delete;
 
@@ -99,6 +101,8 @@ using EmitterItemPtr = std::shared_ptr<EmitterItem>;
 
 // A new particle at a random place of the frame (its origin is ignored:
 // positions lie in [0, width) x [0, height)), of size flakeSize x flakeSize
-// scaled by `scale`.
+// scaled by `scale`. With a seed its draws come from FrameRandom(seed),
+// else from std::rand().
 EmitterItemPtr spawnSnowParticle(int64_t index, const std::shared_ptr<EmitterItemParameters> &parameters,
-                                 const Rect &frame, float scale, float flakeSize);
+                                 const Rect &frame, float scale, float flakeSize,
+                                 std::optional<uint64_t> seed = std::nullopt);

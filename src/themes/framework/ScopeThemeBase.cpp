@@ -41,6 +41,10 @@ void ScopeThemeBase::layoutScene() {
   if (graphicsContainer_) graphicsContainer_->setFrame(b);
 }
 
+void ScopeThemeBase::warmUpBefore(int64_t first, int fps) {
+  for (int64_t k = 0; k < first; ++k) advanceLevels(float(k) / float(fps));
+}
+
 void ScopeThemeBase::reset() {
   turning_ = 0;
   lastRms_ = speedRms_ = 0;

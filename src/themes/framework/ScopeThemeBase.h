@@ -29,6 +29,10 @@ class ScopeThemeBase : public ThemeBase {
   // Turns the filter back to its start and lets the levels start from
   // silence, so an export begins the same whatever the preview did before.
   void reset() override;
+  // The turning adds up over every frame since the song's start, so a movie
+  // started part-way replays the levels and the turning from the start (no
+  // drawing, microseconds a frame) rather than a short warm-up.
+  void warmUpBefore(int64_t first, int fps) override;
 
   // Loads the pictures a lookup of the image parameter names, when they
   // changed.
@@ -54,6 +58,9 @@ class ScopeThemeBase : public ThemeBase {
   float turning_ = 0;     // the accumulated turning in radians
   scene::ViewPtr background_;
 
+  // Advances the levels and the turning to the frame at t, as each theme
+  // reads them; false without a song.
+  virtual bool advanceLevels(float t) = 0;
   // Clears the levels and the turning, builds the background, the filtered
   // picture's view and the two labels, and loads the image parameter's own
   // picture and then those of the song's start.

@@ -97,6 +97,13 @@ QImage ThemeBase::frameForTime(float t, Size) {
   return getUIImage();
 }
 
+void ThemeBase::warmUpBefore(int64_t first, int fps) {
+  const int64_t warmUp = int64_t(std::ceil(kWarmUpSeconds * float(fps)));
+  renderingFrame_ = true;
+  for (int64_t k = std::max<int64_t>(0, first - warmUp); k < first; ++k) drawFrame(float(k) / float(fps));
+  renderingFrame_ = false;
+}
+
 QString ThemeBase::pathForAudioFile() {
   auto e = engine();
   return e ? e->getAudioPath() : QString();

@@ -74,6 +74,19 @@ class ThemeBase : public scene::View,
   // it a fresh copy from the installed source on every call.
   const ThemeSettings &settings();
 
+  // --- starting a movie part-way (a part of a long song rendered on its own)
+  // Brings the theme's ordered state (smoothing memories, particles) to where
+  // drawing every frame of the movie from its start would have left it just
+  // before frame `first` of a movie of `fps` frames per second, so the frames
+  // drawn from there on match. The default draws the frames of the last
+  // kWarmUpSeconds before `first`: the themes' smoothing memories keep at
+  // most 0.95 of themselves per frame (0.95^120 < 1/255) and the slowest
+  // falling glow (Cover 2) drops 0.01 a frame (gone after 100 frames), so
+  // after four seconds at 30 frames per second what came before no longer
+  // shows. A theme whose state reaches further back overrides this.
+  static constexpr float kWarmUpSeconds = 4.0f;
+  virtual void warmUpBefore(int64_t first, int fps);
+
   // --- frame provider
   float getTotalTime() override;
   QImage frameForTime(float t, Size size) override;

@@ -2,12 +2,12 @@
 
 #include <QTimer>
 
-#include "ui/editors/EditorGeometry.h"
 #include "ui/editors/EditorStyle.h"
 
 using namespace editors;
 
-ColourRow::ColourRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, parent) {
+ColourRow::ColourRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, Layout::Grid, parent) {
+  if (p->isList) setNameTop(16);
   dialog_ = new QColorDialog(this);
   dialog_->setOptions(QColorDialog::ShowAlphaChannel | QColorDialog::NoButtons |
                       QColorDialog::DontUseNativeDialog);
@@ -16,7 +16,7 @@ ColourRow::ColourRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, p
   connect(dialog_, &QColorDialog::currentColorChanged, this, &ColourRow::dialogChanged);
   connect(dialog_, &QDialog::finished, this, [this] { endDialogEdit(); });
   swatch_ = makeSwatch(toQColor(p->colour.value_or(Colour{})), -1);
-  buildList();
+  build(swatch_);
 }
 
 ColourRow::~ColourRow() {
@@ -41,52 +41,15 @@ QPushButton *ColourRow::makeSwatch(const QColor &colour, int slot) {
   return button;
 }
 
-QWidget *ColourRow::makeListItem(int k, const Value &value) {
-  return makeSwatch(toQColor(value.toColour()), k);
-}
-
-void ColourRow::showListValue(QWidget *item, const Value &value) {
+QWidget *ColourRow::showListValue(int k, const Value &value, QWidget *item) {
+  if (!item) return makeSwatch(toQColor(value.toColour()), k);
   styleSwatch(static_cast<QPushButton *>(item), toQColor(value.toColour()));
+  return item;
 }
 
 void ColourRow::showOwnValue() {
   auto p = parameter();
   if (p) styleSwatch(swatch_, toQColor(p->colour.value_or(Colour{})));
-}
-
-Value ColourRow::newListValue() const {
-  auto p = parameter();
-  return Value::fromColour(p ? p->colour.value_or(Colour{}) : Colour{});
-}
-
-double ColourRow::wantedHeight() const {
-  auto p = parameter();
-  return p ? colourRowHeight(p->isList, listCount()) : 62;
-}
-
-void ColourRow::layoutName(QLabel *label) {
-  auto p = parameter();
-  if (p && p->isList)
-    placeNameAtTop(label, 16);
-  else
-    ParameterRow::layoutName(label);
-}
-
-void ColourRow::layoutControls() {
-  auto p = parameter();
-  if (!p) return;
-  const int W = width(), H = height();
-  if (!p->isList) {
-    swatch_->setGeometry(W - 60, H / 2 - 15, 30, 30);
-    return;
-  }
-  if (timelineButton()) timelineButton()->setGeometry(W - 60, 43, 30, 30);
-  swatch_->setGeometry(30, 43, 30, 30);
-  for (size_t k = 0; k < listItems().size(); ++k) {
-    listItems()[k]->setGeometry(colourSwatchFrame(int(k) + 1).toRect());
-    removeButtons()[k]->setGeometry(colourRemoveFrame(int(k) + 1).toRect());
-  }
-  addButton()->setGeometry(colourAddFrame(int(listItems().size())).toRect());
 }
 
 void ColourRow::openDialog(int slot) {

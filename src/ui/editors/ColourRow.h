@@ -13,7 +13,6 @@ class ColourRow : public ListRow {
   explicit ColourRow(const ThemeParameterPtr &parameter, QWidget *parent = nullptr);
   ~ColourRow() override;
 
-  double wantedHeight() const override;
   QPushButton *swatch() const { return swatch_; }
   QPushButton *listSwatch(int k) const { return static_cast<QPushButton *>(listItems()[k]); }
   QColorDialog *dialog() const { return dialog_; }
@@ -27,12 +26,8 @@ class ColourRow : public ListRow {
   void removeValue(int k) override;
 
  protected:
-  void layoutName(QLabel *label) override;
-  void layoutControls() override;
-  QWidget *makeListItem(int k, const Value &value) override;
-  void showListValue(QWidget *item, const Value &value) override;
+  QWidget *showListValue(int k, const Value &value, QWidget *item) override;
   void showOwnValue() override;
-  Value newListValue() const override;
 
  private:
   QString swatchName(int slot) const;

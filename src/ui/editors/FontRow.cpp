@@ -5,6 +5,7 @@
 #include "ui/editors/EditorStyle.h"
 
 FontRow::FontRow(const ThemeParameterPtr &p, QWidget *parent) : ParameterRow(p, parent) {
+  setNameTop(20);
   const QString font = p->valueString.value_or(QString());
   chooserWindow_ = new QDialog(this, Qt::Tool);
   chooserWindow_->setWindowTitle(name());
@@ -30,10 +31,6 @@ void FontRow::refresh() {
   const QString font = p ? p->valueString.value_or(QString()) : QString();
   button_->setText(font);
   chooser_->setCurrentFont(font);
-}
-
-void FontRow::layoutName(QLabel *label) {
-  placeNameAtTop(label, 20);
 }
 
 void FontRow::layoutControls() {

@@ -21,7 +21,6 @@ class FontRow : public ParameterRow {
   QDialog *chooserWindow() const { return chooserWindow_; }
 
  protected:
-  void layoutName(QLabel *label) override;
   void layoutControls() override;
 
  private:

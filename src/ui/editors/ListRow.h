@@ -1,10 +1,9 @@
 #pragma once
 // The base of the rows whose parameter may carry a list of values (numbers,
-// texts, colours, pictures): under or beside the own value, one widget per
-// list value with its remove button, "+" to add a value and the button that
-// opens the timeline editor. It builds those once and rebuilds the list when
-// the record's list changes size; the rows make the value widgets and place
-// them.
+// texts, colours, pictures): the own value and, for list parameters, one
+// widget per list value with its remove button, "+" to add a value and the
+// button that opens the timeline editor. It builds, rebuilds and lays out all
+// of that; a row makes and updates the value widgets.
 #include <QPushButton>
 #include <vector>
 
@@ -13,8 +12,12 @@
 class ListRow : public ParameterRow {
   Q_OBJECT
  public:
-  explicit ListRow(const ThemeParameterPtr &parameter, QWidget *parent = nullptr);
+  // Where the list values go: lines under the own value (numbers, texts), a
+  // grid of swatches in rows of six (colours), a line of thumbnails (pictures).
+  enum class Layout { Lines, Grid, Strip };
+  ListRow(const ThemeParameterPtr &parameter, Layout layout, QWidget *parent = nullptr);
 
+  double wantedHeight() const override;
   // "+" (list parameters only; hidden while the list is full).
   QPushButton *addButton() const { return addButton_; }
   // Opens the timeline editor (lists that allow it; shown while the list has values).
@@ -34,23 +37,20 @@ class ListRow : public ParameterRow {
   virtual void removeValue(int k);
 
  protected:
-  // Called at the end of the row's constructor: builds the list widgets.
-  void buildList();
-  // The widget showing list value k, made / brought up to date.
-  virtual QWidget *makeListItem(int k, const Value &value) = 0;
-  virtual void showListValue(QWidget *item, const Value &value) = 0;
+  // The row's constructor ends with it: the own value widget, and the list.
+  void build(QWidget *ownValue);
+  // Shows list value k in `item`, made first when there is none yet.
+  virtual QWidget *showListValue(int k, const Value &value, QWidget *item) = 0;
   virtual void showOwnValue() = 0;
-  // The value "+" appends.
-  virtual Value newListValue() const = 0;
-  // The list as an edit should start from (a text row adds a text still
-  // being typed).
+  // The list an edit starts from (a text row adds a text still being typed).
   virtual std::vector<Value> currentList() const;
-  // Value widgets one under another below the own value, each with its
-  // remove button at the right (number and text rows).
-  void layoutListLines(int width);
+  void layoutControls() override;
 
  private:
+  void buildList();
   void updateButtons();
+  Layout layout_;
+  QWidget *ownValue_ = nullptr;
   QPushButton *addButton_ = nullptr;
   QPushButton *timelineButton_ = nullptr;
   std::vector<QWidget *> listItems_;

@@ -10,21 +10,16 @@ class NumberRow : public ListRow {
  public:
   explicit NumberRow(const ThemeParameterPtr &parameter, QWidget *parent = nullptr);
 
-  double wantedHeight() const override;
   FloatSlider *slider() const { return slider_; }
   FloatSlider *listSlider(int k) const { return static_cast<FloatSlider *>(listItems()[k]); }
 
  protected:
-  void layoutName(QLabel *label) override;
-  void layoutControls() override;
-  QWidget *makeListItem(int k, const Value &value) override;
-  void showListValue(QWidget *item, const Value &value) override;
+  QWidget *showListValue(int k, const Value &value, QWidget *item) override;
   void showOwnValue() override;
-  Value newListValue() const override;
+  void layoutControls() override;
 
  private:
   // slot -1 is the own value.
   FloatSlider *makeSlider(float value, int slot);
-  void moved(int slot, float value);
   FloatSlider *slider_ = nullptr;
 };

@@ -42,15 +42,11 @@ void ParameterRow::resizeEvent(QResizeEvent *event) {
 
 void ParameterRow::relayout() {
   separator_->setGeometry(0, height() - 2, width(), 2);
-  layoutName(nameLabel_);
+  if (nameTop_ < 0) {
+    nameLabel_->setGeometry(30, 0, width(), height());
+  } else {
+    nameLabel_->adjustSize();
+    nameLabel_->move(30, nameTop_);
+  }
   layoutControls();
-}
-
-void ParameterRow::layoutName(QLabel *label) {
-  label->setGeometry(30, 0, width(), height());
-}
-
-void ParameterRow::placeNameAtTop(QLabel *label, int top) {
-  label->adjustSize();
-  label->move(30, top);
 }

@@ -42,12 +42,11 @@ class ParameterRow : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent *event) override;
-  // Places the name; the base centres it vertically 30 points from the left.
-  virtual void layoutName(QLabel *label);
   // Places the row's own controls.
   virtual void layoutControls() {}
-  // The name label at (30, top), as wide as its text.
-  void placeNameAtTop(QLabel *label, int top);
+  // The name 30 points from the left: at `top` (rows with a control under
+  // it), or centred vertically (-1, the default).
+  void setNameTop(int top) { nameTop_ = top; }
   // The parameter's name for accessible names ("Wave Colours").
   QString name() const;
   // Sends an edit of this row's parameter.
@@ -58,4 +57,5 @@ class ParameterRow : public QWidget {
   std::weak_ptr<ThemeParameter> parameter_;
   QLabel *nameLabel_ = nullptr;
   DottedLine *separator_ = nullptr;
+  int nameTop_ = -1;
 };

@@ -6,6 +6,7 @@
 #include "ui/editors/EditorGeometry.h"
 #include "ui/editors/EditorStyle.h"
 #include "ui/editors/FontRow.h"
+#include "ui/editors/ListActions.h"
 #include "ui/editors/NumberRow.h"
 #include "ui/editors/OptionRow.h"
 #include "ui/editors/PictureRow.h"
@@ -16,26 +17,24 @@
 
 using namespace editors;
 
+namespace {
+
+template <class Row>
+ParameterRow *newRow(const ThemeParameterPtr &p, QWidget *parent) {
+  return new Row(p, parent);
+}
+
+// The row of each parameter type, in the types' order.
+constexpr ParameterRow *(*kRowOfType[])(const ThemeParameterPtr &, QWidget *) = {
+    newRow<NumberRow>,  newRow<TextRow>,   newRow<SwitchRow>, newRow<OptionRow>,
+    newRow<PictureRow>, newRow<ColourRow>, newRow<FontRow>};
+static_assert(ParameterTypeFloat == 0 && ParameterTypeFont == 6, "rows are listed by parameter type");
+
+}  // namespace
+
 ParameterRow *makeRow(const ThemeParameterPtr &p, QWidget *parent) {
-  if (!p) return nullptr;
-  switch (p->type) {
-    case ParameterTypeFloat:
-      return new NumberRow(p, parent);
-    case ParameterTypeString:
-      return new TextRow(p, parent);
-    case ParameterTypeSwitch:
-      return new SwitchRow(p, parent);
-    case ParameterTypeOption:
-      return new OptionRow(p, parent);
-    case ParameterTypeImage:
-      return new PictureRow(p, parent);
-    case ParameterTypeColour:
-      return new ColourRow(p, parent);
-    case ParameterTypeFont:
-      return new FontRow(p, parent);
-    default:
-      return nullptr;
-  }
+  if (!p || p->type < 0 || p->type >= int(std::size(kRowOfType))) return nullptr;
+  return kRowOfType[p->type](p, parent);
 }
 
 ParametersPanel::ParametersPanel(QWidget *parent) : QWidget(parent) {
@@ -90,6 +89,7 @@ void ParametersPanel::reloadTable() {
     connect(row, &ParameterRow::continuousEditEnded, this, &ParametersPanel::continuousEditEnded);
     connect(row, &ParameterRow::timelineRequested, this, &ParametersPanel::showTimelineEditor);
     connect(row, &ParameterRow::heightChanged, this, &ParametersPanel::redrawTable);
+    if (p) ListActions::attach(row, this);
     rows_.push_back(row);
   }
   redrawTable();
@@ -159,6 +159,9 @@ void ParametersPanel::showTimelineEditor(const ThemeParameterPtr &parameter) {
   connect(editor, &TimelineEditor::edited, this, &ParametersPanel::edited);
   connect(editor, &TimelineEditor::moveStarted, this, &ParametersPanel::continuousEditBegan);
   connect(editor, &TimelineEditor::moveFinished, this, &ParametersPanel::continuousEditEnded);
+  editor->setSong(songSeconds(), songBeats());
+  connect(editor, &TimelineEditor::placeOnBeatsRequested, this,
+          [this, index = parameter->index] { ListActions::askPlaceOnBeats(this, index); });
   editor->show();
   editor->raise();
   editor->setFocus();
@@ -172,4 +175,20 @@ void ParametersPanel::closeTimelineEditor() {
   editor->disconnect(this);
   editor->hide();
   editor->deleteLater();
+}
+
+void ParametersPanel::setSongSource(std::function<double()> seconds, std::function<BeatGrid()> beats,
+                                    std::function<double()> playhead) {
+  songSeconds_ = std::move(seconds);
+  songBeats_ = std::move(beats);
+  playhead_ = std::move(playhead);
+  songBeatsChanged();
+}
+
+void ParametersPanel::songBeatsChanged() {
+  if (timelineEditor_) timelineEditor_->setSong(songSeconds(), songBeats());
+}
+
+ThemeParameterPtr ParametersPanel::parameterAt(int index) const {
+  return index >= 0 && index < int(parameters_.size()) ? parameters_[size_t(index)] : nullptr;
 }

@@ -6,9 +6,11 @@
 // or undone, and opens the timeline editor.
 #include <QPointer>
 #include <QScrollArea>
+#include <functional>
 #include <vector>
 
 #include "app/ParameterEdit.h"
+#include "audio/BeatAnalysis.h"
 #include "ui/editors/ParameterRow.h"
 #include "ui/editors/TimelineEditor.h"
 
@@ -34,6 +36,23 @@ class ParametersPanel : public QWidget {
   bool twoColumns() const;
   void showTimelineEditor(const ThemeParameterPtr &parameter);
 
+  // The song's length, its beats and the playhead, in seconds (for the
+  // timeline's ruler, snapping and placing values on beats, and lyrics).
+  void setSongSource(std::function<double()> seconds, std::function<BeatGrid()> beats,
+                     std::function<double()> playhead);
+  double songSeconds() const { return songSeconds_ ? songSeconds_() : 0.0; }
+  BeatGrid songBeats() const { return songBeats_ ? songBeats_() : BeatGrid{}; }
+  double playheadSeconds() const { return playhead_ ? playhead_() : 0.0; }
+  // The song's beats were found (or changed): an open timeline shows them.
+  void songBeatsChanged();
+  // The parameter at `index` as the panel shows it (null when none).
+  ThemeParameterPtr parameterAt(int index) const;
+  // Asks for an edit as the rows do; between beginEditGroup and
+  // endEditGroup the edits make one undo step.
+  void requestEdit(const ParameterEdit &edit) { emit edited(edit); }
+  void beginEditGroup(const QString &name) { emit editGroupBegan(name); }
+  void endEditGroup() { emit editGroupEnded(); }
+
   const std::vector<ParameterRow *> &rows() const { return rows_; }
   QScrollArea *scrollArea() const { return scrollArea_; }
   QWidget *content() const { return content_; }
@@ -45,6 +64,8 @@ class ParametersPanel : public QWidget {
   void edited(const ParameterEdit &edit);
   void continuousEditBegan(int index);
   void continuousEditEnded(int index);
+  void editGroupBegan(const QString &name);
+  void editGroupEnded();
 
  protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -58,4 +79,7 @@ class ParametersPanel : public QWidget {
   DottedLine *separator_ = nullptr;
   std::vector<ParameterRow *> rows_;
   QPointer<TimelineEditor> timelineEditor_;
+  std::function<double()> songSeconds_;
+  std::function<BeatGrid()> songBeats_;
+  std::function<double()> playhead_;
 };

@@ -27,7 +27,8 @@ std::function<QString(QWidget *)> &PictureRow::filePicker() {
   return picker;
 }
 
-PictureRow::PictureRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, parent) {
+PictureRow::PictureRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, Layout::Strip, parent) {
+  if (p->isList) setNameTop(16);
   thumbnail_ = makeThumbnail(p->valueString.value_or(QString()), -1);
   thumbnail_->setAccessibleName(QStringLiteral("%1, picture").arg(name()));
   thumbnail_->setToolTip(QStringLiteral("Choose a picture"));
@@ -36,7 +37,7 @@ PictureRow::PictureRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p,
     clearButton_->setAccessibleDescription(name());
     connect(clearButton_, &QPushButton::clicked, this, &PictureRow::clearPicture);
   }
-  buildList();
+  build(thumbnail_);
 }
 
 QPushButton *PictureRow::makeThumbnail(const QString &value, int slot) {
@@ -48,19 +49,18 @@ QPushButton *PictureRow::makeThumbnail(const QString &value, int slot) {
       QStringLiteral("QPushButton { background-color: grey; border: 2px solid white;"
                      " border-radius: 2px; } QPushButton:focus { border: 2px dotted white; }"));
   connect(thumb, &QPushButton::clicked, this, [this, slot] { choosePicture(slot); });
-  thumb->show();
   return thumb;
 }
 
-QWidget *PictureRow::makeListItem(int k, const Value &value) {
+QWidget *PictureRow::showListValue(int k, const Value &value, QWidget *item) {
+  if (item) {
+    // The file may have changed under the same name: always read again.
+    static_cast<QPushButton *>(item)->setIcon(thumbnailIcon(value.toString()));
+    return item;
+  }
   QPushButton *thumb = makeThumbnail(value.toString(), k);
   thumb->setAccessibleName(QStringLiteral("%1, picture %2").arg(name()).arg(k + 1));
   return thumb;
-}
-
-void PictureRow::showListValue(QWidget *item, const Value &value) {
-  // The file may have changed under the same name: always read again.
-  static_cast<QPushButton *>(item)->setIcon(thumbnailIcon(value.toString()));
 }
 
 void PictureRow::showOwnValue() {
@@ -68,30 +68,9 @@ void PictureRow::showOwnValue() {
   thumbnail_->setIcon(thumbnailIcon(p ? p->valueString.value_or(QString()) : QString()));
 }
 
-void PictureRow::layoutName(QLabel *label) {
-  auto p = parameter();
-  if (p && p->isList)
-    placeNameAtTop(label, 16);
-  else
-    ParameterRow::layoutName(label);
-}
-
 void PictureRow::layoutControls() {
-  auto p = parameter();
-  if (!p) return;
-  const int W = width(), H = height();
-  if (!p->isList) {
-    thumbnail_->setGeometry(W - 60, H / 2 - 15, 30, 30);
-  } else {
-    if (timelineButton()) timelineButton()->setGeometry(W - 60, 43, 30, 30);
-    thumbnail_->setGeometry(30, 43, 30, 30);
-    for (size_t k = 0; k < listItems().size(); ++k) {
-      listItems()[k]->setGeometry(65 + 35 * int(k), 43, 30, 30);
-      removeButtons()[k]->setGeometry(65 + 35 * int(k), 78, 30, 30);
-    }
-    addButton()->setGeometry(65 + 35 * int(listItems().size()), 43, 30, 30);
-  }
-  if (clearButton_) clearButton_->setGeometry(W - 100, H / 2 - 15, 30, 30);
+  ListRow::layoutControls();
+  if (clearButton_) clearButton_->setGeometry(width() - 100, height() / 2 - 15, 30, 30);
 }
 
 void PictureRow::choosePicture(int slot) {
@@ -122,7 +101,7 @@ void PictureRow::pictureChosen(const QString &path, int slot) {
   if (p->cropsInEditor()) {
     QWidget *host = window();
     QPointer<PictureRow> self(this);
-    cropScreen_ = new ImageResizerView(
+    cropScreen_ = new CropScreen(
         host->rect(), picture, *p->aspectRatio,
         [self, index, slot](const QImage &framed) {
           if (self && !framed.isNull()) self->send(ParameterEdit::storePicture(index, slot, framed));

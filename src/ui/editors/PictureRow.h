@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "ui/editors/ImageResizerView.h"
+#include "ui/editors/CropScreen.h"
 #include "ui/editors/ListRow.h"
 
 class PictureRow : public ListRow {
@@ -29,7 +29,7 @@ class PictureRow : public ListRow {
   QPushButton *thumbnail() const { return thumbnail_; }
   QPushButton *listThumbnail(int k) const { return static_cast<QPushButton *>(listItems()[k]); }
   QPushButton *clearButton() const { return clearButton_; }
-  ImageResizerView *cropScreen() const { return cropScreen_; }
+  CropScreen *cropScreen() const { return cropScreen_; }
   // The last refusal shown to the user ("" when none).
   QString lastError() const { return lastError_; }
 
@@ -38,18 +38,15 @@ class PictureRow : public ListRow {
   static std::function<QString(QWidget *parent)> &filePicker();
 
  protected:
-  void layoutName(QLabel *label) override;
-  void layoutControls() override;
-  QWidget *makeListItem(int k, const Value &value) override;
-  void showListValue(QWidget *item, const Value &value) override;
+  QWidget *showListValue(int k, const Value &value, QWidget *item) override;
   void showOwnValue() override;
-  Value newListValue() const override { return Value(); }
+  void layoutControls() override;
 
  private:
   QPushButton *makeThumbnail(const QString &value, int slot);
   void refuse(const QString &text);
   QPushButton *thumbnail_ = nullptr;
   QPushButton *clearButton_ = nullptr;
-  QPointer<ImageResizerView> cropScreen_;
+  QPointer<CropScreen> cropScreen_;
   QString lastError_;
 };

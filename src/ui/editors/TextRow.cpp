@@ -1,41 +1,41 @@
 #include "ui/editors/TextRow.h"
 
-#include "ui/editors/EditorGeometry.h"
-
-TextRow::TextRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, parent) {
+TextRow::TextRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, Layout::Lines, parent) {
+  setNameTop(20);
   field_ = makeField(p->valueString.value_or(QString()), -1);
   field_->setAccessibleName(name());
-  buildList();
+  build(field_);
 }
 
 TextField *TextRow::makeField(const QString &text, int slot) {
   auto *field = new TextField(text, this);
-  connect(field, &QLineEdit::editingFinished, this, [this, slot] { finished(slot); });
-  field->show();
+  connect(field, &QLineEdit::editingFinished, this, [this, field, slot] {
+    const Value value = Value::fromString(field->text());
+    send(slot < 0 ? ParameterEdit::ownValue(index(), value) : ParameterEdit::listValue(index(), slot, value));
+  });
   return field;
 }
 
-QWidget *TextRow::makeListItem(int k, const Value &value) {
+namespace {
+// A field being typed in keeps what the user is typing.
+void showText(TextField *field, const QString &text) {
+  if (!field->hasFocus() && field->text() != text) field->setText(text);
+}
+}  // namespace
+
+QWidget *TextRow::showListValue(int k, const Value &value, QWidget *item) {
+  if (item) {
+    showText(static_cast<TextField *>(item), value.toString());
+    return item;
+  }
   TextField *field = makeField(value.toString(), k);
   field->setAccessibleName(QStringLiteral("%1, value %2").arg(name()).arg(k + 1));
   return field;
 }
 
-void TextRow::showListValue(QWidget *item, const Value &value) {
-  auto *field = static_cast<TextField *>(item);
-  // A field being typed in keeps what the user is typing.
-  if (!field->hasFocus() && field->text() != value.toString()) field->setText(value.toString());
-}
-
 void TextRow::showOwnValue() {
   auto p = parameter();
-  const QString text = p ? p->valueString.value_or(QString()) : QString();
-  if (!field_->hasFocus() && field_->text() != text) field_->setText(text);
-}
-
-Value TextRow::newListValue() const {
-  auto p = parameter();
-  return Value::fromString(p ? p->valueString.value_or(QString()) : QString());
+  showText(field_, p ? p->valueString.value_or(QString()) : QString());
 }
 
 std::vector<Value> TextRow::currentList() const {
@@ -45,33 +45,4 @@ std::vector<Value> TextRow::currentList() const {
     if (field->hasFocus()) list[k] = Value::fromString(field->text());
   }
   return list;
-}
-
-double TextRow::wantedHeight() const {
-  return editors::listRowHeight(listCount());
-}
-
-void TextRow::layoutName(QLabel *label) {
-  placeNameAtTop(label, 20);
-}
-
-void TextRow::layoutControls() {
-  auto p = parameter();
-  if (!p) return;
-  if (!p->isList) {
-    field_->setGeometry(30, 50, width() - 60, 45);
-    return;
-  }
-  field_->setGeometry(30, 50, width() - 60, 35);
-  layoutListLines(width());
-}
-
-void TextRow::finished(int slot) {
-  auto p = parameter();
-  if (!p) return;
-  if (slot < 0) {
-    send(ParameterEdit::ownValue(p->index, Value::fromString(field_->text())));
-  } else if (slot < int(listItems().size())) {
-    send(ParameterEdit::listValue(p->index, slot, Value::fromString(listField(slot)->text())));
-  }
 }

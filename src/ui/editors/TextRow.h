@@ -10,17 +10,12 @@ class TextRow : public ListRow {
  public:
   explicit TextRow(const ThemeParameterPtr &parameter, QWidget *parent = nullptr);
 
-  double wantedHeight() const override;
   TextField *field() const { return field_; }
   TextField *listField(int k) const { return static_cast<TextField *>(listItems()[k]); }
 
  protected:
-  void layoutName(QLabel *label) override;
-  void layoutControls() override;
-  QWidget *makeListItem(int k, const Value &value) override;
-  void showListValue(QWidget *item, const Value &value) override;
+  QWidget *showListValue(int k, const Value &value, QWidget *item) override;
   void showOwnValue() override;
-  Value newListValue() const override;
   // A list field still being edited keeps its text: it goes into the list an
   // edit starts from.
   std::vector<Value> currentList() const override;
@@ -28,6 +23,5 @@ class TextRow : public ListRow {
  private:
   // slot -1 is the own text.
   TextField *makeField(const QString &text, int slot);
-  void finished(int slot);
   TextField *field_ = nullptr;
 };

@@ -2,7 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
+#include "ui/editors/BeatRuler.h"
 #include "ui/editors/EditorGeometry.h"
 #include "ui/editors/EditorStyle.h"
 #include "ui/editors/SlideAnimation.h"
@@ -42,8 +44,36 @@ TimelineEditor::TimelineEditor(const QRect &frame, const ThemeParameterPtr &p, Q
       "QCheckBox::indicator:checked { background: white; }"));
   connect(finetuneSwitch_, &QCheckBox::toggled, this, [this](bool on) { setFinetune(on); });
 
+  // Under the markers, along the top edge where their stems start.
+  ruler_ = new BeatRuler(this);
+  ruler_->lower();
+  placeOnBeatsButton_ = new QPushButton(QStringLiteral("Place on beats…"), this);
+  placeOnBeatsButton_->setToolTip(
+      QStringLiteral("Spread the values from the playhead, every few beats or bars"));
+  placeOnBeatsButton_->setEnabled(false);
+  connect(placeOnBeatsButton_, &QPushButton::clicked, this, [this] { emit placeOnBeatsRequested(); });
+
   rebuildMarkers();
   layoutChrome();
+}
+
+void TimelineEditor::setSong(double seconds, const BeatGrid &beats) {
+  songSeconds_ = seconds;
+  beats_ = beats;
+  ruler_->setSong(seconds, beats);
+  placeOnBeatsButton_->setEnabled(!beats_.empty() && seconds > 0);
+}
+
+double TimelineEditor::snapPosition(double position) const {
+  if (beats_.empty() || songSeconds_ <= 0) return position;
+  return std::clamp(snapToBeat(beats_, position * songSeconds_) / songSeconds_, 0.0001, 1.0);
+}
+
+double TimelineEditor::stepToBeat(double position, int direction) const {
+  if (beats_.empty() || songSeconds_ <= 0) return position;
+  const int k = std::clamp(beats_.nearest(position * songSeconds_) + (direction > 0 ? 1 : -1), 0,
+                           int(beats_.beats.size()) - 1);
+  return std::clamp(beats_.beats[size_t(k)].time / songSeconds_, 0.0001, 1.0);
 }
 
 int TimelineEditor::index() const {
@@ -86,6 +116,7 @@ void TimelineEditor::rebuildMarkers() {
   finetuneSwitch_->raise();
   closeButton_->raise();
   titleLabel_->raise();
+  if (placeOnBeatsButton_) placeOnBeatsButton_->raise();
 }
 
 void TimelineEditor::layoutChrome() {
@@ -95,6 +126,9 @@ void TimelineEditor::layoutChrome() {
   finetuneLabel_->setGeometry(0, H - 67, W - 10, 30);
   const QSize s = finetuneSwitch_->sizeHint();
   finetuneSwitch_->setGeometry(W - 60, H - 40, std::max(s.width(), 50), std::max(s.height(), 30));
+  ruler_->setGeometry(0, 0, W, BeatRuler::kHeight);
+  const int bw = placeOnBeatsButton_->sizeHint().width();
+  placeOnBeatsButton_->setGeometry(W - 80 - bw, H - 38, bw, 28);
 }
 
 void TimelineEditor::resizeEvent(QResizeEvent *event) {

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "app/ParameterEdit.h"
+#include "audio/BeatAnalysis.h"
 #include "ui/editors/TimelineMarker.h"
+
+class BeatRuler;
 
 class TimelineEditor : public QWidget {
   Q_OBJECT
@@ -24,6 +27,18 @@ class TimelineEditor : public QWidget {
   void refresh();
 
   ThemeParameterPtr parameter() const { return parameter_.lock(); }
+
+  // The song's length and beats: the ruler shows them and dragged markers
+  // snap to the nearest beat (unless Shift is held or fine-tuning is on).
+  void setSong(double seconds, const BeatGrid &beats);
+  bool snaps() const { return !beats_.empty() && songSeconds_ > 0 && !finetuneSwitch_->isChecked(); }
+  // A marker position moved onto the nearest beat.
+  double snapPosition(double position) const;
+  // The position of the beat after (direction > 0) or before the one nearest
+  // to `position`.
+  double stepToBeat(double position, int direction) const;
+  BeatRuler *ruler() const { return ruler_; }
+  QPushButton *placeOnBeatsButton() const { return placeOnBeatsButton_; }
   TimelineMarker *movingMarker() const { return movingMarker_; }
   const std::vector<TimelineMarker *> &markers() const { return markers_; }
   QCheckBox *finetuneSwitch() const { return finetuneSwitch_; }
@@ -39,6 +54,8 @@ class TimelineEditor : public QWidget {
   void moveStarted(int index);
   void moveFinished(int index);
   void closed();
+  // "Place on beats…" was pressed.
+  void placeOnBeatsRequested();
 
  protected:
   void mousePressEvent(QMouseEvent *event) override;
@@ -57,6 +74,10 @@ class TimelineEditor : public QWidget {
   QLabel *finetuneLabel_ = nullptr;
   QCheckBox *finetuneSwitch_ = nullptr;
   QPushButton *closeButton_ = nullptr;
+  BeatRuler *ruler_ = nullptr;
+  QPushButton *placeOnBeatsButton_ = nullptr;
+  double songSeconds_ = 0;
+  BeatGrid beats_;
   std::vector<TimelineMarker *> markers_;
   TimelineMarker *movingMarker_ = nullptr;
   bool dragging_ = false;

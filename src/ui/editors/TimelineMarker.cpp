@@ -51,21 +51,40 @@ QPointF TimelineMarker::getCenter() const {
 
 void TimelineMarker::touchDown(QPointF point) {
   lastPoint_ = point;
+  rawX_ = x();
 }
 
-void TimelineMarker::touchMove(QPointF point, bool fine) {
-  applyMove(point.x() - lastPoint_.x(), fine);
+void TimelineMarker::touchMove(QPointF point, bool free) {
+  applyMove(point.x() - lastPoint_.x(), false, free);
   lastPoint_ = point;
 }
 
 void TimelineMarker::moveBy(double dx, bool fine) {
-  applyMove(dx, fine);
+  // With beats, a key step goes to the next beat (Shift: a fine step).
+  if (editor_->snaps() && !fine) {
+    moveTo(editor_->stepToBeat(position_, dx > 0 ? 1 : -1));
+    return;
+  }
+  rawX_ = x();
+  applyMove(dx, fine, true);
 }
 
-void TimelineMarker::applyMove(double dx, bool fine) {
-  const MarkerMove m = moveMarker(x(), dx, trackWidth_, finetune_ || fine);
+void TimelineMarker::applyMove(double dx, bool fine, bool free) {
+  const MarkerMove m = moveMarker(rawX_, dx, trackWidth_, finetune_ || fine);
+  rawX_ = m.x;
+  if (!free && editor_->snaps()) {
+    moveTo(editor_->snapPosition(m.position));
+    return;
+  }
   move(qRound(m.x), y());
   position_ = m.position;
+  updateAccessibleName();
+  editor_->markerMoved(this);
+}
+
+void TimelineMarker::moveTo(double position) {
+  position_ = position;
+  move(qRound(position * trackWidth_), y());
   updateAccessibleName();
   editor_->markerMoved(this);
 }

@@ -22,8 +22,9 @@ class TimelineMarker : public QWidget {
   // The head's centre in the editor's coordinates.
   QPointF getCenter() const;
   void touchDown(QPointF point);
-  // Follows the pointer horizontally; `fine` also slows it to a tenth.
-  void touchMove(QPointF point, bool fine = false);
+  // Follows the pointer horizontally, onto the nearest beat when the editor
+  // snaps, unless `free`.
+  void touchMove(QPointF point, bool free = false);
   // Moves by dx points as a drag would (keyboard steps).
   void moveBy(double dx, bool fine = false);
   // Re-places the marker for a new editor size.
@@ -42,13 +43,17 @@ class TimelineMarker : public QWidget {
   void focusOutEvent(QFocusEvent *event) override;
 
  private:
-  void applyMove(double dx, bool fine);
+  void applyMove(double dx, bool fine, bool free);
+  // Moves to a position chosen by the editor (a beat).
+  void moveTo(double position);
   void updateAccessibleName();
 
   double position_;
   int index_;
   double trackWidth_ = 0;
   QPointF lastPoint_;
+  // Where the pointer has taken the marker before snapping.
+  double rawX_ = 0;
   bool finetune_ = false;
   std::weak_ptr<ThemeParameter> parameter_;
   TimelineEditor *editor_;

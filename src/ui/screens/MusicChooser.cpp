@@ -10,7 +10,6 @@
 #include <QMimeDatabase>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -21,6 +20,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/SongConverter.h"
 #include "persistence/WritableFolder.h"
+#include "ui/widgets/Popup.h"
 
 namespace {
 
@@ -97,20 +97,8 @@ void MusicChooser::hideEvent(QHideEvent *event) {
 }
 
 void MusicChooser::showNear(QWidget *anchor) {
-  if (anchor) {
-    adjustSize();
-    const QPoint top = anchor->mapToGlobal(QPoint(anchor->width() / 2, 0));
-    QRect r(QPoint(top.x() - width() / 2, top.y() - height() - 8), size());
-    if (QScreen *screen = anchor->screen()) {
-      const QRect area = screen->availableGeometry();
-      r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width())));
-      r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height())));
-    }
-    move(r.topLeft());
-  }
-  show();
-  raise();
-  activateWindow();
+  if (anchor) adjustSize();
+  showAbove(this, anchor);
 }
 
 bool MusicChooser::canPaste(const QMimeData *data) {

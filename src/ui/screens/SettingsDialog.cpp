@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -17,6 +16,7 @@
 #include <cmath>
 
 #include "persistence/SettingsStore.h"
+#include "ui/widgets/Popup.h"
 
 namespace {
 
@@ -140,20 +140,7 @@ QString SettingsDialog::fadeTimeText(double seconds) {
 }
 
 void SettingsDialog::showNear(QWidget *anchor) {
-  if (anchor) {
-    // Above the button, kept on its screen.
-    const QPoint top = anchor->mapToGlobal(QPoint(anchor->width() / 2, 0));
-    QRect r(QPoint(top.x() - width() / 2, top.y() - height() - 8), size());
-    if (QScreen *screen = anchor->screen()) {
-      const QRect area = screen->availableGeometry();
-      r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width())));
-      r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height())));
-    }
-    move(r.topLeft());
-  }
-  show();
-  raise();
-  activateWindow();
+  showAbove(this, anchor);
 }
 
 void SettingsDialog::qualityChanged(int quality) {

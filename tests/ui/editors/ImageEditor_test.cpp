@@ -119,9 +119,9 @@ TEST(ImageEditor, CropScreenZoomLimitsAndCoveredWindow) {
   QImage img(1200, 1200, QImage::Format_RGB32);
   img.fill(Qt::green);
   bool called = false;
-  ImageResizerView view(QRect(0, 0, 800, 600), img, 0.5625f, [&](const QImage &) { called = true; });
+  CropScreen view(QRect(0, 0, 800, 600), img, 0.5625f, [&](const QImage &) { called = true; });
   EXPECT_EQ(view.origImage().height(), 1200);
-  EXPECT_EQ(view.coverView->getCoverRect(), QRectF(0, 75, 800, 450));
+  EXPECT_EQ(view.coverView()->getCoverRect(), QRectF(0, 75, 800, 450));
   EXPECT_DOUBLE_EQ(view.minZoom(), 1.0);
   view.zoomBy(-5);
   EXPECT_DOUBLE_EQ(view.zoom(), 1.0);
@@ -131,9 +131,9 @@ TEST(ImageEditor, CropScreenZoomLimitsAndCoveredWindow) {
   // Panning far right snaps back so the window stays covered.
   view.panBy(5000, 5000);
   const QRectF shown =
-      ImageResizerView::getImageRect(view.imageViewFrame().size(), QSizeF(view.origImage().size()))
+      CropScreen::getImageRect(view.imageViewFrame().size(), QSizeF(view.origImage().size()))
           .translated(view.imageViewFrame().topLeft());
-  EXPECT_TRUE(shown.contains(view.coverView->getCoverRect()));
+  EXPECT_TRUE(shown.contains(view.coverView()->getCoverRect()));
   EXPECT_DOUBLE_EQ(shown.left(), 0);
   EXPECT_FALSE(called);
 }
@@ -141,7 +141,7 @@ TEST(ImageEditor, CropScreenZoomLimitsAndCoveredWindow) {
 TEST(ImageEditor, SmallPictureIsScaledUpAndWideFrameNeedsMoreZoom) {
   QImage img(400, 300, QImage::Format_RGB32);
   img.fill(Qt::green);
-  ImageResizerView view(QRect(0, 0, 800, 600), img, 1.0f, [](const QImage &) {});
+  CropScreen view(QRect(0, 0, 800, 600), img, 1.0f, [](const QImage &) {});
   EXPECT_EQ(view.origImage().size(), QSize(1440, 1080));
   EXPECT_DOUBLE_EQ(view.minZoom(), 1.0 / 0.75);  // fitted to the width it would not cover a square window
 }

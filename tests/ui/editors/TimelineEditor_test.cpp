@@ -120,11 +120,8 @@ TEST(TimelineEditor, FineTuneMovesATenth) {
   drag(editor.get(), {225, 65});
   EXPECT_EQ(editor->markers()[0]->x(), 110);
   editor->finetuneSwitch()->click();
-  // Holding Shift also fine-tunes.
-  drag(editor.get(), {325, 65}, Qt::ShiftModifier);
-  EXPECT_EQ(editor->markers()[0]->x(), 120);
-  drag(editor.get(), {425, 65});
-  EXPECT_EQ(editor->markers()[0]->x(), 220);
+  drag(editor.get(), {325, 65});
+  EXPECT_EQ(editor->markers()[0]->x(), 210);
 }
 
 TEST(TimelineEditor, PickingTiesAndDistance) {

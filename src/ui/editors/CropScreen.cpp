@@ -1,4 +1,4 @@
-#include "ui/editors/ImageResizerView.h"
+#include "ui/editors/CropScreen.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -10,8 +10,8 @@
 
 using namespace editors;
 
-ImageResizerView::ImageResizerView(const QRect &frame, const QImage &image, float aspectRatio,
-                                   Completion completion, QWidget *parent)
+CropScreen::CropScreen(const QRect &frame, const QImage &image, float aspectRatio, Completion completion,
+                       QWidget *parent)
     : QWidget(parent), completionHandler_(std::move(completion)), initialFrame_(frame) {
   QImage picture = image;
   if (!picture.isNull() && picture.height() < 1080) {
@@ -30,32 +30,32 @@ ImageResizerView::ImageResizerView(const QRect &frame, const QImage &image, floa
 
   const QSizeF screen(frame.width(), frame.height());
   imageFrame_ = QRectF(QPointF(0, 0), screen);
-  coverView = new ImageResizeCoverView(QRect(0, 0, frame.width(), frame.height()), this);
-  coverView->setSize(coverSize(screen, aspectRatio));
+  coverView_ = new CropVeil(QRect(0, 0, frame.width(), frame.height()), this);
+  coverView_->setSize(coverSize(screen, aspectRatio));
 
   const double d = origImage_.isNull() ? 1.0 : double(origImage_.height()) / origImage_.width();
   minZoom_ = aspectRatio > d ? aspectRatio / d : 1.0;
   zoom_ = minZoom_;
 
   const int Wv = frame.width(), Hv = frame.height();
-  okButton = makeIconButton(this, QStringLiteral("apply_btn"), QStringLiteral("Use this part"));
-  okButton->setIconSize(QSize(100, 100));
-  okButton->setGeometry(Wv / 2 - 50, Hv - 136, 100, 100);
-  connect(okButton, &QPushButton::clicked, this, [this] { accept(); });
-  cancelButton = makeIconButton(this, QStringLiteral("close_btn"), QStringLiteral("Cancel"));
-  cancelButton->setIconSize(QSize(30, 30));
-  cancelButton->setGeometry(Wv - 66, 36, 30, 30);
-  connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+  acceptButton_ = makeIconButton(this, QStringLiteral("apply_btn"), QStringLiteral("Use this part"));
+  acceptButton_->setIconSize(QSize(100, 100));
+  acceptButton_->setGeometry(Wv / 2 - 50, Hv - 136, 100, 100);
+  connect(acceptButton_, &QPushButton::clicked, this, [this] { accept(); });
+  cancelButton_ = makeIconButton(this, QStringLiteral("close_btn"), QStringLiteral("Cancel"));
+  cancelButton_->setIconSize(QSize(30, 30));
+  cancelButton_->setGeometry(Wv - 66, 36, 30, 30);
+  connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel(); });
   updateOrigImage();
 }
 
-QSizeF ImageResizerView::coverSize(QSizeF screen, float aspectRatio) {
+QSizeF CropScreen::coverSize(QSizeF screen, float aspectRatio) {
   const double J = screen.width() * aspectRatio;
   const double K = J > screen.height() ? screen.height() / J : 1.0;
   return {screen.width() * K, J * K};
 }
 
-QRectF ImageResizerView::getImageRect(QSizeF bounds, QSizeF image) {
+QRectF CropScreen::getImageRect(QSizeF bounds, QSizeF image) {
   if (image.width() <= 0 || image.height() <= 0) return {};
   const float s = std::min(float(bounds.width() / image.width()), float(bounds.height() / image.height()));
   const float w = float(image.width()) * s, h = float(image.height()) * s;
@@ -63,7 +63,7 @@ QRectF ImageResizerView::getImageRect(QSizeF bounds, QSizeF image) {
                 std::round(w), std::round(h));
 }
 
-QRect ImageResizerView::cropRect(const QRectF &view, QSize picture, const QRectF &C) {
+QRect CropScreen::cropRect(const QRectF &view, QSize picture, const QRectF &C) {
   const QRectF R = getImageRect(view.size(), QSizeF(picture));
   if (R.width() <= 0 || R.height() <= 0) return {};
   const float pw = float(picture.width()), ph = float(picture.height());
@@ -74,10 +74,10 @@ QRect ImageResizerView::cropRect(const QRectF &view, QSize picture, const QRectF
   return QRect(int(std::lround(x)), int(std::lround(y)), int(std::lround(w)), int(std::lround(h)));
 }
 
-void ImageResizerView::updateOrigImage() {
+void CropScreen::updateOrigImage() {
   const double Wv = initialFrame_.width(), Hv = initialFrame_.height(), z = zoom_;
   imageFrame_ = QRectF(Wv / 2 - Wv * z / 2 + offsx_, Hv / 2 - Hv * z / 2 + offsy_, Wv * z, Hv * z);
-  const QRectF C = coverView->getCoverRect();
+  const QRectF C = coverView_->getCoverRect();
   const QRectF inner = getImageRect(imageFrame_.size(), QSizeF(origImage_.size()));
   const QRectF R = inner.translated(imageFrame_.topLeft());
   if (!R.contains(C)) {
@@ -93,18 +93,18 @@ void ImageResizerView::updateOrigImage() {
   update();
 }
 
-void ImageResizerView::zoomBy(double delta) {
+void CropScreen::zoomBy(double delta) {
   zoom_ = std::clamp(zoom_ + delta, minZoom_, std::max(20.0, minZoom_));
   updateOrigImage();
 }
 
-void ImageResizerView::panBy(double dx, double dy) {
+void CropScreen::panBy(double dx, double dy) {
   offsx_ += dx;
   offsy_ += dy;
   updateOrigImage();
 }
 
-void ImageResizerView::paintEvent(QPaintEvent *) {
+void CropScreen::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.fillRect(rect(), Qt::black);
   if (origImage_.isNull()) return;
@@ -113,24 +113,24 @@ void ImageResizerView::paintEvent(QPaintEvent *) {
   p.drawImage(inner.translated(imageFrame_.topLeft()), origImage_);
 }
 
-void ImageResizerView::wheelEvent(QWheelEvent *event) {
+void CropScreen::wheelEvent(QWheelEvent *event) {
   zoomBy(event->angleDelta().y() / 120.0 * 0.1);
   event->accept();
 }
 
-void ImageResizerView::mousePressEvent(QMouseEvent *event) {
+void CropScreen::mousePressEvent(QMouseEvent *event) {
   lastDrag_ = event->position();
   setCursor(Qt::ClosedHandCursor);
 }
 
-void ImageResizerView::mouseMoveEvent(QMouseEvent *event) {
+void CropScreen::mouseMoveEvent(QMouseEvent *event) {
   if (!(event->buttons() & Qt::LeftButton)) return;
   const QPointF d = event->position() - lastDrag_;
   lastDrag_ = event->position();
   panBy(d.x(), d.y());
 }
 
-void ImageResizerView::keyPressEvent(QKeyEvent *event) {
+void CropScreen::keyPressEvent(QKeyEvent *event) {
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -151,17 +151,17 @@ void ImageResizerView::keyPressEvent(QKeyEvent *event) {
   }
 }
 
-void ImageResizerView::accept() {
+void CropScreen::accept() {
   if (origImage_.isNull()) return cancel();
-  const QRect crop = cropRect(imageFrame_, origImage_.size(), coverView->getCoverRect()) & origImage_.rect();
+  const QRect crop = cropRect(imageFrame_, origImage_.size(), coverView_->getCoverRect()) & origImage_.rect();
   finish(crop.isEmpty() ? QImage() : origImage_.copy(crop));
 }
 
-void ImageResizerView::cancel() {
+void CropScreen::cancel() {
   finish(QImage());
 }
 
-void ImageResizerView::finish(const QImage &result) {
+void CropScreen::finish(const QImage &result) {
   if (finished_) return;
   finished_ = true;
   hide();

@@ -8,15 +8,15 @@
 #include <QWidget>
 #include <functional>
 
-#include "ui/editors/ImageResizeCoverView.h"
+#include "ui/editors/CropVeil.h"
 
-class ImageResizerView : public QWidget {
+class CropScreen : public QWidget {
   Q_OBJECT
  public:
   // Called once: the framed picture, or a null image on cancel.
   using Completion = std::function<void(const QImage &)>;
-  ImageResizerView(const QRect &frame, const QImage &image, float aspectRatio, Completion completion,
-                   QWidget *parent = nullptr);
+  CropScreen(const QRect &frame, const QImage &image, float aspectRatio, Completion completion,
+             QWidget *parent = nullptr);
 
   void accept();
   void cancel();
@@ -37,9 +37,7 @@ class ImageResizerView : public QWidget {
   double minZoom() const { return minZoom_; }
   QRectF imageViewFrame() const { return imageFrame_; }
   QImage origImage() const { return origImage_; }
-  ImageResizeCoverView *coverView = nullptr;
-  QPushButton *okButton = nullptr;
-  QPushButton *cancelButton = nullptr;
+  CropVeil *coverView() const { return coverView_; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -50,6 +48,9 @@ class ImageResizerView : public QWidget {
 
  private:
   void finish(const QImage &result);
+  CropVeil *coverView_ = nullptr;
+  QPushButton *acceptButton_ = nullptr;
+  QPushButton *cancelButton_ = nullptr;
   Completion completionHandler_;
   QImage origImage_;
   double zoom_ = 1, minZoom_ = 1;

@@ -1,14 +1,14 @@
-#include "ui/editors/ImageResizeCoverView.h"
+#include "ui/editors/CropVeil.h"
 
 #include <QPainter>
 
-ImageResizeCoverView::ImageResizeCoverView(const QRect &frame, QWidget *parent) : QWidget(parent) {
+CropVeil::CropVeil(const QRect &frame, QWidget *parent) : QWidget(parent) {
   setGeometry(frame);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void ImageResizeCoverView::setSize(QSizeF size) {
+void CropVeil::setSize(QSizeF size) {
   size_ = size;
   const float w = static_cast<float>(width()), h = static_cast<float>(height());
   const float sw = static_cast<float>(size.width()), sh = static_cast<float>(size.height());
@@ -16,7 +16,7 @@ void ImageResizeCoverView::setSize(QSizeF size) {
   update();
 }
 
-void ImageResizeCoverView::paintEvent(QPaintEvent *) {
+void CropVeil::paintEvent(QPaintEvent *) {
   if (size_.width() == 0 || size_.height() == 0) return;
   QPainter p(this);
   p.fillRect(rect(), QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.6f));

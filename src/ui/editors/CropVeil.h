@@ -3,10 +3,10 @@
 // window, centred, of the size asked for.
 #include <QWidget>
 
-class ImageResizeCoverView : public QWidget {
+class CropVeil : public QWidget {
   Q_OBJECT
  public:
-  explicit ImageResizeCoverView(const QRect &frame, QWidget *parent = nullptr);
+  explicit CropVeil(const QRect &frame, QWidget *parent = nullptr);
   void setSize(QSizeF size);
   QRectF getCoverRect() const { return coverRect_; }
 
