@@ -17,7 +17,9 @@ snapshot)
   out=$(mkdir -p "${3:?out dir}" && cd "$3" && pwd)
   home=$(mktemp -d); trap 'rm -rf "$home"' EXIT
   export QUORREL_HOME="$home"
-  for theme in $(seq 0 11); do
+  # The highest theme number is the one the range check names.
+  last=$("$build/quorrel" frame --theme -1 --at 0 -o /dev/null 2>&1 | sed -n 's/.*from 0 to \([0-9]*\).*/\1/p' || true)
+  for theme in $(seq 0 "${last:?frames-check: could not read the theme count}"); do
     for at in 1 12 30; do
       "$build/quorrel" frame --theme "$theme" --size 1280x720 --at "$at" \
         -o "$out/theme${theme}_${at}s.png" >/dev/null &

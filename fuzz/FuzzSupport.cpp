@@ -49,7 +49,7 @@ QByteArray toneWav(int frames, int channels, int rate) {
   put16(b, 1);
   put16(b, uint16_t(channels));
   put32(b, uint32_t(rate));
-  put32(b, uint32_t(rate * channels * 2));
+  put32(b, uint32_t(rate) * uint32_t(channels) * 2u);
   put16(b, uint16_t(channels * 2));
   put16(b, 16);
   b.append("data");
@@ -65,13 +65,17 @@ std::shared_ptr<AudioEngine> song() {
   static std::shared_ptr<AudioEngine> engine = [] {
     const QString path = QDir(qEnvironmentVariable("QUORREL_HOME")).filePath("fuzz-song.wav");
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(toneWav(44100, 2, 44100));
+    if (f.open(QIODevice::WriteOnly)) f.write(toneWav(11025, 2, 44100));
     f.close();
     auto e = std::make_shared<AudioEngine>(path, nullptr);
     e->waitUntilLoaded();
     return e;
   }();
   return engine;
+}
+
+QString homeFile(const QString &name) {
+  return QDir(qEnvironmentVariable("QUORREL_HOME")).filePath(name);
 }
 
 QByteArray themeFrameInput(int themeId, uint8_t time, const QByteArray &parameters) {

@@ -16,7 +16,11 @@ namespace fuzz {
 // temporary folder (unless already set) so nothing outside it is written.
 void startApplication();
 
-// A loaded one-second song (a generated tone) in the writable folder.
+// The writable folder + name.
+QString homeFile(const QString &name);
+
+// A loaded quarter-second song (a generated tone) in the writable folder:
+// short, so every frame's analysis is quick.
 std::shared_ptr<AudioEngine> song();
 
 // theme_frame input: byte 0 picks the theme (modulo the registry's size),

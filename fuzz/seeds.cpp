@@ -8,9 +8,11 @@ extern "C" {
 
 #include <plist/plist.h>
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -18,6 +20,7 @@ extern "C" {
 #include "FuzzSupport.h"
 #include "parameters/ParameterCodec.h"
 #include "scene/Resources.h"
+#include "support/DeepPlist.h"
 #include "themes/framework/ThemeManager.h"
 
 namespace {
@@ -184,5 +187,81 @@ int main(int argc, char **argv) {
   write("regressions", "song_memory", joined, "stereo-then-mono-mp2");
   QFile demo(scene::resourcePath("quo.aif"));
   if (demo.open(QIODevice::ReadOnly)) write("seeds", "song_memory", demo.read(16384));
+  // A header claiming 1.14 GHz (minutes and gigabytes of resampling before).
+  write("regressions", "song_memory", fuzz::toneWav(65, 1, 1140000000), "rate-1.14-GHz");
+
+  // Stored files nested far too deeply (stack overflows before), and the
+  // property lists Quorrel writes, as whole files.
+  const QByteArray deepXml = qtest::deepXmlPlist(50000), deepBinary = qtest::deepBinaryPlist(200000);
+  ThemePtr bulgerTheme = ThemeManager::createThemeByIndex(8, nullptr, Rect(0, 0, 160, 90), nullptr);
+  const QByteArray bulger = bulgerTheme ? bulgerTheme->serialize() : QByteArray();
+  for (const char *target : {"plist_file", "state_reader"}) {
+    write("regressions", target, deepXml, "xml-50000-deep");
+    write("regressions", target, deepBinary, "binary-200000-deep");
+    write("regressions", target, qtest::deepBinaryPlist(3, true), "binary-contains-itself");
+    write("seeds", target, stateDict(plist_new_uint(8), bulger, true));
+    write("seeds", target, stateDict(plist_new_uint(8), bulger));
+  }
+  write("regressions", "parameter_form", deepBinary, "binary-200000-deep");
+
+  // Settings files: as Quorrel writes them, and with a value 100 000 lists deep.
+  QByteArray deepVariant;
+  for (int i = 0; i < 100000; ++i) deepVariant += "\\0\\0\\0\\t\\0\\0\\0\\x1";
+  const QByteArray ini =
+      "[General]\nfadeFlag=true\nfadeColour=0.1 0.2 0.3 1\noutputQuality=2\n"
+      "projects=A, \"b, c\"\ncurrentProjectTitle=A\n"
+      "state=\"@Variant(\\0\\0\\0\\b\\0\\0\\0\\x1\\0\\0\\0\\xe\\0t\\0h\\0\\x65\\0m\\0\\x65\\0I\\0\\x64"
+      "\\0\\0\\0\\x2\\0\\0\\0\\x3)\"\n";
+  write("seeds", "settings_file", ini);
+  write("regressions", "settings_file",
+        "[General]\nfadeTime=\"@Variant(" + deepVariant + "\\0\\0\\0\\x2\\0\\0\\0\\x1)\"\n",
+        "value-100000-lists-deep");
+
+  // Pictures: ordinary ones and slivers (a 1x100 picture became a bitmap of
+  // 1280x128 000 in Bulger).
+  auto png = [](int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+  };
+  write("seeds", "picture", png(40, 30));
+  write("seeds", "picture", png(300, 20));
+  write("regressions", "picture", png(1, 100), "sliver-1x100");
+  write("regressions", "picture", png(1, 20000), "sliver-1x20000");
+
+  // Breaking News with a 64 k unbroken word (seconds a frame before).
+  ThemePtr news = ThemeManager::createThemeByIndex(11, nullptr, Rect(0, 0, 160, 90), nullptr);
+  if (news) {
+    for (const ThemeParameterPtr &p : news->parameters)
+      if (p->type == ParameterTypeString) p->valueString = QString(65536, QChar('W'));
+    write("regressions", "theme_frame", fuzz::themeFrameInput(11, 128, news->serialize()), "news-64k-word");
+  }
+
+  // Project folders: a usable one, and the findings (a FIFO, a link out, a
+  // theme number out of range, a song that is not one).
+  auto entry = [](int kind, const QByteArray &name, const QByteArray &content) {
+    QByteArray e;
+    e += char(kind);
+    e += char(name.size());
+    e += name;
+    e += char(content.size() >> 8);
+    e += char(content.size() & 0xFF);
+    return e + content;
+  };
+  const QByteArray goodState = stateDict(plist_new_uint(3), QByteArray(), true);
+  write("seeds", "project_folder", entry(0, "s", goodState) + entry(0, "image1.png", png(8, 8)));
+  write("seeds", "project_folder",
+        entry(0, "s", goodState) + entry(0, "a", fuzz::toneWav(2000, 2, 44100).left(8000)));
+  write("regressions", "project_folder", entry(0, "s", goodState) + entry(1, "image2.png", {}), "fifo");
+  write("regressions", "project_folder", entry(1, "s", {}), "fifo-as-state");
+  write("regressions", "project_folder", entry(0, "s", goodState) + entry(2, "image3.png", "/etc/passwd"),
+        "link-out");
+  write("regressions", "project_folder", entry(0, "s", stateDict(plist_new_uint((1ull << 32) + 1), {}, true)),
+        "theme-2-to-the-32-plus-1");
+  write("regressions", "project_folder", entry(0, "s", goodState) + entry(0, "a", "garbage"), "garbage-song");
   return 0;
 }

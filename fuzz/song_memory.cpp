@@ -15,12 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
   std::atomic<bool> cancel{false};
   QString error;
-  // At most 20 seconds: longer songs are refused, which bounds the memory.
-  auto song = BufferPlayer::loadData(bytes, 20.0, cancel, &error);
+  // At most 5 seconds: longer songs are refused, which bounds the memory and
+  // the time of each input.
+  auto song = BufferPlayer::loadData(bytes, 5.0, cancel, &error);
   if (!song) {
     fuzz::require(!error.isEmpty());
     return 0;
   }
-  fuzz::require(song->frames() > 0 && song->frames() <= 20 * 44100);
+  fuzz::require(song->frames() > 0 && song->frames() <= 5 * 44100);
   return 0;
 }

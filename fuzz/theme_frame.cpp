@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const float t = fuzz::song()->getTotalTime() * float(data[1]) / 255.0f;
   const QByteArray state(reinterpret_cast<const char *>(data + fuzz::kThemeHeader),
                          qsizetype(size - fuzz::kThemeHeader));
-  const Rect frame(0, 0, 160, 90);
+  // Small frames: the drawing's cost grows with the frame, its paths do not.
+  const Rect frame(0, 0, 64, 36);
   ThemePtr theme = ThemeManager::createThemeByIndex(id, fuzz::song(), frame, &state);
   fuzz::require(theme != nullptr);
   for (const ThemeParameterPtr &p : theme->parameters) fuzz::checkThemeRecord(*p);

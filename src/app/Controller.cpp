@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QUndoCommand>
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,8 @@
 #include "export/ExportPreparation.h"
 #include "export/ExportQuality.h"
 #include "export/VideoRenderer.h"
+#include "persistence/OwnFiles.h"
+#include "persistence/ProjectStore.h"
 #include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
 #include "persistence/WritableFolder.h"
@@ -27,7 +30,21 @@
 namespace {
 
 const char *kImportErrorTitle = "Import audio error";
-const char *kImportErrorMessage = "Song is probably too long. Try a shorter one.";
+
+// Moves an imported song that cannot be read out of the way, beside it under
+// a free name ("audio (unreadable).wav", "audio (unreadable 2).wav", ...), so
+// the next start does not stumble on it again and nothing is deleted. The
+// new file name, or empty when it could not be moved.
+QString setUnreadableSongAside(const QString &path) {
+  const QString folder = QFileInfo(path).absolutePath() + "/";
+  for (int n = 1; n < 1000; ++n) {
+    const QString name = n == 1 ? QStringLiteral("audio (unreadable).wav")
+                                : QStringLiteral("audio (unreadable %1).wav").arg(n);
+    if (QFileInfo::exists(folder + name) || QFileInfo(folder + name).isSymLink()) continue;
+    return QFile::rename(path, folder + name) ? name : QString();
+  }
+  return QString();
+}
 
 // Runs fn on the controller's thread on a later turn of the event loop, unless
 // the controller is gone by then.
@@ -41,18 +58,13 @@ void later(Controller *controller, F &&fn) {
       Qt::QueuedConnection);
 }
 
-// The movie's size: the saved export quality's.
-Size movieSize() {
-  return exportQuality(SettingsStore::getQualityValue()).size;
-}
-
 }  // namespace
 
 // The renderer's delegate: a plain object the render job may outlive the
 // controller with; every callback is passed on through the event loop.
 class Controller::RendererDelegate : public VideoRendererDelegate {
  public:
-  explicit RendererDelegate(Controller *c) : controller_(c) {}
+  RendererDelegate(Controller *c, Size size) : controller_(c), size_(size) {}
   void videoRendererProgress(float progress) override {
     if (Controller *c = controller_) later(c, [c, progress] { c->onRendererProgress(progress); });
   }
@@ -65,10 +77,11 @@ class Controller::RendererDelegate : public VideoRendererDelegate {
   void videoRendererCancelled() override {
     if (Controller *c = controller_) later(c, [c] { c->onRendererCancelled(); });
   }
-  Size videoRendererGetOutputSize() override { return movieSize(); }
+  Size videoRendererGetOutputSize() override { return size_; }
 
  private:
   QPointer<Controller> controller_;
+  Size size_;
 };
 
 Controller::Controller(QObject *parent)
@@ -79,6 +92,8 @@ Controller::Controller(QObject *parent)
   // Themes draw with the user's saved settings and find the user's pictures
   // in the writable folder.
   setThemeSettingsSource(&themeSettingsFromStore);
+  // Projects name one of the registered themes.
+  ProjectStore::setThemeCount(&ThemeManager::getNumThemes);
   saveTimer_.setSingleShot(true);
   saveTimer_.setInterval(kSaveDelayMs);
   connect(&saveTimer_, &QTimer::timeout, this, [this] { saveWorkingState(); });
@@ -136,8 +151,7 @@ void Controller::audioEngineLoadingFinished(AudioEngine *engine, bool success) {
   later(this, [this, generation, success] {
     if (generation != songGeneration_) return;
     if (!success) {
-      qWarning().noquote() << "Could not load the song" << currentAudioPath_;
-      emit songFailed(currentAudioPath_, kImportErrorTitle, kImportErrorMessage);
+      songFailedToLoad();
       return;
     }
     if (!inited_) {
@@ -145,12 +159,36 @@ void Controller::audioEngineLoadingFinished(AudioEngine *engine, bool success) {
       inited_ = true;
     } else if (theme_) {
       theme_->audioEngine = audioEngine_;
-      // The player now listens to the new engine and shows its first frame.
+      // The new song starts the theme's motion afresh, as its movie does (the
+      // first frame, then a clean memory); the player then listens to the
+      // new engine and shows the frame at its position.
+      theme_->drawFrame(0);
+      theme_->reset();
       player_->setTheme(theme_);
     }
     beats_->analyze(audioEngine_);
     emit songLoaded(currentAudioPath_);
   });
+}
+
+void Controller::songFailedToLoad() {
+  const QString path = currentAudioPath_;
+  const QString reason = audioEngine_ ? audioEngine_->getLoadError() : QString();
+  qWarning().noquote() << "Could not load the song" << path << ":" << reason;
+  QString message =
+      QStringLiteral("The song \u201c%1\u201d could not be read: %2.")
+          .arg(QFileInfo(path).fileName(), reason.isEmpty() ? QStringLiteral("unknown error") : reason);
+  // Our own imported song is kept under another name, so it is neither lost
+  // nor tried again at every start.
+  const QString imported = WritableFolder::getPathToFileInWritablePath("audio.wav");
+  if (!imported.isEmpty() && QFileInfo(path) == QFileInfo(imported)) {
+    const QString kept = setUnreadableSongAside(path);
+    if (!kept.isEmpty())
+      message +=
+          QStringLiteral(" It is kept as \u201c%1\u201d in %2.").arg(kept, QFileInfo(path).absolutePath());
+  }
+  if (path != demoSongPath()) message += QStringLiteral(" The demo song plays instead.");
+  emit songFailed(path, kImportErrorTitle, message);
 }
 
 void Controller::initViews() {
@@ -159,6 +197,7 @@ void Controller::initViews() {
   if (auto state = WorkingState::getState()) {
     index = WorkingState::themeIdOf(*state);
     parameters = WorkingState::parametersOf(*state);
+    shelf_.fromStored(WorkingState::otherThemesOf(*state));
   }
   QString error;
   theme_ = ThemeManager::createThemeByIndex(index, audioEngine_, previewFrame(),
@@ -192,6 +231,7 @@ void Controller::changeSong(const QString &path) {
   audioEngine_->setPosition(0);
   if (player_) player_->setPosition(0);
   emit songLoading(path);
+  emit workChanged();
 }
 
 void Controller::fallBackToDemoSong() {
@@ -204,24 +244,81 @@ Rect Controller::previewFrame() const {
   return Rect(0, 0, std::max(1, previewSize_.width()), std::max(1, previewSize_.height()));
 }
 
-void Controller::changeTheme(int index, const QByteArray *state) {
-  if (exporting_ || !inited_ || index < 0 || index >= ThemeManager::getNumThemes()) return;
-  // The old theme goes first (a theme holds large bitmaps); its edits can no
-  // longer be undone.
+// A theme switch in the undo history: undo goes back to the theme before,
+// redo to the one after, each with its values and pictures as it was left.
+class Controller::ThemeSwitchStep : public QUndoCommand {
+ public:
+  ThemeSwitchStep(Controller *c, int from, int to) : c_(c), from_(from), to_(to) {
+    setText(QStringLiteral("Switch to %1").arg(ThemeManager::getNameForTheme(to).value_or(QString())));
+  }
+  void undo() override { c_->moveToTheme(from_); }
+  void redo() override {
+    // The first redo comes from the push itself: the switch is already made.
+    if (pushed_) c_->moveToTheme(to_);
+    pushed_ = true;
+  }
+
+ private:
+  Controller *c_;
+  int from_, to_;
+  bool pushed_ = false;
+};
+
+bool Controller::replaceTheme(int index, const QByteArray *state, bool keepHistory) {
+  // The old theme goes first (a theme holds large bitmaps).
   player_->setTheme(nullptr);
-  editing_->setParameters(nullptr);
+  editing_->followParameters(nullptr);
   theme_.reset();
   QString error;
   theme_ = ThemeManager::createThemeByIndex(index, audioEngine_, previewFrame(), state, &error);
   if (!theme_) {
     qWarning().noquote() << "No theme" << index << error;
-    return;
+    editing_->setParameters(nullptr);
+    return false;
   }
   themeId_ = index;
-  editing_->setParameters(theme_);
+  if (keepHistory)
+    editing_->followParameters(theme_);
+  else
+    editing_->setParameters(theme_);
   player_->setTheme(theme_);
   emit themeChanged(index);
   scheduleSave();
+  return true;
+}
+
+void Controller::changeTheme(int index, const QByteArray *state) {
+  if (exporting_ || !inited_ || index < 0 || index >= ThemeManager::getNumThemes()) return;
+  shelf_.forget(index);
+  replaceTheme(index, state, false);
+}
+
+bool Controller::moveToTheme(int index) {
+  if (exporting_ || !theme_ || index == themeId_ || index < 0 || index >= ThemeManager::getNumThemes())
+    return false;
+  const int from = themeId_;
+  // The pictures change places before the new theme loads its own.
+  shelf_.put(from, theme_->serialize(), theme_->getImageList());
+  const std::optional<QByteArray> kept = shelf_.take(index);
+  if (replaceTheme(index, kept ? &*kept : nullptr, true)) return true;
+  const std::optional<QByteArray> back = shelf_.take(from);
+  replaceTheme(from, back ? &*back : nullptr, false);
+  return false;
+}
+
+void Controller::switchTheme(int index) {
+  if (!inited_) return;
+  const int from = themeId_;
+  if (moveToTheme(index)) editing_->undoStack()->push(new ThemeSwitchStep(this, from, index));
+}
+
+void Controller::setThemeAside() {
+  if (theme_ && !exporting_) shelf_.put(themeId_, theme_->serialize(), theme_->getImageList());
+}
+
+void Controller::bringThemeBack() {
+  // The theme on screen still has its values; only its pictures come back.
+  if (theme_ && !exporting_) shelf_.take(themeId_);
 }
 
 void Controller::setPreviewSize(QSize pixels) {
@@ -249,6 +346,7 @@ void Controller::redrawAtPlayerPosition() {
 
 void Controller::settingsChanged() {
   redrawAtPlayerPosition();
+  emit workChanged();
 }
 
 // --- editing ---------------------------------------------------------------
@@ -304,6 +402,7 @@ void Controller::onParameterChanged(int index, bool filesChanged) {
     saveWorkingState();
   else
     scheduleSave();
+  emit workChanged();
   emit parameterChanged(index);
 }
 
@@ -315,6 +414,10 @@ void Controller::showMoment(float factor) {
 
 // --- transport -------------------------------------------------------------
 
+bool Controller::isScreenKeptOn() const {
+  return inhibitor_->isHeld();
+}
+
 bool Controller::isPlaying() const {
   return player_ && player_->isPlaying();
 }
@@ -322,6 +425,7 @@ bool Controller::isPlaying() const {
 void Controller::play() {
   if (!player_ || exporting_ || player_->isPlaying()) return;
   player_->play();
+  updateScreenKeptOn();
   emit playingChanged(player_->isPlaying());
 }
 
@@ -329,12 +433,14 @@ void Controller::stop() {
   if (!player_) return;
   if (!player_->isPlaying()) return;
   player_->stop();
+  updateScreenKeptOn();
   emit playingChanged(false);
 }
 
 void Controller::pause() {
   if (!player_ || exporting_) return;
   player_->pause();
+  updateScreenKeptOn();
 }
 
 float Controller::peakAt(float factor) const {
@@ -367,7 +473,10 @@ void Controller::stepSeconds(float delta) {
 }
 
 void Controller::playerReachedEnd() {
-  later(this, [this] { emit playingChanged(false); });
+  later(this, [this] {
+    updateScreenKeptOn();
+    emit playingChanged(false);
+  });
 }
 
 // --- navigation and export -------------------------------------------------
@@ -376,17 +485,28 @@ bool Controller::leavePreview() {
   // The export's overlay covers everything until it ends.
   if (exporting_) return false;
   if (player_) player_->stop();
+  updateScreenKeptOn();
   emit playingChanged(false);
   return true;
 }
 
+void Controller::setExportTarget(const ExportTarget &target, const TargetOverrides &overrides) {
+  exportTarget_ = target;
+  exportOverrides_ = overrides;
+}
+
+MovieSpec Controller::exportSpec() const {
+  return movieSpecFor(exportTarget_, SettingsStore::getQualityValue(), exportOverrides_);
+}
+
 void Controller::startVideoExport() {
   if (exporting_ || !inited_ || !theme_) return;
+  const MovieSpec spec = exportSpec();
   stop();
   exporting_ = true;
   renderFailure_.clear();
   saveTimer_.stop();
-  inhibitor_->inhibit("Rendering movie");
+  updateScreenKeptOn();
 
   // The writer puts the movie at its path only when it is complete, so a
   // cancelled or failed export leaves the previous movie and no partial file.
@@ -394,13 +514,19 @@ void Controller::startVideoExport() {
 
   // The theme leaves the preview: it is drawn at the movie's size, from a
   // clean start, by the renderer's thread.
-  exportFrames_ = prepareForExport(*theme_, movieSize());
+  exportFrames_ =
+      prepareForExport(*theme_, Size{double(spec.width), double(spec.height)}, spec.framesPerSecond);
   exportDrawn_ = 0;
   exportClock_.start();
 
-  rendererDelegate_ = std::make_shared<RendererDelegate>(this);
+  rendererDelegate_ = std::make_shared<RendererDelegate>(this, Size{double(spec.width), double(spec.height)});
   renderer_ = std::make_unique<VideoRenderer>();
   renderer_->setOutputPath(finalPath);
+  // Never over Quorrel's own files (or a folder, FIFO or device).
+  renderer_->setOutputProtection(ownfiles::protection());
+  renderer_->setBitrate(spec.bitrate);
+  renderer_->setFramesPerSecond(spec.framesPerSecond);
+  renderer_->setFormat(spec.format);
   emit exportStarted();
   renderer_->renderWithProvider(theme_, rendererDelegate_);
 }
@@ -419,13 +545,15 @@ void Controller::onRendererProgress(float progress) {
 }
 
 void Controller::endExport() {
-  inhibitor_->release();
   // The render has delivered its outcome, so its threads are done with the
   // theme; releasing the renderer joins them.
   renderer_.reset();
   rendererDelegate_.reset();
   exporting_ = false;
+  updateScreenKeptOn();
   if (theme_) {
+    // The preview draws at 30 frames per second.
+    theme_->setFramesPerSecond(ThemeBase::kTunedFramesPerSecond);
     theme_->setFrame(previewFrame());
     theme_->reset();
     theme_->drawFrame(player_ ? player_->getPosition() : 0.0f);
@@ -461,6 +589,7 @@ void Controller::onRendererCancelled() {
 
 void Controller::scheduleSave() {
   saveTimer_.start();
+  emit workChanged();
 }
 
 bool Controller::saveWorkingState() {
@@ -471,7 +600,7 @@ bool Controller::saveWorkingState() {
     savePending_ = true;
     return false;
   }
-  const bool ok = WorkingState::saveState(themeId_, theme_->serialize());
+  const bool ok = WorkingState::saveState(themeId_, theme_->serialize(), shelf_.toStored());
   if (ok) emit workingStateSaved();
   return ok;
 }
@@ -479,8 +608,24 @@ bool Controller::saveWorkingState() {
 void Controller::applicationDeactivated(bool visible) {
   saveWorkingState();
   if (!visible) setAppInForeground(false);
+  onScreen_ = visible;
+  updateScreenKeptOn();
 }
 
 void Controller::applicationActivated() {
   setAppInForeground(true);
+  onScreen_ = true;
+  updateScreenKeptOn();
+}
+
+void Controller::updateScreenKeptOn() {
+  // A movie is made whether or not anyone watches; a preview nobody sees
+  // needs no screen.
+  const bool wanted = exporting_ || (isPlaying() && onScreen_);
+  if (wanted == inhibitor_->isHeld()) return;
+  if (wanted)
+    inhibitor_->inhibit(exporting_ ? QStringLiteral("Rendering movie")
+                                   : QStringLiteral("Playing the preview"));
+  else
+    inhibitor_->release();
 }

@@ -28,7 +28,9 @@
 #include <optional>
 
 #include "app/ParameterEdit.h"
+#include "app/ThemeShelf.h"
 #include "audio/RealtimePlayer.h"
+#include "export/ExportTarget.h"
 #include "themes/framework/ThemeBase.h"
 
 class AudioEngine;
@@ -57,6 +59,9 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   bool isInitialised() const { return inited_; }
   bool isExporting() const { return exporting_; }
   bool isPlaying() const;
+  // Whether the desktop is asked to keep the screen on (and the session from
+  // going idle).
+  bool isScreenKeptOn() const;
   int currentThemeId() const { return themeId_; }
   ThemePtr theme() const { return theme_; }
   RealtimePlayer *player() const { return player_.get(); }
@@ -116,14 +121,30 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   // Stops the player (the window opens a screen next); false while exporting.
   bool leavePreview();
   // A new theme by registry index, with stored parameter data or its
-  // defaults. Refused during an export.
+  // defaults (what that theme had put aside is dropped, and the undo history
+  // starts afresh). Refused during an export.
   void changeTheme(int index, const QByteArray *state = nullptr);
+  // The user picks a theme: the one on screen is put aside with its values
+  // and pictures, and the new one comes back with what it had when it was
+  // left (or its defaults), as one undo step. The theme on screen, picked
+  // again, changes nothing. Refused during an export.
+  void switchTheme(int index);
+  // Before a project's files arrive: the theme on screen is put aside as by
+  // a switch; bringThemeBack() undoes that when the project cannot be loaded.
+  void setThemeAside();
+  void bringThemeBack();
   // A new song: the old engine goes before the new one is made.
   void changeSong(const QString &path);
   // After a failed load: back to the demo song.
   void fallBackToDemoSong();
   // The settings changed: redraw at the player's position.
   void settingsChanged();
+  // What the next export writes: a target (the master, at the settings'
+  // quality, unless set) with the user's overrides.
+  void setExportTarget(const ExportTarget &target, const TargetOverrides &overrides = {});
+  const ExportTarget &exportTarget() const { return exportTarget_; }
+  // The movie the next export makes (the settings' quality read now).
+  MovieSpec exportSpec() const;
   void startVideoExport();
   void cancelExport();
   // How many frames the running (or last) export draws.
@@ -169,11 +190,25 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   void exportCancelled();
   void exportFailed(const QString &reason);
   void workingStateSaved();
+  // The work changed: a value, the theme, the song or the settings.
+  void workChanged();
 
  private:
   class RendererDelegate;
+  class ThemeSwitchStep;
 
   void initViews();
+  // Replaces the theme on screen; false (and no theme) when it can't be made.
+  // `keepHistory`: the edits so far stay undoable (a switch).
+  bool replaceTheme(int index, const QByteArray *state, bool keepHistory);
+  // A switch without its undo step (also what undo and redo do).
+  bool moveToTheme(int index);
+  // Tells why the current song could not be loaded and sets our own imported
+  // song aside.
+  void songFailedToLoad();
+  // Asks for the screen to stay on while the preview plays on screen or a
+  // movie is made, and lets it go otherwise.
+  void updateScreenKeptOn();
   void frameDrawn();
   void redrawAtPlayerPosition();
   void scheduleSave();
@@ -189,6 +224,7 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   bool inited_ = false;
   bool exporting_ = false;
   bool savePending_ = false;
+  bool onScreen_ = true;  // false while minimised or hidden
   int themeId_ = 0;
   int songGeneration_ = 0;
   QString currentAudioPath_;
@@ -198,6 +234,7 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   std::shared_ptr<AudioEngine> audioEngine_;
   std::unique_ptr<SongBeats> beats_;
   ThemePtr theme_;
+  ThemeShelf shelf_;  // the themes not on screen
   std::unique_ptr<RealtimePlayer> player_;
   std::unique_ptr<VideoRenderer> renderer_;
   std::shared_ptr<RendererDelegate> rendererDelegate_;
@@ -207,6 +244,8 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   std::unique_ptr<ScreenSaverInhibitor> inhibitor_;
   QImage frame_;
   QTimer saveTimer_;
+  ExportTarget exportTarget_ = *findExportTarget("master");
+  TargetOverrides exportOverrides_;
   QElapsedTimer exportClock_;
   int exportFrames_ = 0;
   int exportDrawn_ = 0;

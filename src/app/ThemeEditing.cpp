@@ -92,6 +92,10 @@ ThemeEditing::~ThemeEditing() {
 
 void ThemeEditing::setParameters(std::shared_ptr<ParameterProvider> parameters) {
   undoStack_->clear();
+  followParameters(std::move(parameters));
+}
+
+void ThemeEditing::followParameters(std::shared_ptr<ParameterProvider> parameters) {
   session_ = 0;
   sessionIndex_ = -1;
   parameters_ = std::move(parameters);

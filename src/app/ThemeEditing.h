@@ -28,6 +28,10 @@ class ThemeEditing : public QObject {
   // The parameters edited from now on (none: edits are refused); the history
   // starts afresh, which also deletes the files picture steps kept.
   void setParameters(std::shared_ptr<ParameterProvider> parameters);
+  // The parameters of the theme switched to, keeping the history: the switch
+  // is a step of it, and undoing it brings back the theme the earlier steps
+  // were made on.
+  void followParameters(std::shared_ptr<ParameterProvider> parameters);
 
   // Applies the edit and records its undo step. False, with the reason in
   // `error`, when it could not be done; nothing has changed then.

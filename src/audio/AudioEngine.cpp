@@ -125,6 +125,7 @@ void AudioEngine::load() {
       std::lock_guard<std::mutex> lock(loadMutex_);
       loadFinished_ = true;
       loadSucceeded_ = false;
+      loadError_ = error.isEmpty() ? QStringLiteral("the decoder could not start") : error;
     }
     loadDone_.notify_all();
     notifyLoaded(false);
@@ -184,6 +185,11 @@ bool AudioEngine::waitUntilLoaded(int timeoutMs) {
 bool AudioEngine::isLoaded() const {
   std::lock_guard<std::mutex> lock(loadMutex_);
   return loadFinished_ && loadSucceeded_;
+}
+
+QString AudioEngine::getLoadError() const {
+  std::lock_guard<std::mutex> lock(loadMutex_);
+  return loadError_;
 }
 
 void AudioEngine::setDelegate(AudioEngineDelegate *d) {

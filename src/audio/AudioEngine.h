@@ -76,6 +76,9 @@ class AudioEngine {
   // delegate is still told on the main thread.
   bool waitUntilLoaded(int timeoutMs = -1);
   bool isLoaded() const;
+  // Why loading failed, in the decoder's words ("" while loading or after a
+  // success).
+  QString getLoadError() const;
 
   // Songs longer than this many seconds are refused (memory is bounded); a
   // limit that is not a finite number above 0 sets the default, 1800.
@@ -150,4 +153,5 @@ class AudioEngine {
   std::condition_variable loadDone_;
   bool loadFinished_ = false;
   bool loadSucceeded_ = false;
+  QString loadError_;
 };

@@ -131,6 +131,8 @@ struct SongDecoder::Impl {
     stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (stream < 0 || !decoder) return fail(Failure::NotAudio, "no audio stream");
     AVStream *track = format->streams[stream];
+    if (!rateAndChannelsUsable(track->codecpar->sample_rate, track->codecpar->ch_layout.nb_channels))
+      return false;
     for (unsigned i = 0; i < format->nb_streams; ++i)
       if (int(i) != stream) format->streams[i]->discard = AVDISCARD_ALL;
     if (track->duration != AV_NOPTS_VALUE && track->time_base.den > 0)
@@ -202,8 +204,22 @@ struct SongDecoder::Impl {
     return true;
   }
 
+  // A header may claim any rate or channel count; resampling from rates far
+  // above any real recording would cost gigabytes for a few bytes of file.
+  bool rateAndChannelsUsable(int rate, int channels) {
+    if (rate > kMaxSampleRate)
+      return fail(
+          Failure::NotAudio,
+          QString("a sample rate of %1 Hz is above the %2 Hz Quorrel reads").arg(rate).arg(kMaxSampleRate));
+    if (channels > kMaxChannels)
+      return fail(Failure::NotAudio,
+                  QString("%1 channels are more than the %2 Quorrel reads").arg(channels).arg(kMaxChannels));
+    return true;
+  }
+
   bool convert(const AVFrame *f) {
     if (f->nb_samples <= 0 || f->sample_rate <= 0) return true;
+    if (!rateAndChannelsUsable(f->sample_rate, f->ch_layout.nb_channels)) return false;
     if (!setUpResampler(f)) return false;
     return pushThrough(const_cast<const uint8_t **>(f->extended_data), f->nb_samples);
   }
@@ -343,8 +359,8 @@ SongDecoder::Failure SongDecoder::failure() const {
   return d->failure;
 }
 
-SongDecoder::Outcome SongDecoder::drain(double maxSeconds, const std::atomic<bool> &cancel,
-                                        const Sink &sink, const Progress &progress) {
+SongDecoder::Outcome SongDecoder::drain(double maxSeconds, const std::atomic<bool> &cancel, const Sink &sink,
+                                        const Progress &progress) {
   Outcome outcome;
   const double limit = std::floor(std::max(0.0, maxSeconds) * kSampleRate);
   // Frame counts are 32-bit throughout the analysis.

@@ -20,6 +20,9 @@
 class SongDecoder {
  public:
   static constexpr int kSampleRate = 44100;
+  // Songs above these are refused as not audio Quorrel can use.
+  static constexpr int kMaxSampleRate = 768000;
+  static constexpr int kMaxChannels = 256;
   static constexpr int kChannels = 2;
 
   enum class Failure {

@@ -11,11 +11,12 @@
 
 namespace cli::batch {
 
-// Cores one render keeps busy: its drawing thread with the row pool's bands,
-// two colour converters and libx264 finish a frame in step on about two
-// cores at the export sizes, so more cores per render mostly wait (measured
-// with bench/batch.sh). A local batch runs one render per this many cores;
-// a Slurm task asks for this many.
+// Cores one render is given: its drawing thread with the row pool's bands,
+// two colour converters and libx264 work in step, so a render needs more
+// than one core, and two cores a render is the estimate used (bench/batch.sh
+// measures a batch against one render after another). A local batch runs one
+// render per this many cores, each on its own cores; a Slurm task asks for
+// this many.
 constexpr int kCoresPerRender = 2;
 
 struct SlurmOptions {

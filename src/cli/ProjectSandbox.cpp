@@ -5,9 +5,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "persistence/ProjectStore.h"
 #include "persistence/SettingsStore.h"
 #include "persistence/WritableFolder.h"
+#include "scene/OutputFile.h"
 
 namespace cli {
 
@@ -29,16 +34,22 @@ int openProject(SongThemeOptions *options, QString *error) {
     return 1;
   }
   const QString home = sandbox->path() + "/";
+  // Locked while this process lives: a folder whose lock is free was left by
+  // a killed process and is removed by the next one (ProjectStore::recover).
+  static const int inUse =
+      ::open(QFile::encodeName(home + ".in-use").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (inUse >= 0) ::flock(inUse, LOCK_EX | LOCK_NB);
   if (options->outPath.isEmpty()) options->outPath = WritableFolder::getOutputVideoFilePath();
   // The user's other settings (quality, song length) carry over.
-  QFile::copy(SettingsStore::getSettingsFilePath(), home + "settings.ini");
+  QString copyError;
+  output::copyFile(SettingsStore::getSettingsFilePath(), home + "settings.ini", {}, &copyError);
 
   // The pictures are copied (themes write their derived pictures beside
   // them); the song is only read and is played from the project itself.
   for (const QString &name : QDir(project->folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
     if (name == "audio.wav") continue;
-    if (!QFile::copy(project->folder + name, home + name)) {
-      *error = "cannot copy '" + name + "' out of the project '" + options->projectName + "'";
+    if (!output::copyFile(project->folder + name, home + name, {}, &copyError)) {
+      *error = "cannot copy '" + name + "' out of the project '" + options->projectName + "': " + copyError;
       return 1;
     }
   }

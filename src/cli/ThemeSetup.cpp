@@ -1,6 +1,7 @@
 #include "cli/ThemeSetup.h"
 
 #include <QFile>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -11,6 +12,40 @@
 #include "themes/framework/ThemeManager.h"
 
 namespace cli {
+
+std::string songThemeOptionsHelp(int column) {
+  const std::string indent(column, ' ');
+  // One option: its name, then its description's lines from `column` on.
+  auto option = [&](std::string name, const std::vector<std::string> &lines) {
+    name = "  " + name;
+    name.resize(column, ' ');
+    std::string text;
+    for (const std::string &line : lines) text += (text.empty() ? name : indent) + line + "\n";
+    return text;
+  };
+  // The themes as "N Name" pairs, wrapped before the 80th column.
+  std::vector<std::string> theme = {
+      "theme number (default: the saved working state's theme, else 0,",
+      ThemeManager::getNameForTheme(0).value_or(QString()).toStdString() + "):"};
+  std::string line;
+  for (int i = 0; i < ThemeManager::getNumThemes(); ++i) {
+    const std::string item = std::to_string(i) + " " +
+                             ThemeManager::getNameForTheme(i).value_or(QString()).toStdString() +
+                             (i + 1 < ThemeManager::getNumThemes() ? "," : "");
+    if (!line.empty() && column + line.size() + 1 + item.size() > 80) {
+      theme.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + item;
+  }
+  theme.push_back(line);
+  return option("--song FILE", {"the song (default: the demo song quo.aif)"}) + option("--theme N", theme) +
+         option("--state FILE",
+                {"stored parameter values: a project's state.dict or parameter", "array data"}) +
+         option("--project NAME", {"a saved project: its song, theme, values, pictures and",
+                                   "settings (the working files and settings stay as they are);",
+                                   "with --song, that song instead of the project's"});
+}
 
 bool parseOptions(const char *command, const QStringList &args, const QStringList &extraOptions,
                   const OptionHandler &extra, SongThemeOptions *options, QString *error) {

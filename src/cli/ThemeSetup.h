@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "themes/framework/ThemeBase.h"
 
@@ -24,6 +25,11 @@ struct SongThemeOptions {
 // Checks and takes the value of one command-specific option; returns the
 // message for a bad value, or an empty text when the value is taken.
 using OptionHandler = std::function<QString(const QString &name, const QString &value)>;
+
+// The help lines of --song, --theme (with every theme by number), --state and
+// --project, each ending in a newline; `column` is where the descriptions
+// start.
+std::string songThemeOptionsHelp(int column);
 
 // Reads "NAME VALUE" pairs: the common options go into *options, the names in
 // extraOptions to `extra`. On an unknown option, a missing value or a bad

@@ -30,9 +30,12 @@
 #include "cli/BatchJobs.h"
 #include "cli/BatchSlurm.h"
 #include "cli/Command.h"
+#include "cli/ThemeSetup.h"
+#include "scene/OutputFile.h"
 #include "persistence/PropertyListFile.h"
 #include "persistence/WorkingState.h"
 #include "scene/filters/RowPool.h"
+#include "themes/framework/ThemeManager.h"
 
 namespace cli::batch {
 
@@ -61,9 +64,12 @@ void say(const QString &line) {
   std::fflush(stdout);
 }
 
-// The last line a failed step printed: its own reason.
+// A failed step's own reason: the last line it printed that names quorrel
+// (its error messages do; a usage text may follow them), else its last line.
 QString lastLine(const QByteArray &err) {
   const QStringList lines = QString::fromLocal8Bit(err).split('\n', Qt::SkipEmptyParts);
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (it->startsWith("quorrel")) return it->trimmed();
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
     const QString l = it->trimmed();
     if (!l.isEmpty() && !l.startsWith("rendering ")) return l;
@@ -80,6 +86,23 @@ struct Steps {
   std::vector<QStringList> commands;
 };
 
+// The values a render of the theme would start from (the working state's
+// for that theme, else the defaults), as a state file for the lyrics to go
+// into.
+bool writeStartingValues(int themeId, const QString &path, QString *error) {
+  cli::SongThemeOptions options;
+  options.themeArg = themeId;
+  cli::ThemeChoice choice;
+  if (!cli::chooseTheme(options, &choice, error)) return false;
+  std::optional<QByteArray> values = choice.parameters;
+  if (!values) {
+    ThemePtr theme = ThemeManager::createThemeByIndex(themeId, nullptr, Rect(0, 0, 400, 225), nullptr, error);
+    if (!theme) return false;
+    values = theme->serialize();
+  }
+  return plistfile::write(path, WorkingState::createState(themeId, values), error);
+}
+
 bool planSteps(const Job &job, const QStringList &renderArgs, Steps *steps, QString *error) {
   QStringList render = renderArgs;
   if (!job.lyrics.isEmpty()) {
@@ -90,12 +113,13 @@ bool planSteps(const Job &job, const QStringList &renderArgs, Steps *steps, QStr
     }
     const QString state = steps->scratch->filePath("state.dict");
     if (!job.state.isEmpty()) {
-      if (!QFile::copy(job.state, state)) {
-        *error = "cannot read the state file '" + job.state + "'";
+      // Only a plain file is copied (a FIFO would block).
+      QString copyError;
+      if (!output::copyFile(job.state, state, {}, &copyError)) {
+        *error = "cannot read the state file '" + job.state + "': " + copyError;
         return false;
       }
-    } else if (!plistfile::write(state, WorkingState::createState(job.theme.value_or(0), std::nullopt),
-                                 error)) {
+    } else if (!writeStartingValues(job.theme.value_or(0), state, error)) {
       return false;
     }
     steps->commands.push_back({"lyrics", "import", job.lyrics, "--song", job.song, "--theme",
@@ -626,7 +650,7 @@ cli::Command::Register reg(
      "       quorrel batch --status JOBS [--report FILE]\n\n"
      "JOBS is a CSV file with a header row, or a JSON array of objects, with the keys\n"
      "  song      the song (a path; relative paths start at the job file's folder)\n"
-     "  theme     theme number 0-11            } a song and a theme, or a project\n"
+     "  theme     theme number (render --help) } a song and a theme, or a project\n"
      "  project   a saved project's name        } (with a song: its look on that song)\n"
      "  output    the movie to write\n"
      "  quality   0, 1 or 2 (optional)         target  an export target (render --for)\n"

@@ -16,7 +16,9 @@
 #include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
 #include "cli/Command.h"
+#include "persistence/ProjectStore.h"
 #include "persistence/SettingsStore.h"
+#include "themes/framework/ThemeManager.h"
 
 #ifdef QUORREL_HAVE_UI
 int runDesktopApp(int argc, char **argv);
@@ -88,6 +90,11 @@ int main(int argc, char **argv) {
     AudioEngine::setMaxSongSeconds(SettingsStore::getMaxSongSeconds());
     // Themes draw with the user's saved settings.
     setThemeSettingsSource(&themeSettingsFromStore);
+    // Projects name one of the registered themes.
+    ProjectStore::setThemeCount(&ThemeManager::getNumThemes);
+    // A project operation a killed process left half done is completed (or
+    // undone) and its leftovers removed before anything reads the store.
+    ProjectStore::recover();
     QStringList args;
     for (int i = 2; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     if (args.contains("--help") || args.contains("-h")) {

@@ -42,8 +42,16 @@ bool currentWork(ProjectWork *work, QString *error) {
   return true;
 }
 
+// One name per line: a line break or a backslash in a name is written as
+// "\n" or "\\", so each line is one name.
+QString oneLine(const QString &name) {
+  QString out = name;
+  out.replace('\\', "\\\\").replace('\n', "\\n").replace('\r', "\\r");
+  return out;
+}
+
 int list() {
-  for (const QString &name : ProjectStore::getProjectNames()) print(name);
+  for (const QString &name : ProjectStore::getProjectNames()) print(oneLine(name));
   return 0;
 }
 
@@ -71,11 +79,8 @@ int load(const QString &name) {
   QString error;
   const auto loaded = ProjectStore::openNamed(name, &error);
   if (!loaded) return cli::fail(kName, "the project '" + name + "' was not loaded: " + error);
-  // The next start (and every command) continues from the project.
-  QVariantMap state;
-  state.insert("themeId", loaded->themeId);
-  if (loaded->parameters) state.insert("parameters", *loaded->parameters);
-  if (!WorkingState::setState(state)) return cli::fail(kName, "the working state could not be written");
+  // The store wrote the project's theme as the working state, in the same
+  // step: the next start (and every command) continues from the project.
   print(QString("loaded project '%1' (theme %2 \"%3\", %4)")
             .arg(name)
             .arg(loaded->themeId)
@@ -87,7 +92,8 @@ int load(const QString &name) {
 int remove(const QString &name) {
   if (!ProjectStore::isUsableName(name))
     return cli::fail(kName, "'" + name + "' cannot be a project name (empty, '.', '..' or with a '/')", 2);
-  if (!ProjectStore::deleteNamed(name)) return cli::fail(kName, "there is no project '" + name + "'");
+  QString error;
+  if (!ProjectStore::deleteNamed(name, &error)) return cli::fail(kName, error);
   print("deleted project '" + name + "'");
   return 0;
 }

@@ -1,5 +1,6 @@
-// quorrel render [--song FILE] [--theme N] [--state FILE] [--project NAME] [--quality 0|1|2]
-//                [--preset NAME] [-o FILE]
+// quorrel render [--song FILE] [--theme N] [--state FILE] [--project NAME] [--for TARGET]
+//                [--size WxH] [--fps 30|60] [--format mp4|mov] [--quality 0|1|2] [--preset NAME]
+//                [-o FILE]
 // Renders the movie of a song and a theme without a window, as the export of
 // the application does, with a progress line on stderr. Ctrl-C cancels.
 #include <unistd.h>
@@ -22,11 +23,12 @@ extern "C" {
 #include "audio/AudioEngine.h"
 #include "cli/Command.h"
 #include "cli/ProjectSandbox.h"
+#include "cli/TargetOptions.h"
 #include "cli/ThemeSetup.h"
 #include "export/ExportPreparation.h"
-#include "export/ExportQuality.h"
 #include "export/MovieWriter.h"
 #include "export/VideoRenderer.h"
+#include "persistence/OwnFiles.h"
 #include "persistence/SettingsStore.h"
 #include "persistence/WritableFolder.h"
 #include "scene/Files.h"
@@ -122,10 +124,12 @@ int run(const QStringList &args) {
   cli::SongThemeOptions options;
   QString preset;
   std::optional<int> quality;
+  cli::TargetOptions targetOptions;
   int part = 0, parts = 0;  // --segment K/N
 
   auto renderOption = [&](const QString &a, const QString &v) -> QString {
     bool ok = false;
+    if (cli::TargetOptions::names().contains(a)) return targetOptions.take(a, v);
     if (a == "--preset") {
       static const QStringList presets = {"ultrafast", "superfast", "veryfast", "faster",  "fast",
                                           "medium",    "slow",      "slower",   "veryslow"};
@@ -148,8 +152,21 @@ int run(const QStringList &args) {
     return {};
   };
   QString error;
-  if (!cli::parseOptions(kName, args, {"--quality", "--preset", "--segment"}, renderOption, &options, &error))
+  if (!cli::parseOptions(kName, args,
+                         QStringList{"--quality", "--preset", "--segment"} + cli::TargetOptions::names(),
+                         renderOption, &options, &error))
     return cli::fail(kName, error, 2);
+  // The user's own files, named before a project's sandbox takes the
+  // writable folder's place.
+  const output::Protection protection = ownfiles::protection();
+  // Without --for the movie is the master, as the settings' quality makes it;
+  // --quality picks a size and bit rate without changing the saved quality.
+  const std::optional<MovieSpec> spec =
+      targetOptions.spec(*findExportTarget("master"), quality.value_or(SettingsStore::getQualityValue()), &error);
+  if (!spec) return cli::fail(kName, error, 2);
+  // Parts are joined into a 30 fps movie (quorrel join).
+  if (parts && spec->framesPerSecond != 30)
+    return cli::fail(kName, "--segment renders 30 fps parts only; --fps 60 movies are rendered whole", 2);
   if (const int code = cli::openProject(&options, &error)) return cli::fail(kName, error, code);
 
   // Parameters stored for another theme are not applied to this one.
@@ -169,17 +186,15 @@ int run(const QStringList &args) {
                            " cannot be used, so output.mp4 has nowhere to go; name the movie with -o FILE");
     outPath = WritableFolder::getOutputVideoFilePath();
   }
-  const QFileInfo outInfo(outPath);
-  if (!outInfo.absoluteDir().exists())
-    return cli::fail(kName, "the folder of '" + outPath + "' does not exist");
-  if (outInfo.isDir()) return cli::fail(kName, "'" + outPath + "' is a folder");
   if (sameFile(outPath, songPath))
     return cli::fail(kName, "'" + outPath + "' is the song itself; the movie needs another file");
+  // Never over the program's own files, nor over a folder, FIFO or device.
+  if (const QString why = output::refusal(outPath, protection); !why.isEmpty())
+    return cli::fail(kName, "the movie cannot be written: " + why, 2);
 
-  // --quality picks a size and bit rate without changing the saved quality.
-  const ExportQuality chosen = exportQuality(quality.value_or(SettingsStore::getQualityValue()));
-  const Size size = chosen.size;
-  const int64_t bitrate = chosen.bitrate;
+  const Size size{double(spec->width), double(spec->height)};
+  const int64_t bitrate = spec->bitrate;
+  const int fps = spec->framesPerSecond;
 
   auto engine = cli::loadSong(songPath, &error);
   if (!engine) return cli::fail(kName, error);
@@ -187,28 +202,33 @@ int run(const QStringList &args) {
   const Rect frame(0, 0, size.width, size.height);
   ThemePtr theme = cli::createTheme(choice, engine, frame, &error);
   if (!theme) return cli::fail(kName, error);
-  const int frames = prepareForExport(*theme, size);
+  const int frames = prepareForExport(*theme, size, fps);
   const float total = theme->getTotalTime();
   // A part: frames [first, end) of the movie, after the theme's warm-up.
   const int64_t first = parts ? int64_t(frames) * (part - 1) / parts : 0;
   const int64_t end = parts ? int64_t(frames) * part / parts : frames;
-  if (parts) theme->warmUpBefore(first, movie::kFramesPerSecond);
+  if (parts) theme->warmUpBefore(first, fps);
 
   interrupted = 0;
   auto previous = std::signal(SIGINT, onInterrupt);
   auto previousTerm = std::signal(SIGTERM, onInterrupt);
   // libx264 and the muxer report only real problems.
   av_log_set_level(AV_LOG_ERROR);
-  std::fprintf(stderr, "rendering theme %d \"%s\", %.0fx%.0f at %.1f Mbit/s, %.2f s of %s to %s\n", themeId,
-               ThemeManager::getNameForTheme(themeId).value_or(QString()).toLocal8Bit().constData(),
-               size.width, size.height, double(bitrate) / 1e6, double(total),
-               songPath.toLocal8Bit().constData(), outPath.toLocal8Bit().constData());
+  std::fprintf(stderr,
+               "rendering theme %d \"%s\", %.0fx%.0f at %d fps, %s, %.2f Mbit/s, %.2f s of %s to %s\n",
+               themeId, ThemeManager::getNameForTheme(themeId).value_or(QString()).toLocal8Bit().constData(),
+               size.width, size.height, fps, movieFormatTitle(spec->format).toLocal8Bit().constData(),
+               double(bitrate) / 1e6, double(total), songPath.toLocal8Bit().constData(),
+               outPath.toLocal8Bit().constData());
 
   QEventLoop loop;
   auto delegate = std::make_shared<CliDelegate>(size, int(end - first), &loop);
   VideoRenderer renderer;
   renderer.setOutputPath(outPath);
+  renderer.setOutputProtection(protection);
   renderer.setBitrate(bitrate);
+  renderer.setFramesPerSecond(fps);
+  renderer.setFormat(spec->format);
   if (!preset.isEmpty()) renderer.setPreset(preset);
   if (parts) {
     // What `quorrel join` checks before it puts the parts together.
@@ -256,33 +276,40 @@ int run(const QStringList &args) {
   }
 }
 
-cli::Command::Register reg(
-    {kName, "render the movie of a song and a theme",
-     "usage: quorrel render [--song FILE] [--theme N] [--state FILE] [--quality 0|1|2]\n"
-     "                      [--preset NAME] [--segment K/N] [-o FILE]\n"
-     "       quorrel render --project NAME [--song FILE] [--quality 0|1|2] [--preset NAME]\n"
-     "                      [-o FILE]\n\n"
-     "Renders the movie the application's export makes: H.264 video at 30 frames per\n"
-     "second and the song as 16-bit stereo PCM, in a QuickTime file. Progress goes to\n"
-     "stderr; Ctrl-C or SIGTERM cancels (exit status 130). The movie is written\n"
-     "beside FILE under a temporary name and takes FILE's place only when complete,\n"
-     "so a cancel or a failure leaves a movie already at FILE as it was.\n\n"
-     "  --song FILE     the song (default: the demo song quo.aif)\n"
-     "  --theme N       theme number 0-11 (default: the saved working state's theme,\n"
-     "                  else 0, Horizon)\n"
-     "  --state FILE    stored parameter values: a project's state.dict or parameter\n"
-     "                  array data\n"
-     "  --project NAME  a saved project: its song, theme, values, pictures and\n"
-     "                  settings (the working files and settings stay as they are);\n"
-     "                  with --song, that song instead of the project's\n"
-     "  --quality Q     0: 848x477 at 3 Mbit/s, 1: 1280x720 at 6 Mbit/s,\n"
-     "                  2: 1920x1080 at 12 Mbit/s (default: the settings' quality)\n"
-     "  --segment K/N   only the K-th of N equal parts of the movie, video only, for\n"
-     "                  `quorrel join` to put together (a long song on several\n"
-     "                  machines); the theme first draws the four seconds before the\n"
-     "                  part (Snow replays its flakes from the start) so the part's\n"
-     "                  frames are those of the whole movie\n"
-     "  -o FILE         the movie to write (default: output.mp4 in the writable folder)",
-     run});
+const std::string &helpText() {
+  static const std::string text =
+      ("usage: quorrel render [--song FILE] [--theme N] [--state FILE] [--for TARGET]\n"
+       "                      [--size WxH] [--fps 30|60] [--format mp4|mov] [--quality 0|1|2]\n"
+       "                      [--preset NAME] [--segment K/N] [-o FILE]\n"
+       "       quorrel render --project NAME [--song FILE] [--for TARGET] [...] [-o FILE]\n\n"
+       "Renders the movie the application's export makes, for a target (default: master,\n"
+       "H.264 at 30 frames per second and the song as 16-bit stereo PCM, in a QuickTime\n"
+       "file). Progress goes to stderr; Ctrl-C or SIGTERM cancels (exit status 130). The\n"
+       "movie is written beside FILE under a temporary name and takes FILE's place only\n"
+       "when complete, so a cancel or a failure leaves a movie already at FILE as it was.\n\n"
+       "Targets (--for):\n" +
+       exportTargetsHelp() +
+       "\nMP4 is H.264 High profile with AAC-LC stereo audio at 256 kbit/s. The video bit\n"
+       "rate is 12 Mbit/s at 1920x1080 and 30 fps (the master: its quality's), scaled by\n"
+       "pixels and frame rate.\n\n" +
+       cli::songThemeOptionsHelp(18) +
+       "  --for TARGET    where the movie goes (see above; default master)\n"
+       "  --size WxH      the movie's size instead of the target's: even sides of\n"
+       "                  256 to 4096 pixels\n"
+       "  --fps R         30 or 60 frames per second instead of the target's\n"
+       "  --format F      mp4 (H.264 + AAC) or mov (H.264 + PCM) instead of the target's\n"
+       "  --quality Q     the master's size: 0: 848x478 at 3 Mbit/s, 1: 1280x720 at\n"
+       "                  6 Mbit/s, 2: 1920x1080 at 12 Mbit/s (default: the settings')\n"
+       "  --segment K/N   only the K-th of N equal parts of the movie, video only, for\n"
+       "                  `quorrel join` to put together (a long song on several\n"
+       "                  machines; 30 fps only); the theme first draws the four seconds\n"
+       "                  before the part (Snow replays its flakes from the start) so\n"
+       "                  the part's frames are those of the whole movie\n"
+       "  -o FILE         the movie to write (default: output.mp4 in the writable folder)")
+          .toStdString();
+  return text;
+}
+
+cli::Command::Register reg({kName, "render the movie of a song and a theme", helpText(), run});
 
 }  // namespace

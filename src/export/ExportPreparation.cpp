@@ -2,18 +2,17 @@
 
 #include <cmath>
 
-#include "export/MovieWriter.h"
+#include "export/VideoRenderer.h"
 
-int movieFrameCount(float seconds) {
+int movieFrameCount(float seconds, int fps) {
   if (!std::isfinite(seconds)) return 0;
-  int frames = 0;
-  while (float(frames) / float(movie::kFramesPerSecond) < seconds) ++frames;
-  return frames;
+  return VideoRenderer::frameCount(seconds, fps);
 }
 
-int prepareForExport(VideoFrameProviderDelegate &provider, Size size) {
+int prepareForExport(VideoFrameProviderDelegate &provider, Size size, int fps) {
   provider.setFrame(Rect(0, 0, size.width, size.height));
+  provider.setFramesPerSecond(fps);
   provider.drawFrame(0);
   provider.reset();
-  return movieFrameCount(provider.getTotalTime());
+  return movieFrameCount(provider.getTotalTime(), fps);
 }

@@ -5,7 +5,7 @@
 ExportQuality exportQuality(int32_t quality) {
   switch (quality) {
     case 0:
-      return {{848, 477}, 3000000};
+      return {{848, 478}, 3000000};
     case 1:
       return {{1280, 720}, 6000000};
     default:
@@ -19,4 +19,9 @@ int64_t exportBitrateForHeight(double height) {
     if (height >= q.size.height) return q.bitrate;
   }
   return exportQuality(0).bitrate;
+}
+
+QString exportQualityLabel(int32_t quality) {
+  const Size s = exportQuality(quality).size;
+  return QStringLiteral("%1 \u00d7 %2").arg(int(s.width)).arg(int(s.height));
 }

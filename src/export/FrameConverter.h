@@ -2,8 +2,8 @@
 // Turns the pictures a frame provider draws into the frames the H.264 encoder
 // takes: 8-bit 4:2:0 YUV (BT.709, limited range).
 //
-// 4:2:0 needs an even width and height. A picture with an odd side (the
-// 848 x 477 export size) is converted at its own size into a frame one row
+// 4:2:0 needs an even width and height. A picture with an odd side is
+// converted at its own size into a frame one row
 // (or column) larger, and the last row (or column) is repeated: every pixel
 // the theme drew reaches the movie unscaled, and the extra line is a copy of
 // its neighbour.

@@ -2,6 +2,7 @@
 
 #include "audio/SongDecoder.h"
 #include "scene/Files.h"
+#include "scene/OutputFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,24 +37,6 @@ QString avError(int code) {
 // this size: a tenth of a second keeps the file's chunks small and the
 // muxer's interleaving queue short.
 constexpr int kAudioPacketSamples = kAudioSampleRate / 10;
-constexpr int kAudioSamplesPerFrame = kAudioSampleRate / kFramesPerSecond;
-
-// Creates an empty, uniquely named file beside `path` for the movie to be
-// written into, with the permissions a new file would get. Empty on failure.
-QString createPartFile(const QString &path, QString &error) {
-  const QFileInfo info(path);
-  QByteArray pattern = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".part-XXXXXX");
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    error = QString("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    return {};
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-  return QFile::decodeName(pattern);
-}
 
 }  // namespace
 
@@ -67,14 +50,19 @@ struct MovieWriter::Impl {
   bool headerWritten = false;
   bool finished = false;
   // The file being written; it takes the movie's name only when complete.
+  output::PendingFile part;
   QString partPath;
-  bool committed = false;
 
   // Song: decoded a piece at a time into the FIFO.
   std::unique_ptr<SongDecoder> song;
   AVAudioFifo *fifo = nullptr;
   std::vector<int16_t> decodedPiece;
   int64_t audioPts = 0;
+
+  // Samples per audio packet: a tenth of a second of PCM, or the AAC
+  // encoder's frame size (every AAC frame but the last must be full).
+  int audioPacketSamples = kAudioPacketSamples;
+  int framesPerSecond = kFramesPerSecond;
 
   AVPacket *packet = nullptr;
 
@@ -83,8 +71,8 @@ struct MovieWriter::Impl {
       if (out->pb) avio_closep(&out->pb);
       avformat_free_context(out);
     }
-    // A movie that was not completed leaves nothing behind.
-    if (!partPath.isEmpty() && !committed) ::unlink(QFile::encodeName(partPath).constData());
+    // A movie that was not completed leaves nothing behind (the part file
+    // removes itself).
     avcodec_free_context(&videoEncoder);
     avcodec_free_context(&audioEncoder);
     if (fifo) av_audio_fifo_free(fifo);
@@ -156,26 +144,41 @@ struct MovieWriter::Impl {
     }
   }
 
+  // Moves n samples from the FIFO into the frame, as 16-bit interleaved
+  // samples for PCM or as planar floats for AAC.
+  bool readAudio(AVFrame *frame, int n) {
+    if (frame->format == AV_SAMPLE_FMT_S16)
+      return av_audio_fifo_read(fifo, reinterpret_cast<void **>(frame->data), n) == n;
+    decodedPiece.resize(size_t(n) * kAudioChannels);
+    void *planes[1] = {decodedPiece.data()};
+    if (av_audio_fifo_read(fifo, planes, n) != n) return false;
+    for (int c = 0; c < kAudioChannels; ++c) {
+      auto *out = reinterpret_cast<float *>(frame->data[c]);
+      for (int i = 0; i < n; ++i)
+        out[i] = float(decodedPiece[size_t(i) * kAudioChannels + c]) * (1.0f / 32768.0f);
+    }
+    return true;
+  }
+
   // Writes the song's audio up to `samples` (or to its end).
   bool writeAudioUntil(int64_t samples, QString &error) {
     if (!audioStream) return true;
     while (audioPts < samples) {
-      while (!song->atEnd() && av_audio_fifo_size(fifo) < kAudioPacketSamples)
+      while (!song->atEnd() && av_audio_fifo_size(fifo) < audioPacketSamples)
         if (!decodeMore(error)) return false;
       const int available = av_audio_fifo_size(fifo);
       if (available == 0) return true;  // the song has ended
-      const int n = std::min(available, kAudioPacketSamples);
+      const int n = std::min(available, audioPacketSamples);
       AVFrame *frame = av_frame_alloc();
       if (!frame) {
         error = "out of memory";
         return false;
       }
-      frame->format = AV_SAMPLE_FMT_S16;
+      frame->format = audioEncoder->sample_fmt;
       frame->nb_samples = n;
       frame->sample_rate = kAudioSampleRate;
       av_channel_layout_copy(&frame->ch_layout, &audioEncoder->ch_layout);
-      bool ok = av_frame_get_buffer(frame, 0) >= 0 &&
-                av_audio_fifo_read(fifo, reinterpret_cast<void **>(frame->data), n) == n;
+      bool ok = av_frame_get_buffer(frame, 0) >= 0 && readAudio(frame, n);
       if (!ok) error = "out of memory";
       frame->pts = audioPts;
       audioPts += n;
@@ -210,7 +213,7 @@ bool MovieWriter::openVideoEncoder(const MovieSettings &s) {
   v->pix_fmt = AV_PIX_FMT_YUV420P;
   v->sample_aspect_ratio = AVRational{1, 1};
   v->time_base = AVRational{1, kTimeScale};
-  v->framerate = AVRational{kFramesPerSecond, 1};
+  v->framerate = AVRational{s.framesPerSecond, 1};
   v->bit_rate = s.bitrate;
   v->thread_count = std::max(0, s.encoderThreads);  // 0: libx264 picks its own
   v->color_range = AVCOL_RANGE_MPEG;
@@ -220,6 +223,8 @@ bool MovieWriter::openVideoEncoder(const MovieSettings &s) {
   if (d->out->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary *videoOptions = nullptr;
   av_dict_set(&videoOptions, "preset", s.preset.toUtf8().constData(), 0);
+  // Upload sites expect High profile; the master keeps the encoder's choice.
+  if (s.format == MovieFormat::Mp4) av_dict_set(&videoOptions, "profile", "high", 0);
   const int rc = avcodec_open2(v, h264, &videoOptions);
   av_dict_free(&videoOptions);
   if (rc < 0) {
@@ -242,6 +247,12 @@ bool MovieWriter::open(const MovieSettings &s) {
     error_ = QString("invalid video size %1 x %2").arg(s.width).arg(s.height);
     return false;
   }
+  if (!isSupportedFrameRate(s.framesPerSecond)) {
+    error_ = QString("unsupported frame rate %1 (30 or 60)").arg(s.framesPerSecond);
+    return false;
+  }
+  const bool mp4 = s.format == MovieFormat::Mp4;
+  d->framesPerSecond = s.framesPerSecond;
   d->packet = av_packet_alloc();
   if (!d->packet) {
     error_ = "out of memory";
@@ -251,19 +262,25 @@ bool MovieWriter::open(const MovieSettings &s) {
     error_ = QString("%1 is the song itself; the movie must go to another file").arg(s.path);
     return false;
   }
+  if (const QString why = output::refusal(s.path, s.protection); !why.isEmpty()) {
+    error_ = why;
+    return false;
+  }
   // The song first: a song without sound must not leave an empty movie file.
   if (!s.audioPath.isEmpty() && !d->openSong(s.audioPath, error_)) return false;
 
   // Everything is written to a file beside the movie's, which replaces the
   // movie's only once complete (finish): a cancel, a crash of the encoder or
   // a full disk leave the previous movie there, or nothing.
-  d->partPath = createPartFile(s.path, error_);
-  if (d->partPath.isEmpty()) return false;
+  output::Protection protection = s.protection;
+  if (!s.audioPath.isEmpty()) protection.files << s.audioPath;
+  if (!d->part.open(s.path, protection, &error_)) return false;
+  d->partPath = d->part.temporaryPath();
   finalPath_ = s.path;
   const QByteArray file = QFile::encodeName(d->partPath);
-  int rc = avformat_alloc_output_context2(&d->out, nullptr, "mov", file.constData());
+  int rc = avformat_alloc_output_context2(&d->out, nullptr, mp4 ? "mp4" : "mov", file.constData());
   if (rc < 0 || !d->out) {
-    error_ = QString("cannot create a QuickTime movie: %1").arg(avError(rc));
+    error_ = QString("cannot create a %1 movie: %2").arg(mp4 ? "MP4" : "QuickTime", avError(rc));
     return false;
   }
 
@@ -277,27 +294,35 @@ bool MovieWriter::open(const MovieSettings &s) {
     }
     d->videoStream->codecpar->codec_tag = 0;
     d->videoStream->time_base = AVRational{1, kTimeScale};
-    d->videoStream->avg_frame_rate = d->videoStream->r_frame_rate = AVRational{kFramesPerSecond, 1};
+    d->videoStream->avg_frame_rate = d->videoStream->r_frame_rate = AVRational{s.framesPerSecond, 1};
   }
   if (!s.copiedVideo && !openVideoEncoder(s)) return false;
 
   if (d->song) {
-    const AVCodec *pcm = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
-    AVCodecContext *a = d->audioEncoder = pcm ? avcodec_alloc_context3(pcm) : nullptr;
+    // FFmpeg's own AAC encoder ("aac"), never an external one.
+    const AVCodec *codec =
+        mp4 ? avcodec_find_encoder_by_name("aac") : avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+    const char *codecName = mp4 ? "AAC" : "PCM";
+    AVCodecContext *a = d->audioEncoder = codec ? avcodec_alloc_context3(codec) : nullptr;
     if (!a) {
-      error_ = "the PCM audio encoder is not available";
+      error_ = QString("the %1 audio encoder is not available").arg(codecName);
       return false;
     }
-    a->sample_fmt = AV_SAMPLE_FMT_S16;
+    a->sample_fmt = mp4 ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
     a->sample_rate = kAudioSampleRate;
     a->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
     a->time_base = AVRational{1, kAudioSampleRate};
+    if (mp4) {
+      a->bit_rate = kAacBitrate;
+      a->profile = FF_PROFILE_AAC_LOW;
+    }
     if (d->out->oformat->flags & AVFMT_GLOBALHEADER) a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    rc = avcodec_open2(a, pcm, nullptr);
+    rc = avcodec_open2(a, codec, nullptr);
     if (rc < 0) {
-      error_ = QString("cannot start the PCM audio encoder: %1").arg(avError(rc));
+      error_ = QString("cannot start the %1 audio encoder: %2").arg(codecName, avError(rc));
       return false;
     }
+    if (mp4 && a->frame_size > 0) d->audioPacketSamples = a->frame_size;
     d->audioStream = avformat_new_stream(d->out, nullptr);
     if (!d->audioStream || avcodec_parameters_from_context(d->audioStream->codecpar, a) < 0) {
       error_ = "out of memory";
@@ -330,9 +355,10 @@ bool MovieWriter::writeVideoFrame(FramePtr frame, int64_t index) {
     error_ = "the movie is not open";
     return false;
   }
-  frame->pts = index * kFrameDuration;
+  frame->pts = index * (kTimeScale / d->framesPerSecond);
   if (!d->encode(d->videoEncoder, d->videoStream, frame.get(), error_)) return false;
-  return d->writeAudioUntil((index + 1) * kAudioSamplesPerFrame + kAudioPacketSamples, error_);
+  const int64_t samplesPerFrame = kAudioSampleRate / d->framesPerSecond;
+  return d->writeAudioUntil((index + 1) * samplesPerFrame + kAudioPacketSamples, error_);
 }
 
 bool MovieWriter::writeVideoPacket(AVPacket *packet, AVRational timeBase) {
@@ -343,13 +369,14 @@ bool MovieWriter::writeVideoPacket(AVPacket *packet, AVRational timeBase) {
   av_packet_rescale_ts(packet, timeBase, d->videoStream->time_base);
   packet->stream_index = d->videoStream->index;
   packet->pos = -1;
-  const int64_t index = packet->pts / kFrameDuration;
+  const int64_t index = packet->pts / (kTimeScale / d->framesPerSecond);
   const int rc = av_interleaved_write_frame(d->out, packet);
   if (rc < 0) {
     error_ = avError(rc);
     return false;
   }
-  return d->writeAudioUntil((index + 1) * kAudioSamplesPerFrame + kAudioPacketSamples, error_);
+  const int64_t samplesPerFrame = kAudioSampleRate / d->framesPerSecond;
+  return d->writeAudioUntil((index + 1) * samplesPerFrame + kAudioPacketSamples, error_);
 }
 
 bool MovieWriter::finish() {
@@ -369,13 +396,7 @@ bool MovieWriter::finish() {
     error_ = avError(rc);
     return false;
   }
-  if (::rename(QFile::encodeName(d->partPath).constData(), QFile::encodeName(finalPath_).constData()) != 0) {
-    error_ = QString("cannot put the movie at %1: %2")
-                 .arg(finalPath_, QString::fromLocal8Bit(std::strerror(errno)));
-    return false;
-  }
-  d->committed = true;
-  return true;
+  return d->part.commit(&error_);
 }
 
 }  // namespace movie

@@ -1,17 +1,21 @@
 #pragma once
-// Writes one movie: H.264 video (libx264) and the song's audio as 16-bit
-// little-endian stereo PCM at 44100 Hz, in a QuickTime container with its
-// index at the front of the file.
+// Writes one movie: H.264 video (libx264) and the song's audio, with the
+// file's index at its front, in one of two forms (MovieFormat):
+// - QuickTime: the audio as 16-bit little-endian stereo PCM at 44100 Hz;
+// - MP4: H.264 High profile and the audio as AAC-LC stereo at 44100 Hz,
+//   256 kbit/s (FFmpeg's own AAC encoder).
+// Both tag the video BT.709, limited range.
 //
 // Video frames arrive one at a time, in order; the song's audio is decoded by
 // the SongDecoder the analysis uses (the same track, the same conversion) and
 // written alongside, a little ahead of the video, so the two stay interleaved
 // in the file and memory does not grow with the song's length.
 //
-// The movie is written to a temporary file beside its path (".NAME.part-XXXXXX")
-// and renamed to the path only by a successful finish(), so the path holds the
-// previous movie (or nothing) until then; a writer destroyed before that
-// removes its temporary file.
+// The movie is written through output::PendingFile: to a temporary file beside
+// its path (".NAME.part-XXXXXX"), renamed to the path only by a successful
+// finish(), so the path holds the previous movie (or nothing) until then; a
+// writer destroyed before that removes its temporary file. A path that is not
+// a plain file, or a protected one, is refused.
 //
 // Not thread-safe: one thread drives a writer from open() to finish().
 #include <QString>
@@ -24,15 +28,20 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include "export/ExportTarget.h"
 #include "export/FrameConverter.h"
+#include "scene/OutputFile.h"
 
 namespace movie {
 
+// The frame rate unless a movie asks for another (30 or 60).
 constexpr int kFramesPerSecond = 30;
-constexpr int kTimeScale = 600;  // movie time units per second
+constexpr int kTimeScale = 600;  // movie time units per second (whole frames at 30 and 60)
+// One frame at the default rate, in movie time units (joined segments).
 constexpr int kFrameDuration = kTimeScale / kFramesPerSecond;
 constexpr int kAudioSampleRate = 44100;
 constexpr int kAudioChannels = 2;
+constexpr int64_t kAacBitrate = 256000;
 
 struct MovieSettings {
   QString path;
@@ -41,12 +50,16 @@ struct MovieSettings {
   int width = 0;
   int height = 0;
   int64_t bitrate = 6000000;
+  int framesPerSecond = kFramesPerSecond;
+  MovieFormat format = MovieFormat::QuickTime;
   // The song; empty for a movie without sound.
   QString audioPath;
   // libx264's speed/quality preset.
   QString preset = "superfast";
   // libx264's worker threads; 0 lets it choose (1.5 per core).
   int encoderThreads = 0;
+  // Files and folders the movie may not replace (the song always counts).
+  output::Protection protection;
   // Tags (key, value) kept in the file's metadata.
   std::vector<std::pair<QByteArray, QByteArray>> tags;
   // When set, the video is not encoded: already encoded packets of these
@@ -66,7 +79,8 @@ class MovieWriter {
   // created or the path is the song itself.
   bool open(const MovieSettings &settings);
   // Appends frame `index` (a frame from a FrameConverter of the settings'
-  // size), presented at index / 30 s. False with error() on a write failure.
+  // size), presented at index / framesPerSecond s. False with error() on a
+  // write failure.
   bool writeVideoFrame(FramePtr frame, int64_t index);
   // Copies in one encoded video packet (copiedVideo), its times in
   // `timeBase`, and writes the audio up to its time.

@@ -21,6 +21,8 @@ class VideoFrameProviderDelegate {
   // --- used by prepareForExport
   // Takes this frame (the movie's size, one pixel per point).
   virtual void setFrame(const Rect &frame) = 0;
+  // Draws at this many frames per second from now on.
+  virtual void setFramesPerSecond(int fps) = 0;
   // Draws song time t, advancing whatever the provider smooths from frame to
   // frame.
   virtual void drawFrame(float t) = 0;

@@ -5,6 +5,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -167,7 +168,7 @@ struct VideoRenderer::Job {
       if (!running_m || failed) break;
       const int64_t k = first + i;
       if (end >= 0 && k >= end) break;
-      const float t = float(k) / float(movie::kFramesPerSecond);
+      const float t = float(k) / float(settings.framesPerSecond);
       if (!(t < total)) break;
       const float progress = end >= 0 ? float(i) / float(end - first) : t / total;
       onMainThread([callback = callback_m, progress] { callback->videoRendererProgress(progress); });
@@ -270,6 +271,12 @@ void VideoRenderer::setBitrate(int64_t bitsPerSecond) {
 void VideoRenderer::setPreset(const QString &preset) {
   preset_m = preset;
 }
+void VideoRenderer::setFramesPerSecond(int fps) {
+  framesPerSecond_m = fps;
+}
+void VideoRenderer::setFormat(MovieFormat format) {
+  format_m = format;
+}
 void VideoRenderer::setEncoderCores(int cores) {
   encoderCores_m = cores;
 }
@@ -313,6 +320,7 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   job->size = job->callback_m->videoRendererGetOutputSize();
   movie::MovieSettings &s = job->settings;
   s.path = path;
+  s.protection = protection_m;
   s.width = int(job->size.width);
   s.height = int(job->size.height);
   s.bitrate = bitrate_m > 0 ? bitrate_m : exportBitrateForHeight(job->size.height);
@@ -323,6 +331,8 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   } else {
     s.audioPath = job->provider_m->pathForAudioFile();
   }
+  s.framesPerSecond = framesPerSecond_m;
+  s.format = format_m;
   if (!preset_m.isEmpty()) s.preset = preset_m;
   const int encoderCores = encoderCores_m < 0 ? defaultEncoderCores() : encoderCores_m;
   if (encoderCores > 0) {
@@ -336,6 +346,8 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
     job->fail(QString("invalid video size %1 x %2").arg(job->size.width).arg(job->size.height));
   else if (s.audioPath.isEmpty() && !part_m)
     job->fail("the frame provider names no song file");
+  else if (!isSupportedFrameRate(s.framesPerSecond))
+    job->fail(QString("unsupported frame rate %1 (30 or 60)").arg(s.framesPerSecond));
 
   for (int i = 0; i < kConverterThreads; ++i) {
     job->drawn.push_back(std::make_unique<BoundedQueue<DrawnFrame>>(kQueueDepth));
@@ -356,4 +368,13 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   for (int i = 0; i < kConverterThreads; ++i)
     j->converters.emplace_back([j, i] { j->convertLoop(size_t(i)); });
   j->encoder = std::thread([j, job] { j->encodeLoop(job); });
+}
+
+int VideoRenderer::frameCount(float seconds, int fps) {
+  if (fps <= 0 || !(seconds > 0)) return 0;
+  // The same float test the drawing loop makes, so the count matches it.
+  int frames = int(std::max(0.0, std::floor(double(seconds) * fps)) - 1);
+  frames = std::max(frames, 0);
+  while (float(frames) / float(fps) < seconds) ++frames;
+  return frames;
 }

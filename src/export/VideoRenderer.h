@@ -10,12 +10,12 @@
 // bounded queues, so a render takes as long as the slowest stage and its
 // memory does not grow with the song's length.
 //
-// Frame k is drawn for k / 30 s and presented at k / 30 s, for every k with
-// k / 30 < the provider's total time. Progress and the outcome reach the
-// delegate on the main (Qt event loop) thread; without a QCoreApplication
-// they are called on the renderer's own threads instead. Every render ends
-// in exactly one of videoRendererFinished (with the file, or nothing on
-// failure) and videoRendererCancelled.
+// Frame k is drawn for k / fps s and presented at k / fps s, for every k with
+// k / fps < the provider's total time (fps: 30 unless set). Progress and the
+// outcome reach the delegate on the main (Qt event loop) thread; without a
+// QCoreApplication they are called on the renderer's own threads instead.
+// Every render ends in exactly one of videoRendererFinished (with the file, or
+// nothing on failure) and videoRendererCancelled.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -23,8 +23,10 @@
 #include <utility>
 #include <vector>
 
+#include "export/ExportTarget.h"
 #include "export/VideoFrameProviderDelegate.h"
 #include "scene/Geometry.h"
+#include "scene/OutputFile.h"
 
 class VideoRendererDelegate {
  public:
@@ -64,9 +66,20 @@ class VideoRenderer {
   // already there is replaced only once the new one is complete; a cancelled
   // or failed render leaves it as it was (see MovieWriter).
   void setOutputPath(const QString &path);
+  // Files and folders the movie may not replace (see output::Protection);
+  // the song is always one.
+  void setOutputProtection(const output::Protection &protection) { protection_m = protection; }
   // The video bit rate; unless set (> 0), the quality table's for the output
   // height (exportBitrateForHeight).
   void setBitrate(int64_t bitsPerSecond);
+  // 30 (the default) or 60 frames per second; the provider is drawn at
+  // the same rate.
+  void setFramesPerSecond(int fps);
+  // QuickTime with PCM audio unless set.
+  void setFormat(MovieFormat format);
+  // How many frames a song of `seconds` gives at fps: every k with
+  // k / fps < seconds.
+  static int frameCount(float seconds, int fps);
   // libx264's speed preset, "superfast" unless set. At the export bit rates
   // it looks the same as the slower presets (SSIM > 0.999 against a
   // near-lossless encode) and leaves the CPU to the theme.
@@ -91,9 +104,12 @@ class VideoRenderer {
   struct Job;
   std::shared_ptr<Job> job_m;
   QString outputPath_m;
+  output::Protection protection_m;
   int64_t bitrate_m = 0;
   QString preset_m;
   int encoderCores_m = -1;
+  int framesPerSecond_m = 30;
+  MovieFormat format_m = MovieFormat::QuickTime;
   std::optional<std::pair<int64_t, int64_t>> part_m;
   std::vector<std::pair<QByteArray, QByteArray>> partTags_m;
 };

@@ -1,5 +1,7 @@
 #include "parameters/PropertyList.h"
 
+#include "parameters/PlistDepth.h"
+
 #include <cstdlib>
 #include <limits>
 
@@ -15,12 +17,18 @@ Node parse(const QByteArray &data, Form form, QString *error) {
     return nullptr;
   }
   const auto length = static_cast<uint32_t>(data.size());
+  if (form == Form::Binary && !plist_is_binary(data.constData(), length)) {
+    *error = QStringLiteral("not a binary property list");
+    return nullptr;
+  }
+  // Parsers recurse once per level: a tree nested too deeply is refused
+  // before any parser reads it.
+  if (!plistdepth::nestingWithin(data.constData(), length)) {
+    *error = QStringLiteral("nested too deeply");
+    return nullptr;
+  }
   plist_t root = nullptr;
   if (form == Form::Binary) {
-    if (!plist_is_binary(data.constData(), length)) {
-      *error = QStringLiteral("not a binary property list");
-      return nullptr;
-    }
     plist_from_bin(data.constData(), length, &root);
     if (!root) *error = QStringLiteral("malformed binary property list");
   } else {

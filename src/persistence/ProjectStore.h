@@ -4,16 +4,28 @@
 //
 // Inside a folder: "state.dict" (theme id, parameter data and settings as a
 // property list), the imported song as "audio.wav" if there is one, and
-// copies of the theme's pictures that live in the writable folder.
+// copies of the theme's pictures that live in the writable folder, each with
+// its square companion ("<name>.quad") when there is one.
 //
-// Nothing here can cost the user work:
+// Nothing here can cost the user work, even when the process is killed at
+// any moment:
+//  - every operation holds the store's lock (a lock file in the writable
+//    folder), so saves, loads, deletes and changes of the name list in
+//    several processes happen one after the other;
+//  - a project is checked completely before anything is touched: regular
+//    files only (no links, FIFOs or devices), a readable "state.dict" with a
+//    theme number of a real theme, a song that decodes;
 //  - saving builds the new version in a fresh folder beside the projects and
-//    swaps it in only once it is complete, so a failed save leaves the older
-//    version of that project as it was;
-//  - loading first copies the whole project into a staging folder (which
-//    proves the folder is there, "state.dict" reads and every file copies)
-//    and only then exchanges the working files, undoing the exchange if it
-//    fails half-way, so a failed load leaves the current work as it was.
+//    exchanges it with the old one in one step (renameat2 RENAME_EXCHANGE);
+//  - loading copies the project into a staging folder, then writes a journal
+//    that names every file to put in place and the working state and
+//    settings to write, and only then moves files; deleting first moves the
+//    folder aside. An operation killed after its journal was written is
+//    completed by the next one (or by recover() at start), one killed before
+//    leaves everything as it was; either way leftover folders are removed;
+//  - a load replaces only the working files the project brings (and the
+//    working song when the project has none): the movie and every other file
+//    in the writable folder stay.
 //
 // A project name is one folder name: empty names, names with a "/" and the
 // names "." and ".." are refused by every operation (false, nothing touched).
@@ -23,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 // What a project keeps of the current work.
@@ -45,6 +58,25 @@ class ProjectStore {
  public:
   ProjectStore() = delete;
 
+  // The store's lock, held while alive (re-entrant within the process).
+  class Lock {
+   public:
+    Lock();
+    ~Lock();
+    Lock(const Lock &) = delete;
+    Lock &operator=(const Lock &) = delete;
+  };
+
+  // Completes or undoes an operation a killed process left half done and
+  // removes the folders and temporary files such a process left behind. Run
+  // by every operation; the programs also run it at start.
+  static void recover();
+
+  // How many themes there are (themes 0 ... n-1), asked when a project's
+  // theme number is checked. The front ends install the theme registry's
+  // count; until one is installed any whole number from 0 is accepted.
+  static void setThemeCount(std::function<int()> count);
+
   // Whether the name can be a project's folder name.
   static bool isUsableName(const QString &name);
   // The writable folder's "projects/" folder.
@@ -56,9 +88,11 @@ class ProjectStore {
   // whole folder, "state.dict" included, is in place.
   static bool saveProjectAs(const QString &name, const ProjectWork &work, QString *error = nullptr);
 
-  // Brings the project's files back into the writable folder in place of the
-  // working files (the settings file and folders stay) and applies its
-  // settings. On success the caller switches to the returned theme and
+  // Brings the project's files into the writable folder in place of the
+  // working files (the song, "state.dict", the pictures and their companions
+  // and blurred copies; movies, other files and folders stay), writes its
+  // theme and parameters as the working state and applies its settings, all
+  // in one step. On success the caller switches to the returned theme and
   // parameters, and to the song "audio.wav" when the project has one.
   // Logs "Folder doesn't exist" for a missing project and "File load err"
   // when its files cannot be brought back; the working files are then as
@@ -66,10 +100,10 @@ class ProjectStore {
   static std::optional<ProjectContents> loadProject(const QString &name, QString *error = nullptr);
 
   // Removes the project folder. True when it existed and was removed.
-  static bool deleteProject(const QString &name);
+  static bool deleteProject(const QString &name, QString *error = nullptr);
 
-  // The project as stored; none with *error when its folder or "state.dict"
-  // cannot be read.
+  // The project as stored, checked completely (see above); none with *error
+  // when it cannot be used.
   static std::optional<ProjectContents> readProject(const QString &name, QString *error = nullptr);
 
   // --- The name list: "projects" (newest first, no duplicates) and
@@ -91,7 +125,8 @@ class ProjectStore {
   static bool saveNamed(const QString &name, const ProjectWork &work, QString *error = nullptr);
   // Loads the project; once it is loaded its name becomes the current title.
   static std::optional<ProjectContents> openNamed(const QString &name, QString *error = nullptr);
-  // Takes the name off the list and removes its folder; whether a folder was
-  // removed.
-  static bool deleteNamed(const QString &name);
+  // Removes the project's folder and takes the name off the list; whether a
+  // folder was removed. A name without a folder is taken off the list; a
+  // folder that cannot be removed keeps its name.
+  static bool deleteNamed(const QString &name, QString *error = nullptr);
 };

@@ -5,10 +5,13 @@
 #include <cstdlib>
 
 #include "parameters/PropertyList.h"
+#include "scene/OutputFile.h"
 
 namespace plistfile {
 
 namespace {
+
+constexpr qint64 kMaxFileBytes = 256LL << 20;
 
 void setError(QString *error, const QString &text) {
   if (error) *error = text;
@@ -150,15 +153,18 @@ bool write(const QString &path, const QVariantMap &dictionary, QString *error) {
 }
 
 std::optional<QVariantMap> read(const QString &path, QString *error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    setError(error, "cannot read '" + path + "': " + file.errorString());
+  // Never waits on a FIFO or reads a device; a state is far below the limit.
+  QByteArray data;
+  QString readError;
+  if (!output::readFile(path, kMaxFileBytes, &data, &readError)) {
+    setError(error, readError);
     return std::nullopt;
   }
   QString why;
-  const propertylist::Node root = propertylist::parse(file.readAll(), propertylist::Form::Any, &why);
+  const propertylist::Node root = propertylist::parse(data, propertylist::Form::Any, &why);
   if (!root) {
-    setError(error, "'" + path + "' is not a property list");
+    const bool deep = why == QStringLiteral("nested too deeply");
+    setError(error, "'" + path + (deep ? "' is nested too deeply" : "' is not a property list"));
     return std::nullopt;
   }
   if (plist_get_node_type(root.get()) != PLIST_DICT) {

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "persistence/SettingsGuard.h"
 #include "persistence/WritableFolder.h"
 
 namespace {
@@ -126,9 +127,12 @@ QVariant SettingsStore::getStoredValue(const QString &key, const QVariant &defau
   std::lock_guard lock(g_snapshotMutex);
   if (!g_snapshot.valid || g_snapshot.path != path || g_snapshot.modifiedNs != modifiedNs ||
       g_snapshot.size != size) {
-    QSettings store(path, QSettings::IniFormat);
     g_snapshot.values.clear();
-    for (const QString &k : store.allKeys()) g_snapshot.values.insert(k, store.value(k));
+    // A file that cannot be made safe to parse reads as empty.
+    if (settingsguard::makeSafe(path)) {
+      QSettings store(path, QSettings::IniFormat);
+      for (const QString &k : store.allKeys()) g_snapshot.values.insert(k, store.value(k));
+    }
     g_snapshot.path = path;
     g_snapshot.modifiedNs = modifiedNs;
     g_snapshot.size = size;
@@ -138,6 +142,11 @@ QVariant SettingsStore::getStoredValue(const QString &key, const QVariant &defau
 }
 
 bool SettingsStore::setStoredValue(const QString &key, const QVariant &value) {
+  // QSettings reads the whole file before it writes a key.
+  if (!settingsguard::makeSafe(getSettingsFilePath())) {
+    qWarning("Could not write the setting %s: the settings file cannot be read safely", qPrintable(key));
+    return false;
+  }
   QSettings store(getSettingsFilePath(), QSettings::IniFormat);
   store.setValue(key, value);
   store.sync();
@@ -150,6 +159,7 @@ bool SettingsStore::setStoredValue(const QString &key, const QVariant &value) {
 }
 
 bool SettingsStore::removeStoredValue(const QString &key) {
+  if (!settingsguard::makeSafe(getSettingsFilePath())) return false;
   QSettings store(getSettingsFilePath(), QSettings::IniFormat);
   store.remove(key);
   store.sync();

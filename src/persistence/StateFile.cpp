@@ -1,14 +1,15 @@
 #include "persistence/StateFile.h"
 
-#include <QFile>
-
 #include "parameters/PropertyList.h"
+#include "scene/OutputFile.h"
 
 bool parseStateData(const QByteArray &data, const QString &name, StateFile *out, QString *error) {
   QString why;
   const propertylist::Node root = propertylist::parse(data, propertylist::Form::Any, &why);
   if (!root) {
-    *error = "the state file '" + name + "' is not a property list";
+    *error = why == QStringLiteral("nested too deeply")
+                 ? "the state file '" + name + "' is nested too deeply to be a state"
+                 : "the state file '" + name + "' is not a property list";
     return false;
   }
   if (plist_get_node_type(root.get()) == PLIST_ARRAY) {
@@ -41,10 +42,12 @@ bool parseStateData(const QByteArray &data, const QString &name, StateFile *out,
 }
 
 bool readStateFile(const QString &path, StateFile *out, QString *error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    *error = "cannot read the state file '" + path + "': " + file.errorString();
+  // Never waits on a FIFO or reads a device.
+  QByteArray data;
+  QString why;
+  if (!output::readFile(path, 256LL << 20, &data, &why)) {
+    *error = "cannot read the state file: " + why;
     return false;
   }
-  return parseStateData(file.readAll(), path, out, error);
+  return parseStateData(data, path, out, error);
 }

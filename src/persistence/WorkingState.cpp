@@ -9,12 +9,14 @@ const QString kStateKey = QStringLiteral("state");
 const QString kParameters = QStringLiteral("parameters");
 const QString kThemeId = QStringLiteral("themeId");
 const QString kSettings = QStringLiteral("settings");
+const QString kOtherThemes = QStringLiteral("otherThemes");
 }  // namespace
 
-bool WorkingState::saveState(int themeId, const QByteArray &parameters) {
+bool WorkingState::saveState(int themeId, const QByteArray &parameters, const QVariantMap &otherThemes) {
   QVariantMap state;
   state.insert(kParameters, parameters);
   state.insert(kThemeId, themeId);
+  if (!otherThemes.isEmpty()) state.insert(kOtherThemes, otherThemes);
   return setState(state);
 }
 
@@ -40,6 +42,11 @@ int WorkingState::themeIdOf(const QVariantMap &state) {
   bool ok = false;
   const int id = state.value(kThemeId).toInt(&ok);
   return ok ? id : 0;
+}
+
+QVariantMap WorkingState::otherThemesOf(const QVariantMap &state) {
+  const QVariant v = state.value(kOtherThemes);
+  return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap();
 }
 
 std::optional<QByteArray> WorkingState::parametersOf(const QVariantMap &state) {

@@ -7,7 +7,12 @@
 //
 // Dictionaries:
 //   saved working state:  "parameters" -> QByteArray (parameter array data),
-//                         "themeId"    -> int
+//                         "themeId"    -> int,
+//                         "otherThemes" -> QVariantMap, the last values of
+//                                          the themes not shown: theme index
+//                                          (as text) -> parameter array data;
+//                                          absent when there are none, and
+//                                          ignored by readers that predate it
 //   project state:        the same plus "settings" -> QVariantMap
 //                         (SettingsStore::getSettings()).
 #include <QByteArray>
@@ -20,7 +25,7 @@ class WorkingState {
 
   // Stores {"parameters": parameters, "themeId": themeId} under "state",
   // written through at once; false when the store could not be written.
-  static bool saveState(int themeId, const QByteArray &parameters);
+  static bool saveState(int themeId, const QByteArray &parameters, const QVariantMap &otherThemes = {});
   // The stored "state", or none (never saved, or not a dictionary).
   static std::optional<QVariantMap> getState();
   // Stores the dictionary under "state" as it is.
@@ -34,4 +39,6 @@ class WorkingState {
   // absent or not data).
   static int themeIdOf(const QVariantMap &state);
   static std::optional<QByteArray> parametersOf(const QVariantMap &state);
+  // The other themes' values ("otherThemes"; empty when absent).
+  static QVariantMap otherThemesOf(const QVariantMap &state);
 };

@@ -3,6 +3,7 @@
 #include "scene/filters/RowPool.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
 #include <algorithm>
@@ -186,13 +187,40 @@ bool writePngAtomically(const QImage &image, const QString &path, int quality) {
   return file.commit();
 }
 
-QImage loadImage(const QString &path) {
-  if (path.isEmpty() || !QFile::exists(path)) return QImage();
+QImage readBoundedPicture(const QString &path, QString *error) {
+  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    if (error) *error = "not a file";
+    return QImage();
+  }
   QImageReader reader(path);
   reader.setAutoTransform(true);
+  // Decoded straight at a bounded size when the format can.
+  const QSize stored = reader.size();
+  if (stored.isValid() && (stored.width() > kMaxPictureSide || stored.height() > kMaxPictureSide))
+    reader.setScaledSize(
+        stored.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio).expandedTo({1, 1}));
   QImage img = reader.read();
-  if (img.isNull()) return img;
-  return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (img.isNull()) {
+    if (error) *error = reader.errorString();
+    return img;
+  }
+  if (img.width() > kMaxPictureSide || img.height() > kMaxPictureSide)
+    img = img.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  // A sliver of a picture keeps its middle part.
+  const int w = img.width(), h = img.height();
+  if (w > h * kMaxPictureProportion) {
+    const int keep = h * kMaxPictureProportion;
+    img = img.copy((w - keep) / 2, 0, keep, h);
+  } else if (h > w * kMaxPictureProportion) {
+    const int keep = w * kMaxPictureProportion;
+    img = img.copy(0, (h - keep) / 2, w, keep);
+  }
+  return img;
+}
+
+QImage loadImage(const QString &path) {
+  const QImage img = readBoundedPicture(path);
+  return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace scene

@@ -35,7 +35,19 @@ QImage cropped(const QImage &image, const Rect &rect);
 // values compress less and faster, the pixels are the same).
 bool writePngAtomically(const QImage &image, const QString &path, int quality = -1);
 
-// Loads a picture file (any format Qt reads); a null image when it can't.
+// The largest picture themes are given: pictures are read at most this many
+// pixels on their longer side, and at most this many times longer than wide
+// (or wide than long); a picture outside these bounds is scaled down and has
+// its middle cut out.
+constexpr int kMaxPictureSide = 8192;
+constexpr int kMaxPictureProportion = 32;
+
+// Reads a picture file (any format Qt reads, in the format it decodes to)
+// within the bounds above; a null image (and *error) when it can't. Only
+// plain files are read (never a FIFO or a device).
+QImage readBoundedPicture(const QString &path, QString *error = nullptr);
+
+// readBoundedPicture in premultiplied ARGB32.
 QImage loadImage(const QString &path);
 
 }  // namespace scene

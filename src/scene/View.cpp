@@ -395,8 +395,8 @@ struct TextBlock {
 // keeping at most maxLines lines (0: all).
 void layoutText(TextBlock &block, const QString &text, const QFont &font, const QPaintDevice *device,
                 double width, int maxLines, int alignment) {
-  QString t = text;
   const bool single = maxLines == 1;
+  QString t = Label::textForLayout(text, !single && width > 0);
   if (single) {
     t.replace(QLatin1Char('\n'), QLatin1Char(' '));
   } else {
@@ -524,6 +524,29 @@ void Label::drawContent(QPainter &p) const {
   p.resetTransform();
   p.drawImage(whole, rendered_.image);
   p.restore();
+}
+
+QString Label::textForLayout(const QString &text, bool wrapping) {
+  QString t = text.size() > kMaxLaidOutCharacters ? text.left(kMaxLaidOutCharacters) : text;
+  // Keep a surrogate pair whole.
+  if (!t.isEmpty() && t.back().isHighSurrogate()) t.chop(1);
+  if (!wrapping) return t;
+  QString out;
+  int run = 0;
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    const QChar c = t[i];
+    out += c;
+    if (c.isSpace() || c == QChar(0x200B) || c == QChar::LineSeparator) {
+      run = 0;
+      continue;
+    }
+    if (c.isHighSurrogate()) continue;
+    if (++run >= kMaxUnbrokenRun && i + 1 < t.size() && !t[i + 1].isSpace() && !t[i + 1].isMark()) {
+      out += QChar(0x200B);
+      run = 0;
+    }
+  }
+  return out;
 }
 
 Size Label::measureText(const QString &text, const QFont &font, double maxWidth) {

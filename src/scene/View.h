@@ -206,6 +206,15 @@ class Label : public View {
   // broken at word boundaries; unlimited height).
   static Size measureText(const QString &text, const QFont &font, double maxWidth);
 
+  // The text as it is laid out. Laying out costs with the text's length, and
+  // wrapping an unbroken run with the square of the run's length, so no more
+  // than kMaxLaidOutCharacters are laid out (more never fit a frame), and
+  // when `wrapping`, a run longer than kMaxUnbrokenRun characters gets an
+  // invisible break opportunity (U+200B) after every kMaxUnbrokenRun.
+  static constexpr int kMaxLaidOutCharacters = 4096;
+  static constexpr int kMaxUnbrokenRun = 32;
+  static QString textForLayout(const QString &text, bool wrapping);
+
  protected:
   void drawContent(QPainter &painter) const override;
   bool hasContent() const override;

@@ -12,68 +12,61 @@
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
-void registerTheme_BreakingNewsTheme() {
-  ThemeManager::registerTheme(11, [](auto engine, auto frame, auto state) {
-    return ThemeBase::create<BreakingNewsTheme>(engine, frame, state);
-  });
+ThemeRecord themeRecord_BreakingNewsTheme() {
+  return {11, "Breaking News", "ti_breaking", &ThemeBase::create<BreakingNewsTheme>};
 }
 
-void BreakingNewsTheme::populateParameters() {
-  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Bkg Image", kBkgImage, "BreakingNews.png", true, true, 0.5625f));
-  add(makeColourParameter("Background Colours", kBackgroundColours,
-                          Colour{0.030303f, 0.027548f, 0.024242f, 1}, true, true));
-  add(makeNumberParameter("Bkg Image Blur", kBkgImageBlur, 1, 1, 60));
-  // Re-blurring the pictures is expensive: the slider reports on release.
-  parameters.back()->hints.callbackOnRelease = true;
-  add(makeListNumberParameter("Bkg Image Transparency", kBkgImageTransparency, 0.74f, 0, 1));
-  add(makeSwitchParameter("Foreground Image Visible", kFgVisible, true));
-  parameters.back()->hints.nextSpaceMultiplier = 1;
-  // A negative ratio keeps a picked picture's own proportions.
-  add(makeImageParameter("Foreground Image", kFgImage, "BreakingNewsFG.png", true, true, -1));
-  add(makeListNumberParameter("Foreground Image X", kFgX, 168.55446f, -384, 384));
-  add(makeListNumberParameter("Foreground Image Y", kFgY, -32.950497f, -384, 384));
-  add(makeListNumberParameter("Foreground Image Size", kFgSize, 0.255776f, 0, 1));
-  add(makeNumberParameter("Foreground Image Shadow", kFgShadow, 15.907591f, 0, 20));
-  add(makeColourParameter("Text 1 Colour", kText1Colour, Colour{0.902223f, 0.933333f, 0.922586f, 1}, true,
-                          true));
-  add(makeListNumberParameter("Text 1 Opacity", kText1Opacity, 1, 0, 1));
-  add(makeListNumberParameter("Text 1 X Offset", kText1X, -204.0396f, -384, 384));
-  add(makeListNumberParameter("Text 1 Y Offset", kText1Y, -170.37624f, -216, 216));
-  add(makeListTextParameter("Text 1", kText1, "Breaking News!"));
-  add(makeListNumberParameter("Text 1 Size", kText1Size, 37.623764f, 0, 120));
-  add(makeFontParameter("Text 1 Font", kText1Font, "HelveticaNeue-Light"));
-  add(makeColourParameter("Text 2 Colour", kText2Colour, Colour{0.824597f, 0.85303f, 0.843208f, 1}, true,
-                          true));
-  add(makeListNumberParameter("Text 2 Opacity", kText2Opacity, 1, 0, 1));
-  add(makeListNumberParameter("Text 2 X Offset", kText2X, 287.68317f, -384, 384));
-  add(makeListNumberParameter("Text 2 Y Offset", kText2Y, 96.237625f, -216, 216));
-  add(makeListTextParameter("Text 2", kText2, "Photo: Tamsin Orrow"));
-  add(makeListNumberParameter("Text 2 Size", kText2Size, 12.871287f, 0, 120));
-  add(makeFontParameter("Text 2 Font", kText2Font, "HelveticaNeue-Light"));
-  parameters.back()->hints.nextSpaceMultiplier = 0.5f;
-  add(makeListTextParameter("Subtitles", kSubtitles, ""));
-  add(makeColourParameter("Subtitles Colour", kSubtitlesColour, Colour{1, 1, 1, 1}, false, false));
-  add(makeNumberParameter("Subtitles X", kSubtitlesX, 0, -384, 384));
-  add(makeNumberParameter("Subtitles Y", kSubtitlesY, 200, -216, 216));
-  add(makeNumberParameter("Subtitles Width", kSubtitlesWidth, 382.934f, 50, 768));
-  add(makeFontParameter("Subtitles Font", kSubtitlesFont, "DINAlternate-Bold"));
-  add(makeNumberParameter("Subtitles Font Size", kSubtitlesFontSize, 24, 14, 50));
-  add(makeSwitchParameter("Subtitles Bkg Autoresize", kSubtitlesBkgAutoresize, true));
-  add(makeColourParameter("Subtitles Bkg Colour", kSubtitlesBkgColour, Colour{0, 0, 0, 1}, false, false));
-  add(makeNumberParameter("Subtitles Bkg Transparency", kSubtitlesBkgTransparency, 0.4f, 0, 1));
-  add(makeColourParameter("Wave Colour", kWaveColour, Colour{0.767475f, 0.793939f, 0.784797f, 1}, true,
-                          true));
-  add(makeListNumberParameter("Wave Opacity", kWaveOpacity, 1, 0, 1));
-  add(makeListNumberParameter("Wave Sensitivity", kWaveSensitivity, 1.292079f, 0, 3));
-  add(makeListNumberParameter("Wave Line Thickness", kWaveLineThickness, 1.762376f, 1, 8));
-  parameters.back()->hints.nextSpaceMultiplier = 0.5f;
-  add(makeSwitchParameter("Wave Smoothing", kWaveSmoothing, false));
-  add(makeSwitchParameter("Wave Draw Ups", kWaveDrawUps, true));
-  add(makeSwitchParameter("Wave Draw Downs", kWaveDrawDowns, true));
-  add(makeListNumberParameter("Wave X", kWaveX, -204.0396f, -384, 384));
-  add(makeListNumberParameter("Wave Y", kWaveY, 8.554456f, -216, 216));
-  add(makeListNumberParameter("Wave Width", kWaveWidth, 0.334983f, 0, 1));
+ParameterTable BreakingNewsTheme::parameterTable() const {
+  return withBackdrop(
+      {.picture = "BreakingNews.png",
+       .background = {0.030303f, 0.027548f, 0.024242f, 1},
+       .transparency = 0.74f,
+       .imagesName = "Bkg Image",
+       .blurName = "Bkg Image Blur",
+       .transparencyName = "Bkg Image Transparency"},
+      {
+          switchRow(kFgVisible, "Foreground Image Visible", true, {.spaceAfter = 1}),
+          pictureRow(kFgImage, "Foreground Image", "BreakingNewsFG.png", {.list = true, .aspectRatio = -1}),
+          numberRow(kFgX, "Foreground Image X", 168.55446f, -384, 384, {.list = true}),
+          numberRow(kFgY, "Foreground Image Y", -32.950497f, -384, 384, {.list = true}),
+          numberRow(kFgSize, "Foreground Image Size", 0.255776f, 0, 1, {.list = true}),
+          numberRow(kFgShadow, "Foreground Image Shadow", 15.907591f, 0, 20),
+          colourRow(kText1Colour, "Text 1 Colour", {0.902223f, 0.933333f, 0.922586f, 1}, {.list = true}),
+          numberRow(kText1Opacity, "Text 1 Opacity", 1, 0, 1, {.list = true}),
+          numberRow(kText1X, "Text 1 X Offset", -204.0396f, -384, 384, {.list = true}),
+          numberRow(kText1Y, "Text 1 Y Offset", -170.37624f, -216, 216, {.list = true}),
+          textRow(kText1, "Text 1", "Breaking News!", {.list = true}),
+          numberRow(kText1Size, "Text 1 Size", 37.623764f, 0, 120, {.list = true}),
+          fontRow(kText1Font, "Text 1 Font", "HelveticaNeue-Light"),
+          colourRow(kText2Colour, "Text 2 Colour", {0.824597f, 0.85303f, 0.843208f, 1}, {.list = true}),
+          numberRow(kText2Opacity, "Text 2 Opacity", 1, 0, 1, {.list = true}),
+          numberRow(kText2X, "Text 2 X Offset", 287.68317f, -384, 384, {.list = true}),
+          numberRow(kText2Y, "Text 2 Y Offset", 96.237625f, -216, 216, {.list = true}),
+          textRow(kText2, "Text 2", "Photo: Tamsin Orrow", {.list = true}),
+          numberRow(kText2Size, "Text 2 Size", 12.871287f, 0, 120, {.list = true}),
+          fontRow(kText2Font, "Text 2 Font", "HelveticaNeue-Light", {.spaceAfter = 0.5f}),
+          textRow(kSubtitles, "Subtitles", "", {.list = true}),
+          colourRow(kSubtitlesColour, "Subtitles Colour", {1, 1, 1, 1}),
+          numberRow(kSubtitlesX, "Subtitles X", 0, -384, 384),
+          numberRow(kSubtitlesY, "Subtitles Y", 200, -216, 216),
+          numberRow(kSubtitlesWidth, "Subtitles Width", 382.934f, 50, 768),
+          fontRow(kSubtitlesFont, "Subtitles Font", "DINAlternate-Bold"),
+          numberRow(kSubtitlesFontSize, "Subtitles Font Size", 24, 14, 50),
+          switchRow(kSubtitlesBkgAutoresize, "Subtitles Bkg Autoresize", true),
+          colourRow(kSubtitlesBkgColour, "Subtitles Bkg Colour", {0, 0, 0, 1}),
+          numberRow(kSubtitlesBkgTransparency, "Subtitles Bkg Transparency", 0.4f, 0, 1),
+          colourRow(kWaveColour, "Wave Colour", {0.767475f, 0.793939f, 0.784797f, 1}, {.list = true}),
+          numberRow(kWaveOpacity, "Wave Opacity", 1, 0, 1, {.list = true}),
+          numberRow(kWaveSensitivity, "Wave Sensitivity", 1.292079f, 0, 3, {.list = true}),
+          numberRow(kWaveLineThickness, "Wave Line Thickness", 1.762376f, 1, 8,
+                    {.list = true, .spaceAfter = 0.5f}),
+          switchRow(kWaveSmoothing, "Wave Smoothing", false),
+          switchRow(kWaveDrawUps, "Wave Draw Ups", true),
+          switchRow(kWaveDrawDowns, "Wave Draw Downs", true),
+          numberRow(kWaveX, "Wave X", -204.0396f, -384, 384, {.list = true}),
+          numberRow(kWaveY, "Wave Y", 8.554456f, -216, 216, {.list = true}),
+          numberRow(kWaveWidth, "Wave Width", 0.334983f, 0, 1, {.list = true}),
+      });
 }
 
 // --- scene
@@ -82,12 +75,7 @@ void BreakingNewsTheme::initScene() {
   const Rect b = bounds();
   multiplier_ = static_cast<float>(b.width / 768.0);
 
-  backdrop_.attach(*this, b);
-  background_ = std::make_shared<scene::View>(b);
-  background_->setOpaque(false);
-  addSubview(background_);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
-  addSubview(graphicsContainer_);
+  addBackdropLayers();
   fgImageView_ = std::make_shared<ForegroundView>(b);
   fgImageView_->setContentMode(scene::ContentMode::ScaleToFill);
   fgImageView_->setClipsToBounds(false);
@@ -117,11 +105,10 @@ void BreakingNewsTheme::setFrame(const Rect &frame) {
 }
 
 void BreakingNewsTheme::layoutScene() {
+  BackdropTheme::layoutScene();
   const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(fgImageView_), scene::ViewPtr(subtitle_),
-                                  scene::ViewPtr(graphicsContainer_)})
+  for (const scene::ViewPtr &v : {scene::ViewPtr(fgImageView_), scene::ViewPtr(subtitle_)})
     if (v) v->setFrame(b);
-  backdrop_.setFrame(b);
   // The strip lays itself out at its next setText.
   subtitleKey_.reset();
 }
@@ -131,10 +118,6 @@ void BreakingNewsTheme::reset() {
 }
 
 // --- pictures
-
-void BreakingNewsTheme::updateImageCache() {
-  backdrop_.writeCopies(*parameters[kBkgImage], number(kBkgImageBlur) * multiplier_);
-}
 
 QImage BreakingNewsTheme::foregroundPicture(const QString &name) {
   auto it = fgPictures_.find(name);
@@ -148,25 +131,15 @@ QImage BreakingNewsTheme::foregroundPicture(const QString &name) {
 }
 
 void BreakingNewsTheme::imageChangedAtParamIndex(int index) {
-  if (index == kBkgImage) {
-    backdrop_.forget();
-    updateImageCache();
-    return;
-  }
+  if (index == kImages) return BackdropTheme::imageChangedAtParamIndex(index);
   // A picked picture may reuse the name of the one it replaces.
   fgPictures_.clear();
   syncFGImage();
 }
 
-void BreakingNewsTheme::setParameterValue(const std::optional<Value> &value, int index) {
-  ThemeBase::setParameterValue(value, index);
+void BreakingNewsTheme::parameterChanged(int index) {
+  BackdropTheme::parameterChanged(index);
   updateTexts();
-  // A new picture has already rebuilt the copies (imageChangedAtParamIndex);
-  // a new blur radius needs them rebuilt here.
-  if (index == kBkgImageBlur) updateImageCache();
-  if (index == kBkgImage || index == kBkgImageBlur) backdrop_.reload();
-  auto e = engine();
-  drawForTime(e ? e->getPosition() : 0.0f);
 }
 
 void BreakingNewsTheme::syncFGImage() {
@@ -372,7 +345,7 @@ void BreakingNewsTheme::drawForTime(float t) {
   if (m2 != multiplier_) multiplier_ = m2;
   background_->setOpaque(false);
   // The veil's alpha is taken at the previous frame's time.
-  background_->setAlpha(1 - timelineValue(kBkgImageTransparency, lastTime_, Easing::Linear));
+  background_->setAlpha(1 - timelineValue(kImageTransparency, lastTime_, Easing::Linear));
 
   auto e = engine();
   if (!e) return;
@@ -385,7 +358,7 @@ void BreakingNewsTheme::drawForTime(float t) {
   // Background pictures: the blurred copies are read only when the name
   // shown changes; the one reached fades in over the one left, and both
   // breathe about the frame's centre.
-  backdrop_.update(timelinePosition(kBkgImage, t), pictureZoom(t), b);
+  backdrop_.update(timelinePosition(kImages, t), pictureZoom(t), b);
 
   updateTexts();
 
@@ -402,7 +375,7 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
   const float WW = timelineValue(kWaveWidth, lastTime_, Easing::Linear);
   const float X0 = timelineValue(kWaveX, lastTime_, Easing::Linear) * m,
               Y0 = timelineValue(kWaveY, lastTime_, Easing::Linear) * m;
-  const float decay = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
+  const float decay = keptPerFrame(switchOn(kWaveSmoothing) ? 0.9f : 0.7f);
 
   const double W = bounds().width, H = bounds().height;
   const double frameWidth = frame().width;

@@ -13,18 +13,14 @@
 #include <optional>
 
 #include "scene/View.h"
-#include "themes/framework/BlurredBackdrop.h"
+#include "themes/framework/BackdropTheme.h"
 #include "themes/framework/CrossFadeLabel.h"
 #include "themes/framework/SubtitlePlate.h"
-#include "themes/framework/ThemeBase.h"
 
-class BreakingNewsTheme : public ThemeBase {
+class BreakingNewsTheme : public BackdropTheme {
  public:
+  // After the backdrop block (0-3).
   enum Param {
-    kBkgImage = 0,
-    kBackgroundColours = 1,
-    kBkgImageBlur = 2,
-    kBkgImageTransparency = 3,
     kFgVisible = 4,
     kFgImage = 5,
     kFgX = 6,
@@ -104,7 +100,7 @@ class BreakingNewsTheme : public ThemeBase {
   static constexpr int kBars = 512;
   static constexpr int kSamples = 1536;  // three samples per bar, the first one read
 
-  void populateParameters() override;
+  ParameterTable parameterTable() const override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
   void layoutScene() override;
@@ -112,15 +108,12 @@ class BreakingNewsTheme : public ThemeBase {
   // preview showed last.
   void reset() override;
   void drawForTime(float t) override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
+  void parameterChanged(int index) override;
   void imageChangedAtParamIndex(int index) override;
 
   // Fonts, frames, colours and texts of the two text lines and the caption
   // strip for lastTime.
   void updateTexts();
-  // Writes the blurred copies of the background pictures for the blur
-  // setting.
-  void updateImageCache();
   // Takes the foreground picture from the parameter's own value and sets up
   // its shadow, then places it for lastTime.
   void syncFGImage();
@@ -136,26 +129,20 @@ class BreakingNewsTheme : public ThemeBase {
   int drawnBars() const { return drawnBars_; }
   // The foreground picture as decoded, before it is scaled for display.
   const QImage &foregroundImage() const { return fgImage_; }
-  // The backdrop pictures (names and blurred copies) in use.
-  const BlurredBackdrop &backdrop() const { return backdrop_; }
   // The song time of the last drawn frame.
   float lastDrawnTime() const { return lastTime_; }
 
  private:
   float lastTime_ = 0;
-  float multiplier_ = 1;  // bounds width / 768
   // Decaying peak of the waveform at each bar position.
   std::array<float, 1024> fftValues_{};
   std::array<Point, 1024> upperPositions_{};
   std::array<Point, 1024> lowerPositions_{};
   int drawnBars_ = 0;
 
-  BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
   QImage fgImage_;
   QImage graphics_;
 
-  scene::ViewPtr background_;
-  std::shared_ptr<scene::ImageView> graphicsContainer_;
   std::shared_ptr<ForegroundView> fgImageView_;
   CrossFadeLabelPtr text1_, text2_;
   SubtitlePlatePtr subtitle_;

@@ -7,35 +7,31 @@
 #include "scene/Fonts.h"
 #include "themes/framework/ThemeManager.h"
 
-void registerTheme_BulgerTheme() {
-  ThemeManager::registerTheme(8, [](auto engine, auto frame, auto state) {
-    return ThemeBase::create<BulgerTheme>(engine, frame, state);
-  });
+ThemeRecord themeRecord_BulgerTheme() {
+  return {8, "Bulger", "ti_bulger", &ThemeBase::create<BulgerTheme>};
 }
 
-void BulgerTheme::populateParameters() {
-  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Image", kImage, "Bulge.png", false, false, 0.5625f));
-  parameters.back()->hints.nextSpaceMultiplier = 1;
-  add(makeColourParameter("Text Colour", kTextColour, Colour{0.767475f, 0.793939f, 0.784797f, 1}, true,
-                          true));
-  add(makeListNumberParameter("Text Opacity", kTextOpacity, 1, 0, 1));
-  add(makeListNumberParameter("Lens 1 Sensitivity", kLens1Sensitivity, 0.374587f, 0, 1));
-  add(makeListNumberParameter("Lens 1 X Offset", kLens1X, 0.349835f, 0, 1));
-  add(makeListNumberParameter("Lens 1 Y Offset", kLens1Y, 0.417492f, 0, 1));
-  add(makeListNumberParameter("Lens 1 Scaling", kLens1Scaling, 0.113861f, 0, 1));
-  parameters.back()->hints.nextSpaceMultiplier = 1;
-  add(makeListNumberParameter("Lens 1 Radius", kLens1Radius, 0.059406f, 0, 1));
-  add(makeListNumberParameter("Lens 2 Sensitivity", kLens2Sensitivity, 0.514852f, 0, 1));
-  add(makeListNumberParameter("Lens 2 X Offset", kLens2X, 0.580858f, 0, 1));
-  add(makeListNumberParameter("Lens 2 Y Offset", kLens2Y, 0.39934f, 0, 1));
-  add(makeListNumberParameter("Lens 2 Scaling", kLens2Scaling, 0.148515f, 0, 1));
-  add(makeListNumberParameter("Lens 2 Radius", kLens2Radius, 0.056106f, 0, 1));
-  add(makeListNumberParameter("Text X Offset", kTextX, -173.62376f, -384, 384));
-  add(makeListNumberParameter("Text Y Offset", kTextY, 0, -216, 216));
-  add(makeListTextParameter("Text", kText, "Bulger"));
-  add(makeListNumberParameter("Text Size", kTextSize, 18.217821f, 0, 120));
-  add(makeFontParameter("Text Font", kTextFont, "AvenirNextCondensed-Bold"));
+ParameterTable BulgerTheme::parameterTable() const {
+  return {
+      pictureRow(kImage, "Image", "Bulge.png", {.spaceAfter = 1}),
+      colourRow(kTextColour, "Text Colour", {0.767475f, 0.793939f, 0.784797f, 1}, {.list = true}),
+      numberRow(kTextOpacity, "Text Opacity", 1, 0, 1, {.list = true}),
+      numberRow(kLens1Sensitivity, "Lens 1 Sensitivity", 0.374587f, 0, 1, {.list = true}),
+      numberRow(kLens1X, "Lens 1 X Offset", 0.349835f, 0, 1, {.list = true}),
+      numberRow(kLens1Y, "Lens 1 Y Offset", 0.417492f, 0, 1, {.list = true}),
+      numberRow(kLens1Scaling, "Lens 1 Scaling", 0.113861f, 0, 1, {.list = true, .spaceAfter = 1}),
+      numberRow(kLens1Radius, "Lens 1 Radius", 0.059406f, 0, 1, {.list = true}),
+      numberRow(kLens2Sensitivity, "Lens 2 Sensitivity", 0.514852f, 0, 1, {.list = true}),
+      numberRow(kLens2X, "Lens 2 X Offset", 0.580858f, 0, 1, {.list = true}),
+      numberRow(kLens2Y, "Lens 2 Y Offset", 0.39934f, 0, 1, {.list = true}),
+      numberRow(kLens2Scaling, "Lens 2 Scaling", 0.148515f, 0, 1, {.list = true}),
+      numberRow(kLens2Radius, "Lens 2 Radius", 0.056106f, 0, 1, {.list = true}),
+      numberRow(kTextX, "Text X Offset", -173.62376f, -384, 384, {.list = true}),
+      numberRow(kTextY, "Text Y Offset", 0, -216, 216, {.list = true}),
+      textRow(kText, "Text", "Bulger", {.list = true}),
+      numberRow(kTextSize, "Text Size", 18.217821f, 0, 120, {.list = true}),
+      fontRow(kTextFont, "Text Font", "AvenirNextCondensed-Bold"),
+  };
 }
 
 void BulgerTheme::initScene() {
@@ -77,14 +73,22 @@ void BulgerTheme::loadPicture() {
   working_ = QImage();
 }
 
-const QImage &BulgerTheme::workingPicture(int width) {
+const QImage &BulgerTheme::workingPicture(int width, int frameHeight) {
   if (currentImage_.isNull() || width <= 0) {
     working_ = QImage();
     return working_;
   }
-  const int height =
-      std::max(1, static_cast<int>(std::lround(static_cast<double>(width) * currentImage_.height() /
-                                               currentImage_.width())));
+  const double aspect = static_cast<double>(currentImage_.height()) / currentImage_.width();
+  int height = std::max(1, static_cast<int>(std::lround(width * aspect)));
+  // The picture ends squeezed into the frame; a tall one is kept at most
+  // kMaxWorkingHeights frames high (the lenses keep its proportions), so a
+  // narrow picture never becomes a bitmap many frames large.
+  const int tallest = std::max(1, frameHeight) * kMaxWorkingHeights;
+  workingAspect_ = 0;
+  if (height > tallest) {
+    height = tallest;
+    workingAspect_ = static_cast<float>(aspect);
+  }
   if (working_.width() != width || working_.height() != height)
     working_ = scene::toFilterFormat(
         currentImage_.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -98,12 +102,6 @@ void BulgerTheme::reset() {
 
 void BulgerTheme::imageChangedAtParamIndex(int index) {
   if (index == kImage) loadPicture();
-}
-
-void BulgerTheme::setParameterValue(const std::optional<Value> &value, int index) {
-  ThemeBase::setParameterValue(value, index);
-  auto e = engine();
-  drawForTime(e ? e->getPosition() : 0.0f);
 }
 
 void BulgerTheme::updateTexts() {
@@ -144,7 +142,7 @@ void BulgerTheme::drawForTime(float t) {
 
   // The level a thirtieth of a second ahead, half-way smoothed.
   const float level = e->getRMSForTime(t + 0.033333335f);
-  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * 0.5f);
+  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * followPerFrame(0.5f));
 
   Lens &l1 = lenses_[0];
   l1.scale = timelineValue(kLens1Scaling, t) + 2 * timelineValue(kLens1Sensitivity, t) * lastRms_;
@@ -158,8 +156,9 @@ void BulgerTheme::drawForTime(float t) {
   l2.y = 1 - timelineValue(kLens2Y, t);
 
   QImage result;
-  const QImage &picture = workingPicture(W);
+  const QImage &picture = workingPicture(W, H);
   if (!picture.isNull()) {
+    shader_->setAspect(workingAspect_);
     shader_->setCenter(l1.x, l1.y);
     shader_->setRadius(l1.radius);
     shader_->setScale(l1.scale);

@@ -44,11 +44,10 @@ class BulgerTheme : public ThemeBase {
     float x = 0, y = 0, radius = 0, scale = 0;
   };
 
-  void populateParameters() override;
+  ParameterTable parameterTable() const override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
   void layoutScene() override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
   void imageChangedAtParamIndex(int index) override;
   // Lets the level start from silence, so an export begins the same whatever
   // the preview did before.
@@ -66,6 +65,10 @@ class BulgerTheme : public ThemeBase {
   const QImage &loadedPicture() const { return currentImage_; }
   // The lens filter as the last frame left it (set for pass 2).
   const scene::BulgeDistortionFilter &lensFilter() const { return *shader_; }
+  // The bitmap the lenses work on (the picture at the frame's width).
+  QSize workingPictureSize() const { return working_.size(); }
+  // How many frame heights the working bitmap may reach.
+  static constexpr int kMaxWorkingHeights = 2;
 
  private:
   float lastTime_ = 0;
@@ -82,11 +85,15 @@ class BulgerTheme : public ThemeBase {
 
   void loadPicture();
   // The picture scaled once to the width the lenses work at (the frame's
-  // width), keeping its own proportions so a lens stays round on it.
-  const QImage &workingPicture(int width);
+  // width), keeping its own proportions so a lens stays round on it, and at
+  // most kMaxWorkingHeights frame heights high.
+  const QImage &workingPicture(int width, int frameHeight);
 
   Lens lenses_[2];
   QImage working_;
+  // The picture's own height / width when the working picture is shorter
+  // than its proportions (0 otherwise).
+  float workingAspect_ = 0;
   QString fontName_;
   float fontSize_ = -1;
 };

@@ -12,27 +12,18 @@
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
-void registerTheme_Cover1Theme() {
-  ThemeManager::registerTheme(1, [](auto engine, auto frame, auto state) {
-    return ThemeBase::create<Cover1Theme>(engine, frame, state);
-  });
+ThemeRecord themeRecord_Cover1Theme() {
+  return {1, "Cover 1", "ti_cover1", &ThemeBase::create<Cover1Theme>};
 }
 
-void Cover1Theme::populateParameters() {
-  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Album Image", kAlbumImage, "Cover1.png", false, false, 0.5625f));
-  // Picked pictures are centre-cropped without the crop editor (and saved
-  // with their square companion, which the front square shows).
-  parameters.back()->cropInEditor = false;
-  add(makeColourParameter("Background Colour", kBackgroundColour, Colour{1, 1, 1, 1}, false, false));
-  add(makeNumberParameter("Background image Blur", kBackgroundBlur, 60, 1, 60));
-  parameters.back()->hints.callbackOnRelease = true;
-  add(makeNumberParameter("Background image Transparency", kBackgroundTransparency, 0.9f, 0, 1));
-  add(makeNumberParameter("Front image Size", kFrontImageSize, 0.8f, 0, 1));
-  add(makeNumberParameter("Wave Sensitivity", kWaveSensitivity, 1, 0, 3));
-  add(makeColourParameter("Wave Colour", kWaveColour, Colour{1, 1, 1, 1}, false, false));
-  add(makeSwitchParameter("Line mode", kLineMode, true));
-  add(makeSwitchParameter("Wave Smoothing", kWaveSmoothing, false));
+ParameterTable Cover1Theme::parameterTable() const {
+  return withCoverBlock({.picture = "Cover1.png", .blur = 60, .transparency = 0.9f, .frontSize = 0.8f},
+                        {
+                            numberRow(kWaveSensitivity, "Wave Sensitivity", 1, 0, 3),
+                            colourRow(kWaveColour, "Wave Colour", {1, 1, 1, 1}),
+                            switchRow(kLineMode, "Line mode", true),
+                            switchRow(kWaveSmoothing, "Wave Smoothing", false),
+                        });
 }
 
 void Cover1Theme::loadPictures() {
@@ -69,11 +60,8 @@ void Cover1Theme::layoutScene() {
     if (v) v->setFrame(b);
 }
 
-void Cover1Theme::setParameterValue(const std::optional<Value> &value, int index) {
-  ThemeBase::setParameterValue(value, index);
+void Cover1Theme::parameterChanged(int index) {
   if (index == kBackgroundBlur) loadPictures();
-  std::shared_ptr<AudioEngine> audio = engine();
-  drawForTime(audio ? audio->getPosition() : lastTime_);
 }
 
 void Cover1Theme::drawForTime(float t) {
@@ -90,7 +78,7 @@ void Cover1Theme::drawForTime(float t) {
 
   const float gain = number(kWaveSensitivity);
   const std::vector<float> spectrum = audio->getUnnormalisedFFTForTime(t);
-  const float decay = switchOn(kWaveSmoothing) ? 0.95f : 0.8f;
+  const float decay = keptPerFrame(switchOn(kWaveSmoothing) ? 0.95f : 0.8f);
   for (int i = 0; i < kBands; ++i) {
     const float x = static_cast<float>(static_cast<double>(static_cast<float>(i) / kBands) * 0.9 + 0.1);
     float v = std::pow(sampleSpectrum(spectrum, x), 0.4f);

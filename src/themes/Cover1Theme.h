@@ -18,10 +18,10 @@ class Cover1Theme : public CoverThemeBase {
   };
   static constexpr int kBands = 28;
 
-  void populateParameters() override;
+  ParameterTable parameterTable() const override;
   void initScene() override;
   void layoutScene() override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
+  void parameterChanged(int index) override;
   void drawForTime(float t) override;
 
  private:

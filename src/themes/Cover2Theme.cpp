@@ -15,10 +15,8 @@
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
-void registerTheme_Cover2Theme() {
-  ThemeManager::registerTheme(2, [](auto engine, auto frame, auto state) {
-    return ThemeBase::create<Cover2Theme>(engine, frame, state);
-  });
+ThemeRecord themeRecord_Cover2Theme() {
+  return {2, "Cover 2", "ti_cover2", &ThemeBase::create<Cover2Theme>};
 }
 
 namespace {
@@ -27,34 +25,28 @@ namespace {
 const char *const kQuadShadow = "quadshadow.png";
 }  // namespace
 
-void Cover2Theme::populateParameters() {
-  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Album Image", kAlbumImage, "Cover2.png", false, false, 0.5625f));
-  // Centre crop without the crop editor; the square companion is saved too.
-  parameters.back()->cropInEditor = false;
-  add(makeColourParameter("Background Colour", kBackgroundColour, Colour{1, 1, 1, 1}, false, false));
-  add(makeNumberParameter("Background image Blur", kBackgroundBlur, 55, 1, 60));
-  parameters.back()->hints.callbackOnRelease = true;
-  add(makeNumberParameter("Background image Transparency", kBackgroundTransparency, 0.7f, 0, 1));
-  add(makeNumberParameter("Front image Size", kFrontImageSize, 0.7f, 0, 1));
-  add(makeNumberParameter("Wave Sensitivity", kWaveSensitivity, 0.2f, 0, 0.6f));
-  add(makeColourParameter("Wave Colour 1", kWaveColour1, Colour{0.94f, 0.4f, 0.35f, 1}, false, false));
-  add(makeColourParameter("Wave Colour 2", kWaveColour2, Colour{1.0f, 0.98f, 0.43f, 1}, false, false));
-  add(makeColourParameter("Wave Colour 3", kWaveColour3, Colour{0.72f, 1.0f, 0.48f, 1}, false, false));
-  add(makeSwitchParameter("Wave Smoothing", kWaveSmoothing, false));
-  add(makeNumberParameter("Shadow Sensitivity", kShadowSensitivity, 0.45f, 0, 1));
-  add(makeSwitchParameter("Shadow Smoothing", kShadowSmoothing, true));
-  add(makeColourParameter("Shadow Colour", kShadowColour, Colour{1, 1, 1, 1}, false, false));
-  add(makeSwitchParameter("Text Divider", kTextDivider, false));
-  add(makeColourParameter("Text Colour", kTextColour, Colour{1, 1, 1, 1}, false, false));
-  add(makeNumberParameter("Title Offset", kTitleOffset, 0.1f, 0, 1));
-  add(makeNumberParameter("Composer Offset", kComposerOffset, 0, 0, 1));
-  add(makeTextParameter("Title Text", kTitle, "Cover 2"));
-  add(makeNumberParameter("Title Textsize", kTitleSize, 0.6f, 0, 1));
-  add(makeTextParameter("Composer Text", kComposer, "Brannholt"));
-  add(makeNumberParameter("Composer Textsize", kComposerSize, 0.35f, 0, 1));
-  add(makeFontParameter("Title Font", kTitleFont, "AvenirNext-Bold"));
-  add(makeFontParameter("Composer Font", kComposerFont, "AvenirNext-Bold"));
+ParameterTable Cover2Theme::parameterTable() const {
+  return withCoverBlock({.picture = "Cover2.png", .blur = 55, .transparency = 0.7f, .frontSize = 0.7f},
+                        {
+                            numberRow(kWaveSensitivity, "Wave Sensitivity", 0.2f, 0, 0.6f),
+                            colourRow(kWaveColour1, "Wave Colour 1", {0.94f, 0.4f, 0.35f, 1}),
+                            colourRow(kWaveColour2, "Wave Colour 2", {1.0f, 0.98f, 0.43f, 1}),
+                            colourRow(kWaveColour3, "Wave Colour 3", {0.72f, 1.0f, 0.48f, 1}),
+                            switchRow(kWaveSmoothing, "Wave Smoothing", false),
+                            numberRow(kShadowSensitivity, "Shadow Sensitivity", 0.45f, 0, 1),
+                            switchRow(kShadowSmoothing, "Shadow Smoothing", true),
+                            colourRow(kShadowColour, "Shadow Colour", {1, 1, 1, 1}),
+                            switchRow(kTextDivider, "Text Divider", false),
+                            colourRow(kTextColour, "Text Colour", {1, 1, 1, 1}),
+                            numberRow(kTitleOffset, "Title Offset", 0.1f, 0, 1),
+                            numberRow(kComposerOffset, "Composer Offset", 0, 0, 1),
+                            textRow(kTitle, "Title Text", "Cover 2"),
+                            numberRow(kTitleSize, "Title Textsize", 0.6f, 0, 1),
+                            textRow(kComposer, "Composer Text", "Brannholt"),
+                            numberRow(kComposerSize, "Composer Textsize", 0.35f, 0, 1),
+                            fontRow(kTitleFont, "Title Font", "AvenirNext-Bold"),
+                            fontRow(kComposerFont, "Composer Font", "AvenirNext-Bold"),
+                        });
 }
 
 void Cover2Theme::reblur() {
@@ -152,8 +144,7 @@ void Cover2Theme::updateTexts() {
   text2_->setTextColor(colour(kTextColour));
 }
 
-void Cover2Theme::setParameterValue(const std::optional<Value> &value, int index) {
-  ThemeBase::setParameterValue(value, index);
+void Cover2Theme::parameterChanged(int index) {
   if (index == kBackgroundBlur) {
     const std::optional<QString> name = getParameterWithIndex(kAlbumImage)->valueString;
     albumImage_ = squarePicture(name);
@@ -162,8 +153,6 @@ void Cover2Theme::setParameterValue(const std::optional<Value> &value, int index
   }
   if (index >= kWaveSensitivity && index <= kWaveColour3) createGradient();
   if (index == kShadowColour && quadShadowView_) quadShadowView_->setTintColor(colour(kShadowColour));
-  std::shared_ptr<AudioEngine> audio = engine();
-  drawForTime(audio ? audio->getPosition() : lastTime_);
 }
 
 void Cover2Theme::drawForTime(float t) {
@@ -178,9 +167,9 @@ void Cover2Theme::drawForTime(float t) {
   const Rect square = placePictures(t);
 
   // The glow swells at once with the loudness and falls by a fixed step per
-  // frame.
+  // 30 fps frame.
   const float r = audio->getRMSForTime(t);
-  const float k = switchOn(kShadowSmoothing) ? -0.01f : -0.05f;
+  const float k = (switchOn(kShadowSmoothing) ? -0.01f : -0.05f) * frameSteps();
   currentRms_ = std::max(r, currentRms_ + k);
   const float e = number(kShadowSensitivity) * currentRms_;
   quadShadowView_->setAlpha(std::pow(std::max(e, 0.0f), 0.8f));
@@ -195,7 +184,7 @@ void Cover2Theme::drawForTime(float t) {
   const float g = number(kWaveSensitivity);
   const std::vector<float> spectrum = audio->getUnnormalisedFFTForTime(t);
   const int N = static_cast<int>(std::min<size_t>(spectrum.size(), fftValues_.size()));
-  const float decay = switchOn(kWaveSmoothing) ? 0.95f : 0.8f;
+  const float decay = keptPerFrame(switchOn(kWaveSmoothing) ? 0.95f : 0.8f);
   for (int i = 0; i < N; ++i) {
     const float p = static_cast<float>(N - 1 - i) / static_cast<float>(N);
     const float v = sampleSpectrum(spectrum, p);

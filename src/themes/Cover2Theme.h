@@ -31,11 +31,11 @@ class Cover2Theme : public CoverThemeBase {
     kComposerFont = 22,
   };
 
-  void populateParameters() override;
+  ParameterTable parameterTable() const override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
   void layoutScene() override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
+  void parameterChanged(int index) override;
   void drawForTime(float t) override;
 
   // The bar gradient over the bounds (sensitivity and the three wave colours)

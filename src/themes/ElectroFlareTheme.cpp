@@ -9,10 +9,8 @@
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
-void registerTheme_ElectroFlareTheme() {
-  ThemeManager::registerTheme(6, [](auto engine, auto frame, auto state) {
-    return ThemeBase::create<ElectroFlareTheme>(engine, frame, state);
-  });
+ThemeRecord themeRecord_ElectroFlareTheme() {
+  return {6, "Electro Flare", "ti_electroflare", &ThemeBase::create<ElectroFlareTheme>};
 }
 
 namespace {
@@ -33,39 +31,34 @@ float signedPow(float v, float e) {
 }
 }  // namespace
 
-void ElectroFlareTheme::populateParameters() {
-  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Images", kImages, "Space.png", true, true, 0.5625f));
-  add(makeColourParameter("Background Colours", kBackgroundColours, Colour{0.298485f, 0.229846f, 0.1307f, 1},
-                          true, true));
-  add(makeNumberParameter("Image Blur", kImageBlur, 1, 1, 60));
-  parameters.back()->hints.callbackOnRelease = true;
-  add(makeListNumberParameter("Image Transparency", kImageTransparency, 0.65f, 0, 1));
-  add(makeColourParameter("Probe Colours", kProbeColours, Colour{1, 0.6f, 0.1f, 1}, true, true));
-  parameters.back()->hints.nextSpaceMultiplier = 0.5f;
-  add(makeSwitchParameter("Probe Center Sync", kProbeCenterSync, true));
-  add(makeSwitchParameter("Probe Tail Opacity Fade", kProbeTailOpacityFade, true));
-  add(makeSwitchParameter("Probe Tail Thickness Fade", kProbeTailThicknessFade, true));
-  add(makeListNumberParameter("Probe Tail Length", kProbeTailLength, 470, 8, 1024));
-  add(makeListNumberParameter("Probe Screen Memory", kProbeScreenMemory, 0.9f, 0, 0.9f));
-  add(makeListNumberParameter("Probe Scale X", kProbeScaleX, 0.356436f, 0, 8));
-  add(makeListNumberParameter("Probe Scale Y", kProbeScaleY, 1.148515f, 0, 8));
-  add(makeListNumberParameter("Probe Phase Offset", kProbePhaseOffset, 0.29868f, 0, 1));
-  add(makeListNumberParameter("Probe Phase Dist", kProbePhaseDist, 0.35f, 0, 0.9f));
-  add(makeListNumberParameter("Probe LP Filter", kProbeLowPass, 0.39769f, 0, 1));
-  add(makeListNumberParameter("Probe Line Thickness", kProbeLineThickness, 0.5f, 0.3f, 2));
-  add(makeListNumberParameter("Zoom Amount X", kZoomAmountX, 30, -30, 30));
-  add(makeListNumberParameter("Zoom Amount Y", kZoomAmountY, -27.722773f, -30, 30));
-  add(makeFontParameter("Font", kFont, "Futura-Medium"));
-  parameters.back()->hints.nextSpaceMultiplier = 1;
-  add(makeColourParameter("Text 1 Colours", kText1Colours, Colour{0.8f, 0.8f, 0.8f, 1}, true, true));
-  add(makeColourParameter("Text 2 Colours", kText2Colours, Colour{0.31f, 0.31f, 0.31f, 1}, true, true));
-  add(makeListTextParameter("Text 1", kText1, "Electro Flare"));
-  add(makeListNumberParameter("Text 1 size", kText1Size, 0.3f, 0, 1));
-  add(makeListTextParameter("Text 2", kText2, "BRANNH"));
-  add(makeListNumberParameter("Text 2 size", kText2Size, 0.194719f, 0, 1));
-  add(makeListNumberParameter("Text 1 Offset", kText1Offset, 0.168317f, 0, 1));
-  add(makeListNumberParameter("Text 2 Offset", kText2Offset, 0.914191f, 0, 1));
+ParameterTable ElectroFlareTheme::parameterTable() const {
+  return withBackdrop(
+      {.picture = "Space.png", .background = {0.298485f, 0.229846f, 0.1307f, 1}, .transparency = 0.65f},
+      {
+          colourRow(kProbeColours, "Probe Colours", {1, 0.6f, 0.1f, 1}, {.list = true, .spaceAfter = 0.5f}),
+          switchRow(kProbeCenterSync, "Probe Center Sync", true),
+          switchRow(kProbeTailOpacityFade, "Probe Tail Opacity Fade", true),
+          switchRow(kProbeTailThicknessFade, "Probe Tail Thickness Fade", true),
+          numberRow(kProbeTailLength, "Probe Tail Length", 470, 8, 1024, {.list = true}),
+          numberRow(kProbeScreenMemory, "Probe Screen Memory", 0.9f, 0, 0.9f, {.list = true}),
+          numberRow(kProbeScaleX, "Probe Scale X", 0.356436f, 0, 8, {.list = true}),
+          numberRow(kProbeScaleY, "Probe Scale Y", 1.148515f, 0, 8, {.list = true}),
+          numberRow(kProbePhaseOffset, "Probe Phase Offset", 0.29868f, 0, 1, {.list = true}),
+          numberRow(kProbePhaseDist, "Probe Phase Dist", 0.35f, 0, 0.9f, {.list = true}),
+          numberRow(kProbeLowPass, "Probe LP Filter", 0.39769f, 0, 1, {.list = true}),
+          numberRow(kProbeLineThickness, "Probe Line Thickness", 0.5f, 0.3f, 2, {.list = true}),
+          numberRow(kZoomAmountX, "Zoom Amount X", 30, -30, 30, {.list = true}),
+          numberRow(kZoomAmountY, "Zoom Amount Y", -27.722773f, -30, 30, {.list = true}),
+          fontRow(kFont, "Font", "Futura-Medium", {.spaceAfter = 1}),
+          colourRow(kText1Colours, "Text 1 Colours", {0.8f, 0.8f, 0.8f, 1}, {.list = true}),
+          colourRow(kText2Colours, "Text 2 Colours", {0.31f, 0.31f, 0.31f, 1}, {.list = true}),
+          textRow(kText1, "Text 1", "Electro Flare", {.list = true}),
+          numberRow(kText1Size, "Text 1 size", 0.3f, 0, 1, {.list = true}),
+          textRow(kText2, "Text 2", "BRANNH", {.list = true}),
+          numberRow(kText2Size, "Text 2 size", 0.194719f, 0, 1, {.list = true}),
+          numberRow(kText1Offset, "Text 1 Offset", 0.168317f, 0, 1, {.list = true}),
+          numberRow(kText2Offset, "Text 2 Offset", 0.914191f, 0, 1, {.list = true}),
+      });
 }
 
 void ElectroFlareTheme::initScene() {
@@ -75,16 +68,13 @@ void ElectroFlareTheme::initScene() {
   lastTime_ = 0;
 
   const Rect b = bounds();
-  backdrop_.attach(*this, b);
-  background_ = std::make_shared<scene::View>(b);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  addBackdropLayers();
   drawingLabel1_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
   drawingLabel2_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
   drawingLabel1_->setTextAlignment(scene::TextAlignmentCenter);
   drawingLabel2_->setTextAlignment(scene::TextAlignmentCenter);
-  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_),
-                                  scene::ViewPtr(drawingLabel1_), scene::ViewPtr(drawingLabel2_)})
-    addSubview(v);
+  addSubview(drawingLabel1_);
+  addSubview(drawingLabel2_);
 
   updateImageCache();
   layoutScene();
@@ -99,31 +89,6 @@ void ElectroFlareTheme::reset() {
 void ElectroFlareTheme::setFrame(const Rect &frame) {
   ThemeBase::setFrame(frame);
   layoutScene();
-}
-
-void ElectroFlareTheme::layoutScene() {
-  const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_)})
-    if (v) v->setFrame(b);
-  backdrop_.setFrame(b);
-}
-
-void ElectroFlareTheme::setParameterValue(const std::optional<Value> &value, int index) {
-  ThemeBase::setParameterValue(value, index);
-  // A new picture already rebuilt the copies through imageChangedAtParamIndex;
-  // the blur radius needs them rebuilt here.
-  if (index == kImageBlur) updateImageCache();
-  if (index == kImages || index == kImageBlur) backdrop_.reload();
-  drawForTime(lastTime_);
-}
-
-void ElectroFlareTheme::imageChangedAtParamIndex(int) {
-  backdrop_.forget();
-  updateImageCache();
-}
-
-void ElectroFlareTheme::updateImageCache() {
-  backdrop_.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier_);
 }
 
 void ElectroFlareTheme::layoutText(CrossFadeLabel &label, int sizeParam, int offsetParam, int textParam,
@@ -183,15 +148,22 @@ void ElectroFlareTheme::drawForTime(float t) {
 
     // Afterglow: the previous frame, faded by the memory and stretched by the
     // zoom amounts; recursive, so older frames fade and smear further.
+    // Tuned per 30 fps frame: at 60 fps each frame keeps the square root of
+    // the memory and stretches half as far, and the probe is added more
+    // faintly, so a steady probe's glow adds up to the same brightness.
+    const float kept = std::min(memory, 1.0f);
     if (memory > 0 && !graphics_.isNull()) {
       const double gw = graphics_.width(), gh = graphics_.height();
-      painter.setOpacity(std::min(memory, 1.0f));
-      painter.drawImage(QRectF(-zoomX * m, -zoomY * m, gw + 2 * zoomX * m, gh + 2 * zoomY * m), graphics_);
-      painter.setOpacity(1);
+      const float zx = zoomX * frameSteps(), zy = zoomY * frameSteps();
+      painter.setOpacity(keptPerFrame(kept));
+      painter.drawImage(QRectF(-zx * m, -zy * m, gw + 2 * zx * m, gh + 2 * zy * m), graphics_);
     }
+    painter.setOpacity(kept <= 0 ? 1.0f : kept < 1 ? (1 - keptPerFrame(kept)) / (1 - kept) : frameSteps());
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
 
-    const float cx = W / 2, cy = H / 2;
+    // The probe's reach is half the shorter side: the height of a wide
+    // frame, the width of an upright one.
+    const float cx = W / 2, cy = H / 2, reach = std::min(cx, cy);
     if (sync) lastX_ = lastY_ = 0;
     if (L >= 1) {
       const float k = lp * 0.9999f + 0.0001f;
@@ -211,7 +183,7 @@ void ElectroFlareTheme::drawForTime(float t) {
           lastY_ += k * (b - lastY_);
         }
         const float X = signedPow(lastX_, 1 - dist), Y = signedPow(lastY_, 1 - dist);
-        const QPointF point(cx + cy * scaleX * X, cy + cy * scaleY * Y);
+        const QPointF point(cx + reach * scaleX * X, cy + reach * scaleY * Y);
         if (i > 0) {
           const float f = 1 - static_cast<float>(i) / static_cast<float>(L);
           pen.setWidthF(thicknessFade ? 2 * thick * f * m : thick * m);

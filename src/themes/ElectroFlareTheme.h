@@ -5,17 +5,13 @@
 #include <QImage>
 #include <optional>
 
-#include "themes/framework/BlurredBackdrop.h"
+#include "themes/framework/BackdropTheme.h"
 #include "themes/framework/CrossFadeLabel.h"
-#include "themes/framework/ThemeBase.h"
 
-class ElectroFlareTheme : public ThemeBase {
+class ElectroFlareTheme : public BackdropTheme {
  public:
+  // After the backdrop block (0-3).
   enum Param {
-    kImages = 0,
-    kBackgroundColours = 1,
-    kImageBlur = 2,
-    kImageTransparency = 3,
     kProbeColours = 4,
     kProbeCenterSync = 5,
     kProbeTailOpacityFade = 6,
@@ -41,17 +37,13 @@ class ElectroFlareTheme : public ThemeBase {
     kText2Offset = 26,
   };
 
-  void populateParameters() override;
+  ParameterTable parameterTable() const override;
   void initScene() override;
   void reset() override;
   void setFrame(const Rect &frame) override;
-  void layoutScene() override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
-  void imageChangedAtParamIndex(int index) override;
   void drawForTime(float t) override;
 
   // Writes the blurred copies of the pictures for the blur setting.
-  void updateImageCache();
 
   // The bitmap of trace and trails drawn by the last frame (null before the
   // first frame and after reset).
@@ -67,14 +59,10 @@ class ElectroFlareTheme : public ThemeBase {
 
  private:
   float lastTime_ = 0;
-  float multiplier_ = 1;
   float lastX_ = 0;
   float lastY_ = 0;
 
-  scene::ViewPtr background_;
-  std::shared_ptr<scene::ImageView> graphicsContainer_;
   QImage graphics_;
-  BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
   CrossFadeLabelPtr drawingLabel1_;
   CrossFadeLabelPtr drawingLabel2_;
 

@@ -8,10 +8,8 @@
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
-void registerTheme_GoniometerTheme() {
-  ThemeManager::registerTheme(4, [](auto engine, auto frame, auto state) {
-    return ThemeBase::create<GoniometerTheme>(engine, frame, state);
-  });
+ThemeRecord themeRecord_GoniometerTheme() {
+  return {4, "Goniometer", "ti_goniometer", &ThemeBase::create<GoniometerTheme>};
 }
 
 namespace {
@@ -19,28 +17,25 @@ constexpr Colour kWhite{1, 1, 1, 1};
 constexpr Colour kYellow{0.98f, 0.91f, 0, 1};
 }  // namespace
 
-void GoniometerTheme::populateParameters() {
-  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Images", kImages, "Goniometer.png", true, true, 0.5625f));
-  add(makeColourParameter("Background Colours", kBackgroundColours, kWhite, true, true));
-  add(makeNumberParameter("Image Blur", kImageBlur, 1, 1, 60));
-  parameters.back()->hints.callbackOnRelease = true;
-  add(makeListNumberParameter("Image Transparency", kImageTransparency, 0.65f, 0, 1));
-  add(makeColourParameter("Bumpers Colours", kBumpersColours, kYellow, true, true));
-  add(makeColourParameter("Graphics Colours", kGraphicsColours, kYellow, true, true));
-  add(makeColourParameter("Upper Text Colours", kUpperTextColours, kYellow, true, true));
-  add(makeColourParameter("Lower Text Colours", kLowerTextColours, kYellow, true, true));
-  add(makeListNumberParameter("Graphics Opacity", kGraphicsOpacity, 0.3f, 0.01f, 0.5f));
-  add(makeListNumberParameter("Line thickness", kLineThickness, 1, 1, 5));
-  add(makeListNumberParameter("Graphics Sensitivity", kGraphicsSensitivity, 1, 0.1f, 3));
-  add(makeListNumberParameter("Bumpers Sensitivity", kBumpersSensitivity, 0.1f, 0, 2));
-  add(makeListNumberParameter("Title Offset", kTitleOffset, 0.5f, 0, 1));
-  add(makeListNumberParameter("Composer Offset", kComposerOffset, 0.5f, 0, 1));
-  add(makeListTextParameter("Title Text", kTitle, "Goniometer"));
-  add(makeListNumberParameter("Title Textsize", kTitleSize, 1, 0, 1));
-  add(makeListTextParameter("Composer Text", kComposer, "Brannholt"));
-  add(makeListNumberParameter("Composer Textsize", kComposerSize, 0.7f, 0, 1));
-  add(makeFontParameter("Font", kFont, "Futura-Medium"));
+ParameterTable GoniometerTheme::parameterTable() const {
+  return withBackdrop({.picture = "Goniometer.png", .background = kWhite, .transparency = 0.65f},
+                      {
+                          colourRow(kBumpersColours, "Bumpers Colours", kYellow, {.list = true}),
+                          colourRow(kGraphicsColours, "Graphics Colours", kYellow, {.list = true}),
+                          colourRow(kUpperTextColours, "Upper Text Colours", kYellow, {.list = true}),
+                          colourRow(kLowerTextColours, "Lower Text Colours", kYellow, {.list = true}),
+                          numberRow(kGraphicsOpacity, "Graphics Opacity", 0.3f, 0.01f, 0.5f, {.list = true}),
+                          numberRow(kLineThickness, "Line thickness", 1, 1, 5, {.list = true}),
+                          numberRow(kGraphicsSensitivity, "Graphics Sensitivity", 1, 0.1f, 3, {.list = true}),
+                          numberRow(kBumpersSensitivity, "Bumpers Sensitivity", 0.1f, 0, 2, {.list = true}),
+                          numberRow(kTitleOffset, "Title Offset", 0.5f, 0, 1, {.list = true}),
+                          numberRow(kComposerOffset, "Composer Offset", 0.5f, 0, 1, {.list = true}),
+                          textRow(kTitle, "Title Text", "Goniometer", {.list = true}),
+                          numberRow(kTitleSize, "Title Textsize", 1, 0, 1, {.list = true}),
+                          textRow(kComposer, "Composer Text", "Brannholt", {.list = true}),
+                          numberRow(kComposerSize, "Composer Textsize", 0.7f, 0, 1, {.list = true}),
+                          fontRow(kFont, "Font", "Futura-Medium"),
+                      });
 }
 
 void GoniometerTheme::initScene() {
@@ -51,12 +46,7 @@ void GoniometerTheme::initScene() {
   if (!snowflake_.isNull()) snowflake_ = snowflake_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
   const Rect b = bounds();
-  backdrop_.attach(*this, b);
-  background_ = std::make_shared<scene::View>(b);
-  background_->setOpaque(false);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
-  addSubview(background_);
-  addSubview(graphicsContainer_);
+  addBackdropLayers();
   for (CrossFadeLabelPtr *text : {&text1_, &text2_}) {
     *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*text)->setTextAlignment(scene::TextAlignmentCenter);
@@ -73,13 +63,6 @@ void GoniometerTheme::setFrame(const Rect &f) {
   ThemeBase::setFrame(f);
   updateTexts();
   layoutScene();
-}
-
-void GoniometerTheme::layoutScene() {
-  const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_)})
-    if (v) v->setFrame(b);
-  backdrop_.setFrame(b);
 }
 
 void GoniometerTheme::updateTexts() {
@@ -100,25 +83,6 @@ void GoniometerTheme::updateTexts() {
   const QString fontName = text(kFont);
   text1_->setFont(scene::fontWithName(fontName, f1));
   text2_->setFont(scene::fontWithName(fontName, f2));
-}
-
-void GoniometerTheme::updateImageCache() {
-  backdrop_.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier_);
-}
-
-void GoniometerTheme::setParameterValue(const std::optional<Value> &value, int index) {
-  ThemeBase::setParameterValue(value, index);
-  if (index == kImages || index == kImageBlur) {
-    updateImageCache();
-    backdrop_.reload();
-  }
-  auto e = engine();
-  drawForTime(e ? e->getPosition() : 0.0f);
-}
-
-void GoniometerTheme::imageChangedAtParamIndex(int) {
-  backdrop_.forget();
-  updateImageCache();
 }
 
 const QImage &GoniometerTheme::tintedBumper(const Colour &colour) {
@@ -164,14 +128,17 @@ void GoniometerTheme::drawForTime(float t) {
 
   // Level, a tenth of a second ahead, smoothed per drawn frame.
   const float r = e->getRMSForTime(static_cast<float>(t + 0.1));
-  smoothRms_ += (r - smoothRms_) * 0.1f;
+  smoothRms_ += (r - smoothRms_) * followPerFrame(0.1f);
 
   // Bumpers: ten soft balls across the middle (the centre one left out),
   // growing towards the middle, sized by the smoothed level and lit by the
   // momentary one.
   const float bumperSens = timelineValue(kBumpersSensitivity, lastTime_, Easing::Linear);
   const float p = std::pow(smoothRms_, 2 - bumperSens);
-  const float S = p * H + H * 0.1f;
+  // Sizes follow the frame's shorter side (the height of a wide frame), so
+  // the balls and the trace stay inside square and upright frames too.
+  const float side = std::min(W, H);
+  const float S = p * side + side * 0.1f;
   const float alpha = 2 * r * std::min(bumperSens, 1.0f);
   if (!snowflake_.isNull() && alpha > 0) {
     const QImage &ball = tintedBumper(timelineColour(kBumpersColours, lastTime_));
@@ -202,7 +169,7 @@ void GoniometerTheme::drawForTime(float t) {
   const size_t count = std::min(left.size(), right.size());
   QPointF previous;
   for (size_t j = 0; j < count; ++j) {
-    const float a = left[j] * H * 0.5f, bb = right[j] * H * 0.5f;
+    const float a = left[j] * side * 0.5f, bb = right[j] * side * 0.5f;
     const float rho = std::sqrt(a * a + bb * bb) * gain;
     float theta;
     if (a == 0) {

@@ -6,17 +6,13 @@
 #include <QString>
 #include <optional>
 
-#include "themes/framework/BlurredBackdrop.h"
+#include "themes/framework/BackdropTheme.h"
 #include "themes/framework/CrossFadeLabel.h"
-#include "themes/framework/ThemeBase.h"
 
-class GoniometerTheme : public ThemeBase {
+class GoniometerTheme : public BackdropTheme {
  public:
+  // After the backdrop block (0-3).
   enum Param {
-    kImages = 0,
-    kBackgroundColours = 1,
-    kImageBlur = 2,
-    kImageTransparency = 3,
     kBumpersColours = 4,
     kGraphicsColours = 5,
     kUpperTextColours = 6,
@@ -34,16 +30,12 @@ class GoniometerTheme : public ThemeBase {
     kFont = 18,
   };
 
-  void populateParameters() override;
+  ParameterTable parameterTable() const override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
-  void layoutScene() override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
-  void imageChangedAtParamIndex(int index) override;
   void drawForTime(float t) override;
 
   void updateTexts();
-  void updateImageCache();
 
   // The smoothed level that sizes the bumpers, after the last frame.
   float smoothRms() const { return smoothRms_; }
@@ -51,8 +43,6 @@ class GoniometerTheme : public ThemeBase {
  private:
   // Time of the last drawForTime.
   float lastTime_ = 0;
-  // bounds width / 768
-  float multiplier_ = 0;
   // Smoothed level that sizes the bumpers (one-pole, factor 0.1 per frame);
   // cleared by initScene and every setFrame.
   float smoothRms_ = 0;
@@ -60,9 +50,6 @@ class GoniometerTheme : public ThemeBase {
   QImage graphics_;
   // The bumper picture ("softball"); only its alpha is used.
   QImage snowflake_;
-  BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
-  std::shared_ptr<scene::ImageView> graphicsContainer_;
-  scene::ViewPtr background_;
   CrossFadeLabelPtr text1_, text2_;
 
   // The bumper picture tinted with the bumpers colour, remade only when the

@@ -11,41 +11,33 @@
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
-void registerTheme_HorizonTheme() {
-  ThemeManager::registerTheme(
-      0,
-      [](const std::shared_ptr<AudioEngine> &engine, const Rect &frame, const QByteArray *state) -> ThemePtr {
-        return ThemeBase::create<HorizonTheme>(engine, frame, state);
-      });
+ThemeRecord themeRecord_HorizonTheme() {
+  return {0, "Horizon", "ti_horizon", &ThemeBase::create<HorizonTheme>};
 }
 
-void HorizonTheme::populateParameters() {
-  parameters.push_back(makeImageParameter("Images", kImages, "Horizon.png", true, true, 0.5625f));
-  parameters.push_back(
-      makeColourParameter("Background Colours", kBackgroundColours, {1, 1, 1, 1}, true, true));
-  parameters.push_back(makeNumberParameter("Image Blur", kImageBlur, 1.0f, 1.0f, 60.0f));
-  parameters.push_back(makeListNumberParameter("Image Transparency", kImageTransparency, 0.7f, 0.0f, 1.0f));
-  parameters.push_back(makeColourParameter("Wave Colours", kWaveColours, {0, 0, 0, 1}, true, true));
-  parameters.push_back(makeColourParameter("Text Colours", kTextColours, {0, 0, 0, 1}, true, true));
-  parameters.push_back(makeListNumberParameter("Wave Alpha", kWaveAlpha, 0.5f, 0.0f, 1.0f));
-  parameters.push_back(makeListNumberParameter("Wave Sensitivity", kWaveSensitivity, 2.0f, 0.0f, 3.0f));
-  parameters.push_back(makeListNumberParameter("Wave Line Thickness", kWaveLineThickness, 1.0f, 1.0f, 5.0f));
-  parameters.push_back(makeSwitchParameter("Wave Fill", kWaveFill, false));
-  parameters.push_back(makeSwitchParameter("Wave Smoothing", kWaveSmoothing, true));
-  parameters.push_back(makeListNumberParameter("Text upper offset", kTextUpperOffset, 50.0f, 0.0f, 200.0f));
-  parameters.push_back(makeListNumberParameter("Text lower offset", kTextLowerOffset, 50.0f, 0.0f, 200.0f));
-  parameters.push_back(makeListTextParameter("Text 1", kText1, "Horizon"));
-  parameters.push_back(makeListNumberParameter("Text 1 Size", kText1Size, 1.0f, 0.0f, 1.0f));
-  parameters.push_back(makeListTextParameter("Text 2", kText2, "Subtitle"));
-  parameters.push_back(makeListNumberParameter("Text 2 Size", kText2Size, 0.6f, 0.0f, 1.0f));
-  parameters.push_back(makeListTextParameter("Text 3", kText3, "Quorrel theme"));
-  parameters.push_back(makeListNumberParameter("Text 3 Size", kText3Size, 0.4f, 0.0f, 1.0f));
-  parameters.push_back(makeListTextParameter("Text 4", kText4, "Brannholt"));
-  parameters.push_back(makeListNumberParameter("Text 4 Size", kText4Size, 0.4f, 0.0f, 1.0f));
-  parameters.push_back(makeFontParameter("Text 1-2 Font", kFont12, "AvenirNext-UltraLightItalic"));
-  parameters.push_back(makeFontParameter("Text 3-4 Font", kFont34, "TimesNewRomanPS-ItalicMT"));
-  // The blur is expensive to rebuild: the slider reports on release only.
-  parameters[kImageBlur]->hints.callbackOnRelease = true;
+ParameterTable HorizonTheme::parameterTable() const {
+  return withBackdrop({.picture = "Horizon.png", .background = {1, 1, 1, 1}, .transparency = 0.7f},
+                      {
+                          colourRow(kWaveColours, "Wave Colours", {0, 0, 0, 1}, {.list = true}),
+                          colourRow(kTextColours, "Text Colours", {0, 0, 0, 1}, {.list = true}),
+                          numberRow(kWaveAlpha, "Wave Alpha", 0.5f, 0, 1, {.list = true}),
+                          numberRow(kWaveSensitivity, "Wave Sensitivity", 2, 0, 3, {.list = true}),
+                          numberRow(kWaveLineThickness, "Wave Line Thickness", 1, 1, 5, {.list = true}),
+                          switchRow(kWaveFill, "Wave Fill", false),
+                          switchRow(kWaveSmoothing, "Wave Smoothing", true),
+                          numberRow(kTextUpperOffset, "Text upper offset", 50, 0, 200, {.list = true}),
+                          numberRow(kTextLowerOffset, "Text lower offset", 50, 0, 200, {.list = true}),
+                          textRow(kText1, "Text 1", "Horizon", {.list = true}),
+                          numberRow(kText1Size, "Text 1 Size", 1, 0, 1, {.list = true}),
+                          textRow(kText2, "Text 2", "Subtitle", {.list = true}),
+                          numberRow(kText2Size, "Text 2 Size", 0.6f, 0, 1, {.list = true}),
+                          textRow(kText3, "Text 3", "Quorrel theme", {.list = true}),
+                          numberRow(kText3Size, "Text 3 Size", 0.4f, 0, 1, {.list = true}),
+                          textRow(kText4, "Text 4", "Brannholt", {.list = true}),
+                          numberRow(kText4Size, "Text 4 Size", 0.4f, 0, 1, {.list = true}),
+                          fontRow(kFont12, "Text 1-2 Font", "AvenirNext-UltraLightItalic"),
+                          fontRow(kFont34, "Text 3-4 Font", "TimesNewRomanPS-ItalicMT"),
+                      });
 }
 
 void HorizonTheme::initScene() {
@@ -53,12 +45,7 @@ void HorizonTheme::initScene() {
   const Rect b = bounds();
   multiplier_ = static_cast<float>(b.width / 768.0);
 
-  backdrop_.attach(*this, b);
-  background_ = std::make_shared<scene::View>(b);
-  background_->setOpaque(false);
-  addSubview(background_);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
-  addSubview(graphicsContainer_);
+  addBackdropLayers();
   for (CrossFadeLabelPtr *t : {&text1_, &text2_, &text3_, &text4_}) {
     *t = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*t)->setTextAlignment(scene::TextAlignmentCenter);
@@ -79,13 +66,6 @@ void HorizonTheme::setFrame(const Rect &frame) {
   ThemeBase::setFrame(frame);
   updateTexts();
   layoutScene();
-}
-
-void HorizonTheme::layoutScene() {
-  const Rect b = bounds();
-  if (background_) background_->setFrame(b);
-  backdrop_.setFrame(b);
-  if (graphicsContainer_) graphicsContainer_->setFrame(b);
 }
 
 void HorizonTheme::reset() {
@@ -127,27 +107,9 @@ void HorizonTheme::updateTexts() {
   setLabelFont(text4_, 3, font34, s4);
 }
 
-void HorizonTheme::updateImageCache() {
-  backdrop_.writeCopies(*parameters[kImages], number(kImageBlur) * multiplier_);
-}
-
-void HorizonTheme::imageChangedAtParamIndex(int) {
-  // The next frame reloads both pictures.
-  backdrop_.forget();
-  updateImageCache();
-}
-
-void HorizonTheme::setParameterValue(const std::optional<Value> &value, int index) {
-  ThemeBase::setParameterValue(value, index);
+void HorizonTheme::parameterChanged(int index) {
+  BackdropTheme::parameterChanged(index);
   updateTexts();
-  if (index == kImages || index == kImageBlur) {
-    // A new picture has already rebuilt the copies through
-    // imageChangedAtParamIndex (the base class reports every image edit).
-    if (index == kImageBlur) updateImageCache();
-    backdrop_.reload();
-  }
-  auto e = engine();
-  drawForTime(e ? e->getPosition() : 0.0f);
 }
 
 void HorizonTheme::drawForTime(float t) {
@@ -195,7 +157,7 @@ void HorizonTheme::drawForTime(float t) {
   graphics_.fill(Qt::transparent);
 
   const std::vector<float> samples = e->getAudioDataForTime(t, kSamples);
-  const float d = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
+  const float d = keptPerFrame(switchOn(kWaveSmoothing) ? 0.9f : 0.7f);
   const float halfH = static_cast<float>(b.height / 2.0);
   for (int i = 0; i < kColumns; ++i) {
     const size_t k = static_cast<size_t>(3 * i);

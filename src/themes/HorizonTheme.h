@@ -8,17 +8,13 @@
 #include <optional>
 
 #include "scene/View.h"
-#include "themes/framework/BlurredBackdrop.h"
+#include "themes/framework/BackdropTheme.h"
 #include "themes/framework/CrossFadeLabel.h"
-#include "themes/framework/ThemeBase.h"
 
-class HorizonTheme : public ThemeBase {
+class HorizonTheme : public BackdropTheme {
  public:
+  // After the backdrop block (0-3).
   enum Param {
-    kImages = 0,
-    kBackgroundColours = 1,
-    kImageBlur = 2,
-    kImageTransparency = 3,
     kWaveColours = 4,
     kTextColours = 5,
     kWaveAlpha = 6,
@@ -43,41 +39,31 @@ class HorizonTheme : public ThemeBase {
   static constexpr int kColumns = 512;
   static constexpr int kSamples = 1536;  // three samples per column, the first one read
 
-  void populateParameters() override;
+  ParameterTable parameterTable() const override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
-  void layoutScene() override;
   // Clears the wave's level memory.
   void reset() override;
   void drawForTime(float t) override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
-  void imageChangedAtParamIndex(int index) override;
+  void parameterChanged(int index) override;
 
   void updateTexts();
-  // Writes the blurred copies of the pictures for the blur setting.
-  void updateImageCache();
 
   // The held level per column and the band's upper and lower outline, after
   // the last frame.
   const std::array<float, 1024> &heldLevels() const { return fftValues_; }
   const std::array<Point, 1024> &upperOutline() const { return upperPositions_; }
   const std::array<Point, 1024> &lowerOutline() const { return lowerPositions_; }
-  // The backdrop pictures (names and blurred copies) in use.
-  const BlurredBackdrop &backdrop() const { return backdrop_; }
 
  private:
   // Smoothing memory and the outline of the last frame.
   float lastTime_ = 0;
-  float multiplier_ = 0;  // bounds width / 768
   std::array<float, 1024> fftValues_{};
   std::array<Point, 1024> upperPositions_{};
   std::array<Point, 1024> lowerPositions_{};
 
   CrossFadeLabelPtr text1_, text2_, text3_, text4_;
-  BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
   QImage graphics_;
-  std::shared_ptr<scene::ImageView> graphicsContainer_;
-  scene::ViewPtr background_;
 
   void setLabelFont(const CrossFadeLabelPtr &label, int slot, const QString &name, float size);
 

@@ -48,7 +48,7 @@ class KaleidoscopeTheme : public ScopeThemeBase {
                     kText2Offset == kText1Colours + 7 && kFont == kText1Colours + 8,
                 "the text parameters in the order ScopeThemeBase reads them");
 
-  void populateParameters() override;
+  ParameterTable parameterTable() const override;
   void initScene() override;
   void drawForTime(float t) override;
 

@@ -6,44 +6,38 @@
 #include "scene/Fonts.h"
 #include "themes/framework/ThemeManager.h"
 
-void registerTheme_ManicCakeSlicerTheme() {
-  ThemeManager::registerTheme(9, [](auto engine, auto frame, auto state) {
-    return ThemeBase::create<ManicCakeSlicerTheme>(engine, frame, state);
-  });
+ThemeRecord themeRecord_ManicCakeSlicerTheme() {
+  return {9, "Manic Cake Slicer", "ti_maniccakeslicer", &ThemeBase::create<ManicCakeSlicerTheme>};
 }
 
-void ManicCakeSlicerTheme::populateParameters() {
-  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Image", kImage, "kaleidoscope.png", true, true, 0.5625f));
-  add(makeSwitchParameter("Smooth RMS", kSmoothRMS, true));
-  add(makeSwitchParameter("Invert RMS", kInvertRMS, true));
-  add(makeListNumberParameter("Divisions", kDivisions, 5, 1, 20));
-  add(makeListNumberParameter("Divisions RMS Sens", kDivisionsSens, 0, 0, 20));
-  add(makeListNumberParameter("Speed", kSpeed, -0.247525f, -5, 5));
-  add(makeListNumberParameter("Speed RMS Sens", kSpeedSens, 0.219472f, 0, 1));
-  add(makeListNumberParameter("Skew", kSkew, 1.712871f, 1, 10));
-  add(makeListNumberParameter("Skew RMS Sens", kSkewSens, 2.590759f, 0, 10));
-  add(makeListNumberParameter("Distance", kDistance, 0.685215f, 0.01f, 5));
-  add(makeListNumberParameter("Distance RMS Sens", kDistanceSens, 0.19802f, 0, 5));
-  add(makeListNumberParameter("Texture offset X", kOffsetX, -2.590759f, -5, 5));
-  add(makeListNumberParameter("Texture offset X RMS Sens", kOffsetXSens, 0.156766f, 0, 5));
-  add(makeListNumberParameter("Texture offset Y", kOffsetY, -0.462046f, -5, 5));
-  add(makeListNumberParameter("Texture offset Y RMS Sens", kOffsetYSens, 0, 0, 5));
-  add(makeListNumberParameter("Texture zoom X", kZoomX, 1.452145f, -10, 10));
-  add(makeListNumberParameter("Texture zoom X RMS Sens", kZoomXSens, 0, 0, 10));
-  add(makeListNumberParameter("Texture zoom Y", kZoomY, 2.475248f, -10, 10));
-  add(makeListNumberParameter("Texture zoom Y RMS Sens", kZoomYSens, 0, 0, 10));
-  add(makeColourParameter("Text 1 Colours", kText1Colours, Colour{0.812121f, 0.786393f, 0.755519f, 1}, true,
-                          true));
-  add(makeColourParameter("Text 2 Colours", kText2Colours, Colour{0.539394f, 0.535783f, 0.524683f, 1}, true,
-                          true));
-  add(makeListTextParameter("Text 1", kText1, "Manic Cake Slicer"));
-  add(makeListNumberParameter("Text 1 size", kText1Size, 0.3f, 0, 1));
-  add(makeListTextParameter("Text 2", kText2, "BRANNH"));
-  add(makeListNumberParameter("Text 2 size", kText2Size, 0.143564f, 0, 1));
-  add(makeListNumberParameter("Text 1 Offset", kText1Offset, 0.450495f, 0, 1));
-  add(makeListNumberParameter("Text 2 Offset", kText2Offset, 0.513201f, 0, 1));
-  add(makeFontParameter("Font", kFont, "Futura-Medium"));
+ParameterTable ManicCakeSlicerTheme::parameterTable() const {
+  return joined(
+      {
+          pictureRow(kImage, "Image", "kaleidoscope.png", {.list = true}),
+          switchRow(kSmoothRMS, "Smooth RMS", true),
+          switchRow(kInvertRMS, "Invert RMS", true),
+          numberRow(kDivisions, "Divisions", 5, 1, 20, {.list = true}),
+          numberRow(kDivisionsSens, "Divisions RMS Sens", 0, 0, 20, {.list = true}),
+          numberRow(kSpeed, "Speed", -0.247525f, -5, 5, {.list = true}),
+          numberRow(kSpeedSens, "Speed RMS Sens", 0.219472f, 0, 1, {.list = true}),
+          numberRow(kSkew, "Skew", 1.712871f, 1, 10, {.list = true}),
+          numberRow(kSkewSens, "Skew RMS Sens", 2.590759f, 0, 10, {.list = true}),
+          numberRow(kDistance, "Distance", 0.685215f, 0.01f, 5, {.list = true}),
+          numberRow(kDistanceSens, "Distance RMS Sens", 0.19802f, 0, 5, {.list = true}),
+          numberRow(kOffsetX, "Texture offset X", -2.590759f, -5, 5, {.list = true}),
+          numberRow(kOffsetXSens, "Texture offset X RMS Sens", 0.156766f, 0, 5, {.list = true}),
+          numberRow(kOffsetY, "Texture offset Y", -0.462046f, -5, 5, {.list = true}),
+          numberRow(kOffsetYSens, "Texture offset Y RMS Sens", 0, 0, 5, {.list = true}),
+          numberRow(kZoomX, "Texture zoom X", 1.452145f, -10, 10, {.list = true}),
+          numberRow(kZoomXSens, "Texture zoom X RMS Sens", 0, 0, 10, {.list = true}),
+          numberRow(kZoomY, "Texture zoom Y", 2.475248f, -10, 10, {.list = true}),
+          numberRow(kZoomYSens, "Texture zoom Y RMS Sens", 0, 0, 10, {.list = true}),
+      },
+      textRows({.colour1 = {0.812121f, 0.786393f, 0.755519f, 1},
+                .colour2 = {0.539394f, 0.535783f, 0.524683f, 1},
+                .text1 = "Manic Cake Slicer",
+                .offset1 = 0.450495f,
+                .offset2 = 0.513201f}));
 }
 
 void ManicCakeSlicerTheme::initScene() {
@@ -56,15 +50,16 @@ bool ManicCakeSlicerTheme::advanceLevels(float t) {
   // Levels, read ahead of the previous frame's time.
   const bool smooth = switchOn(kSmoothRMS);
   auto e = engine();
-  const float ahead = smooth ? 0.06666667f : 0.033333335f;
+  const float ahead = (smooth ? 0.06666667f : 0.033333335f) - previousFrameLag();
   const float level = e ? e->getRMSForTime(lastTime_ + ahead) : 0.0f;
-  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * (smooth ? 0.1f : 0.5f));
-  speedRms_ = std::max(0.0f, speedRms_ + (level - speedRms_) * 0.5f);
+  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * followPerFrame(smooth ? 0.1f : 0.5f));
+  speedRms_ = std::max(0.0f, speedRms_ + (level - speedRms_) * followPerFrame(0.5f));
   if (!e) return false;
 
   // Turning: the speeds are still read at the previous frame's time.
   const float speed = timelineValue(kSpeed, lastTime_), speedSens = timelineValue(kSpeedSens, lastTime_);
-  turning_ += (t - lastTime_) * speed + speedSens * speedRms_;
+  // The loudness turns it by a step per 30 fps frame.
+  turning_ += (t - lastTime_) * speed + speedSens * speedRms_ * frameSteps();
   lastTime_ = t;
   return true;
 }

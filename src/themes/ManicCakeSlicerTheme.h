@@ -54,7 +54,7 @@ class ManicCakeSlicerTheme : public ScopeThemeBase {
                     kText2Offset == kText1Colours + 7 && kFont == kText1Colours + 8,
                 "the text parameters in the order ScopeThemeBase reads them");
 
-  void populateParameters() override;
+  ParameterTable parameterTable() const override;
   void initScene() override;
   void drawForTime(float t) override;
   // The texts are laid out by drawForTime; nothing to do here.

@@ -7,10 +7,8 @@
 #include "scene/Fonts.h"
 #include "themes/framework/ThemeManager.h"
 
-void registerTheme_SlideshowLiteTheme() {
-  ThemeManager::registerTheme(7, [](auto engine, auto frame, auto state) {
-    return ThemeBase::create<SlideshowLiteTheme>(engine, frame, state);
-  });
+ThemeRecord themeRecord_SlideshowLiteTheme() {
+  return {7, "Slideshow Lite", "ti_slideshowlite", &ThemeBase::create<SlideshowLiteTheme>};
 }
 
 namespace {
@@ -20,38 +18,39 @@ Colour withAlpha(Colour c, float a) {
 }
 }  // namespace
 
-void SlideshowLiteTheme::populateParameters() {
-  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Image slot 1", kImageSlot1, "Goniometer.png", false, false, 0.5625f));
-  add(makeImageParameter("Image slot 2", kImageSlot2, "Horizon.png", false, false, 0.5625f));
-  add(makeOptionalImageParameter("Image slot 3", kImageSlot3, "Snow.png", 0.5625f));
-  add(makeOptionalImageParameter("Image slot 4", kImageSlot4, "TheRing.png", 0.5625f));
-  add(makeOptionalImageParameter("Image slot 5", kImageSlot5, "Space.png", 0.5625f));
-  add(makeOptionalImageParameter("Image slot 6", kImageSlot6, "Cover1.png", 0.5625f));
-  add(makeOptionalImageParameter("Image slot 7", kImageSlot7, "Cover2.png", 0.5625f));
-  add(makeOptionalImageParameter("Image slot 8", kImageSlot8, "Space.png", 0.5625f));
-  add(makeNumberParameter("Image duration", kImageDuration, 5, 1, 30));
-  add(makeNumberParameter("Image transition time", kImageTransitionTime, 0.2f, 0, 1));
-  add(makeNumberParameter("Zoom speed", kZoomSpeed, 0.2f, 0, 1));
-  add(makeNumberParameter("Zoom range", kZoomRange, 0.2f, 0, 1));
-  add(makeColourParameter("VU Color", kVuColour, Colour{1, 1, 1, 1}, false, false));
-  add(makeSwitchParameter("VU Symmetric", kVuSymmetric, false));
-  add(makeNumberParameter("VU Opacity", kVuOpacity, 0.6f, 0, 1));
-  add(makeNumberParameter("VU Sensitivity", kVuSensitivity, 1, 0.5f, 4));
-  add(makeNumberParameter("VU Width", kVuWidth, 20, 0, 100));
-  add(makeNumberParameter("VU Height", kVuHeight, 100, 20, 400));
-  add(makeNumberParameter("VU Space", kVuSpace, 4, 0, 30));
-  add(makeNumberParameter("VU Corner Radius", kVuCornerRadius, 3, 0, 30));
-  add(makeNumberParameter("VU Offset X", kVuOffsetX, 341, -384, 384));
-  add(makeNumberParameter("VU Offset Y", kVuOffsetY, 207, -216, 216));
-  add(makeSwitchParameter("Text Visible", kTextVisible, true));
-  add(makeColourParameter("Text Color", kTextColour, Colour{1, 1, 1, 1}, false, false));
-  add(makeNumberParameter("Text Opacity", kTextOpacity, 0.6f, 0, 1));
-  add(makeTextParameter("Text Title", kTextTitle, "Slideshow theme"));
-  add(makeFontParameter("Text Font", kTextFont, "Futura-Medium"));
-  add(makeNumberParameter("Text Size", kTextSize, 14, 0, 60));
-  add(makeNumberParameter("Text Offset X", kTextOffsetX, 0, -384, 384));
-  add(makeNumberParameter("Text Offset Y", kTextOffsetY, 190, -216, 216));
+ParameterTable SlideshowLiteTheme::parameterTable() const {
+  return {
+      pictureRow(kImageSlot1, "Image slot 1", "Goniometer.png"),
+      pictureRow(kImageSlot2, "Image slot 2", "Horizon.png"),
+      pictureRow(kImageSlot3, "Image slot 3", "Snow.png", {.optional = true}),
+      pictureRow(kImageSlot4, "Image slot 4", "TheRing.png", {.optional = true}),
+      pictureRow(kImageSlot5, "Image slot 5", "Space.png", {.optional = true}),
+      pictureRow(kImageSlot6, "Image slot 6", "Cover1.png", {.optional = true}),
+      pictureRow(kImageSlot7, "Image slot 7", "Cover2.png", {.optional = true}),
+      pictureRow(kImageSlot8, "Image slot 8", "Space.png", {.optional = true}),
+      numberRow(kImageDuration, "Image duration", 5, 1, 30),
+      numberRow(kImageTransitionTime, "Image transition time", 0.2f, 0, 1),
+      numberRow(kZoomSpeed, "Zoom speed", 0.2f, 0, 1),
+      numberRow(kZoomRange, "Zoom range", 0.2f, 0, 1),
+      colourRow(kVuColour, "VU Color", {1, 1, 1, 1}),
+      switchRow(kVuSymmetric, "VU Symmetric", false),
+      numberRow(kVuOpacity, "VU Opacity", 0.6f, 0, 1),
+      numberRow(kVuSensitivity, "VU Sensitivity", 1, 0.5f, 4),
+      numberRow(kVuWidth, "VU Width", 20, 0, 100),
+      numberRow(kVuHeight, "VU Height", 100, 20, 400),
+      numberRow(kVuSpace, "VU Space", 4, 0, 30),
+      numberRow(kVuCornerRadius, "VU Corner Radius", 3, 0, 30),
+      numberRow(kVuOffsetX, "VU Offset X", 341, -384, 384),
+      numberRow(kVuOffsetY, "VU Offset Y", 207, -216, 216),
+      switchRow(kTextVisible, "Text Visible", true),
+      colourRow(kTextColour, "Text Color", {1, 1, 1, 1}),
+      numberRow(kTextOpacity, "Text Opacity", 0.6f, 0, 1),
+      textRow(kTextTitle, "Text Title", "Slideshow theme"),
+      fontRow(kTextFont, "Text Font", "Futura-Medium"),
+      numberRow(kTextSize, "Text Size", 14, 0, 60),
+      numberRow(kTextOffsetX, "Text Offset X", 0, -384, 384),
+      numberRow(kTextOffsetY, "Text Offset Y", 190, -216, 216),
+  };
 }
 
 void SlideshowLiteTheme::initScene() {
@@ -97,11 +96,6 @@ void SlideshowLiteTheme::reset() {
 
 void SlideshowLiteTheme::imageChangedAtParamIndex(int) {
   currentImageIndex_ = -1;
-}
-
-void SlideshowLiteTheme::setParameterValue(const std::optional<Value> &value, int index) {
-  ThemeBase::setParameterValue(value, index);
-  drawForTime(lastTime_);
 }
 
 void SlideshowLiteTheme::updateImageArray() {
@@ -167,11 +161,12 @@ void SlideshowLiteTheme::drawForTime(float t) {
   currentImageView_->setAlpha(t > E && p < E ? p / E : 1.0f);
   lastImageView_->setAlpha(1);
 
-  // Meter levels jump up at once and fall back by 20 % per frame.
+  // Meter levels jump up at once and fall back by 20 % per 30 fps frame.
   const float L = audio->getRMSLeftForTime(t), R = audio->getRMSRightForTime(t);
   const float sens = number(kVuSensitivity);
-  lastRmsLeft_ = static_cast<float>(lastRmsLeft_ * 0.8);
-  lastRmsRight_ = static_cast<float>(lastRmsRight_ * 0.8);
+  const double fall = std::pow(0.8, double(frameSteps()));
+  lastRmsLeft_ = static_cast<float>(lastRmsLeft_ * fall);
+  lastRmsRight_ = static_cast<float>(lastRmsRight_ * fall);
   if (lastRmsLeft_ < 0) lastRmsLeft_ = 0;
   if (lastRmsRight_ < 0) lastRmsRight_ = 0;
   lastRmsLeft_ = std::max(lastRmsLeft_, std::min(sens * L, 1.0f));

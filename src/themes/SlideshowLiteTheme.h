@@ -43,13 +43,12 @@ class SlideshowLiteTheme : public ThemeBase {
     kTextOffsetY = 29,
   };
 
-  void populateParameters() override;
+  ParameterTable parameterTable() const override;
   void initScene() override;
   void reset() override;
   void setFrame(const Rect &frame) override;
   void layoutScene() override;
   void imageChangedAtParamIndex(int index) override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
   void drawForTime(float t) override;
 
   // The names of the non-empty picture slots, in slot order.

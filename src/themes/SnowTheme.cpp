@@ -7,50 +7,44 @@
 #include "scene/Fonts.h"
 #include "themes/framework/ThemeManager.h"
 
-void registerTheme_SnowTheme() {
-  ThemeManager::registerTheme(3, [](auto engine, auto frame, auto state) {
-    return ThemeBase::create<SnowTheme>(engine, frame, state);
-  });
+ThemeRecord themeRecord_SnowTheme() {
+  return {3, "Snow", "ti_snow", &ThemeBase::create<SnowTheme>};
 }
 
 namespace {
 constexpr Colour kWhite{1, 1, 1, 1};
 }  // namespace
 
-void SnowTheme::populateParameters() {
-  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Image", kImages, "Snow.png", true, true, 0.5625f));
-  add(makeColourParameter("Background Colour", kBackgroundColours, kWhite, true, true));
-  add(makeNumberParameter("Image Blur", kImageBlur, 1, 1, 60));
-  parameters.back()->hints.callbackOnRelease = true;
-  add(makeListNumberParameter("Image Transparency", kImageTransparency, 0.7f, 0, 1));
-  add(makeListNumberParameter("Snow Sensitivity", kSnowSensitivity, 1.3f, 0, 3));
-  add(makeNumberParameter("Snow Size", kSnowSize, 2.25f, 0.5f, 4));
-  add(makeListNumberParameter("Snow Smoothness", kSnowSmoothness, 0, 0, 0.9f));
-  add(makeListNumberParameter("Snow Opacity", kSnowOpacity, 1, 0, 1));
-  add(makeColourParameter("Snow Colour", kSnowColours, kWhite, true, true));
-  add(makeColourParameter("Text Colour", kTextColours, kWhite, true, true));
-  add(makeListTextParameter("Text 1", kText1, "Snow"));
-  add(makeListNumberParameter("Text 1 Size", kText1Size, 1, 0, 1));
-  add(makeListTextParameter("Text 2", kText2, "Brannholt"));
-  add(makeListNumberParameter("Text 2 Size", kText2Size, 0.43f, 0, 1));
-  add(makeListTextParameter("Text 3", kText3, "Quorrel"));
-  add(makeListNumberParameter("Text 3 Size", kText3Size, 0.55f, 0, 1));
-  add(makeListTextParameter("Text 4", kText4, "Anno 2017"));
-  add(makeListNumberParameter("Text 4 Size", kText4Size, 0.43f, 0, 1));
-  add(makeFontParameter("Text Font", kFont, "Menlo-Bold"));
+ParameterTable SnowTheme::parameterTable() const {
+  return withBackdrop({.picture = "Snow.png",
+                       .background = kWhite,
+                       .transparency = 0.7f,
+                       .imagesName = "Image",
+                       .backgroundName = "Background Colour"},
+                      {
+                          numberRow(kSnowSensitivity, "Snow Sensitivity", 1.3f, 0, 3, {.list = true}),
+                          numberRow(kSnowSize, "Snow Size", 2.25f, 0.5f, 4),
+                          numberRow(kSnowSmoothness, "Snow Smoothness", 0, 0, 0.9f, {.list = true}),
+                          numberRow(kSnowOpacity, "Snow Opacity", 1, 0, 1, {.list = true}),
+                          colourRow(kSnowColours, "Snow Colour", kWhite, {.list = true}),
+                          colourRow(kTextColours, "Text Colour", kWhite, {.list = true}),
+                          textRow(kText1, "Text 1", "Snow", {.list = true}),
+                          numberRow(kText1Size, "Text 1 Size", 1, 0, 1, {.list = true}),
+                          textRow(kText2, "Text 2", "Brannholt", {.list = true}),
+                          numberRow(kText2Size, "Text 2 Size", 0.43f, 0, 1, {.list = true}),
+                          textRow(kText3, "Text 3", "Quorrel", {.list = true}),
+                          numberRow(kText3Size, "Text 3 Size", 0.55f, 0, 1, {.list = true}),
+                          textRow(kText4, "Text 4", "Anno 2017", {.list = true}),
+                          numberRow(kText4Size, "Text 4 Size", 0.43f, 0, 1, {.list = true}),
+                          fontRow(kFont, "Text Font", "Menlo-Bold"),
+                      });
 }
 
 void SnowTheme::initScene() {
   multiplier_ = static_cast<float>(bounds().width / 768.0);
 
   const Rect b = bounds();
-  backdrop_.attach(*this, b);
-  background_ = std::make_shared<scene::View>(b);
-  background_->setOpaque(false);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
-  addSubview(background_);
-  addSubview(graphicsContainer_);
+  addBackdropLayers();
   for (CrossFadeLabelPtr *text : {&text1_, &text2_, &text3_, &text4_}) {
     *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*text)->setTextAlignment(scene::TextAlignmentCenter);
@@ -95,10 +89,7 @@ void SnowTheme::setFrame(const Rect &f) {
 }
 
 void SnowTheme::layoutScene() {
-  const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_)})
-    if (v) v->setFrame(b);
-  backdrop_.setFrame(b);
+  BackdropTheme::layoutScene();
   for (const auto &item : emitterItems_) item->setScaleFactor(scaleRatio);
 }
 
@@ -131,30 +122,16 @@ void SnowTheme::updateTexts() {
   text4_->setFont(scene::fontWithName(fontName, f4));
 }
 
-void SnowTheme::updateImageCache() {
-  backdrop_.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier_);
-}
-
-void SnowTheme::setParameterValue(const std::optional<Value> &value, int index) {
-  ThemeBase::setParameterValue(value, index);
+void SnowTheme::parameterChanged(int index) {
+  BackdropTheme::parameterChanged(index);
   updateTexts();
-  if (index == kImages || index == kImageBlur) {
-    updateImageCache();
-    backdrop_.reload();
-  } else if (index == kSnowSize) {
+  if (index == kSnowSize) {
     const float v = snowSize();
     for (const auto &item : emitterItems_) {
       item->updateSize(Size{v, v});
       item->setScaleFactor(scaleRatio);
     }
   }
-  auto e = engine();
-  drawForTime(e ? e->getPosition() : 0.0f);
-}
-
-void SnowTheme::imageChangedAtParamIndex(int) {
-  backdrop_.forget();
-  updateImageCache();
 }
 
 void SnowTheme::emitterItemDead(EmitterItem *item) {
@@ -209,16 +186,17 @@ std::vector<EmitterItemPtr> SnowTheme::stepFlakes() {
   // The level, read a frame ahead and smoothed per drawn frame.
   const float smooth = timelineValue(kSnowSmoothness, lastTime_, Easing::Linear);
   const float peak = e->getPeakForTime(lastTime_ + 0.033333335f, 100);
-  lastRms_ = std::max(0.0f, lastRms_ + (1 - smooth) * (peak - lastRms_));
+  lastRms_ = std::max(0.0f, lastRms_ + followPerFrame(1 - smooth) * (peak - lastRms_));
   const float sens = timelineValue(kSnowSensitivity, lastTime_, Easing::Linear);
   const float opacity = timelineValue(kSnowOpacity, lastTime_, Easing::Linear);
-  const float dt = sens * (lastRms_ * 0.1f);
+  const float steps = frameSteps();
+  const float dt = sens * (lastRms_ * 0.1f) * steps;
   // Held here: a death replaces the list entry, but the dying flake is still
   // painted once as it was.
   std::vector<EmitterItemPtr> flakes(emitterItems_.begin(), emitterItems_.end());
   for (const EmitterItemPtr &item : flakes) {
     item->setAlphaMultiplier(opacity);
-    item->iterate(dt);
+    item->iterate(dt, steps);
   }
   return flakes;
 }

@@ -6,18 +6,14 @@
 #include <optional>
 #include <vector>
 
-#include "themes/framework/BlurredBackdrop.h"
+#include "themes/framework/BackdropTheme.h"
 #include "themes/framework/CrossFadeLabel.h"
 #include "themes/framework/EmitterItem.h"
-#include "themes/framework/ThemeBase.h"
 
-class SnowTheme : public ThemeBase, public EmitterItemDelegate {
+class SnowTheme : public BackdropTheme, public EmitterItemDelegate {
  public:
+  // After the backdrop block (0-3).
   enum Param {
-    kImages = 0,
-    kBackgroundColours = 1,
-    kImageBlur = 2,
-    kImageTransparency = 3,
     kSnowSensitivity = 4,
     kSnowSize = 5,
     kSnowSmoothness = 6,
@@ -36,13 +32,12 @@ class SnowTheme : public ThemeBase, public EmitterItemDelegate {
   };
   static constexpr int kNumParticles = 150;
 
-  void populateParameters() override;
+  ParameterTable parameterTable() const override;
   void initScene() override;
   void reset() override;
   void setFrame(const Rect &frame) override;
   void layoutScene() override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
-  void imageChangedAtParamIndex(int index) override;
+  void parameterChanged(int index) override;
   void drawForTime(float t) override;
   // A flake lives until its own clock runs out, and that clock stands still
   // while the song is quiet, so the flakes of any frame may have been born
@@ -53,32 +48,24 @@ class SnowTheme : public ThemeBase, public EmitterItemDelegate {
   void emitterItemDead(EmitterItem *item) override;
 
   void updateTexts();
-  void updateImageCache();
 
   // The smoothed peak level that drives the snow, after the last frame.
   float snowLevel() const { return lastRms_; }
   // The particles, one per index (read only: they are the theme's).
   const std::vector<EmitterItemPtr> &particles() const { return emitterItems_; }
-  // The backdrop pictures (names and blurred copies) in use.
-  const BlurredBackdrop &backdrop() const { return backdrop_; }
 
  private:
   // Time of the last drawForTime.
   float lastTime_ = 0;
-  // bounds width / 768
-  float multiplier_ = 0;
   // Smoothed peak level that drives the snow; cleared by nothing but the
   // smoothing itself (it follows the song).
   float lastRms_ = 0;
   std::vector<EmitterItemPtr> emitterItems_;
-  BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
   // The last snow bitmap.
   QImage graphics_;
   // Handed to every particle; always none (growth multiplier 1).
   std::shared_ptr<EmitterItemParameters> emitterParams_;
 
-  std::shared_ptr<scene::ImageView> graphicsContainer_;
-  scene::ViewPtr background_;
   CrossFadeLabelPtr text1_, text2_, text3_, text4_;
 
   float snowSize();

@@ -12,10 +12,8 @@
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
-void registerTheme_TheRingTheme() {
-  ThemeManager::registerTheme(5, [](auto engine, auto frame, auto state) {
-    return ThemeBase::create<TheRingTheme>(engine, frame, state);
-  });
+ThemeRecord themeRecord_TheRingTheme() {
+  return {5, "The Ring", "ti_thering", &ThemeBase::create<TheRingTheme>};
 }
 
 namespace {
@@ -23,27 +21,24 @@ constexpr Colour kWhite{1, 1, 1, 1};
 constexpr Colour kCyan{0.2f, 0.72f, 0.93f, 1};
 }  // namespace
 
-void TheRingTheme::populateParameters() {
-  auto add = [this](ThemeParameterPtr p) { parameters.push_back(std::move(p)); };
-  add(makeImageParameter("Images", kImages, "TheRing.png", true, true, 0.5625f));
-  add(makeColourParameter("Background Colours", kBackgroundColours, kWhite, true, true));
-  add(makeNumberParameter("Image Blur", kImageBlur, 1, 1, 60));
-  parameters.back()->hints.callbackOnRelease = true;
-  add(makeListNumberParameter("Image Transparency", kImageTransparency, 1, 0, 1));
-  add(makeColourParameter("Wave Colours", kWaveColours, kCyan, true, true));
-  add(makeColourParameter("Text Colours", kTextColours, kCyan, true, true));
-  add(makeListNumberParameter("Wave Size", kWaveSize, 140, 100, 190));
-  add(makeListNumberParameter("Wave Sensitivity", kWaveSensitivity, 60, 0, 160));
-  add(makeListNumberParameter("Wave Thickness", kWaveThickness, 3, 1, 10));
-  add(makeSwitchParameter("Wave Doubler", kWaveDoubler, true));
-  add(makeSwitchParameter("Wave Smoothing", kWaveSmoothing, false));
-  add(makeListTextParameter("Text 1", kText1, "The Ring"));
-  add(makeListNumberParameter("Text 1 Size", kText1Size, 0.75f, 0, 1));
-  add(makeListTextParameter("Text 2", kText2, "Brannholt"));
-  add(makeListNumberParameter("Text 2 Size", kText2Size, 0.4f, 0, 1));
-  add(makeListTextParameter("Text 3", kText3, "Anno 2017"));
-  add(makeListNumberParameter("Text 3 Size", kText3Size, 0.37f, 0, 1));
-  add(makeFontParameter("Title Font", kFont, "Futura-Medium"));
+ParameterTable TheRingTheme::parameterTable() const {
+  return withBackdrop({.picture = "TheRing.png", .background = kWhite, .transparency = 1},
+                      {
+                          colourRow(kWaveColours, "Wave Colours", kCyan, {.list = true}),
+                          colourRow(kTextColours, "Text Colours", kCyan, {.list = true}),
+                          numberRow(kWaveSize, "Wave Size", 140, 100, 190, {.list = true}),
+                          numberRow(kWaveSensitivity, "Wave Sensitivity", 60, 0, 160, {.list = true}),
+                          numberRow(kWaveThickness, "Wave Thickness", 3, 1, 10, {.list = true}),
+                          switchRow(kWaveDoubler, "Wave Doubler", true),
+                          switchRow(kWaveSmoothing, "Wave Smoothing", false),
+                          textRow(kText1, "Text 1", "The Ring", {.list = true}),
+                          numberRow(kText1Size, "Text 1 Size", 0.75f, 0, 1, {.list = true}),
+                          textRow(kText2, "Text 2", "Brannholt", {.list = true}),
+                          numberRow(kText2Size, "Text 2 Size", 0.4f, 0, 1, {.list = true}),
+                          textRow(kText3, "Text 3", "Anno 2017", {.list = true}),
+                          numberRow(kText3Size, "Text 3 Size", 0.37f, 0, 1, {.list = true}),
+                          fontRow(kFont, "Title Font", "Futura-Medium"),
+                      });
 }
 
 void TheRingTheme::initScene() {
@@ -51,11 +46,7 @@ void TheRingTheme::initScene() {
   multiplier_ = static_cast<float>(bounds().width / 768.0);
 
   const Rect b = bounds();
-  backdrop_.attach(*this, b);
-  background_ = std::make_shared<scene::View>(b);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
-  addSubview(background_);
-  addSubview(graphicsContainer_);
+  addBackdropLayers();
   for (CrossFadeLabelPtr *text : {&text1_, &text2_, &text3_}) {
     *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
     (*text)->setTextAlignment(scene::TextAlignmentCenter);
@@ -71,13 +62,6 @@ void TheRingTheme::setFrame(const Rect &f) {
   ThemeBase::setFrame(f);
   updateTexts();
   layoutScene();
-}
-
-void TheRingTheme::layoutScene() {
-  const Rect b = bounds();
-  for (const scene::ViewPtr &v : {background_, scene::ViewPtr(graphicsContainer_)})
-    if (v) v->setFrame(b);
-  backdrop_.setFrame(b);
 }
 
 void TheRingTheme::updateTexts() {
@@ -104,24 +88,9 @@ void TheRingTheme::updateTexts() {
   text3_->setFont(scene::fontWithName(fontName, f3));
 }
 
-void TheRingTheme::updateImageCache() {
-  backdrop_.writeCopies(*parameters[kImages], number(kImageBlur, 1.0f) * multiplier_);
-}
-
-void TheRingTheme::setParameterValue(const std::optional<Value> &value, int index) {
-  ThemeBase::setParameterValue(value, index);
+void TheRingTheme::parameterChanged(int index) {
+  BackdropTheme::parameterChanged(index);
   updateTexts();
-  if (index == kImages || index == kImageBlur) {
-    updateImageCache();
-    backdrop_.reload();
-  }
-  auto e = engine();
-  drawForTime(e ? e->getPosition() : 0.0f);
-}
-
-void TheRingTheme::imageChangedAtParamIndex(int) {
-  backdrop_.forget();
-  updateImageCache();
 }
 
 void TheRingTheme::drawForTime(float t) {
@@ -165,7 +134,7 @@ void TheRingTheme::drawForTime(float t) {
     // place, so the outline shimmers. Drawn from the frame's time, so a frame
     // is the same whichever frame was drawn before it.
     const int o = FrameRandom(FrameRandom::seedFor(t, 0)).next() % 512;
-    const float decay = switchOn(kWaveSmoothing) ? 0.9f : 0.7f;
+    const float decay = keptPerFrame(switchOn(kWaveSmoothing) ? 0.9f : 0.7f);
     const float R = size * m;
     for (int i = 0; i < n; ++i) {
       const int k = ((o + i) % 490) + 3;

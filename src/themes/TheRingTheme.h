@@ -7,17 +7,13 @@
 #include <array>
 #include <optional>
 
-#include "themes/framework/BlurredBackdrop.h"
+#include "themes/framework/BackdropTheme.h"
 #include "themes/framework/CrossFadeLabel.h"
-#include "themes/framework/ThemeBase.h"
 
-class TheRingTheme : public ThemeBase {
+class TheRingTheme : public BackdropTheme {
  public:
+  // After the backdrop block (0-3).
   enum Param {
-    kImages = 0,
-    kBackgroundColours = 1,
-    kImageBlur = 2,
-    kImageTransparency = 3,
     kWaveColours = 4,
     kTextColours = 5,
     kWaveSize = 6,
@@ -34,16 +30,13 @@ class TheRingTheme : public ThemeBase {
     kFont = 17,
   };
 
-  void populateParameters() override;
+  ParameterTable parameterTable() const override;
   void initScene() override;
   void setFrame(const Rect &frame) override;
-  void layoutScene() override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
-  void imageChangedAtParamIndex(int index) override;
+  void parameterChanged(int index) override;
   void drawForTime(float t) override;
 
   void updateTexts();
-  void updateImageCache();
 
   // The held level per ring position after the last frame.
   const std::array<float, 1024> &heldLevels() const { return fftValues_; }
@@ -51,16 +44,11 @@ class TheRingTheme : public ThemeBase {
  private:
   // Time of the last drawForTime.
   float lastTime_ = 0;
-  // bounds width / 768
-  float multiplier_ = 0;
   // Level per ring position: jumps up to a louder reading and otherwise
   // shrinks a little each frame. Only initScene clears it, which is why a
   // movie's first frame inherits whatever the preview last showed.
   std::array<float, 1024> fftValues_{};
   CrossFadeLabelPtr text1_, text2_, text3_;
-  BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
   // The last ring bitmap.
   QImage graphics_;
-  std::shared_ptr<scene::ImageView> graphicsContainer_;
-  scene::ViewPtr background_;
 };

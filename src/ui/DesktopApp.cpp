@@ -3,11 +3,16 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
-#include "audio/AudioEngine.h"
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include "audio/AudioEngine.h"
+#include "persistence/ProjectStore.h"
 #include "scene/Resources.h"
 #include "ui/MainWindow.h"
 #include "ui/SingleInstance.h"
@@ -23,6 +28,32 @@ void usage(FILE *out) {
                "demo song).\n"
                "  --screenshot FILE  save a picture of the window (PNG, or JPEG for .jpg) as\n"
                "                     soon as the preview shows its first frame, then quit\n");
+}
+
+// SIGTERM, SIGINT and SIGHUP end the event loop like closing the window does,
+// so the window saves its work and its socket file is removed.
+int g_signalPipe[2] = {-1, -1};
+
+void onEndSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void quitOnEndSignals(QApplication *app) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
+  auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, app);
+  QObject::connect(notifier, &QSocketNotifier::activated, app, [notifier] {
+    char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+    notifier->setEnabled(false);
+    QApplication::closeAllWindows();
+    QApplication::quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = onEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -60,6 +91,10 @@ int runDesktopApp(int argc, char **argv) {
     return 0;
   }
 
+  quitOnEndSignals(&app);
+  // A project operation a killed process left half done is completed (or
+  // undone) and its leftovers removed before the window reads the store.
+  ProjectStore::recover();
   MainWindow window;
   SingleInstance instance;
   if (single) {

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ExportChoice.h"
 #include "app/ProjectActions.h"
 #include "app/SongBeats.h"
 #include "audio/SongConverter.h"
@@ -25,6 +27,7 @@
 #include "ui/editors/ParametersPanel.h"
 #include "ui/player/PlayerBar.h"
 #include "ui/player/PreviewWidget.h"
+#include "ui/screens/ExportDialog.h"
 #include "ui/screens/MusicChooser.h"
 #include "ui/screens/NavigatorView.h"
 #include "ui/screens/ProgressOverlay.h"
@@ -47,6 +50,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), controller_(std::
   projectActions_ = std::make_unique<ProjectActions>(controller_.get());
   buildWidgets();
   connectController();
+  connect(projectActions_.get(), &ProjectActions::openProjectChanged, this, &MainWindow::showOpenProject);
+  showOpenProject();
 
   const int h = int(std::lround(kDefaultWidth * 0.5625)) + 2 * kBarHeight + kDefaultPanelHeight;
   QSize size(kDefaultWidth, h);
@@ -174,7 +179,29 @@ void MainWindow::connectController() {
   });
 }
 
+void MainWindow::applyExportChoice(const ExportChoice &choice) {
+  controller_->setExportTarget(choice.exportTarget(), choice.overrides());
+  const MovieSpec spec = controller_->exportSpec();
+  preview_->setShape(QSize(spec.width, spec.height));
+}
+
+void MainWindow::openExportDialog() {
+  if (controller_->isExporting() || exportDialog_) return;
+  auto *dialog = new ExportDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  connect(dialog, &ExportDialog::choiceChanged, this, &MainWindow::applyExportChoice);
+  connect(dialog, &ExportDialog::exportRequested, this, [this](const ExportChoice &choice) {
+    applyExportChoice(choice);
+    controller_->startVideoExport();
+  });
+  exportDialog_ = dialog;
+  dialog->open();
+}
+
 void MainWindow::start(const QString &songPath) {
+  // The preview takes the shape of the movie the user last chose.
+  applyExportChoice(ExportChoice::load());
   controller_->setPreviewSize(preview_->pixelSize());
   controller_->start(songPath);
   // Editing still works without the folder (derived pictures stay in
@@ -208,14 +235,48 @@ void MainWindow::layoutBody() {
   navigator_->setGeometry(0, std::max(panelTop, h - kBarHeight), w, kBarHeight);
 }
 
-QMessageBox *MainWindow::showMessage(int icon, const QString &title, const QString &text, int buttons) {
-  auto *box =
-      new QMessageBox(QMessageBox::Icon(icon), title, text, QMessageBox::StandardButtons(buttons), this);
+QMessageBox *MainWindow::showMessage(int icon, const QString &title, const QString &text, int buttons,
+                                     QWidget *over) {
+  auto *box = new QMessageBox(QMessageBox::Icon(icon), title, text, QMessageBox::StandardButtons(buttons),
+                              over ? over : this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::WindowModal);
   message_ = box;
   box->open();
   return box;
+}
+
+void MainWindow::showOpenProject() {
+  const QString open = projectActions_->openProject();
+  setWindowTitle(open.isEmpty() ? QStringLiteral("Quorrel") : open + QStringLiteral("[*] \u2014 Quorrel"));
+  setWindowModified(projectActions_->hasUnsavedChanges());
+}
+
+void MainWindow::askToSaveChanges(QWidget *over, const std::function<void()> &proceed) {
+  if (!projectActions_->hasUnsavedChanges()) {
+    proceed();
+    return;
+  }
+  if (saveQuestion_ && saveQuestion_->isVisible()) return;  // already asked
+  const QString name = projectActions_->openProject();
+  QMessageBox *box = showMessage(QMessageBox::Question, "Quorrel",
+                                 QStringLiteral("Save changes to \u2018%1\u2019?").arg(name),
+                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, over);
+  box->button(QMessageBox::Discard)->setText("Don't Save");
+  box->setDefaultButton(QMessageBox::Save);
+  saveQuestion_ = box;
+  connect(box, &QMessageBox::finished, this,
+          [this, name, over = QPointer<QWidget>(over), proceed](int result) {
+            if (result == QMessageBox::Save && !projectActions_->saveOpenProject()) {
+              showMessage(
+                  QMessageBox::Warning, "Quorrel",
+                  QStringLiteral("The project \u201c%1\u201d could not be saved. Nothing else was changed.")
+                      .arg(name),
+                  QMessageBox::Ok, over);
+              return;
+            }
+            if (result == QMessageBox::Save || result == QMessageBox::Discard) proceed();
+          });
 }
 
 void MainWindow::showSongFailed(const QString &title, const QString &text) {
@@ -231,7 +292,7 @@ void MainWindow::navigate(int index) {
       ThemeChooser *chooser =
           ThemeChooser::open(navigator_->button(NavigatorView::Theme), controller_->currentThemeId());
       connect(chooser, &ThemeChooser::themeChanged, controller_.get(),
-              [this](int theme) { controller_->changeTheme(theme); });
+              [this](int theme) { controller_->switchTheme(theme); });
       break;
     }
     case NavigatorView::Music:
@@ -247,12 +308,15 @@ void MainWindow::navigate(int index) {
     case NavigatorView::Project: {
       auto *projects = new ProjectsDialog(projectActions_.get(), this);
       projects->setAttribute(Qt::WA_DeleteOnClose);
+      projects->setBeforeOpening(
+          [this, projects](const std::function<void()> &proceed) { askToSaveChanges(projects, proceed); });
       projects->setWindowModality(Qt::WindowModal);
       projects->open();
       break;
     }
     case NavigatorView::Export:
-      controller_->startVideoExport();
+      // Where the movie goes first; the dialog's Export starts it.
+      openExportDialog();
       break;
     default:
       break;
@@ -264,6 +328,9 @@ MusicChooser *MainWindow::openMusicChooser() {
     musicChooser_ = new MusicChooser(this);
     musicChooser_->setAttribute(Qt::WA_DeleteOnClose);
     connect(musicChooser_, &MusicChooser::musicChanged, controller_.get(), &Controller::changeSong);
+    musicChooser_->setBeforeImport([this, chooser = musicChooser_](const std::function<void()> &proceed) {
+      askToSaveChanges(chooser, proceed);
+    });
   }
   musicChooser_->showNear(navigator_->button(NavigatorView::Music));
   return musicChooser_;
@@ -318,6 +385,9 @@ void MainWindow::exportStarted() {
 }
 
 bool MainWindow::exportEnded() {
+  // The quit question was about the export: it goes with it (closing it is
+  // no answer).
+  if (quitQuestion_) quitQuestion_->close();
   if (overlay_) overlay_->disappear();
   playerBar_->setHalted(false);
   if (!closeAfterExport_) return false;
@@ -339,18 +409,34 @@ void MainWindow::showMovie(const QString &file, const QString &failure) {
 void MainWindow::closeEvent(QCloseEvent *event) {
   if (controller_->isExporting()) {
     event->ignore();
-    if (closeAfterExport_) return;  // already cancelling
+    if (closeAfterExport_) return;                            // already cancelling
+    if (quitQuestion_ && quitQuestion_->isVisible()) return;  // already asked
     QMessageBox *box =
         showMessage(QMessageBox::Question, "Quorrel", "A movie is being rendered. Cancel it and quit?",
                     QMessageBox::Yes | QMessageBox::No);
     box->setDefaultButton(QMessageBox::No);
+    quitQuestion_ = box;
     connect(box, &QMessageBox::finished, this, [this](int result) {
-      if (result != QMessageBox::Yes || !controller_->isExporting()) return;
+      if (result != QMessageBox::Yes) return;
+      if (!controller_->isExporting()) {
+        // The export ended while the answer was on its way: quit as asked.
+        close();
+        return;
+      }
       closeAfterExport_ = true;
       controller_->cancelExport();
     });
     return;
   }
+  if (projectActions_->hasUnsavedChanges() && !closeConfirmed_) {
+    event->ignore();
+    askToSaveChanges(this, [this] {
+      closeConfirmed_ = true;
+      close();
+    });
+    return;
+  }
+  closeConfirmed_ = false;
   controller_->stop();
   controller_->saveWorkingState();
   event->accept();

@@ -6,6 +6,7 @@
 // export's progress and outcome).
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,6 +14,7 @@
 
 #include <QMessageBox>
 
+#include "ui/screens/ExportDialog.h"
 #include "ui/screens/MovieDialog.h"
 #include "ui/screens/ProgressOverlay.h"
 
@@ -37,6 +39,7 @@ class MainWindow : public QMainWindow {
   void start(const QString &songPath = QString());
 
   Controller *controller() const { return controller_.get(); }
+  ProjectActions *projectActions() const { return projectActions_.get(); }
   PreviewWidget *preview() const { return preview_; }
   QWidget *panelArea() const;
   ParametersPanel *parametersPanel() const { return panel_; }
@@ -51,6 +54,8 @@ class MainWindow : public QMainWindow {
   // sent by a second `quorrel SONG`) through the music chooser: converted to
   // "audio.wav", then played. Ignored during an export.
   void openSong(const QString &path);
+  // The export dialog while it is open.
+  ExportDialog *exportDialog() const { return exportDialog_; }
   // Undo and redo of parameter edits (Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y).
   QAction *undoAction() const { return undoAction_; }
   QAction *redoAction() const { return redoAction_; }
@@ -80,6 +85,10 @@ class MainWindow : public QMainWindow {
   void buildWidgets();
   void connectController();
   void layoutBody();
+  // Where the movie goes: the export dialog, whose Export starts it.
+  void openExportDialog();
+  // The target and rate for the next export, and the preview's shape.
+  void applyExportChoice(const ExportChoice &choice);
   MusicChooser *openMusicChooser();
   void showSongFailed(const QString &title, const QString &text);
   void exportStarted();
@@ -88,7 +97,14 @@ class MainWindow : public QMainWindow {
   bool exportEnded();
   // The movie dialog for a finished movie, or for a failure's reason.
   void showMovie(const QString &file, const QString &failure);
-  QMessageBox *showMessage(int icon, const QString &title, const QString &text, int buttons);
+  QMessageBox *showMessage(int icon, const QString &title, const QString &text, int buttons,
+                           QWidget *over = nullptr);
+  // When the open project has unsaved changes, asks "Save changes to ‘Name’?"
+  // over `over`: Save saves it and proceeds, Don't Save proceeds, Cancel
+  // stops. Without unsaved changes it proceeds at once.
+  void askToSaveChanges(QWidget *over, const std::function<void()> &proceed);
+  // The window's title: the open project, with the modified mark.
+  void showOpenProject();
 
   std::unique_ptr<Controller> controller_;
   std::unique_ptr<ProjectActions> projectActions_;
@@ -103,7 +119,14 @@ class MainWindow : public QMainWindow {
   QPointer<QMessageBox> message_;
   QPointer<ProgressOverlay> overlay_;
   QPointer<MovieDialog> movieDialog_;
+  QPointer<ExportDialog> exportDialog_;
   std::optional<MovieDialogServices> movieServices_;
   // Closing waits for a cancelled export to end.
   bool closeAfterExport_ = false;
+  // "Cancel it and quit?" while it is open.
+  QPointer<QMessageBox> quitQuestion_;
+  // "Save changes to ...?" while it is open.
+  QPointer<QMessageBox> saveQuestion_;
+  // Closing goes ahead: the unsaved changes were answered for.
+  bool closeConfirmed_ = false;
 };

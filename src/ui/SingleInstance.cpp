@@ -1,11 +1,18 @@
 #include "ui/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "persistence/WritableFolder.h"
@@ -15,41 +22,98 @@ namespace {
 constexpr int kMaxMessage = 64 * 1024;
 const QByteArray kOk = "ok\n";
 
+// A socket path must fit sockaddr_un's sun_path with its terminating zero.
+constexpr qsizetype kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+
 }  // namespace
 
 SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance() = default;
 
+bool SingleInstance::isPrivateFolder(const QString &path, uid_t uid) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+QString SingleInstance::socketFolder() {
+  const uid_t uid = ::getuid();
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime, uid))
+    return QDir::cleanPath(runtime);
+
+  // Our own folder in the temporary folder. Someone else may have made it
+  // first: then it belongs to them (or is a link) and is not used.
+  const QString folder = QDir::cleanPath(QDir::tempPath()) + QString("/quorrel-%1").arg(uid);
+  const QByteArray encoded = QFile::encodeName(folder);
+  if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) return QString();
+  struct stat st {};
+  if (::lstat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid) {
+    qWarning("The folder %s does not belong to this user; no single window", encoded.constData());
+    return QString();
+  }
+  if ((st.st_mode & 077) != 0 && ::chmod(encoded.constData(), 0700) != 0) return QString();
+  return isPrivateFolder(folder, uid) ? folder : QString();
+}
+
 QString SingleInstance::serverName() {
-  const QByteArray folder = QFileInfo(WritableFolder::getWritablePath()).absoluteFilePath().toUtf8();
-  const QByteArray hash = QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12);
-  return QString("quorrel-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+  const QString folder = socketFolder();
+  if (folder.isEmpty()) return QString();
+  const QByteArray writable = QFileInfo(WritableFolder::getWritablePath()).absoluteFilePath().toUtf8();
+  const QByteArray hash = QCryptographicHash::hash(writable, QCryptographicHash::Sha1).toHex().left(12);
+  const QString path = folder + "/quorrel-" + QString::fromLatin1(hash);
+  if (QFile::encodeName(path).size() > kMaxSocketPath) return QString();
+  return path;
+}
+
+bool SingleInstance::peerIsUser(qintptr socketDescriptor, uid_t uid) {
+  if (socketDescriptor < 0) return false;
+  ucred credentials{};
+  socklen_t length = sizeof credentials;
+  if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+      length != sizeof credentials)
+    return false;
+  return credentials.uid == uid;
 }
 
 bool SingleInstance::sendToRunning(const QString &songPath, int timeoutMs) {
+  const QString name = serverName();
+  if (name.isEmpty()) return false;
   QLocalSocket socket;
-  socket.connectToServer(serverName());
+  // Never more than the reply can hold is taken from the connection.
+  socket.setReadBufferSize(kOk.size() + 1);
+  socket.connectToServer(name);
   if (!socket.waitForConnected(timeoutMs)) return false;
+  if (!peerIsUser(socket.socketDescriptor(), ::getuid())) {
+    qWarning("The socket %s is held by another user; the song is not sent", qPrintable(name));
+    return false;
+  }
   socket.write(QFileInfo(songPath).absoluteFilePath().toUtf8() + "\n");
   if (!socket.waitForBytesWritten(timeoutMs)) return false;
   QByteArray reply;
-  while (!reply.contains('\n') && socket.waitForReadyRead(timeoutMs)) reply += socket.readAll();
+  while (reply.size() < kOk.size() && !reply.contains('\n')) {
+    if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs)) break;
+    reply += socket.read(kOk.size() - reply.size());
+  }
   return reply == kOk;
 }
 
 bool SingleInstance::listen() {
   if (server_) return server_->isListening();
+  const QString name = serverName();
+  if (name.isEmpty()) return false;
+  // A window that answers keeps its socket; a socket file nobody answers on
+  // is left over from a crash and is replaced.
+  {
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(1000)) return false;
+  }
+  QLocalServer::removeServer(name);
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(serverName())) {
-    // A socket file without a window behind it is left over from a crash.
-    QLocalSocket probe;
-    probe.connectToServer(serverName());
-    if (probe.waitForConnected(1000)) return false;
-    QLocalServer::removeServer(serverName());
-    if (!server_->listen(serverName())) return false;
-  }
+  if (!server_->listen(name)) return false;
   connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
   return true;
 }
@@ -61,6 +125,12 @@ bool SingleInstance::isListening() const {
 void SingleInstance::accept() {
   while (QLocalSocket *socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // Only the user's own processes may hand the window a song.
+    if (!peerIsUser(socket->socketDescriptor(), ::getuid())) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     QPointer<QLocalSocket> guard(socket);
     connect(socket, &QLocalSocket::readyRead, this, [this, guard] {
       if (!guard) return;

@@ -3,15 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSignalSpy>
-#include <cmath>
-
+#include <QTest>
 #include <QUndoStack>
+#include <cmath>
 #include <functional>
+
 #include "app/Controller.h"
+#include "app/ParameterEdit.h"
 #include "app/SongBeats.h"
 #include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
+#include "cli/RunQuorrel.h"
 #include "parameters/ParameterCodec.h"
 #include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
@@ -109,7 +113,12 @@ TEST_F(ControllerTest, BrokenSongRaisesTheImportAlertAndFallsBackToTheDemo) {
   ASSERT_TRUE(failed.wait(kWaitMs));
   EXPECT_EQ(failed.at(0).at(0).toString(), broken);
   EXPECT_EQ(failed.at(0).at(1).toString(), "Import audio error");
-  EXPECT_EQ(failed.at(0).at(2).toString(), "Song is probably too long. Try a shorter one.");
+  // The true reason, and the song given by path is left where it is.
+  const QString message = failed.at(0).at(2).toString();
+  EXPECT_TRUE(message.startsWith(QString::fromUtf8("The song \u201cbroken.wav\u201d could not be read: ")))
+      << message.toStdString();
+  EXPECT_TRUE(message.endsWith("The demo song plays instead.")) << message.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(broken));
   EXPECT_FALSE(c.isInitialised());
   EXPECT_TRUE(loaded.isEmpty());
 
@@ -118,6 +127,46 @@ TEST_F(ControllerTest, BrokenSongRaisesTheImportAlertAndFallsBackToTheDemo) {
   EXPECT_TRUE(c.isInitialised());
   EXPECT_EQ(c.currentAudioPath(), Controller::demoSongPath());
   EXPECT_TRUE(c.theme());
+}
+
+// A saved song that cannot be read: the alert says why, the file stays in the
+// writable folder under another name (nothing is lost), the demo song plays,
+// and the next launch starts without the alert.
+TEST_F(ControllerTest, ABrokenSavedSongIsToldTrulyKeptAsideAndReplacedByTheDemo) {
+  const QByteArray junk("RIFF\x10\0\0\0WAVEjunk that is not a song");
+  {
+    QFile f(home.file("audio.wav"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(junk);
+  }
+  {
+    Controller c;
+    QSignalSpy failed(&c, &Controller::songFailed);
+    QSignalSpy loaded(&c, &Controller::songLoaded);
+    c.start();
+    ASSERT_TRUE(failed.wait(kWaitMs));
+    EXPECT_EQ(failed.at(0).at(1).toString(), "Import audio error");
+    const QString message = failed.at(0).at(2).toString();
+    EXPECT_FALSE(message.contains("too long")) << message.toStdString();
+    EXPECT_TRUE(message.contains("could not be read")) << message.toStdString();
+
+    EXPECT_FALSE(QFileInfo::exists(home.file("audio.wav")));
+    const QStringList kept = QDir(home.path()).entryList({"audio*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(message.contains(kept[0])) << message.toStdString();
+    QFile f(home.file(kept[0]));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), junk);
+
+    c.fallBackToDemoSong();  // the alert's OK
+    ASSERT_TRUE(loaded.wait(kWaitMs));
+    EXPECT_EQ(c.currentAudioPath(), Controller::demoSongPath());
+  }
+  Controller c;
+  QSignalSpy failed(&c, &Controller::songFailed);
+  ASSERT_TRUE(startAndWait(c));
+  EXPECT_TRUE(failed.isEmpty());
+  EXPECT_EQ(c.currentAudioPath(), Controller::demoSongPath());
 }
 
 TEST_F(ControllerTest, SongChangeReleasesTheOldEngineFirstAndGivesTheThemeTheNewOne) {
@@ -136,6 +185,139 @@ TEST_F(ControllerTest, SongChangeReleasesTheOldEngineFirstAndGivesTheThemeTheNew
   EXPECT_EQ(theme->engine(), c.audioEngine());
   EXPECT_NEAR(c.totalTime(), 2.0f, 0.01f);
   EXPECT_FLOAT_EQ(c.position(), 0.0f);
+}
+
+// A chord of three tones at one level, so a song is loud or quiet throughout.
+QString writeLevelSong(const qtest::TempHome &home, const QString &name, double seconds, double level) {
+  const QString path = home.file(name);
+  qtest::writeStereoWav(path, int(seconds * 44100), [level](int frame, int) {
+    const double t = frame / 44100.0;
+    return level *
+           (std::sin(2 * M_PI * 110 * t) + std::sin(2 * M_PI * 440 * t) + std::sin(2 * M_PI * 1760 * t)) / 3;
+  });
+  return path;
+}
+
+// After a song change the preview is the frame the new song's movie shows at
+// the player's position: the waves the old song left in the theme's memory
+// are gone.
+TEST_F(ControllerTest, ANewSongShowsTheFrameTheCommandLineDrawsForIt) {
+  const QString loud = writeLevelSong(home, "loud.wav", 3, 0.95);
+  const QString quiet = writeLevelSong(home, "quiet.wav", 2, 0.02);
+  Controller c;
+  c.setPreviewSize(QSize(320, 180));
+  ASSERT_TRUE(startAndWait(c, loud));
+  // While stopped, every move of the playhead draws a frame of the loud song.
+  for (int k = 15; k < 75; ++k) c.seek(k / 30.0f);
+  QSignalSpy loaded(&c, &Controller::songLoaded);
+  c.changeSong(quiet);
+  ASSERT_TRUE(loaded.wait(kWaitMs));
+  ASSERT_FLOAT_EQ(c.position(), 0.0f);
+
+  const QString png = home.file("expected.png");
+  const clitest::Outcome r = clitest::runQuorrel(
+      {"frame", "--song", quiet, "--theme", "0", "--size", "320x180", "--at", "0", "-o", png}, kWaitMs);
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const QImage expected = QImage(png).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(expected.isNull());
+  EXPECT_TRUE(c.currentFrame().convertToFormat(QImage::Format_RGB32) == expected);
+}
+
+// The screen stays on while the preview plays (on screen) and while a movie
+// is made; it may blank again when playback stops or pauses, or the window
+// is minimised.
+TEST_F(ControllerTest, TheScreenStaysOnWhileThePreviewPlaysOrAMovieIsMade) {
+  SettingsStore::setQuality(0);
+  Controller c;
+  c.setPreviewSize(QSize(320, 180));
+  ASSERT_TRUE(startAndWait(c, writeSong(home, "song.wav", 20)));
+  EXPECT_FALSE(c.isScreenKeptOn());
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+    bool kept;
+  };
+  const Step steps[] = {
+      {"play", [&] { c.play(); }, true},
+      {"pause", [&] { c.pause(); }, false},
+      {"play again", [&] { c.play(); }, true},
+      {"window inactive but shown", [&] { c.applicationDeactivated(true); }, true},
+      {"minimised", [&] { c.applicationDeactivated(false); }, false},
+      {"shown again", [&] { c.applicationActivated(); }, true},
+      {"stop", [&] { c.stop(); }, false},
+      {"export", [&] { c.startVideoExport(); }, true},
+      {"minimised while exporting", [&] { c.applicationDeactivated(false); }, true},
+  };
+  for (const Step &step : steps) {
+    step.act();
+    EXPECT_EQ(c.isScreenKeptOn(), step.kept) << step.what;
+  }
+  c.cancelExport();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c.isExporting(); }, kWaitMs));
+  EXPECT_FALSE(c.isScreenKeptOn());
+}
+
+// What each theme was left with survives a restart: the working state keeps
+// "themeId" and "parameters" for the theme on screen (as older readers
+// expect) and adds the others' values; their pictures wait in a folder of
+// their own.
+TEST_F(ControllerTest, ThemesLeftKeepTheirValuesAndPicturesAcrossARestart) {
+  QByteArray horizon, ring;
+  {
+    Controller c;
+    c.setPreviewSize(QSize(320, 180));
+    ASSERT_TRUE(startAndWait(c));
+    QImage red(320, 180, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(13, Value::fromString("Kept text"))));
+    ASSERT_TRUE(c.applyEdit(ParameterEdit::storePicture(0, -1, red)));
+    horizon = c.theme()->serialize();
+    c.switchTheme(5);
+    ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(11, Value::fromString("Ring text"))));
+    ring = c.theme()->serialize();
+    EXPECT_FALSE(QFileInfo::exists(home.file("image0.png")));  // Horizon's, put aside
+    ASSERT_TRUE(c.saveWorkingState());
+  }
+  const auto state = WorkingState::getState();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(WorkingState::themeIdOf(*state), 5);
+  EXPECT_EQ(WorkingState::parametersOf(*state), ring);
+  EXPECT_EQ(WorkingState::otherThemesOf(*state).value("0").toByteArray(), horizon);
+
+  Controller c;
+  c.setPreviewSize(QSize(320, 180));
+  ASSERT_TRUE(startAndWait(c));
+  EXPECT_EQ(c.currentThemeId(), 5);
+  EXPECT_EQ(c.theme()->serialize(), ring);
+  c.switchTheme(0);
+  EXPECT_EQ(c.theme()->serialize(), horizon);
+  EXPECT_EQ(QColor(QImage(home.file("image0.png")).pixel(5, 5)), QColor(Qt::red));
+}
+
+// A working state as the earlier version wrote it (theme and values, no
+// other themes) starts as it did, and switching away and back keeps it.
+TEST_F(ControllerTest, AWorkingStateOfTheEarlierVersionStillLoads) {
+  QFile::remove(home.file("settings.ini"));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(QUORREL_SOURCE_DIR "/../tests/persistence/fixtures/home/settings.ini"),
+                  home.file("settings.ini")));
+  const auto stored = WorkingState::getState();
+  ASSERT_TRUE(stored);
+  ASSERT_TRUE(WorkingState::otherThemesOf(*stored).isEmpty());
+  Controller c;
+  c.setPreviewSize(QSize(320, 180));
+  ASSERT_TRUE(startAndWait(c));
+  EXPECT_EQ(c.currentThemeId(), WorkingState::themeIdOf(*stored));
+  const QByteArray values = c.theme()->serialize();
+  const std::optional<QByteArray> parameters = WorkingState::parametersOf(*stored);
+  ASSERT_TRUE(parameters);
+  ThemePtr expected = ThemeManager::createThemeByIndex(WorkingState::themeIdOf(*stored), nullptr,
+                                                       Rect(0, 0, 400, 225), &*parameters);
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(values, expected->serialize());
+  c.switchTheme(0);
+  c.switchTheme(WorkingState::themeIdOf(*stored));
+  EXPECT_EQ(c.theme()->serialize(), values);
 }
 
 // Beats are found in the background once the song is there, kept with the
@@ -213,7 +395,7 @@ TEST_F(ControllerTest, ThemeChangeDrawsTheNewThemeAtThePlayersPosition) {
   EXPECT_EQ(frames.last().at(0).value<QImage>().size(), QSize(256, 144));
   EXPECT_FLOAT_EQ(c.position(), 1.5f);
 
-  c.changeTheme(12);  // no such theme: nothing changes
+  c.changeTheme(ThemeManager::getNumThemes());  // no such theme: nothing changes
   c.changeTheme(-1);
   EXPECT_EQ(changed.size(), 1);
   EXPECT_EQ(c.currentThemeId(), 3);

@@ -79,4 +79,31 @@ TEST(SongDecoder, OnlyRegularFilesAreOpened) {
   EXPECT_FALSE(empty.openData(QByteArray(1000, '\0'), &error));
 }
 
+TEST(SongDecoder, HeadersClaimingImpossibleRatesAreRefusedAtOnce) {
+  qtest::TempHome home;
+  struct Case {
+    int channels;
+    int rate;
+    bool usable;
+  };
+  // A few thousand samples under each header.
+  const Case cases[] = {{1, 1140000000, false}, {2, 768001, false}, {2, 768000, true}, {1, 8000, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.rate << " Hz");
+    const QString path = home.file("claim.wav");
+    ASSERT_TRUE(
+        qtest::writeWav(path, std::vector<int16_t>(size_t(c.channels) * 4000, 1000), c.channels, c.rate));
+    std::atomic<bool> cancel{false};
+    int64_t delivered = 0;
+    const auto outcome = SongDecoder::decode(path, 1800, cancel, [&](const int16_t *, int64_t frames) {
+      delivered += frames;
+      return true;
+    });
+    EXPECT_EQ(outcome.ok(), c.usable) << outcome.error.toStdString();
+    if (c.usable) continue;
+    EXPECT_EQ(outcome.failure, SongDecoder::Failure::NotAudio);
+    EXPECT_EQ(delivered, 0);
+  }
+}
+
 }  // namespace

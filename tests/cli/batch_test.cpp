@@ -152,14 +152,24 @@ TEST(BatchCommand, RefusesAMalformedJobFileWithItsLineBeforeAnythingRuns) {
   }
 }
 
-TEST(BatchCommand, ReadsJsonJobsAndRefusesSlurmWithoutSbatch) {
+// JSON jobs, one with lyrics going into a copy of its values (and one whose
+// lyrics have nowhere to go, failing with the lyrics command's reason).
+TEST(BatchCommand, ReadsJsonJobsWithLyricsAndRefusesSlurmWithoutSbatch) {
   qtest::TempHome home;
   ASSERT_TRUE(writeSong(home.file("a.wav"), 0.2, 220));
-  ASSERT_TRUE(writeText(home.file("jobs.json"),
-                        R"([{"song": "a.wav", "theme": 4, "output": "a.mov", "quality": 0}])"));
-  Outcome r = runBatch({home.file("jobs.json")});
-  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  ASSERT_TRUE(writeText(home.file("words.lrc"), "[00:00.05]first line\n[00:00.10]second line\n"));
+  ASSERT_TRUE(writeText(home.file("jobs.json"), R"([
+    {"song": "a.wav", "theme": 4, "output": "a.mov", "quality": 0},
+    {"song": "a.wav", "theme": 0, "output": "b.mov", "quality": 0, "lyrics": "words.lrc"},
+    {"song": "a.wav", "theme": 0, "output": "c.mov", "quality": 0, "lyrics": "words.lrc", "lyrics_param": "Nope"}
+  ])"));
+  Outcome r = runBatch({home.file("jobs.json"), "--report", home.file("report.json")});
+  EXPECT_EQ(r.code, 1) << r.err.toStdString();
+  EXPECT_EQ(statuses(readJson(home.file("report.json"))),
+            (QMap<QString, QString>{{"a.mov", "done"}, {"b.mov", "done"}, {"c.mov", "failed"}}));
+  EXPECT_TRUE(r.out.contains("no text list \"Nope\"")) << r.out.toStdString();
   EXPECT_EQ(clitest::probe(home.file("a.mov")).frames, 6);
+  EXPECT_EQ(clitest::probe(home.file("b.mov")).frames, 6);
 
   QFile::remove(home.file("a.mov"));
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -168,3 +168,17 @@ TEST(ProjectCommand, RenderProjectDrawsTheProjectAsLoadingItWouldAndTouchesNothi
 }
 
 }  // namespace
+
+namespace {
+
+// Each listed line is one name, whatever the name holds.
+TEST(ProjectCommand, ListPrintsOneLinePerName) {
+  qtest::TempHome home;
+  for (const QString &name : {QString("two\nlines"), QString("back\\slash"), QString("plain")})
+    ASSERT_EQ(project({"save", name}).code, 0) << name.toStdString();
+  const Outcome r = project({"list"});
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "plain\nback\\\\slash\ntwo\\nlines\n");
+}
+
+}  // namespace

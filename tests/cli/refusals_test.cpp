@@ -4,12 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
+#include <QProcess>
 #include <cmath>
 
 #include <plist/plist.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "cli/RunQuorrel.h"
@@ -40,6 +43,11 @@ QByteArray stateDict(plist_t themeId, const QByteArray &parameters) {
 bool writeFile(const QString &path, const QByteArray &bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 TEST(Refusals, AnalyzeRefusesTimesThatAreNotFinite) {
@@ -174,6 +182,82 @@ TEST(Refusals, TheMovieIsNeverWrittenOverTheSong) {
     EXPECT_EQ(f.readAll(), before);
     f.close();
   }
+}
+
+// Outputs never replace the song, the program's own files or anything that
+// is not a plain file; a write that fails leaves the old file and says so.
+TEST(Refusals, OutputsNeverGoOverWhatTheyMustNotReplace) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav");
+  ASSERT_TRUE(writeSong(song));
+  ASSERT_EQ(run({"project", "save", "P"}).code, 0);
+  ASSERT_TRUE(writeFile(home.file("audio.wav"), "working song"));
+  ASSERT_TRUE(writeFile(home.file("settings.ini"), "[General]\nprojects=P\noutputQuality=0\n"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(home.file("fifo.mp4")).constData(), 0600), 0);
+  ASSERT_TRUE(QDir().mkdir(home.file("folder.png")));
+  const bool root = ::getuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod(QFile::encodeName(home.file("device")).constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+  }
+  const QString state = home.file("projects/P/state.dict");
+  struct Case {
+    QString out;
+    const char *message;
+  };
+  const Case cases[] = {
+      {song, "is the song itself"},
+      {home.file("settings.ini"), "does not write over"},
+      {home.file("audio.wav"), "does not write over"},
+      {state, "keeps for itself"},
+      {home.file("projects/P/new.png"), "keeps for itself"},
+      {home.file("fifo.mp4"), "not a plain file"},
+      {home.file("folder.png"), "is a folder"},
+      {home.file("device"), "not a plain file"},
+  };
+  for (const Case &c : cases) {
+    if (!QFileInfo::exists(c.out) && c.out.endsWith("device")) continue;
+    QFileInfo before(c.out);
+    const QByteArray contents = before.isFile() ? readFile(c.out) : QByteArray();
+    for (const char *command : {"frame", "render"}) {
+      SCOPED_TRACE(std::string(command) + " -o " + c.out.toStdString());
+      QStringList args{command, "--song", song, "-o", c.out};
+      if (QString(command) == "frame")
+        args << "--at"
+             << "0"
+             << "--size"
+             << "32x18";
+      const Outcome r = run(args);
+      EXPECT_NE(r.code, 0);
+      EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+      const QFileInfo after(c.out);
+      EXPECT_EQ(after.isFile(), before.isFile());
+      EXPECT_EQ(after.isDir(), before.isDir());
+      if (before.isFile()) {
+        EXPECT_EQ(readFile(c.out), contents);
+      }
+    }
+  }
+  EXPECT_EQ(run({"project", "list"}).out, "P\n");
+  EXPECT_EQ(run({"frame", "--project", "P", "--at", "0", "--size", "32x18", "-o", home.file("ok.png")}).code,
+            0);
+}
+
+// A frame that cannot be written completely (a full disk) leaves the old
+// file and fails.
+TEST(Refusals, AFrameThatCannotBeWrittenKeepsTheOldFile) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav"), out = home.file("frame.png");
+  ASSERT_TRUE(writeSong(song));
+  ASSERT_TRUE(writeFile(out, "the previous frame"));
+  QProcess p;
+  p.start("bash", {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"", QUORREL_BINARY, "frame", "--song",
+                   song, "--at", "0", "--size", "1920x1080", "-o", out});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+  EXPECT_NE(p.exitCode(), 0) << err.toStdString();
+  EXPECT_TRUE(err.contains("was not written")) << err.toStdString();
+  EXPECT_EQ(readFile(out), "the previous frame");
+  EXPECT_TRUE(QDir(home.path()).entryList({".*.part-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // A writable folder that can't be used: the frames are the same as with a

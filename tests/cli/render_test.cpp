@@ -10,6 +10,7 @@
 
 #include "cli/MovieProbe.h"
 #include "cli/RunQuorrel.h"
+#include "export/ExportQuality.h"
 #include "support/Plist.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
@@ -50,6 +51,21 @@ TEST(RenderCommand, RendersTheSongWithTheThemeAtTheQualitysSize) {
   EXPECT_EQ(v.frames, 30);
 }
 
+// The settings name each quality by its size; the movie has exactly that size
+// (no row added on the way to the encoder).
+TEST(RenderCommand, EachQualityWritesTheSizeItsLabelNames) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav"), out = home.file("movie.mp4");
+  ASSERT_TRUE(writeSong(song, 0.1));
+  for (int quality = 0; quality <= 2; ++quality) {
+    SCOPED_TRACE(quality);
+    const Outcome r = runRender({"--song", song, "--quality", QString::number(quality), "-o", out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const Video v = probe(out);
+    EXPECT_EQ(QStringLiteral("%1 \u00d7 %2").arg(v.width).arg(v.height), exportQualityLabel(quality));
+  }
+}
+
 TEST(RenderCommand, EveryFailureIsAMessageAndANonZeroExit) {
   qtest::TempHome home;
   const QString song = home.file("song.wav");
@@ -73,6 +89,63 @@ TEST(RenderCommand, EveryFailureIsAMessageAndANonZeroExit) {
     EXPECT_NE(r.code, 0);
     EXPECT_TRUE(r.err.contains("quorrel render: ")) << r.err.toStdString();
   }
+}
+
+// Target options that cannot make a movie are refused before anything is
+// drawn, with the reason, and the usage lists every target.
+TEST(RenderCommand, TargetOptionsItCannotHonourAreRefusedWithTheReason) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav"), out = home.file("movie.mp4");
+  ASSERT_TRUE(writeSong(song, 0.2));
+  struct Case {
+    QStringList args;
+    const char *says;
+  };
+  const Case cases[] = {
+      {{"--for", "vimeo"}, "--for needs one of youtube, youtube-4k"},
+      {{"--for", "reels", "--size", "1081x1920"}, "odd side"},
+      {{"--size", "1080x1919"}, "odd side"},
+      {{"--size", "254x254"}, "256 to 4096"},
+      {{"--for", "youtube", "--size", "4098x2160"}, "256 to 4096"},
+      {{"--size", "wide"}, "--size needs WIDTHxHEIGHT"},
+      {{"--fps", "24"}, "--fps needs 30 or 60"},
+      {{"--format", "avi"}, "--format needs mp4 or mov"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const Outcome r = runRender(QStringList{"--song", song, "-o", out} + c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+  }
+  const Outcome help = runRender({"--help"});
+  EXPECT_EQ(help.code, 0);
+  for (const char *name : {"youtube", "youtube-4k", "instagram", "instagram-portrait", "reels", "tiktok",
+                           "shorts", "master", "1080x1920", "MP4 (H.264 + AAC)", "QuickTime (H.264 + PCM)"})
+    EXPECT_TRUE(help.out.contains(name) || help.err.contains(name)) << name;
+}
+
+// A target with overrides: the given fields win, the rest are the target's.
+TEST(RenderCommand, RendersForATargetWithOverrides) {
+  qtest::TempHome home;
+  const QString song = home.file("song.wav"), out = home.file("movie.mp4");
+  ASSERT_TRUE(writeSong(song, 1.0));
+  const Outcome r = runRender({"--song", song, "--theme", "4", "--for", "instagram-portrait", "--size",
+                               "256x320", "--fps", "60", "-o", out});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("60 frames")) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains("MP4 (H.264 + AAC)")) << r.err.toStdString();
+  const Video v = probe(out);
+  EXPECT_EQ(v.width, 256);
+  EXPECT_EQ(v.height, 320);
+  EXPECT_EQ(v.frames, 60);
+  AVFormatContext *fc = nullptr;
+  ASSERT_GE(avformat_open_input(&fc, out.toUtf8().constData(), nullptr, nullptr), 0);
+  ASSERT_GE(avformat_find_stream_info(fc, nullptr), 0);
+  const int audio = av_find_best_stream(fc, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  ASSERT_GE(audio, 0);
+  EXPECT_EQ(fc->streams[audio]->codecpar->codec_id, AV_CODEC_ID_AAC);
+  avformat_close_input(&fc);
 }
 
 QByteArray contents(const QString &path) {

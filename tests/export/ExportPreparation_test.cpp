@@ -17,6 +17,7 @@ class RecordingProvider : public VideoFrameProviderDelegate {
   void setFrame(const Rect &frame) override {
     calls << QString("frame %1 %2 %3 %4").arg(frame.x).arg(frame.y).arg(frame.width).arg(frame.height);
   }
+  void setFramesPerSecond(int fps) override { calls << QString("fps %1").arg(fps); }
   void drawFrame(float t) override { calls << QString("draw %1").arg(t); }
   void reset() override { calls << "reset"; }
 
@@ -29,7 +30,13 @@ class RecordingProvider : public VideoFrameProviderDelegate {
 TEST(ExportPreparation, FrameThenFirstFrameThenCleanStart) {
   RecordingProvider provider(10.0f);
   EXPECT_EQ(prepareForExport(provider, Size{848, 477}), 300);
-  EXPECT_EQ(provider.calls, (QStringList{"frame 0 0 848 477", "draw 0", "reset"}));
+  EXPECT_EQ(provider.calls, (QStringList{"frame 0 0 848 477", "fps 30", "draw 0", "reset"}));
+}
+
+TEST(ExportPreparation, SixtyFramesPerSecondDrawsTwiceAsManyFrames) {
+  RecordingProvider provider(10.0f);
+  EXPECT_EQ(prepareForExport(provider, Size{1920, 1080}, 60), 600);
+  EXPECT_EQ(provider.calls, (QStringList{"frame 0 0 1920 1080", "fps 60", "draw 0", "reset"}));
 }
 
 TEST(ExportPreparation, FrameCountCoversTheSong) {

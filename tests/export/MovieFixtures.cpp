@@ -13,6 +13,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -70,8 +71,9 @@ double meanAbsError(const QImage &a, const QImage &b, int rows) {
 }
 
 QImage FakeProvider::frameForTime(float t, Size) {
-  const int k = int(std::lround(double(t) * 30.0));
+  // Frames are asked for in order: the k-th call draws frame k, at any rate.
   std::unique_lock lock(mutex_);
+  const int k = int(times_.size());
   times_.push_back(t);
   if (holdAt_ >= 0 && k >= holdAt_) {
     held_ = true;
@@ -171,6 +173,11 @@ MovieInfo readMovie(const QString &path) {
   int videoIndex = -1;
   int audioIndex = -1;
   AVCodecContext *decoder = nullptr;
+  AVCodecContext *audioDecoder = nullptr;
+  auto name = [](const char *text) { return QString::fromUtf8(text ? text : ""); };
+  auto seconds = [](const AVStream *st) {
+    return st->duration > 0 ? double(st->duration) * av_q2d(st->time_base) : 0.0;
+  };
   for (unsigned i = 0; i < fc->nb_streams; ++i) {
     const AVStream *st = fc->streams[i];
     const AVCodecParameters *par = st->codecpar;
@@ -181,6 +188,13 @@ MovieInfo readMovie(const QString &path) {
       info.height = par->height;
       info.avgFrameRate = av_q2d(st->avg_frame_rate);
       info.realFrameRate = av_q2d(st->r_frame_rate);
+      info.videoProfile = name(avcodec_profile_name(par->codec_id, par->profile));
+      info.pixelFormat = name(av_get_pix_fmt_name(AVPixelFormat(par->format)));
+      info.colourPrimaries = name(av_color_primaries_name(par->color_primaries));
+      info.colourTransfer = name(av_color_transfer_name(par->color_trc));
+      info.colourSpace = name(av_color_space_name(par->color_space));
+      info.colourRange = name(av_color_range_name(par->color_range));
+      info.videoDuration = seconds(st);
       const AVCodec *codec = avcodec_find_decoder(par->codec_id);
       decoder = avcodec_alloc_context3(codec);
       avcodec_parameters_to_context(decoder, par);
@@ -190,6 +204,15 @@ MovieInfo readMovie(const QString &path) {
       info.audioCodec = avcodec_get_name(par->codec_id);
       info.sampleRate = par->sample_rate;
       info.channels = par->ch_layout.nb_channels;
+      info.audioProfile = name(avcodec_profile_name(par->codec_id, par->profile));
+      info.audioBitrate = par->bit_rate;
+      info.audioDuration = seconds(st);
+      if (par->codec_id != AV_CODEC_ID_PCM_S16LE) {
+        const AVCodec *codec = avcodec_find_decoder(par->codec_id);
+        audioDecoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(audioDecoder, par);
+        avcodec_open2(audioDecoder, codec, nullptr);
+      }
     }
   }
   AVPacket *packet = av_packet_alloc();
@@ -205,13 +228,40 @@ MovieInfo readMovie(const QString &path) {
                                      frame->data[0] + y * frame->linesize[0] + frame->width);
       }
       info.lastFrame = toRgb(frame);
+      ++info.decodedFrames;
+      av_frame_unref(frame);
+    }
+  };
+  // Compressed audio is decoded to planar floats, read as 16-bit levels.
+  auto receiveAudio = [&] {
+    while (avcodec_receive_frame(audioDecoder, frame) == 0) {
+      if (frame->format == AV_SAMPLE_FMT_FLTP && frame->ch_layout.nb_channels == 2) {
+        const float *l = reinterpret_cast<const float *>(frame->data[0]);
+        const float *r = reinterpret_cast<const float *>(frame->data[1]);
+        for (int i = 0; i < frame->nb_samples; ++i) {
+          const int li = int(std::lround(std::clamp(l[i], -1.0f, 1.0f) * 32767));
+          const int ri = int(std::lround(std::clamp(r[i], -1.0f, 1.0f) * 32767));
+          info.peakLeft = std::max(info.peakLeft, std::abs(li));
+          info.peakRight = std::max(info.peakRight, std::abs(ri));
+          if (li != ri) ++info.leftRightDifferences;
+        }
+      }
+      info.audioSamples += frame->nb_samples;
       av_frame_unref(frame);
     }
   };
   while (av_read_frame(fc, packet) >= 0) {
     if (packet->stream_index == videoIndex) {
       info.framePresentationTimes.push_back(packet->pts * av_q2d(fc->streams[videoIndex]->time_base));
-      if (avcodec_send_packet(decoder, packet) >= 0) receive();
+      if (avcodec_send_packet(decoder, packet) >= 0)
+        receive();
+      else
+        ++info.decodeErrors;
+    } else if (packet->stream_index == audioIndex && audioDecoder) {
+      if (avcodec_send_packet(audioDecoder, packet) >= 0)
+        receiveAudio();
+      else
+        ++info.decodeErrors;
     } else if (packet->stream_index == audioIndex && info.channels == 2) {
       const int16_t *s = reinterpret_cast<const int16_t *>(packet->data);
       const int n = packet->size / 4;
@@ -228,10 +278,15 @@ MovieInfo readMovie(const QString &path) {
     avcodec_send_packet(decoder, nullptr);
     receive();
   }
+  if (audioDecoder) {
+    avcodec_send_packet(audioDecoder, nullptr);
+    receiveAudio();
+  }
   std::sort(info.framePresentationTimes.begin(), info.framePresentationTimes.end());
   av_frame_free(&frame);
   av_packet_free(&packet);
   avcodec_free_context(&decoder);
+  avcodec_free_context(&audioDecoder);
   avformat_close_input(&fc);
   return info;
 }

@@ -36,6 +36,7 @@ class FakeProvider : public VideoFrameProviderDelegate {
   QImage frameForTime(float t, Size size) override;
   // Pictures of a fixed size, drawn from nothing: nothing to ready.
   void setFrame(const Rect &) override {}
+  void setFramesPerSecond(int) override {}
   void drawFrame(float) override {}
   void reset() override {}
 
@@ -102,11 +103,20 @@ struct MovieInfo {
   QImage firstFrame;                           // decoded, full coded size
   QImage lastFrame;
   std::vector<uint8_t> firstFrameLuma;  // the first frame's Y plane, width x height
+  QString videoProfile;                 // "High", "Main", ...
+  QString pixelFormat;                  // "yuv420p"
+  QString colourPrimaries, colourTransfer, colourSpace, colourRange;  // "bt709", "tv"
+  double videoDuration = 0;                                           // seconds, the stream's
+  int decodedFrames = 0;
+  int decodeErrors = 0;  // packets of either stream a decoder refused
   // audio
   QString audioCodec;
+  QString audioProfile;  // "LC" for AAC
+  int64_t audioBitrate = 0;
   int sampleRate = 0;
   int channels = 0;
-  int64_t audioSamples = 0;  // per channel
+  double audioDuration = 0;  // seconds, the stream's
+  int64_t audioSamples = 0;  // per channel (decoded, for compressed audio)
   int peakLeft = 0;
   int peakRight = 0;
   int64_t leftRightDifferences = 0;  // samples where left != right

@@ -89,13 +89,91 @@ TEST(VideoRenderer, WritesEveryFrameAtItsTimeWithTheWholeSong) {
   }
 }
 
-// The smallest quality is 848 x 477: the theme is drawn at that size, and the
-// movie is 848 x 478 with the last row repeated, in a QuickTime file with its
-// index before the media data.
+// The formats a user exports in, at both frame rates: frame k drawn for and
+// shown at k / fps; MP4 carries H.264 High profile 4:2:0 tagged BT.709 and
+// the whole song as AAC-LC stereo at 256 kbit/s, QuickTime the song as PCM;
+// both put their index first, decode without error and have video and audio
+// of the same length within a frame.
+TEST(VideoRenderer, WritesEachFormatAtEachFrameRate) {
+  struct Case {
+    MovieFormat format;
+    int fps;
+  };
+  for (const Case c :
+       {Case{MovieFormat::Mp4, 30}, Case{MovieFormat::Mp4, 60}, Case{MovieFormat::QuickTime, 60}}) {
+    const bool mp4 = c.format == MovieFormat::Mp4;
+    SCOPED_TRACE(movieFormatKey(c.format).toStdString() + " " + std::to_string(c.fps));
+    qtest::TempHome home;
+    const QString song = home.file("song.wav");
+    const float seconds = 2.01f;
+    ASSERT_TRUE(writeWav(song, seconds, 44100, 2, 0.5));
+    const int w = 96, h = 160;  // an upright shape
+    Render r = makeRender(seconds, song, w, h);
+    VideoRenderer renderer;
+    renderer.setOutputPath(home.file("movie"));
+    renderer.setFramesPerSecond(c.fps);
+    renderer.setFormat(c.format);
+    renderer.renderWithProvider(r.provider, r.delegate);
+    ASSERT_TRUE(waitForOutcome(*r.delegate));
+    ASSERT_EQ(r.delegate->finishedFile, home.file("movie"));
+
+    const int frames = VideoRenderer::frameCount(seconds, c.fps);
+    EXPECT_EQ(frames, c.fps * 2 + 1);
+    const std::vector<float> times = r.provider->times();
+    ASSERT_EQ(int(times.size()), frames);
+    for (int k = 0; k < frames; ++k) ASSERT_EQ(times[size_t(k)], float(k) / float(c.fps)) << k;
+
+    const MovieInfo m = readMovie(home.file("movie"));
+    ASSERT_TRUE(m.opened);
+    EXPECT_TRUE(m.formatName.contains("mp4")) << m.formatName.toStdString();
+    EXPECT_LT(m.topLevelBoxes.indexOf("moov"), m.topLevelBoxes.indexOf("mdat"))
+        << m.topLevelBoxes.join(",").toStdString();
+    if (mp4) {
+      EXPECT_EQ(m.topLevelBoxes.value(0), "ftyp");
+    }
+    EXPECT_EQ(m.videoCodec, "h264");
+    if (mp4) {
+      EXPECT_EQ(m.videoProfile, "High");
+    }
+    EXPECT_EQ(m.pixelFormat, "yuv420p");
+    EXPECT_EQ(m.colourPrimaries, "bt709");
+    EXPECT_EQ(m.colourTransfer, "bt709");
+    EXPECT_EQ(m.colourSpace, "bt709");
+    EXPECT_EQ(m.colourRange, "tv");
+    EXPECT_EQ(QSize(m.width, m.height), QSize(w, h));
+    EXPECT_DOUBLE_EQ(m.avgFrameRate, c.fps);
+    ASSERT_EQ(int(m.framePresentationTimes.size()), frames);
+    for (int k = 0; k < frames; ++k)
+      ASSERT_NEAR(m.framePresentationTimes[size_t(k)], double(k) / c.fps, 1e-9) << k;
+    EXPECT_EQ(m.decodedFrames, frames);
+    EXPECT_EQ(m.decodeErrors, 0);
+    EXPECT_LT(meanAbsError(m.lastFrame, framePicture(frames - 1, w, h)), 6.0);
+
+    EXPECT_EQ(m.audioCodec, mp4 ? "aac" : "pcm_s16le");
+    if (mp4) {
+      EXPECT_EQ(m.audioProfile, "LC");
+      // Asked for 256 kbit/s (FFmpeg's default would be 128); its rate
+      // control spends a little less on a plain tone.
+      EXPECT_GT(m.audioBitrate, 192000);
+      EXPECT_LE(m.audioBitrate, 264000);
+    }
+    EXPECT_EQ(m.sampleRate, 44100);
+    EXPECT_EQ(m.channels, 2);
+    // The whole song (AAC's encoder delay trimmed), at its level.
+    const double songSamples = double(seconds) * 44100;
+    EXPECT_NEAR(double(m.audioSamples), songSamples, mp4 ? 1024.0 : 1.0);
+    EXPECT_NEAR(m.peakLeft, 16384, mp4 ? 1200 : 400);
+    EXPECT_NEAR(m.peakRight, 16384, mp4 ? 1200 : 400);
+    EXPECT_NEAR(m.audioDuration, seconds, 0.001);
+    EXPECT_NEAR(m.videoDuration, m.audioDuration, 1.0 / c.fps);
+  }
+}
+
+// A provider that draws 848 x 477: the movie is 848 x 478 with the last row
+// repeated, in a QuickTime file with its index before the media data.
 TEST(VideoRenderer, OddHeightIsEncodedOneRowTallerWithoutScaling) {
   qtest::TempHome home;
-  const Size size = exportQuality(0).size;
-  ASSERT_EQ(size, (Size{848, 477}));
+  const Size size{848, 477};
   const QString song = home.file("song.wav");
   ASSERT_TRUE(writeWav(song, 0.5, 44100, 2));
   auto provider = std::make_shared<FakeProvider>(0.5f, song, 848, 477);

@@ -7,14 +7,19 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <csignal>
 #include <functional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "persistence/PropertyListFile.h"
 #include "persistence/SettingsStore.h"
+#include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 #include "support/TempDir.h"
+#include "support/Wav.h"
 
 namespace {
 
@@ -62,9 +67,24 @@ QStringList foldersOf(const QString &folder) {
   return QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// A short song that decodes, different for each tag.
+QByteArray songOf(const QByteArray &tag) {
+  static QMap<QByteArray, QByteArray> made;
+  if (!made.contains(tag)) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("song.wav");
+    // "big" is larger than a full disk lets through (DiskFullPast below).
+    const int frames = tag == "big" ? 3000 : 400 + int(qHash(tag) % 400);
+    qtest::writeStereoWav(path, frames,
+                          [](int frame, int channel) { return channel ? 0.1 : 0.2 * (frame % 7); });
+    made.insert(tag, readFile(path));
+  }
+  return made.value(tag);
+}
+
 // A working song, two pictures (one used by the theme) and a movie.
 void writeWork(const qtest::TempHome &home, const QByteArray &tag) {
-  ASSERT_TRUE(writeFile(home.file("audio.wav"), "song " + tag));
+  ASSERT_TRUE(writeFile(home.file("audio.wav"), songOf(tag)));
   ASSERT_TRUE(writeFile(home.file("image1.png"), "picture one " + tag));
   ASSERT_TRUE(writeFile(home.file("image2.png"), "picture two " + tag));
   ASSERT_TRUE(writeFile(home.file("output.mp4"), "movie " + tag));
@@ -131,11 +151,17 @@ TEST(ProjectStore, SaveAndLoadBringBackTheSavedWork) {
   EXPECT_EQ(loaded->themeId, 5);
   EXPECT_EQ(loaded->parameters, QByteArray("params A"));
   EXPECT_EQ(loaded->songPath, home.file("audio.wav"));
-  // The working files are the project's: the movie and unused pictures are
-  // gone, "state.dict" is left behind.
-  EXPECT_EQ(filesOf(home.path()).keys(), (QStringList{"audio.wav", "image1.png", "state.dict"}));
-  EXPECT_EQ(readFile(home.file("audio.wav")), QByteArray("song A"));
+  // The working files are the project's: pictures it does not own are gone,
+  // "state.dict" is left behind, and the movie stays.
+  EXPECT_EQ(filesOf(home.path()).keys(),
+            (QStringList{"audio.wav", "image1.png", "output.mp4", "state.dict"}));
+  EXPECT_EQ(readFile(home.file("audio.wav")), songOf("A"));
   EXPECT_EQ(readFile(home.file("image1.png")), QByteArray("picture one A"));
+  EXPECT_EQ(readFile(home.file("output.mp4")), QByteArray("movie B"));
+  // The project's theme and values are the working state now.
+  ASSERT_TRUE(WorkingState::getState().has_value());
+  EXPECT_EQ(WorkingState::themeIdOf(*WorkingState::getState()), 5);
+  EXPECT_EQ(WorkingState::parametersOf(*WorkingState::getState()), QByteArray("params A"));
   // The project's settings apply; the others (quality) and the settings
   // store itself stay.
   EXPECT_EQ(SettingsStore::getFadeTime(), 1.25f);
@@ -162,7 +188,7 @@ TEST(ProjectStore, SavingTwiceReplacesTheFolderAndDropsUnusedPictures) {
   EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
             (QStringList{"audio.wav", "image2.png", "state.dict"}));
   EXPECT_EQ(readFile(folder + "image2.png"), QByteArray("picture two B"));
-  EXPECT_EQ(readFile(folder + "audio.wav"), QByteArray("song B"));
+  EXPECT_EQ(readFile(folder + "audio.wav"), songOf("B"));
   EXPECT_EQ(ProjectStore::readProject("p")->themeId, 3);
   EXPECT_EQ(foldersOf(home.path() + "projects"), QStringList{"p"});
 }
@@ -181,6 +207,14 @@ TEST(ProjectStore, DemoSongProjectHasNoSongAndLoadingItRemovesTheWorkingSong) {
   EXPECT_FALSE(QFileInfo::exists(home.file("audio.wav")));
 }
 
+// Rewrites a project's "state.dict" with another "themeId".
+void setThemeId(const QString &folder, const QVariant &id) {
+  auto state = plistfile::read(folder + "state.dict");
+  ASSERT_TRUE(state.has_value());
+  state->insert("themeId", id);
+  ASSERT_TRUE(plistfile::write(folder + "state.dict", *state));
+}
+
 TEST(ProjectStore, FailedLoadLeavesEveryWorkingFileInPlace) {
   struct Case {
     const char *what;
@@ -195,14 +229,34 @@ TEST(ProjectStore, FailedLoadLeavesEveryWorkingFileInPlace) {
        [](const QString &f) { writeFile(f + "state.dict", "this is not a property list"); }, nullptr},
       {"state.dict a list, not a dictionary",
        [](const QString &f) { writeFile(f + "state.dict", "<plist><array/></plist>"); }, nullptr},
-      {"a picture that cannot be read",
+      {"a picture that is a link",
        [](const QString &f) {
          QFile::remove(f + "image1.png");
          QFile::link(f + "gone.png", f + "image1.png");
        },
+       nullptr},
+      {"a song too big for the disk", [](const QString &f) { writeFile(f + "audio.wav", songOf("big")); },
        "File load err"},
-      {"a song too big for the disk", [](const QString &f) { writeFile(f + "audio.wav", kBigFile); },
-       "File load err"},
+      {"a song that does not decode", [](const QString &f) { writeFile(f + "audio.wav", "not a song"); },
+       nullptr},
+      {"theme 2^32 + 1", [](const QString &f) { setThemeId(f, qlonglong(1) << 32 | 1); }, nullptr},
+      {"theme -1", [](const QString &f) { setThemeId(f, -1); }, nullptr},
+      {"theme 12", [](const QString &f) { setThemeId(f, 12); }, nullptr},
+      {"theme \"3\"", [](const QString &f) { setThemeId(f, QString("3")); }, nullptr},
+      {"theme 2.5", [](const QString &f) { setThemeId(f, 2.5); }, nullptr},
+      {"a FIFO among the pictures",
+       [](const QString &f) { ::mkfifo(QFile::encodeName(f + "image2.png").constData(), 0600); }, nullptr},
+      {"a FIFO as state.dict",
+       [](const QString &f) {
+         QFile::remove(f + "state.dict");
+         ::mkfifo(QFile::encodeName(f + "state.dict").constData(), 0600);
+       },
+       nullptr},
+      {"a link to a file outside",
+       [](const QString &f) {
+         QFile::link(QDir(f + "../..").absoluteFilePath("output.mp4"), f + "image3.png");
+       },
+       nullptr},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,7 +280,30 @@ TEST(ProjectStore, FailedLoadLeavesEveryWorkingFileInPlace) {
     EXPECT_EQ(filesOf(home.path()), before);
     EXPECT_EQ(SettingsStore::getFadeTime(), 0.75f);
     EXPECT_EQ(foldersOf(home.path()), QStringList{"projects"});
+    EXPECT_FALSE(WorkingState::getState().has_value());
+    // Rendering the project reads it the same way (a full disk aside).
+    if (c.log == nullptr) {
+      EXPECT_FALSE(ProjectStore::readProject("p").has_value());
+    }
   }
+}
+
+// A picture the theme uses that cannot be copied (the disk is full) fails
+// the save, which keeps the older version.
+TEST(ProjectStore, APictureThatCannotBeCopiedFailsTheSave) {
+  qtest::TempHome home;
+  writeWork(home, "first");
+  ASSERT_TRUE(ProjectStore::saveNamed("p", work(4, "first", {"image1.png"})));
+  const auto saved = filesOf(ProjectStore::getProjectPath("p"));
+  ASSERT_TRUE(writeFile(home.file("audio.wav"), songOf("small")));
+  ASSERT_TRUE(writeFile(home.file("image2.png"), kBigFile));
+  QString error;
+  {
+    DiskFullPast full(kSmallFile);
+    EXPECT_FALSE(ProjectStore::saveNamed("p", work(6, "second", {"image2.png"}), &error));
+  }
+  EXPECT_TRUE(error.contains("image2.png")) << error.toStdString();
+  EXPECT_EQ(filesOf(ProjectStore::getProjectPath("p")), saved);
 }
 
 TEST(ProjectStore, FailedSaveKeepsThePreviousVersion) {

@@ -32,7 +32,7 @@ TEST(SettingsStore, QualityTable) {
     Size size;
     int64_t bitrate;
   };
-  const Case cases[] = {{0, {848, 477}, 3000000},
+  const Case cases[] = {{0, {848, 478}, 3000000},
                         {1, {1280, 720}, 6000000},
                         {2, {1920, 1080}, 12000000},
                         {5, {1920, 1080}, 12000000},

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include <sys/stat.h>
+
 #include "scene/ImageUtils.h"
 #include "support/TempDir.h"
 
@@ -109,4 +111,31 @@ TEST(ImageUtils, ScaleCropWriteAndLoad) {
   junk.write("not a picture");
   junk.close();
   EXPECT_TRUE(loadImage(junk.fileName()).isNull());
+}
+
+TEST(ImageUtils, PicturesAreReadWithinBoundedSizesAndProportions) {
+  qtest::TempHome home;
+  struct Case {
+    QSize stored;
+    QSize read;
+  };
+  const Case cases[] = {
+      {{1, 100}, {1, 32}},         // a sliver keeps its middle
+      {{20000, 10}, {128, 4}},     // wider than 32:1 once scaled down
+      {{9000, 300}, {8192, 273}},  // longer than the longest side
+      {{300, 9000}, {273, 8192}},  //
+      {{640, 480}, {640, 480}},    // anything ordinary as it is
+      {{8192, 256}, {8192, 256}},  // at both bounds
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stored.width() << "x" << c.stored.height());
+    QImage picture(c.stored, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString path = home.file("p.png");
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    EXPECT_EQ(scene::loadImage(path).size(), c.read);
+  }
+  // Never anything but a plain file.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(home.file("fifo.png")).constData(), 0600), 0);
+  EXPECT_TRUE(scene::loadImage(home.file("fifo.png")).isNull());
 }

@@ -134,3 +134,44 @@ TEST(Label, RedrawsShowEveryChangeAsAFreshLabelWould) {
     EXPECT_LE(worst, 2) << s.what;
   }
 }
+
+// Laying out a text costs with its length, and wrapping one unbroken run
+// with the square of the run's length: what is laid out is bounded and has
+// break opportunities, while what shows stays the text.
+TEST(Label, LaidOutTextIsBoundedAndLongRunsCanBreak) {
+  struct Case {
+    const char *what;
+    QString text;
+  };
+  const Case cases[] = {
+      {"a megabyte-long token", QString(1 << 20, QChar('x'))},
+      {"64 k characters of words", QString("word ").repeated(64 * 1024 / 5)},
+      {"a long run of letters with marks", QString("e\u0301").repeated(5000)},
+      {"a long run of emoji", QString("\U0001F600").repeated(3000)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString wrapped = Label::textForLayout(c.text, true);
+    QString shown = wrapped;
+    shown.remove(QChar(0x200B));
+    EXPECT_LE(shown.size(), Label::kMaxLaidOutCharacters);
+    EXPECT_TRUE(c.text.startsWith(shown));
+    EXPECT_GE(shown.size(), Label::kMaxLaidOutCharacters - 1);
+    // No run without a break opportunity is much longer than the bound.
+    int run = 0, longest = 0;
+    for (const QChar ch : wrapped) {
+      run = ch.isSpace() || ch == QChar(0x200B) ? 0 : run + 1;
+      longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, 2 * Label::kMaxUnbrokenRun + 2);
+    EXPECT_EQ(Label::textForLayout(c.text, false), shown);
+  }
+  // Ordinary text passes as it is.
+  EXPECT_EQ(Label::textForLayout("Breaking News!", true), "Breaking News!");
+  // A wrapped megabyte token measures as its first part does.
+  const QFont font = fontWithName("DejaVuSans", 12);
+  const Size huge = Label::measureText(QString(1 << 20, QChar('x')), font, 300);
+  const Size part = Label::measureText(QString(Label::kMaxLaidOutCharacters, QChar('x')), font, 300);
+  EXPECT_EQ(huge.height, part.height);
+  EXPECT_GT(huge.height, 10 * 12);
+}

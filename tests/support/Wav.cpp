@@ -31,7 +31,7 @@ bool writeWav(const QString &path, const std::vector<int16_t> &interleaved, int 
   put16(b, extensible ? 0xFFFE : 1);
   put16(b, uint16_t(channels));
   put32(b, uint32_t(sampleRate));
-  put32(b, uint32_t(sampleRate * channels * 2));
+  put32(b, uint32_t(sampleRate) * uint32_t(channels) * 2u);
   put16(b, uint16_t(channels * 2));
   put16(b, 16);
   if (extensible) {

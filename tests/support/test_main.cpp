@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "app/ThemeSettingsSnapshot.h"
+#include "persistence/ProjectStore.h"
+#include "themes/framework/ThemeManager.h"
 
 int main(int argc, char **argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -14,6 +16,7 @@ int main(int argc, char **argv) {
   // Themes draw with the settings the tests store, as in the command line;
   // a test may install fixed settings of its own instead.
   setThemeSettingsSource(&themeSettingsFromStore);
+  ProjectStore::setThemeCount(&ThemeManager::getNumThemes);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

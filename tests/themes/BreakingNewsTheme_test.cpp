@@ -13,7 +13,7 @@
 #include "scene/Resources.h"
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
-#include "themes/SongFixtures.h"
+#include "themes/ThemeFixture.h"
 #include "themes/framework/ThemeManager.h"
 
 using namespace themetest;
@@ -45,86 +45,9 @@ const SubtitlePlate &caption(const BreakingNewsTheme &theme) {
   return dynamic_cast<const SubtitlePlate &>(*theme.subviews().at(7));
 }
 
-class BreakingNewsThemeTest : public ::testing::Test {
+class BreakingNewsThemeTest : public ThemeFixture<BreakingNewsTheme> {
  protected:
-  qtest::TempHome home;
-  std::shared_ptr<AudioEngine> engine;
-  std::shared_ptr<BreakingNewsTheme> theme;
-
-  void make(const std::function<bool(const QString &)> &song, Rect frame = Rect(0, 0, 768, 432)) {
-    const QString path = home.file("song.wav");
-    ASSERT_TRUE(song(path));
-    engine = loadSong(path);
-    ASSERT_TRUE(engine);
-    theme = ThemeBase::create<BreakingNewsTheme>(engine, frame, nullptr);
-  }
-  // Song time at a fraction of the song.
-  float at(double p) { return static_cast<float>(p * theme->getTotalTime()); }
 };
-
-TEST_F(BreakingNewsThemeTest, ParameterTable) {
-  make([](const QString &p) { return Songs::silence(p, 1); });
-  Row bkg = image("Bkg Image", "BreakingNews.png", 1, true);
-  Row blur = number("Bkg Image Blur", 1, 1, 60);
-  blur.callbackOnRelease = true;
-  Row visible = toggle("Foreground Image Visible", true);
-  visible.nextSpace = 1;
-  Row fg = image("Foreground Image", "BreakingNewsFG.png", 1, true);
-  fg.min = -1;
-  Row font2 = font("Text 2 Font", "HelveticaNeue-Light");
-  font2.nextSpace = 0.5f;
-  Row thickness = number("Wave Line Thickness", 1.762376, 1, 8, true);
-  thickness.nextSpace = 0.5f;
-  expectTable(*theme, {bkg,
-                       colour("Background Colours", {0.030303f, 0.027548f, 0.024242f, 1}, true),
-                       blur,
-                       number("Bkg Image Transparency", 0.74, 0, 1, true),
-                       visible,
-                       fg,
-                       number("Foreground Image X", 168.55446, -384, 384, true),
-                       number("Foreground Image Y", -32.950497, -384, 384, true),
-                       number("Foreground Image Size", 0.255776, 0, 1, true),
-                       number("Foreground Image Shadow", 15.907591, 0, 20),
-                       colour("Text 1 Colour", {0.902223f, 0.933333f, 0.922586f, 1}, true),
-                       number("Text 1 Opacity", 1, 0, 1, true),
-                       number("Text 1 X Offset", -204.0396, -384, 384, true),
-                       number("Text 1 Y Offset", -170.37624, -216, 216, true),
-                       text("Text 1", "Breaking News!", true),
-                       number("Text 1 Size", 37.623764, 0, 120, true),
-                       font("Text 1 Font", "HelveticaNeue-Light"),
-                       colour("Text 2 Colour", {0.824597f, 0.85303f, 0.843208f, 1}, true),
-                       number("Text 2 Opacity", 1, 0, 1, true),
-                       number("Text 2 X Offset", 287.68317, -384, 384, true),
-                       number("Text 2 Y Offset", 96.237625, -216, 216, true),
-                       text("Text 2", "Photo: Tamsin Orrow", true),
-                       number("Text 2 Size", 12.871287, 0, 120, true),
-                       font2,
-                       text("Subtitles", "", true),
-                       colour("Subtitles Colour", {1, 1, 1, 1}),
-                       number("Subtitles X", 0, -384, 384),
-                       number("Subtitles Y", 200, -216, 216),
-                       number("Subtitles Width", 382.934, 50, 768),
-                       font("Subtitles Font", "DINAlternate-Bold"),
-                       number("Subtitles Font Size", 24, 14, 50),
-                       toggle("Subtitles Bkg Autoresize", true),
-                       colour("Subtitles Bkg Colour", {0, 0, 0, 1}),
-                       number("Subtitles Bkg Transparency", 0.4, 0, 1),
-                       colour("Wave Colour", {0.767475f, 0.793939f, 0.784797f, 1}, true),
-                       number("Wave Opacity", 1, 0, 1, true),
-                       number("Wave Sensitivity", 1.292079, 0, 3, true),
-                       thickness,
-                       toggle("Wave Smoothing", false),
-                       toggle("Wave Draw Ups", true),
-                       toggle("Wave Draw Downs", true),
-                       number("Wave X", -204.0396, -384, 384, true),
-                       number("Wave Y", 8.554456, -216, 216, true),
-                       number("Wave Width", 0.334983, 0, 1, true)});
-  // The factory is registered under index 11.
-  QString error;
-  ThemePtr made = ThemeManager::createThemeByIndex(11, engine, Rect(0, 0, 400, 225), nullptr, &error);
-  ASSERT_TRUE(made) << error.toStdString();
-  EXPECT_TRUE(std::dynamic_pointer_cast<BreakingNewsTheme>(made));
-}
 
 // The caption switches at each marker without a blend: until a marker it
 // shows the value being left (also inside the transition window), from the
@@ -316,9 +239,12 @@ TEST_F(BreakingNewsThemeTest, ForegroundPlacement) {
   EXPECT_NEAR(foreground(*theme).frame().y, 432 + 100, 1e-3);
   EXPECT_EQ(theme->getUIImage().size(), QSize(1536, 864));
 
+  // Edits show on the frame drawn after them.
   theme->setParameterValue(Value::fromBool(false), kFgVisible);
+  theme->drawForTime(0.6f);
   EXPECT_TRUE(foreground(*theme).isHidden());
   theme->setParameterValue(Value::fromBool(true), kFgVisible);
+  theme->drawForTime(0.6f);
   EXPECT_FALSE(foreground(*theme).isHidden());
 }
 
@@ -382,6 +308,7 @@ TEST_F(BreakingNewsThemeTest, ShadowSettingsAndZeroShadow) {
   EXPECT_EQ(sh.colour, (Colour{0, 0, 0, 1}));
 
   theme->setParameterValue(Value::fromFloat(0), kFgShadow);
+  theme->drawForTime(0.5f);
   sh = foreground(*theme).dropShadow();
   EXPECT_EQ(sh.radius, 0);
   EXPECT_FLOAT_EQ(sh.opacity, 0.7f);
@@ -444,7 +371,7 @@ TEST_F(BreakingNewsThemeTest, TextBoxesAndVeil) {
   EXPECT_EQ(textLayer(*theme, 5).text1(), QString("Breaking News!"));
   EXPECT_EQ(textLayer(*theme, 6).text1(), QString("Photo: Tamsin Orrow"));
 
-  setList(*theme, kBkgImageTransparency, {Value::fromFloat(0)}, {0.5});
+  setList(*theme, BreakingNewsTheme::kImageTransparency, {Value::fromFloat(0)}, {0.5});
   theme->drawForTime(at(0.1));
   theme->drawForTime(at(0.9));
   EXPECT_NEAR(veil(*theme).alpha(), 1 - 0.74, 1e-6);  // from the frame before
@@ -466,7 +393,7 @@ TEST_F(BreakingNewsThemeTest, BlurredBackgroundCopies) {
   EXPECT_EQ(theme->backdrop().currentName(), QString("BreakingNews.png"));
   EXPECT_EQ(theme->backdrop().currentImage().size(), QSize(1920, 1080));
 
-  theme->setParameterValue(Value::fromFloat(8), kBkgImageBlur);
+  theme->setParameterValue(Value::fromFloat(8), BreakingNewsTheme::kImageBlur);
   const QImage blurred = scene::loadImage(copy).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   EXPECT_EQ(blurred.size(), source.size());
   EXPECT_NE(blurred, source);

@@ -9,8 +9,9 @@
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
 #include "themes/SettingsScopes.h"
-#include "themes/SongFixtures.h"
+#include "themes/ThemeFixture.h"
 #include "themes/framework/ThemeManager.h"
+#include "persistence/WritableFolder.h"
 
 using namespace themetest;
 
@@ -18,20 +19,8 @@ using enum BulgerTheme::Param;
 
 namespace {
 
-class BulgerThemeTest : public ::testing::Test {
+class BulgerThemeTest : public ThemeFixture<BulgerTheme> {
  protected:
-  qtest::TempHome home;
-  std::shared_ptr<AudioEngine> engine;
-  std::shared_ptr<BulgerTheme> theme;
-
-  void make(const std::function<bool(const QString &)> &song, Rect frame = Rect(0, 0, 768, 432)) {
-    const QString path = home.file("song.wav");
-    ASSERT_TRUE(song(path));
-    engine = loadSong(path);
-    ASSERT_TRUE(engine);
-    theme = ThemeBase::create<BulgerTheme>(engine, frame, nullptr);
-  }
-  float param(int index) { return theme->getParameterWithIndex(index)->valueNumber->toFloat(); }
   // The level memory after frames at these times, from the engine's levels.
   float expectedLevel(std::initializer_list<float> times, float start = 0) {
     float r = start;
@@ -39,29 +28,6 @@ class BulgerThemeTest : public ::testing::Test {
     return r;
   }
 };
-
-TEST_F(BulgerThemeTest, ParameterTable) {
-  make([](const QString &p) { return Songs::silence(p, 1); });
-  Row img = image("Image", "Bulge.png", 1, false);
-  img.nextSpace = 1;
-  Row scaling1 = number("Lens 1 Scaling", 0.113861, 0, 1, true);
-  scaling1.nextSpace = 1;
-  expectTable(
-      *theme,
-      {img, colour("Text Colour", {0.767475f, 0.793939f, 0.784797f, 1}, true),
-       number("Text Opacity", 1, 0, 1, true), number("Lens 1 Sensitivity", 0.374587, 0, 1, true),
-       number("Lens 1 X Offset", 0.349835, 0, 1, true), number("Lens 1 Y Offset", 0.417492, 0, 1, true),
-       scaling1, number("Lens 1 Radius", 0.059406, 0, 1, true),
-       number("Lens 2 Sensitivity", 0.514852, 0, 1, true), number("Lens 2 X Offset", 0.580858, 0, 1, true),
-       number("Lens 2 Y Offset", 0.39934, 0, 1, true), number("Lens 2 Scaling", 0.148515, 0, 1, true),
-       number("Lens 2 Radius", 0.056106, 0, 1, true), number("Text X Offset", -173.62376, -384, 384, true),
-       number("Text Y Offset", 0, -216, 216, true), text("Text", "Bulger", true),
-       number("Text Size", 18.217821, 0, 120, true), font("Text Font", "AvenirNextCondensed-Bold")});
-  EXPECT_FALSE(theme->getParameterWithIndex(kImage)->timeline);
-  // The registry makes this class at index 8.
-  ThemePtr made = ThemeManager::createThemeByIndex(8, engine, Rect(0, 0, 384, 216), nullptr);
-  EXPECT_TRUE(std::dynamic_pointer_cast<BulgerTheme>(made));
-}
 
 // Each lens's scale is its plain scaling plus 2 x sensitivity x the level
 // memory, which moves half-way to the level a thirtieth of a second ahead on
@@ -187,6 +153,27 @@ TEST_F(BulgerThemeTest, PictureFillsTheFrameAndChangesAtOnce) {
   theme->drawForTime(0.5f);
   EXPECT_TRUE(theme->loadedPicture().isNull());
   EXPECT_EQ(alphaSum(shownPicture(*theme, 1)), 0);
+}
+
+// A picture far taller than wide is worked on at most two frames high,
+// whatever its proportions, and still fills the frame top to bottom with
+// lenses as round as on the full picture.
+TEST_F(BulgerThemeTest, ANarrowPictureNeverBecomesAHugeBitmap) {
+  make([](const QString &p) { return Songs::silence(p, 2); }, Rect(0, 0, 320, 180));
+  for (const int tall : {100, 2000}) {
+    SCOPED_TRACE(tall);
+    QImage picture(1, tall, QImage::Format_RGB32);
+    for (int y = 0; y < tall; ++y) picture.setPixel(0, y, y < tall / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    ASSERT_TRUE(picture.save(WritableFolder::getPathToFileInWritablePath("narrow.png"), "PNG"));
+    theme->setParameterValue(Value::fromString("narrow.png"), kImage);
+    theme->imageChangedAtParamIndex(kImage);
+    theme->drawForTime(0.5f);
+    EXPECT_EQ(theme->workingPictureSize().width(), 320);
+    EXPECT_LE(theme->workingPictureSize().height(), 180 * BulgerTheme::kMaxWorkingHeights);
+    const QImage frame = theme->getUIImage();
+    EXPECT_EQ(QColor(frame.pixel(5, 20)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(frame.pixel(300, 160)), QColor(0, 0, 255));
+  }
 }
 
 // The text: a full-width box starting at the x offset, its top at the middle

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
-#include "themes/SongFixtures.h"
+#include "themes/ThemeFixture.h"
 
 using namespace themetest;
 
@@ -13,31 +13,7 @@ using enum CoverThemeBase::CoverParam;
 
 namespace {
 
-class Cover1ThemeTest : public ::testing::Test {
- protected:
-  qtest::TempHome home;
-  std::shared_ptr<AudioEngine> engine;
-  std::shared_ptr<Cover1Theme> theme;
-
-  void make(const std::function<bool(const QString &)> &song) {
-    const QString path = home.file("song.wav");
-    ASSERT_TRUE(song(path));
-    engine = loadSong(path);
-    ASSERT_TRUE(engine);
-    theme = ThemeBase::create<Cover1Theme>(engine, Rect(0, 0, 768, 432), nullptr);
-  }
-};
-
-TEST_F(Cover1ThemeTest, ParameterTable) {
-  make([](const QString &p) { return Songs::silence(p, 1); });
-  Row blur = number("Background image Blur", 60, 1, 60);
-  blur.callbackOnRelease = true;
-  expectTable(*theme,
-              {image("Album Image", "Cover1.png", -1, false), colour("Background Colour", {1, 1, 1, 1}), blur,
-               number("Background image Transparency", 0.9, 0, 1), number("Front image Size", 0.8, 0, 1),
-               number("Wave Sensitivity", 1, 0, 3), colour("Wave Colour", {1, 1, 1, 1}),
-               toggle("Line mode", true), toggle("Wave Smoothing", false)});
-}
+using Cover1ThemeTest = ThemeFixture<Cover1Theme>;
 
 // Each band holds its level and falls by the decay per drawn frame (0.8, or
 // 0.95 with smoothing); a frame change starts from silence.

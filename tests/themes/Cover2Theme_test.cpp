@@ -6,7 +6,7 @@
 #include <cmath>
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
-#include "themes/SongFixtures.h"
+#include "themes/ThemeFixture.h"
 
 using namespace themetest;
 
@@ -15,50 +15,7 @@ using enum CoverThemeBase::CoverParam;
 
 namespace {
 
-class Cover2ThemeTest : public ::testing::Test {
- protected:
-  qtest::TempHome home;
-  std::shared_ptr<AudioEngine> engine;
-  std::shared_ptr<Cover2Theme> theme;
-
-  void make(const std::function<bool(const QString &)> &song) {
-    const QString path = home.file("song.wav");
-    ASSERT_TRUE(song(path));
-    engine = loadSong(path);
-    ASSERT_TRUE(engine);
-    theme = ThemeBase::create<Cover2Theme>(engine, Rect(0, 0, 768, 432), nullptr);
-  }
-};
-
-TEST_F(Cover2ThemeTest, ParameterTable) {
-  make([](const QString &p) { return Songs::silence(p, 1); });
-  Row blur = number("Background image Blur", 55, 1, 60);
-  blur.callbackOnRelease = true;
-  const Colour white{1, 1, 1, 1};
-  expectTable(*theme, {image("Album Image", "Cover2.png", -1, false),
-                       colour("Background Colour", white),
-                       blur,
-                       number("Background image Transparency", 0.7, 0, 1),
-                       number("Front image Size", 0.7, 0, 1),
-                       number("Wave Sensitivity", 0.2, 0, 0.6f),
-                       colour("Wave Colour 1", {0.94f, 0.4f, 0.35f, 1}),
-                       colour("Wave Colour 2", {1.0f, 0.98f, 0.43f, 1}),
-                       colour("Wave Colour 3", {0.72f, 1.0f, 0.48f, 1}),
-                       toggle("Wave Smoothing", false),
-                       number("Shadow Sensitivity", 0.45, 0, 1),
-                       toggle("Shadow Smoothing", true),
-                       colour("Shadow Colour", white),
-                       toggle("Text Divider", false),
-                       colour("Text Colour", white),
-                       number("Title Offset", 0.1, 0, 1),
-                       number("Composer Offset", 0, 0, 1),
-                       text("Title Text", "Cover 2"),
-                       number("Title Textsize", 0.6, 0, 1),
-                       text("Composer Text", "Brannholt"),
-                       number("Composer Textsize", 0.35, 0, 1),
-                       font("Title Font", "AvenirNext-Bold"),
-                       font("Composer Font", "AvenirNext-Bold")});
-}
+using Cover2ThemeTest = ThemeFixture<Cover2Theme>;
 
 // The glow jumps up with the loudness and falls by 0.01 (smoothing on) or
 // 0.05 per frame; its alpha is e^0.8 and its side (e + 1) times 1.15 times

@@ -7,71 +7,23 @@
 #include "persistence/SettingsStore.h"
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
-#include "themes/SongFixtures.h"
+#include "themes/ThemeFixture.h"
 
 using namespace themetest;
 
 using enum ElectroFlareTheme::Param;
+using enum BackdropTheme::BackdropParam;
 
 namespace {
 
-class ElectroFlareThemeTest : public ::testing::Test {
+class ElectroFlareThemeTest : public ThemeFixture<ElectroFlareTheme> {
  protected:
-  qtest::TempHome home;
-  std::shared_ptr<AudioEngine> engine;
-  std::shared_ptr<ElectroFlareTheme> theme;
-
-  void make(const std::function<bool(const QString &)> &song) {
-    const QString path = home.file("song.wav");
-    ASSERT_TRUE(song(path));
-    engine = loadSong(path);
-    ASSERT_TRUE(engine);
-    theme = ThemeBase::create<ElectroFlareTheme>(engine, Rect(0, 0, 768, 432), nullptr);
-  }
   // Alpha drawn outside a small box around the centre of the probe bitmap.
   double awayFromCentre() {
     const QImage &g = theme->graphicsBitmap();
     return alphaSum(g) - alphaSum(g, QRect(g.width() / 2 - 12, g.height() / 2 - 12, 24, 24));
   }
 };
-
-TEST_F(ElectroFlareThemeTest, ParameterTable) {
-  make([](const QString &p) { return Songs::silence(p, 1); });
-  Row images = image("Images", "Space.png", 1, true);
-  Row blur = number("Image Blur", 1, 1, 60);
-  blur.callbackOnRelease = true;
-  Row probe = colour("Probe Colours", {1, 0.6f, 0.1f, 1}, true);
-  probe.nextSpace = 0.5f;
-  Row fnt = font("Font", "Futura-Medium");
-  fnt.nextSpace = 1;
-  expectTable(*theme, {images,
-                       colour("Background Colours", {0.298485f, 0.229846f, 0.1307f, 1}, true),
-                       blur,
-                       number("Image Transparency", 0.65, 0, 1, true),
-                       probe,
-                       toggle("Probe Center Sync", true),
-                       toggle("Probe Tail Opacity Fade", true),
-                       toggle("Probe Tail Thickness Fade", true),
-                       number("Probe Tail Length", 470, 8, 1024, true),
-                       number("Probe Screen Memory", 0.9, 0, 0.9f, true),
-                       number("Probe Scale X", 0.356436, 0, 8, true),
-                       number("Probe Scale Y", 1.148515, 0, 8, true),
-                       number("Probe Phase Offset", 0.29868, 0, 1, true),
-                       number("Probe Phase Dist", 0.35, 0, 0.9f, true),
-                       number("Probe LP Filter", 0.39769, 0, 1, true),
-                       number("Probe Line Thickness", 0.5, 0.3f, 2, true),
-                       number("Zoom Amount X", 30, -30, 30, true),
-                       number("Zoom Amount Y", -27.722773, -30, 30, true),
-                       fnt,
-                       colour("Text 1 Colours", {0.8f, 0.8f, 0.8f, 1}, true),
-                       colour("Text 2 Colours", {0.31f, 0.31f, 0.31f, 1}, true),
-                       text("Text 1", "Electro Flare", true),
-                       number("Text 1 size", 0.3, 0, 1, true),
-                       text("Text 2", "BRANNH", true),
-                       number("Text 2 size", 0.194719, 0, 1, true),
-                       number("Text 1 Offset", 0.168317, 0, 1, true),
-                       number("Text 2 Offset", 0.914191, 0, 1, true)});
-}
 
 // The two one-pole filters follow a constant signal by k per sample, carry
 // their state from frame to frame without sync, and restart at the centre

@@ -97,6 +97,26 @@ TEST(EmitterItem, StepMovesGrowsAndFades) {
   EXPECT_NEAR(p->alpha(), 0.5 * std::sin(0.25 * M_PI), 1e-6);
 }
 
+// At 60 frames per second a particle takes two half steps per 30 fps step:
+// it turns, travels, grows and ages as far (to the first order in its turn).
+TEST(EmitterItem, TwoHalfStepsGoAsFarAsOneStep) {
+  EmitterItemPtr whole = knownParticle(4), halves = knownParticle(4);
+  for (int i = 0; i < 3; ++i) {
+    whole->iterate(0.4f);
+    halves->iterate(0.2f, 0.5f);
+    halves->iterate(0.2f, 0.5f);
+  }
+  EXPECT_FLOAT_EQ(halves->angle, whole->angle);
+  EXPECT_FLOAT_EQ(halves->life, whole->life);
+  EXPECT_DOUBLE_EQ(halves->frame().width, whole->frame().width);
+  EXPECT_NEAR(halves->alpha(), whole->alpha(), 1e-6);
+  // Travelled 3 x 0.4 x 20 x 2 = 48 units; the paths differ by the turn
+  // taken halfway (0.025 rad per half step): about 0.2 units a step.
+  EXPECT_NEAR(halves->position.x, whole->position.x, 1.0);
+  EXPECT_NEAR(halves->position.y, whole->position.y, 1.0);
+  EXPECT_GT(std::hypot(whole->position.x - 100, whole->position.y - 50), 40);
+}
+
 TEST(EmitterItem, LifeEndsStrictlyAfterLifeTime) {
   Recorder owner;
   // Exactly at lifeTime: still alive, fade sin(pi) ~ 0.

@@ -7,7 +7,7 @@
 #include "support/TempDir.h"
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
-#include "themes/SongFixtures.h"
+#include "themes/ThemeFixture.h"
 #include "themes/framework/ThemeManager.h"
 
 using namespace themetest;
@@ -16,20 +16,13 @@ using enum GoniometerTheme::Param;
 
 namespace {
 
-class Goniometer : public ::testing::Test {
+class Goniometer : public ThemeFixture<GoniometerTheme> {
  protected:
-  // 768 x 432: the size factor is exactly 1.
+  // A new song and theme for each call.
   std::shared_ptr<GoniometerTheme> make(const std::function<double(double, int)> &signal,
                                         double seconds = 3) {
-    engine = makeSong(home.file(QString("song%1.wav").arg(++songs)), seconds, signal);
-    EXPECT_TRUE(engine);
-    ThemePtr made = ThemeManager::createThemeByIndex(4, engine, Rect(0, 0, 768, 432), nullptr);
-    auto theme = std::dynamic_pointer_cast<GoniometerTheme>(made);
-    EXPECT_TRUE(theme) << "index 4 must create a GoniometerTheme";
+    makeFromSignal(seconds, signal);
     return theme;
-  }
-  static void setNumber(ThemeBase &theme, int index, float v) {
-    theme.parameters[index]->valueNumber = Value::fromFloat(v);
   }
   // The largest distance from the centre, along x and along y, of drawn pixels.
   static std::pair<int, int> extent(const QImage &image) {
@@ -42,41 +35,13 @@ class Goniometer : public ::testing::Test {
         }
     return {dx, dy};
   }
-
-  qtest::TempHome home;
-  int songs = 0;
-  std::shared_ptr<AudioEngine> engine;
 };
 
 }  // namespace
 
-TEST_F(Goniometer, ParameterTable) {
+TEST_F(Goniometer, SceneLayersAndBumperPicture) {
   auto theme = make([](double, int) { return 0.0; }, 1);
   ASSERT_TRUE(theme);
-  const Colour white{1, 1, 1, 1}, yellow{0.98f, 0.91f, 0, 1};
-  std::vector<Row> rows = {
-      image("Images", "Goniometer.png", 1.0f, true),
-      colour("Background Colours", white, true),
-      number("Image Blur", 1, 1, 60, false),
-      number("Image Transparency", 0.65f, 0, 1, true),
-      colour("Bumpers Colours", yellow, true),
-      colour("Graphics Colours", yellow, true),
-      colour("Upper Text Colours", yellow, true),
-      colour("Lower Text Colours", yellow, true),
-      number("Graphics Opacity", 0.3f, 0.01f, 0.5f, true),
-      number("Line thickness", 1, 1, 5, true),
-      number("Graphics Sensitivity", 1, 0.1f, 3, true),
-      number("Bumpers Sensitivity", 0.1f, 0, 2, true),
-      number("Title Offset", 0.5f, 0, 1, true),
-      number("Composer Offset", 0.5f, 0, 1, true),
-      text("Title Text", "Goniometer", true),
-      number("Title Textsize", 1, 0, 1, true),
-      text("Composer Text", "Brannholt", true),
-      number("Composer Textsize", 0.7f, 0, 1, true),
-      font("Font", "Futura-Medium"),
-  };
-  rows[2].callbackOnRelease = true;
-  expectTable(*theme, rows);
   ASSERT_EQ(theme->subviews().size(), 7u);
   EXPECT_NE(std::dynamic_pointer_cast<scene::ImageView>(theme->subviews()[3]), nullptr);  // bumpers and trace
   EXPECT_NE(std::dynamic_pointer_cast<CrossFadeLabel>(theme->subviews()[5]), nullptr);    // composer

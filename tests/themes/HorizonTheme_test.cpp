@@ -10,9 +10,10 @@
 #include "support/TempDir.h"
 #include "themes/HorizonTheme.h"
 #include "themes/PictureProbes.h"
-#include "themes/SongFixtures.h"
+#include "themes/ThemeFixture.h"
 
 using enum HorizonTheme::Param;
+using enum BackdropTheme::BackdropParam;
 
 namespace {
 
@@ -26,14 +27,9 @@ double loudThenSilent(double t, int) {
 // The level of one loud column: the mono value (left + right) x 0.707, to the power 1.7.
 const float kLoudLevel = std::pow(static_cast<float>(2 * kAmplitude * 0.707), 1.7f);
 
-class Horizon : public ::testing::Test {
+class Horizon : public themetest::ThemeFixture<HorizonTheme> {
  protected:
-  void SetUp() override {
-    engine = themetest::makeSong(home.file("song.wav"), 2.0, loudThenSilent);
-    ASSERT_TRUE(engine && engine->isLoaded());
-    // 768 wide: the size factor is exactly 1.
-    theme = ThemeBase::create<HorizonTheme>(engine, Rect(0, 0, 768, 432), nullptr);
-  }
+  void SetUp() override { makeFromSignal(2.0, loudThenSilent); }
 
   // The veil over the pictures (third from the bottom of the view tree).
   const scene::View &veil() const { return *theme->subviews()[2]; }
@@ -63,22 +59,11 @@ class Horizon : public ::testing::Test {
     for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 200;
     return n;
   }
-
-  qtest::TempHome home;
-  std::shared_ptr<AudioEngine> engine;
-  std::shared_ptr<HorizonTheme> theme;
 };
 
 }  // namespace
 
-TEST_F(Horizon, ParametersAndScene) {
-  ASSERT_EQ(theme->getNumParameters(), 23);
-  EXPECT_EQ(theme->parameters[kImages]->parameterName, "Images");
-  EXPECT_EQ(theme->parameters[kImages]->valueString, QString("Horizon.png"));
-  EXPECT_TRUE(theme->parameters[kImageBlur]->hints.callbackOnRelease);
-  EXPECT_EQ(theme->parameters[kFont34]->valueString, QString("TimesNewRomanPS-ItalicMT"));
-  for (int i = 0; i < 23; ++i) EXPECT_EQ(theme->parameters[i]->index, i);
-
+TEST_F(Horizon, Scene) {
   // Bottom to top: pictures, veil, wave, four texts, the fade overlay.
   const auto &children = theme->subviews();
   ASSERT_EQ(children.size(), 9u);
@@ -215,6 +200,7 @@ TEST_F(Horizon, APickedPictureIsBlurredAndShown) {
   picked.fill(QColor(0, 200, 0));
   ASSERT_TRUE(picked.save(WritableFolder::getPathToFileInWritablePath("image0.png")));
   theme->setParameterValue(Value::fromString("image0.png"), kImages);
+  theme->drawForTime(0.2f);  // the edit's redraw
   ASSERT_TRUE(QFileInfo(WritableFolder::getPathToFileInWritablePath("blr_image0.png")).isFile());
   EXPECT_EQ(theme->backdrop().currentName(), QString("image0.png"));
   ASSERT_EQ(theme->backdrop().currentImage().size(), QSize(320, 180));

@@ -8,7 +8,7 @@
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
 #include "themes/SettingsScopes.h"
-#include "themes/SongFixtures.h"
+#include "themes/ThemeFixture.h"
 #include "themes/framework/ThemeManager.h"
 
 using namespace themetest;
@@ -17,51 +17,12 @@ using enum KaleidoscopeTheme::Param;
 
 namespace {
 
-class KaleidoscopeThemeTest : public ::testing::Test {
+class KaleidoscopeThemeTest : public ThemeFixture<KaleidoscopeTheme> {
  protected:
-  qtest::TempHome home;
-  std::shared_ptr<AudioEngine> engine;
-  std::shared_ptr<KaleidoscopeTheme> theme;
-
   void make(const std::function<bool(const QString &)> &song, Rect frame = Rect(0, 0, 384, 216)) {
-    const QString path = home.file("song.wav");
-    ASSERT_TRUE(song(path));
-    engine = loadSong(path);
-    ASSERT_TRUE(engine);
-    theme = ThemeBase::create<KaleidoscopeTheme>(engine, frame, nullptr);
+    ThemeFixture::make(song, frame);
   }
-  float param(int index) { return theme->getParameterWithIndex(index)->valueNumber->toFloat(); }
 };
-
-TEST_F(KaleidoscopeThemeTest, ParameterTable) {
-  make([](const QString &p) { return Songs::silence(p, 1); });
-  Row background = colour("Background Colours", {0.898572f, 0.704865f, 0.971212f, 1}, true);
-  background.nextSpace = 1;
-  expectTable(*theme, {image("Image", "kaleidoscope_real.png", 1, true),
-                       background,
-                       number("Splits", 6, 1, 20, true),
-                       number("Global Speed", -0.247525, -5, 5, true),
-                       number("Global Speed RMS Sens", 0.042904, 0, 1, true),
-                       number("Local Speed", 0.478548, -5, 5, true),
-                       number("Local Speed RMS Sens", 0.219472, 0, 1, true),
-                       number("Skew", 0.073571, 0.001f, 2, true),
-                       number("Skew RMS Sens", 0.389439, 0, 1, true),
-                       number("Zoom", 1.329043, 0.1f, 5, true),
-                       number("Zoom RMS Sens", 1.881188, 0, 5, true),
-                       number("Vignette Size", 1.381188, 0.5f, 2, true),
-                       number("Vignette Curve", 0.874422, 0.1f, 2, true),
-                       colour("Text 1 Colours", {0.338627f, 0.258893f, 0.342424f, 1}, true),
-                       colour("Text 2 Colours", {0.308192f, 0.276253f, 0.330303f, 1}, true),
-                       text("Text 1", "Kaleidoscope", true),
-                       number("Text 1 size", 0.3, 0, 1, true),
-                       text("Text 2", "BRANNH", true),
-                       number("Text 2 size", 0.143564, 0, 1, true),
-                       number("Text 1 Offset", 0.325083, 0, 1, true),
-                       number("Text 2 Offset", 0.374587, 0, 1, true),
-                       font("Font", "Futura-Medium")});
-  ThemePtr made = ThemeManager::createThemeByIndex(10, engine, Rect(0, 0, 384, 216), nullptr);
-  EXPECT_TRUE(std::dynamic_pointer_cast<KaleidoscopeTheme>(made));
-}
 
 // Replays the two smoothed levels and the accumulated rotation frame by frame
 // from the engine and checks the theme arrives at the same values; reset

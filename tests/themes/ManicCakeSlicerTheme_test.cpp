@@ -8,7 +8,7 @@
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
 #include "themes/SettingsScopes.h"
-#include "themes/SongFixtures.h"
+#include "themes/ThemeFixture.h"
 #include "themes/framework/ThemeManager.h"
 
 using namespace themetest;
@@ -17,55 +17,12 @@ using enum ManicCakeSlicerTheme::Param;
 
 namespace {
 
-class ManicCakeSlicerThemeTest : public ::testing::Test {
+class ManicCakeSlicerThemeTest : public ThemeFixture<ManicCakeSlicerTheme> {
  protected:
-  qtest::TempHome home;
-  std::shared_ptr<AudioEngine> engine;
-  std::shared_ptr<ManicCakeSlicerTheme> theme;
-
   void make(const std::function<bool(const QString &)> &song, Rect frame = Rect(0, 0, 384, 216)) {
-    const QString path = home.file("song.wav");
-    ASSERT_TRUE(song(path));
-    engine = loadSong(path);
-    ASSERT_TRUE(engine);
-    theme = ThemeBase::create<ManicCakeSlicerTheme>(engine, frame, nullptr);
+    ThemeFixture::make(song, frame);
   }
-  float param(int index) { return theme->getParameterWithIndex(index)->valueNumber->toFloat(); }
 };
-
-TEST_F(ManicCakeSlicerThemeTest, ParameterTable) {
-  make([](const QString &p) { return Songs::silence(p, 1); });
-  expectTable(*theme, {image("Image", "kaleidoscope.png", 1, true),
-                       toggle("Smooth RMS", true),
-                       toggle("Invert RMS", true),
-                       number("Divisions", 5, 1, 20, true),
-                       number("Divisions RMS Sens", 0, 0, 20, true),
-                       number("Speed", -0.247525, -5, 5, true),
-                       number("Speed RMS Sens", 0.219472, 0, 1, true),
-                       number("Skew", 1.712871, 1, 10, true),
-                       number("Skew RMS Sens", 2.590759, 0, 10, true),
-                       number("Distance", 0.685215, 0.01f, 5, true),
-                       number("Distance RMS Sens", 0.19802, 0, 5, true),
-                       number("Texture offset X", -2.590759, -5, 5, true),
-                       number("Texture offset X RMS Sens", 0.156766, 0, 5, true),
-                       number("Texture offset Y", -0.462046, -5, 5, true),
-                       number("Texture offset Y RMS Sens", 0, 0, 5, true),
-                       number("Texture zoom X", 1.452145, -10, 10, true),
-                       number("Texture zoom X RMS Sens", 0, 0, 10, true),
-                       number("Texture zoom Y", 2.475248, -10, 10, true),
-                       number("Texture zoom Y RMS Sens", 0, 0, 10, true),
-                       colour("Text 1 Colours", {0.812121f, 0.786393f, 0.755519f, 1}, true),
-                       colour("Text 2 Colours", {0.539394f, 0.535783f, 0.524683f, 1}, true),
-                       text("Text 1", "Manic Cake Slicer", true),
-                       number("Text 1 size", 0.3, 0, 1, true),
-                       text("Text 2", "BRANNH", true),
-                       number("Text 2 size", 0.143564, 0, 1, true),
-                       number("Text 1 Offset", 0.450495, 0, 1, true),
-                       number("Text 2 Offset", 0.513201, 0, 1, true),
-                       font("Font", "Futura-Medium")});
-  ThemePtr made = ThemeManager::createThemeByIndex(9, engine, Rect(0, 0, 384, 216), nullptr);
-  EXPECT_TRUE(std::dynamic_pointer_cast<ManicCakeSlicerTheme>(made));
-}
 
 // Replays the smoothed levels and the fan's angle frame by frame from the
 // engine, in both smoothing modes; stepping back in time turns the fan back

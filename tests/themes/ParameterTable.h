@@ -135,14 +135,26 @@ inline Row font(const char *name, const char *value) {
   r.text = value;
   return r;
 }
-inline Row image(const char *name, const char *file, float max, bool list, bool optional = false) {
+// A picture: `aspect` is the crop editor's ratio (kept in min), a max of -1
+// centre-crops without the editor.
+inline Row image(const char *name, const char *file, float aspect, float max, bool list,
+                 bool optional = false) {
   Row r = row(name, ParameterTypeImage);
   r.text = file;
-  r.min = 0.5625f;
+  r.min = aspect;
   r.max = max;
   r.isList = r.canEditTimeline = list;
   r.canBeNil = optional;
   r.maxListItems = optional ? 0 : 5;
+  return r;
+}
+// Editor hints: the slider reports on release; extra space after the row.
+inline Row released(Row r) {
+  r.callbackOnRelease = true;
+  return r;
+}
+inline Row spaced(Row r, float space) {
+  r.nextSpace = space;
   return r;
 }
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 #include "themes/ParameterTable.h"
-#include "themes/SongFixtures.h"
+#include "themes/ThemeFixture.h"
 
 using namespace themetest;
 
@@ -13,19 +13,8 @@ using enum SlideshowLiteTheme::Param;
 
 namespace {
 
-class SlideshowLiteThemeTest : public ::testing::Test {
+class SlideshowLiteThemeTest : public ThemeFixture<SlideshowLiteTheme> {
  protected:
-  qtest::TempHome home;
-  std::shared_ptr<AudioEngine> engine;
-  std::shared_ptr<SlideshowLiteTheme> theme;
-
-  void make(const std::function<bool(const QString &)> &song) {
-    const QString path = home.file("song.wav");
-    ASSERT_TRUE(song(path));
-    engine = loadSong(path);
-    ASSERT_TRUE(engine);
-    theme = ThemeBase::create<SlideshowLiteTheme>(engine, Rect(0, 0, 768, 432), nullptr);
-  }
   // Two pictures of our own in the writable folder, in slots 1 and 2 only.
   void twoPictures() {
     for (auto [name, colour] : {std::pair{"red.png", Qt::red}, std::pair{"blue.png", Qt::blue}}) {
@@ -36,46 +25,12 @@ class SlideshowLiteThemeTest : public ::testing::Test {
     theme->setParameterValue(Value::fromString("red.png"), kImageSlot1);
     theme->setParameterValue(Value::fromString("blue.png"), kImageSlot2);
     for (int i = 2; i < 8; ++i) theme->setParameterValue(std::nullopt, i);
+    theme->drawForTime(0);  // the edits' redraw
   }
   QRgb shown(const scene::ImageView &view) {
     return view.image().isNull() ? 0 : view.image().pixel(0, 0) | 0xff000000;
   }
 };
-
-TEST_F(SlideshowLiteThemeTest, ParameterTable) {
-  make([](const QString &p) { return Songs::silence(p, 1); });
-  const Colour white{1, 1, 1, 1};
-  expectTable(*theme, {image("Image slot 1", "Goniometer.png", 1, false),
-                       image("Image slot 2", "Horizon.png", 1, false),
-                       image("Image slot 3", "Snow.png", 1, false, true),
-                       image("Image slot 4", "TheRing.png", 1, false, true),
-                       image("Image slot 5", "Space.png", 1, false, true),
-                       image("Image slot 6", "Cover1.png", 1, false, true),
-                       image("Image slot 7", "Cover2.png", 1, false, true),
-                       image("Image slot 8", "Space.png", 1, false, true),
-                       number("Image duration", 5, 1, 30),
-                       number("Image transition time", 0.2, 0, 1),
-                       number("Zoom speed", 0.2, 0, 1),
-                       number("Zoom range", 0.2, 0, 1),
-                       colour("VU Color", white),
-                       toggle("VU Symmetric", false),
-                       number("VU Opacity", 0.6, 0, 1),
-                       number("VU Sensitivity", 1, 0.5f, 4),
-                       number("VU Width", 20, 0, 100),
-                       number("VU Height", 100, 20, 400),
-                       number("VU Space", 4, 0, 30),
-                       number("VU Corner Radius", 3, 0, 30),
-                       number("VU Offset X", 341, -384, 384),
-                       number("VU Offset Y", 207, -216, 216),
-                       toggle("Text Visible", true),
-                       colour("Text Color", white),
-                       number("Text Opacity", 0.6, 0, 1),
-                       text("Text Title", "Slideshow theme"),
-                       font("Text Font", "Futura-Medium"),
-                       number("Text Size", 14, 0, 60),
-                       number("Text Offset X", 0, -384, 384),
-                       number("Text Offset Y", 190, -216, 216)});
-}
 
 // With two pictures they alternate every duration; seeking backwards shows
 // the picture of the new time at once; each new picture fades in over the

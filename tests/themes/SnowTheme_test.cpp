@@ -10,12 +10,13 @@
 #include "support/TempDir.h"
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
-#include "themes/SongFixtures.h"
+#include "themes/ThemeFixture.h"
 #include "themes/framework/ThemeManager.h"
 
 using namespace themetest;
 
 using enum SnowTheme::Param;
+using enum BackdropTheme::BackdropParam;
 
 namespace {
 
@@ -24,16 +25,9 @@ double loudThenSilent(double t, int c) {
   return t < 2.0 ? square(0.8)(t, c) : 0.0;
 }
 
-class Snow : public ::testing::Test {
+class Snow : public ThemeFixture<SnowTheme> {
  protected:
-  void SetUp() override {
-    engine = makeSong(home.file("song.wav"), 4.0, loudThenSilent);
-    ASSERT_TRUE(engine);
-    ThemePtr made = ThemeManager::createThemeByIndex(3, engine, Rect(0, 0, 768, 432), nullptr);
-    theme = std::dynamic_pointer_cast<SnowTheme>(made);
-    ASSERT_TRUE(theme) << "index 3 must create a SnowTheme";
-  }
-  void setNumber(int index, float v) { theme->parameters[index]->valueNumber = Value::fromFloat(v); }
+  void SetUp() override { makeFromSignal(4.0, loudThenSilent); }
   std::vector<Point> positions() const {
     std::vector<Point> out;
     for (const auto &p : theme->particles()) out.push_back(p->position);
@@ -54,40 +48,9 @@ class Snow : public ::testing::Test {
     }
     return -1;
   }
-
-  qtest::TempHome home;
-  std::shared_ptr<AudioEngine> engine;
-  std::shared_ptr<SnowTheme> theme;
 };
 
 }  // namespace
-
-TEST_F(Snow, ParameterTable) {
-  const Colour white{1, 1, 1, 1};
-  std::vector<Row> rows = {
-      image("Image", "Snow.png", 1.0f, true),
-      colour("Background Colour", white, true),
-      number("Image Blur", 1, 1, 60, false),
-      number("Image Transparency", 0.7f, 0, 1, true),
-      number("Snow Sensitivity", 1.3f, 0, 3, true),
-      number("Snow Size", 2.25f, 0.5f, 4, false),
-      number("Snow Smoothness", 0, 0, 0.9f, true),
-      number("Snow Opacity", 1, 0, 1, true),
-      colour("Snow Colour", white, true),
-      colour("Text Colour", white, true),
-      text("Text 1", "Snow", true),
-      number("Text 1 Size", 1, 0, 1, true),
-      text("Text 2", "Brannholt", true),
-      number("Text 2 Size", 0.43f, 0, 1, true),
-      text("Text 3", "Quorrel", true),
-      number("Text 3 Size", 0.55f, 0, 1, true),
-      text("Text 4", "Anno 2017", true),
-      number("Text 4 Size", 0.43f, 0, 1, true),
-      font("Text Font", "Menlo-Bold"),
-  };
-  rows[2].callbackOnRelease = true;
-  expectTable(*theme, rows);
-}
 
 TEST_F(Snow, SceneHoldsTheViewsInOrderAnd150Particles) {
   const auto &views = theme->subviews();

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "support/TempDir.h"
-#include "themes/SongFixtures.h"
 #include "themes/HorizonTheme.h"
+#include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
 namespace {
@@ -20,7 +20,7 @@ class StoredValues : public ::testing::Test {
  protected:
   void SetUp() override {
     engine = themetest::makeSong(home.file("song.wav"), 1.0,
-                              [](double t, int) { return 0.4 * std::sin(2 * M_PI * 330 * t); });
+                                 [](double t, int) { return 0.4 * std::sin(2 * M_PI * 330 * t); });
     ASSERT_TRUE(engine && engine->isLoaded());
   }
 

@@ -7,12 +7,13 @@
 #include "support/TempDir.h"
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
-#include "themes/SongFixtures.h"
+#include "themes/ThemeFixture.h"
 #include "themes/framework/ThemeManager.h"
 
 using namespace themetest;
 
 using enum TheRingTheme::Param;
+using enum BackdropTheme::BackdropParam;
 
 namespace {
 
@@ -23,16 +24,9 @@ double loudThenSilent(double t, int) {
          0.2 * std::sin(2 * M_PI * 5230 * t);
 }
 
-class Ring : public ::testing::Test {
+class Ring : public ThemeFixture<TheRingTheme> {
  protected:
-  void SetUp() override {
-    engine = makeSong(home.file("song.wav"), 3.0, loudThenSilent);
-    ASSERT_TRUE(engine);
-    ThemePtr made = ThemeManager::createThemeByIndex(5, engine, Rect(0, 0, 768, 432), nullptr);
-    theme = std::dynamic_pointer_cast<TheRingTheme>(made);
-    ASSERT_TRUE(theme) << "index 5 must create a TheRingTheme";
-  }
-  void setNumber(int index, float v) { theme->parameters[index]->valueNumber = Value::fromFloat(v); }
+  void SetUp() override { makeFromSignal(3.0, loudThenSilent); }
   // Smallest and largest distance from the centre of the drawn pixels.
   static std::pair<double, double> radii(const QImage &image) {
     double lo = 1e9, hi = -1;
@@ -45,38 +39,11 @@ class Ring : public ::testing::Test {
         }
     return {lo, hi};
   }
-
-  qtest::TempHome home;
-  std::shared_ptr<AudioEngine> engine;
-  std::shared_ptr<TheRingTheme> theme;
 };
 
 }  // namespace
 
-TEST_F(Ring, ParameterTable) {
-  const Colour white{1, 1, 1, 1}, cyan{0.2f, 0.72f, 0.93f, 1};
-  std::vector<Row> rows = {
-      image("Images", "TheRing.png", 1.0f, true),
-      colour("Background Colours", white, true),
-      number("Image Blur", 1, 1, 60, false),
-      number("Image Transparency", 1, 0, 1, true),
-      colour("Wave Colours", cyan, true),
-      colour("Text Colours", cyan, true),
-      number("Wave Size", 140, 100, 190, true),
-      number("Wave Sensitivity", 60, 0, 160, true),
-      number("Wave Thickness", 3, 1, 10, true),
-      toggle("Wave Doubler", true),
-      toggle("Wave Smoothing", false),
-      text("Text 1", "The Ring", true),
-      number("Text 1 Size", 0.75f, 0, 1, true),
-      text("Text 2", "Brannholt", true),
-      number("Text 2 Size", 0.4f, 0, 1, true),
-      text("Text 3", "Anno 2017", true),
-      number("Text 3 Size", 0.37f, 0, 1, true),
-      font("Title Font", "Futura-Medium"),
-  };
-  rows[2].callbackOnRelease = true;
-  expectTable(*theme, rows);
+TEST_F(Ring, SceneLayers) {
   ASSERT_EQ(theme->subviews().size(), 8u);
   EXPECT_NE(std::dynamic_pointer_cast<scene::ImageView>(theme->subviews()[3]), nullptr);  // the ring
   EXPECT_EQ(theme->subviews()[7], theme->fadeView);

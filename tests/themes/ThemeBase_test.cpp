@@ -127,11 +127,14 @@ TEST(ThemeBase, SerializedValuesComeBackInAFreshTheme) {
   EXPECT_EQ(fresh->parameters[0]->valueNumber, Value::fromFloat(3.25f));
 }
 
-TEST(ThemeBase, StoresEditedValuesByType) {
+TEST(ThemeBase, StoresEditedValuesByTypeThenTellsTheThemeWithoutDrawing) {
   qtest::TempHome home;
 
   struct AllKinds : RecordingTheme {
     std::vector<int> imageChanges;
+    // In order: "image N" and "changed N", the latter with the record's
+    // text or number as the hook saw it.
+    std::vector<std::string> events;
     void populateParameters() override {
       RecordingTheme::populateParameters();  // 0 number, 1 text
       parameters.push_back(makeSwitchParameter("Switch", 2, false));
@@ -139,9 +142,18 @@ TEST(ThemeBase, StoresEditedValuesByType) {
       parameters.push_back(makeColourParameter("Colour", 4, {1, 1, 1, 1}, false, false));
       parameters.push_back(makeFontParameter("Font", 5, "Futura-Medium"));
     }
-    void imageChangedAtParamIndex(int index) override { imageChanges.push_back(index); }
+    void imageChangedAtParamIndex(int index) override {
+      imageChanges.push_back(index);
+      events.push_back("image " + std::to_string(index));
+    }
+    void parameterChanged(int index) override {
+      const ThemeParameter &p = *parameters[index];
+      const QString seen = p.valueString ? *p.valueString : p.valueNumber ? p.valueNumber->toString() : "";
+      events.push_back("changed " + std::to_string(index) + " " + seen.toStdString());
+    }
   };
   auto theme = ThemeBase::create<AllKinds>(nullptr, Rect(0, 0, 400, 225), nullptr);
+  theme->drawn.clear();
 
   theme->setParameterValue(Value::fromFloat(2), 0);
   theme->setParameterValue(Value::fromString("text"), 1);
@@ -157,10 +169,18 @@ TEST(ThemeBase, StoresEditedValuesByType) {
   EXPECT_EQ(theme->imageChanges, std::vector<int>{3});
   EXPECT_EQ(theme->parameters[4]->colour, (Colour{0.1f, 0.2f, 0.3f, 0.4f}));
   EXPECT_EQ(theme->parameters[5]->valueString, QString("Other-Font"));
+  // The hook runs once per edit, after the value is applied (and after a
+  // picture's reload), and nothing is drawn: the editor redraws afterwards.
+  EXPECT_EQ(theme->events,
+            (std::vector<std::string>{"changed 0 2", "changed 1 text", "changed 2 1", "image 3",
+                                      "changed 3 image3.png", "changed 4 ", "changed 5 Other-Font"}));
+  EXPECT_TRUE(theme->drawn.empty());
 
   // Out of range: nothing happens, and lookups give empty answers.
+  const size_t events = theme->events.size();
   theme->setParameterValue(Value::fromFloat(1), 6);
   theme->setParameterValue(Value::fromFloat(1), -1);
+  EXPECT_EQ(theme->events.size(), events);
   EXPECT_EQ(theme->getParameterWithIndex(6), nullptr);
   EXPECT_EQ(theme->getParameterWithIndex(-1), nullptr);
   EXPECT_EQ(theme->getNumParameters(), 6);

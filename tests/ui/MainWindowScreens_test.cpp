@@ -8,14 +8,18 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <cmath>
+#include <functional>
 
+#include "app/ParameterEdit.h"
 #include "app/ProjectActions.h"
 #include "app/ThemeSettingsSnapshot.h"
 #include "persistence/ProjectStore.h"
@@ -169,6 +173,86 @@ TEST_F(WindowScreens, LoadingAProjectBringsBackItsThemeValuesSettingsAndSong) {
   EXPECT_EQ(controller()->currentAudioPath(), Controller::demoSongPath());
 }
 
+// With a project open and changed since it was saved (the title's modified
+// mark), opening another project, opening a song and quitting each ask
+// "Save changes to ‘A’?": Cancel keeps everything as it is, Don't Save goes
+// on and leaves the project as it was saved, Save saves it and goes on.
+TEST_F(WindowScreens, UnsavedProjectChangesAreAskedAboutBeforeTheyCouldBeLost) {
+  ASSERT_TRUE(open());
+  ProjectActions *actions = window->projectActions();
+  controller()->changeTheme(5);
+  ASSERT_TRUE(ProjectStore::saveNamed("B", {5, controller()->theme()->serialize(), {}}));
+  ASSERT_TRUE(actions->saveProjectAs("A"));
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("A[*] \u2014 Quorrel"));
+  EXPECT_FALSE(window->isWindowModified());
+  // The Ring's text.
+  auto edit = [&](const char *text) {
+    EXPECT_TRUE(controller()->applyEdit(ParameterEdit::ownValue(11, Value::fromString(text))));
+    return controller()->theme()->serialize();
+  };
+  const QByteArray edited = edit("first edit");
+  EXPECT_TRUE(window->isWindowModified());
+
+  auto openProjectB = [&] {
+    click(3);
+    auto *projects = window->findChild<ProjectsDialog *>();
+    ASSERT_NE(projects, nullptr);
+    projects->projectItemSelected("B");
+  };
+  const QString song = writeSong(home.file("new.wav"), 0.4, 440);
+  auto openSong = [&] { window->openSong(song); };
+  auto quit = [&] { window->close(); };
+  // Answers the question on screen, which must be the one about `project`.
+  auto answer = [&](const QString &project, QMessageBox::StandardButton button) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->openMessage() && window->openMessage()->isVisible(); },
+                                kWaitMs));
+    QMessageBox *question = window->openMessage();
+    EXPECT_EQ(question->text(), QString::fromUtf8("Save changes to \u2018%1\u2019?").arg(project));
+    ASSERT_NE(question->button(QMessageBox::Save), nullptr);
+    ASSERT_NE(question->button(QMessageBox::Discard), nullptr);
+    ASSERT_NE(question->button(QMessageBox::Cancel), nullptr);
+    EXPECT_EQ(question->button(QMessageBox::Discard)->text(), "Don't Save");
+    QTest::mouseClick(question->button(button), Qt::LeftButton);
+  };
+
+  // Cancel: nothing happens.
+  for (const auto &trigger :
+       {std::function<void()>(openProjectB), std::function<void()>(openSong), std::function<void()>(quit)}) {
+    trigger();
+    answer("A", QMessageBox::Cancel);
+    QTest::qWait(50);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(controller()->theme()->serialize(), edited);
+    EXPECT_FALSE(QFileInfo::exists(home.file("audio.wav")));
+    EXPECT_TRUE(window->isWindowModified());
+    if (auto *projects = window->findChild<ProjectsDialog *>()) projects->close();
+    if (MusicChooser *chooser = MusicChooser::onScreen()) chooser->close();
+  }
+
+  // Save, then the song comes in: the project holds the edit.
+  openSong();
+  answer("A", QMessageBox::Save);
+  ASSERT_TRUE(playing(home.file("audio.wav")));
+  EXPECT_EQ(ProjectStore::readProject("A")->parameters, edited);
+  if (MusicChooser *chooser = MusicChooser::onScreen()) chooser->close();
+
+  // Don't Save, then B opens: A stays as it was saved.
+  edit("second edit");
+  openProjectB();
+  answer("A", QMessageBox::Discard);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return actions->openProject() == "B"; }, kWaitMs));
+  EXPECT_EQ(ProjectStore::readProject("A")->parameters, edited);
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("B[*] \u2014 Quorrel"));
+  EXPECT_FALSE(window->isWindowModified());
+
+  // Save on quitting: B holds the last edit and the window closes.
+  const QByteArray last = edit("last edit");
+  quit();
+  answer("B", QMessageBox::Save);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kWaitMs));
+  EXPECT_EQ(ProjectStore::readProject("B")->parameters, last);
+}
+
 TEST(SecondQuorrel, SendsItsSongToTheOpenWindow) {
   qtest::TempHome home;
   const QString song = writeSong(home.file("other.wav"), 0.4, 660);
@@ -190,8 +274,11 @@ TEST(SecondQuorrel, SendsItsSongToTheOpenWindow) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return readFile(home.file("audio.wav")).size() == 44 + int(0.4 * 44100) * 4; }, kWaitMs));
   EXPECT_EQ(first.state(), QProcess::Running);
+  // Ended by SIGTERM, the window closes as usual and takes its socket along.
   first.terminate();
-  first.waitForFinished(kWaitMs);
+  ASSERT_TRUE(first.waitForFinished(kWaitMs));
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+  EXPECT_FALSE(QFile::exists(SingleInstance::serverName()));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,8 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "app/ExportChoice.h"
+#include "app/ParameterEdit.h"
 #include "app/ThemeSettingsSnapshot.h"
 #include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
@@ -26,6 +30,7 @@
 #include "themes/framework/ThemeManager.h"
 #include "ui/player/PlayerBar.h"
 #include "ui/player/PreviewWidget.h"
+#include "ui/screens/ExportDialog.h"
 #include "ui/screens/NavigatorView.h"
 #include "ui/screens/ProgressOverlay.h"
 #include "ui/screens/ThemeChooser.h"
@@ -110,7 +115,9 @@ TEST_F(Window, BrokenSongShowsTheAlertAndOkFallsBackToTheDemo) {
   ASSERT_TRUE(waitFor([&] { return window->openMessage() != nullptr; }));
   QMessageBox *alert = window->openMessage();
   EXPECT_EQ(alert->windowTitle(), "Import audio error");
-  EXPECT_EQ(alert->text(), "Song is probably too long. Try a shorter one.");
+  EXPECT_TRUE(
+      alert->text().startsWith(QString::fromUtf8("The song \u201cbroken.mp3\u201d could not be read: ")))
+      << alert->text().toStdString();
   ASSERT_EQ(alert->buttons().size(), 1);
   EXPECT_EQ(alert->buttons()[0]->text().remove('&'), "OK");
   // The window stays empty meanwhile.
@@ -205,6 +212,87 @@ TEST_F(Window, ThemeButtonOpensTheChooserAndATileSwitchesTheTheme) {
   ASSERT_TRUE(waitFor([&] { return window->findChild<ThemeChooser *>() == nullptr; }));
 }
 
+// Switching themes keeps the work: each theme comes back with the values and
+// pictures it had when it was left, Ctrl+Z goes back to the theme before with
+// its values, and choosing the theme on screen (a click, or Enter on the tile
+// the chooser starts on) only closes the chooser.
+TEST_F(Window, ThemeSwitchesKeepEveryThemesWorkAndCanBeUndone) {
+  ASSERT_TRUE(open(writeSong(home, "s.wav", 1)));
+  // Picks a tile in the chooser the Theme button opens.
+  auto choose = [&](int index, bool byEnter = false) {
+    QTest::mouseClick(window->navigator()->button(NavigatorView::Theme), Qt::LeftButton);
+    ThemeChooser *chooser = window->findChild<ThemeChooser *>();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+    if (byEnter) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+      QTest::mouseClick(chooser->tiles()[size_t(index)], Qt::LeftButton);
+    }
+    ASSERT_TRUE(waitFor([&] { return window->findChild<ThemeChooser *>() == nullptr; }));
+  };
+  // A picture of one colour picked as the parameter's own value.
+  auto pick = [&](QColor colour) {
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(controller()->applyEdit(ParameterEdit::storePicture(0, -1, picture)));
+  };
+  auto pictureColour = [&](const QString &name) {
+    const QImage picture(home.file(name));
+    return picture.isNull() ? QColor() : QColor(picture.pixel(5, 5));
+  };
+  auto values = [&] { return controller()->theme()->serialize(); };
+
+  // Horizon with a text, a size and a picture of its own.
+  ASSERT_TRUE(controller()->applyEdit(ParameterEdit::ownValue(13, Value::fromString("Kept text"))));
+  ASSERT_TRUE(controller()->applyEdit(ParameterEdit::ownValue(14, Value::fromFloat(0.9f))));
+  pick(Qt::red);
+  const QByteArray horizon = values();
+  // Cover 1 starts with its defaults and gets another picture under the
+  // same name.
+  choose(1);
+  ASSERT_EQ(controller()->currentThemeId(), 1);
+  const QByteArray coverDefaults = values();
+  EXPECT_NE(coverDefaults, horizon);
+  pick(Qt::blue);
+  const QByteArray cover = values();
+
+  choose(0);
+  EXPECT_EQ(controller()->currentThemeId(), 0);
+  EXPECT_EQ(values(), horizon);
+  EXPECT_EQ(pictureColour("image0.png"), QColor(Qt::red));
+  EXPECT_EQ(pictureColour("image0.png.quad"), QColor(Qt::red));
+
+  // The theme on screen, chosen again: nothing is rebuilt.
+  const ThemePtr shown = controller()->theme();
+  choose(0);
+  choose(0, true);
+  EXPECT_EQ(controller()->theme(), shown);
+
+  // Ctrl+Z goes back step by step: to Cover 1 with its picture, to Cover 1
+  // before the picture, to Horizon with its values and picture; Ctrl+Shift+Z
+  // goes forward again.
+  struct Step {
+    QKeyCombination keys;
+    int theme;
+    QByteArray values;
+    QColor picture;  // invalid: no picture file
+  };
+  const Step steps[] = {{Qt::CTRL | Qt::Key_Z, 1, cover, Qt::blue},
+                        {Qt::CTRL | Qt::Key_Z, 1, coverDefaults, QColor()},
+                        {Qt::CTRL | Qt::Key_Z, 0, horizon, Qt::red},
+                        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, 1, coverDefaults, QColor()},
+                        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, 1, cover, Qt::blue}};
+  for (const Step &step : steps) {
+    SCOPED_TRACE(&step - steps);
+    QTest::keyClick(window.get(), step.keys.key(), step.keys.keyboardModifiers());
+    EXPECT_EQ(controller()->currentThemeId(), step.theme);
+    EXPECT_EQ(values(), step.values);
+    EXPECT_EQ(pictureColour("image0.png"), step.picture);
+    EXPECT_EQ(pictureColour("image0.png.quad"), step.picture);
+  }
+}
+
 // Every object of the window's accessibility tree as "role:name".
 void collectAccessible(QAccessibleInterface *node, QStringList *out) {
   if (!node) return;
@@ -265,10 +353,49 @@ class WindowExport : public Window {
     return texts;
   }
   QString song;
+  // The Export button, then Export in the dialog it opens.
   void clickExport() {
     QTest::mouseClick(window->navigator()->button(NavigatorView::Export), Qt::LeftButton);
+    ASSERT_NE(window->exportDialog(), nullptr);
+    QTest::mouseClick(window->exportDialog()->exportButton(), Qt::LeftButton);
   }
 };
+
+TEST_F(WindowExport, TheDialogOffersTheTargetsRemembersTheChoiceAndShapesThePreview) {
+  QTest::mouseClick(window->navigator()->button(NavigatorView::Export), Qt::LeftButton);
+  QPointer<ExportDialog> dialog = window->exportDialog();
+  ASSERT_TRUE(dialog);
+  // Every target, starting on the master this user exported before.
+  ASSERT_EQ(dialog->targetChooser()->buttons().size(), int(exportTargets().size()));
+  EXPECT_EQ(dialog->choice().target, "master");
+  EXPECT_EQ(window->preview()->shape(), QSize(848, 477));
+
+  // Vertical at 60 fps: the preview turns upright at once, pillarboxed.
+  const int reels = 4;
+  ASSERT_EQ(exportTargets()[reels].name(), "reels");
+  dialog->targetChooser()->button(reels)->click();
+  dialog->sixtyFrames()->click();
+  EXPECT_EQ(window->preview()->shape(), QSize(1080, 1920));
+  const QRectF picture = window->preview()->pictureRect();
+  EXPECT_NEAR(picture.width() / picture.height(), 1080.0 / 1920.0, 0.01);
+  EXPECT_LT(picture.width(), window->preview()->width() / 2.0);
+  ASSERT_TRUE(waitFor([&] { return window->preview()->frame().size() == window->preview()->pixelSize(); }));
+  const MovieSpec spec = controller()->exportSpec();
+  EXPECT_EQ(QSize(spec.width, spec.height), QSize(1080, 1920));
+  EXPECT_EQ(spec.framesPerSecond, 60);
+  EXPECT_EQ(spec.format, MovieFormat::Mp4);
+  dialog->reject();
+  ASSERT_TRUE(waitFor([&] { return dialog.isNull(); }));
+  EXPECT_FALSE(controller()->isExporting());
+
+  // A new dialog (and a new window) opens on the last choice.
+  const ExportChoice stored = ExportChoice::load();
+  EXPECT_EQ(stored.target, "reels");
+  EXPECT_EQ(stored.framesPerSecond, 60);
+  ExportDialog again;
+  EXPECT_TRUE(again.targetChooser()->button(reels)->isChecked());
+  EXPECT_TRUE(again.sixtyFrames()->isChecked());
+}
 
 TEST_F(WindowExport, ExportButtonRendersTheMovieAndRestoresThePreview) {
   QSignalSpy finished(controller(), &Controller::exportFinished);
@@ -331,6 +458,26 @@ TEST_F(WindowExport, ClosingDuringTheExportAsksAndYesCancelsIt) {
   ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
   EXPECT_FALSE(QFileInfo::exists(WritableFolder::getOutputVideoFilePath()));
   EXPECT_TRUE(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The question is about the running export: when the export ends first, the
+// question goes by itself, the movie is offered, and quitting then needs no
+// question.
+TEST_F(WindowExport, TheQuitQuestionGoesWhenTheExportEnds) {
+  QSignalSpy finished(controller(), &Controller::exportFinished);
+  clickExport();
+  EXPECT_FALSE(window->close());
+  QPointer<QMessageBox> question = window->openMessage();
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->text(), "A movie is being rendered. Cancel it and quit?");
+  ASSERT_TRUE(finished.wait(kWaitMs));
+  ASSERT_TRUE(waitFor([&] { return question.isNull() || !question->isVisible(); }));
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_NE(window->movieDialog(), nullptr);
+  EXPECT_TRUE(QFileInfo(WritableFolder::getOutputVideoFilePath()).size() > 1000);
+  window->movieDialog()->close();
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(WindowExport, OverlayCancelRestoresThePreview) {

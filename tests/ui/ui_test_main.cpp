@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "app/ThemeSettingsSnapshot.h"
+#include "persistence/ProjectStore.h"
+#include "themes/framework/ThemeManager.h"
 #include "themes/framework/ThemeSettings.h"
 
 int main(int argc, char **argv) {
@@ -15,6 +17,7 @@ int main(int argc, char **argv) {
   // Pictures are stored and read in the writable folder of the test's home,
   // as in the application.
   setThemeSettingsSource(&themeSettingsFromStore);
+  ProjectStore::setThemeCount(&ThemeManager::getNumThemes);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

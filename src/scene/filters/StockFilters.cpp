@@ -64,7 +64,7 @@ void BulgeDistortionFilter::renderRows(const PixelTarget &out, const Texture *in
   lens.cy = center_[1];
   lens.radius = radius_;
   lens.scale = scale_;
-  lens.aspect = static_cast<float>(tex.height()) / static_cast<float>(tex.width());
+  lens.aspect = aspect_ > 0 ? aspect_ : static_cast<float>(tex.height()) / static_cast<float>(tex.width());
   const simd::Source source = simd::sourceOf(tex);
   const float *columns = centres_.columns();
 

@@ -51,12 +51,16 @@ class BulgeDistortionFilter : public Filter {
   void setCenter(float x, float y) { center_[0] = x, center_[1] = y; }
   void setRadius(float radius) { radius_ = radius; }
   void setScale(float scale) { scale_ = scale; }
+  // The height / width the lens is made round for; 0 (the default) takes the
+  // input's own. A picture shrunk in one direction keeps its lens shape.
+  void setAspect(float heightOverWidth) { aspect_ = heightOverWidth; }
 
  protected:
   void prepare(QSize outputSize, const Texture *inputs) override;
   void renderRows(const PixelTarget &out, const Texture *inputs, int y0, int y1) const override;
 
  private:
+  float aspect_ = 0;
   float center_[2] = {0.5f, 0.5f};
   float radius_ = 0.25f;
   float scale_ = 0.5f;

@@ -6,6 +6,10 @@ void BlurredBackdrop::attach(scene::View &parent, const Rect &frame) {
   forget();
   last_.view = std::make_shared<scene::ImageView>(frame);
   current_.view = std::make_shared<scene::ImageView>(frame);
+  // A picture of another shape than the frame's covers it, cropped, never
+  // stretched.
+  last_.view->setContentMode(scene::ContentMode::ScaleAspectFill);
+  current_.view->setContentMode(scene::ContentMode::ScaleAspectFill);
   parent.addSubview(last_.view);
   parent.addSubview(current_.view);
 }

@@ -7,6 +7,20 @@ void CoverThemeBase::setFrame(const Rect &frame) {
   layoutScene();
 }
 
+ParameterTable CoverThemeBase::withCoverBlock(const CoverDefaults &d, const ParameterTable &rest) {
+  return joined(
+      {
+          // Picked pictures are centre-cropped, and saved with their square
+          // companion, which the front square shows.
+          pictureRow(kAlbumImage, "Album Image", d.picture, {.centreCrop = true}),
+          colourRow(kBackgroundColour, "Background Colour", {1, 1, 1, 1}),
+          numberRow(kBackgroundBlur, "Background image Blur", d.blur, 1, 60, {.reportOnRelease = true}),
+          numberRow(kBackgroundTransparency, "Background image Transparency", d.transparency, 0, 1),
+          numberRow(kFrontImageSize, "Front image Size", d.frontSize, 0, 1),
+      },
+      rest);
+}
+
 void CoverThemeBase::imageChangedAtParamIndex(int index) {
   if (index == kAlbumImage) loadPictures();
 }

@@ -19,6 +19,15 @@ class CoverThemeBase : public ThemeBase {
     kBackgroundTransparency = 3,
     kFrontImageSize = 4,
   };
+  // The own values of the block the cover themes start with.
+  struct CoverDefaults {
+    const char *picture = nullptr;
+    float blur = 60;
+    float transparency = 0.9f;
+    float frontSize = 0.8f;
+  };
+  // The block's five rows followed by the theme's own.
+  static ParameterTable withCoverBlock(const CoverDefaults &defaults, const ParameterTable &rest);
 
   // Clears the spectrum memory and takes the multiplier from the bounds
   // before the change (as the cover themes always have), then lays the

@@ -104,14 +104,14 @@ void EmitterItem::setTintColor(const Colour &colour) {
   if (cache.recent.size() > 4) cache.recent.erase(cache.recent.begin());
 }
 
-void EmitterItem::iterate(float dt) {
+void EmitterItem::iterate(float dt, float steps) {
   life += dt;
   if (life > lifeTime || life < 0) {
     // The owner may release this particle inside the call: touch nothing after.
     if (delegate) delegate->emitterItemDead(this);
     return;
   }
-  angle += angleSpeed;
+  angle += angleSpeed * steps;
   const float fade = std::sin(static_cast<float>(life / lifeTime * kPi));
   position.x += std::sin(angle) * speed * dt * scaleFactor;
   position.y += std::cos(angle) * speed * dt * scaleFactor;

@@ -77,8 +77,10 @@ class EmitterItem {
   void setIndex(int64_t i) { index = i; }
 
   // One step of dt units of life. A step that takes the life past lifeTime
-  // (or below 0) reports the death and changes nothing else.
-  void iterate(float dt);
+  // (or below 0) reports the death and changes nothing else. `steps` is the
+  // share of a 30 fps frame the step stands for (0.5 at 60 fps): the heading
+  // turns by angleSpeed per 30 fps frame.
+  void iterate(float dt, float steps = 1);
   // Stamps the tinted snowflake, of the current size and opacity, centred on
   // the position. The rectangle is not used.
   void paint(QPainter &painter, const Rect &rect) const;

@@ -3,6 +3,21 @@
 #include "scene/Fonts.h"
 #include "scene/filters/Filter.h"
 
+ParameterTable ScopeThemeBase::textRows(const TextDefaults &d) const {
+  const int p = textParam_;
+  return {
+      colourRow(p, "Text 1 Colours", d.colour1, {.list = true}),
+      colourRow(p + 1, "Text 2 Colours", d.colour2, {.list = true}),
+      textRow(p + 2, "Text 1", d.text1, {.list = true}),
+      numberRow(p + 3, "Text 1 size", 0.3f, 0, 1, {.list = true}),
+      textRow(p + 4, "Text 2", "BRANNH", {.list = true}),
+      numberRow(p + 5, "Text 2 size", 0.143564f, 0, 1, {.list = true}),
+      numberRow(p + 6, "Text 1 Offset", d.offset1, 0, 1, {.list = true}),
+      numberRow(p + 7, "Text 2 Offset", d.offset2, 0, 1, {.list = true}),
+      fontRow(p + 8, "Font", "Futura-Medium"),
+  };
+}
+
 void ScopeThemeBase::buildScene() {
   turning_ = lastRms_ = speedRms_ = 0;
   const Rect b = bounds();
@@ -51,18 +66,12 @@ void ScopeThemeBase::reset() {
   ThemeBase::reset();
 }
 
-void ScopeThemeBase::setParameterValue(const std::optional<Value> &value, int index) {
-  ThemeBase::setParameterValue(value, index);
-  auto e = engine();
-  drawForTime(e ? e->getPosition() : 0.0f);
-}
-
 void ScopeThemeBase::imageChangedAtParamIndex(int) {
-  // The next frame loads both pictures afresh.
+  // Both pictures are loaded afresh for the time last drawn, so the next
+  // frame shades the new one.
   lastImageName_.reset();
   currentImageName_.reset();
-  auto e = engine();
-  drawForTime(e ? e->getPosition() : 0.0f);
+  resolveImagery(timelinePosition(imageParam_, lastTime_));
 }
 
 QImage ScopeThemeBase::loadPicture(const QString &name) {

@@ -22,9 +22,17 @@ class ScopeThemeBase : public ThemeBase {
  public:
   ScopeThemeBase(int imageParam, int firstTextParam) : imageParam_(imageParam), textParam_(firstTextParam) {}
 
+  // The own values of the text block.
+  struct TextDefaults {
+    Colour colour1, colour2;
+    const char *text1 = nullptr;
+    float offset1 = 0, offset2 = 0;
+  };
+  // The text block's nine rows, from the first text index on.
+  ParameterTable textRows(const TextDefaults &defaults) const;
+
   void setFrame(const Rect &frame) override;
   void layoutScene() override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
   void imageChangedAtParamIndex(int index) override;
   // Turns the filter back to its start and lets the levels start from
   // silence, so an export begins the same whatever the preview did before.

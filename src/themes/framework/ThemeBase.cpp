@@ -1,5 +1,7 @@
 #include "themes/framework/ThemeBase.h"
 
+#include "scene/ImageUtils.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtDebug>
@@ -38,6 +40,10 @@ void ThemeBase::initWithAudioEngine(const std::shared_ptr<AudioEngine> &engine, 
   fadeView->setBackgroundColor(Colour{1, 0, 0, 1});
   fadeView->setAlpha(1);
   addSubview(fadeView);
+}
+
+void ThemeBase::populateParameters() {
+  parameters = makeParameters(parameterTable());
 }
 
 void ThemeBase::setFrame(const Rect &frame) {
@@ -164,6 +170,7 @@ void ThemeBase::setParameterValue(const std::optional<Value> &value, int index) 
     default:
       break;
   }
+  parameterChanged(index);
 }
 
 void ThemeBase::updatePlayerAtFactor(float factor) {
@@ -183,10 +190,9 @@ QImage ThemeBase::getImageWithFilename(const std::optional<QString> &name) {
     path = writableFile(*name);
     if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
   }
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  QImage image = reader.read();
-  if (image.isNull()) qWarning().noquote() << "Could not read picture" << path << ":" << reader.errorString();
+  QString error;
+  QImage image = scene::readBoundedPicture(path, &error);
+  if (image.isNull()) qWarning().noquote() << "Could not read picture" << path << ":" << error;
   return image;
 }
 
@@ -280,6 +286,20 @@ void ThemeBase::clearFrameBitmap(QImage &bitmap, scene::ImageView &view) {
   if (bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32_Premultiplied)
     bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
   bitmap.fill(Qt::transparent);
+}
+
+void ThemeBase::setFramesPerSecond(int fps) {
+  framesPerSecond_ = fps > 0 ? fps : kTunedFramesPerSecond;
+}
+
+float ThemeBase::keptPerFrame(float keep) const {
+  if (framesPerSecond_ == kTunedFramesPerSecond || !(keep > 0)) return keep;
+  return std::pow(keep, frameSteps());
+}
+
+float ThemeBase::followPerFrame(float share) const {
+  if (framesPerSecond_ == kTunedFramesPerSecond || !(share < 1)) return share;
+  return 1 - std::pow(1 - share, frameSteps());
 }
 
 float ThemeBase::pictureZoom(float t) {

@@ -19,6 +19,7 @@
 #include "parameters/ThemeParameter.h"
 #include "parameters/Timeline.h"
 #include "scene/View.h"
+#include "themes/framework/ParameterTable.h"
 #include "themes/framework/ThemeSettings.h"
 
 class CrossFadeLabel;
@@ -59,7 +60,10 @@ class ThemeBase : public scene::View,
   scene::ViewPtr fadeView;
 
   // --- overridden by themes
-  virtual void populateParameters() {}
+  // The theme's parameters, one row each (see ParameterTable.h).
+  virtual ParameterTable parameterTable() const { return {}; }
+  // Builds `parameters` from the table.
+  virtual void populateParameters();
   virtual void initScene() {}
   void setFrame(const Rect &frame) override;
   virtual void layoutScene() {}
@@ -97,7 +101,15 @@ class ThemeBase : public scene::View,
   // --- parameter provider
   int getNumParameters() override;
   ThemeParameterPtr getParameterWithIndex(int index) override;
-  void setParameterValue(const std::optional<Value> &value, int index) override;
+  // Applies an edited value to its record (a picture's new name also through
+  // imageChangedAtParamIndex), then tells the theme through parameterChanged.
+  // It does not draw: whoever edits redraws once afterwards.
+  void setParameterValue(const std::optional<Value> &value, int index) final;
+  // After an edited value was applied: themes rebuild what they keep derived
+  // from it (a layout, blurred copies, a gradient). Never draws.
+  virtual void parameterChanged(int) {}
+  // A picture parameter's picture changed (new name, or the file under the
+  // name was replaced): themes reload it. Never draws.
   void imageChangedAtParamIndex(int) override {}
   void updatePlayerAtFactor(float factor) override;
 
@@ -146,11 +158,34 @@ class ThemeBase : public scene::View,
   // went to the background).
   bool mayDoForegroundWork();
 
+  // The rate the theme is drawn at: 30 frames per second (the preview, and
+  // the rate every smoothing and motion step was tuned for) unless set to
+  // 60 for a movie. Per-frame steps advance by frameSteps() so motion keeps
+  // its speed per second at either rate.
+  void setFramesPerSecond(int fps) override;
+  int framesPerSecond() const { return framesPerSecond_; }
+  static constexpr int kTunedFramesPerSecond = 30;
+
   // Why the stored values given at creation were not applied (the theme then
   // shows its defaults); empty when they were applied or none were given.
   const QString &stateError() const { return stateError_; }
 
  protected:
+  // How many 30 fps frames one drawn frame stands for: 1 at 30 fps, 0.5 at 60.
+  float frameSteps() const { return float(kTunedFramesPerSecond) / float(framesPerSecond_); }
+  // A level that keeps `keep` of itself per 30 fps frame (a decay) keeps
+  // this much per drawn frame.
+  float keptPerFrame(float keep) const;
+  // How much later than a 30 fps frame the previous drawn frame lies (0 at
+  // 30 fps, 1/60 s at 60): a look-ahead tuned from "the previous frame's
+  // time" subtracts it to read the same song moment at either rate.
+  float previousFrameLag() const {
+    return 1.0f / float(kTunedFramesPerSecond) - 1.0f / float(framesPerSecond_);
+  }
+  // A follower that moves `share` of the way to its target per 30 fps frame
+  // (x += share * (target - x)) moves this share per drawn frame.
+  float followPerFrame(float share) const;
+
   // Readies the bitmap a theme paints its graphics into for this frame: the
   // frame's size (at least 1 x 1), premultiplied ARGB, all transparent. The
   // view showing it lets go of it first, so the buffer is reused in place
@@ -167,6 +202,7 @@ class ThemeBase : public scene::View,
   float userTransitionFactor() { return settings().transitionFactor; }
   int userTransitionCurve() { return settings().transitionCurve; }
 
+  int framesPerSecond_ = kTunedFramesPerSecond;
   bool renderingFrame_ = false;
   bool inFrame_ = false;
   ThemeSettings settings_;

@@ -19,19 +19,31 @@ PreviewWidget::PreviewWidget(QWidget *parent) : QWidget(parent) {
 }
 
 QRectF PreviewWidget::fit16by9(const QRectF &area) {
-  if (area.width() <= 0 || area.height() <= 0) return QRectF(area.topLeft(), QSizeF(0, 0));
-  double w = area.width(), h = w * 9.0 / 16.0;
+  return fitShape(area, QSize(16, 9));
+}
+
+QRectF PreviewWidget::fitShape(const QRectF &area, QSize shape) {
+  if (area.width() <= 0 || area.height() <= 0 || shape.isEmpty()) return QRectF(area.topLeft(), QSizeF(0, 0));
+  const double ratio = double(shape.height()) / double(shape.width());
+  double w = area.width(), h = w * ratio;
   if (h > area.height()) {
     h = area.height();
-    w = h * 16.0 / 9.0;
+    w = h / ratio;
   }
   return QRectF(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
+}
+
+void PreviewWidget::setShape(QSize shape) {
+  if (shape.isEmpty() || shape == shape_) return;
+  shape_ = shape;
+  update();
+  sizeMayHaveChanged();
 }
 
 QRectF PreviewWidget::pictureRect() const {
   // Whole device pixels, so the frame maps onto the screen one to one.
   const double dpr = devicePixelRatioF();
-  const QRectF r = fit16by9(QRectF(rect()));
+  const QRectF r = fitShape(QRectF(rect()), shape_);
   const QSize px = pixelSize();
   const double x = std::round(r.x() * dpr) / dpr, y = std::round(r.y() * dpr) / dpr;
   return QRectF(x, y, px.width() / dpr, px.height() / dpr);
@@ -39,7 +51,7 @@ QRectF PreviewWidget::pictureRect() const {
 
 QSize PreviewWidget::pixelSize() const {
   const double dpr = devicePixelRatioF();
-  const QRectF r = fit16by9(QRectF(rect()));
+  const QRectF r = fitShape(QRectF(rect()), shape_);
   return QSize(std::max(1, int(std::lround(r.width() * dpr))),
                std::max(1, int(std::lround(r.height() * dpr))));
 }

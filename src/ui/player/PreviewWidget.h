@@ -1,6 +1,7 @@
 #pragma once
-// Shows the theme's frames: the largest 16:9 picture that fits the widget,
-// centred on black. The frames are drawn for the widget's size in device
+// Shows the theme's frames: the largest picture of the movie's shape (16:9
+// unless set: square, portrait, vertical) that fits the widget, centred on
+// black. The frames are drawn for the widget's size in device
 // pixels (pixelSize), so each one is painted pixel for pixel, sharp on
 // high-density screens, straight from the image it came in (no copy).
 //
@@ -21,7 +22,7 @@ class PreviewWidget : public QWidget {
 
   explicit PreviewWidget(QWidget *parent = nullptr);
 
-  // The 16:9 rectangle the frame fills, in widget coordinates.
+  // The rectangle the frame fills, in widget coordinates.
   QRectF pictureRect() const;
   // The frame size the widget wants, in device pixels.
   QSize pixelSize() const;
@@ -31,6 +32,12 @@ class PreviewWidget : public QWidget {
 
   // The largest 16:9 rectangle inside `area`, centred in it.
   static QRectF fit16by9(const QRectF &area);
+  // The largest rectangle of shape's proportions inside `area`, centred.
+  static QRectF fitShape(const QRectF &area, QSize shape);
+  // The movie's width and height (only their ratio counts); the frames
+  // asked for follow at once.
+  void setShape(QSize shape);
+  QSize shape() const { return shape_; }
 
   QSize sizeHint() const override { return QSize(1024, 576); }
 
@@ -52,6 +59,7 @@ class PreviewWidget : public QWidget {
   void announceSize();
 
   QImage frame_;
+  QSize shape_{16, 9};
   QSize announced_;
   QTimer throttle_;
   bool pending_ = false;

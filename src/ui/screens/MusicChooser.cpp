@@ -159,6 +159,15 @@ void MusicChooser::pasteAudio() {
 
 void MusicChooser::exportURL(const QString &path) {
   if (worker_) return;
+  if (!beforeImport_) return importNow(path);
+  QPointer<MusicChooser> self(this);
+  beforeImport_([self, path] {
+    if (self) self->importNow(path);
+  });
+}
+
+void MusicChooser::importNow(const QString &path) {
+  if (worker_) return;
   const QString destination = WritableFolder::getPathToFileInWritablePath("audio.wav");
   const double maxSeconds = AudioEngine::getMaxSongSeconds();
   cancel_ = std::make_shared<std::atomic<bool>>(false);

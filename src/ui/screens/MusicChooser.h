@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -36,8 +37,13 @@ class MusicChooser : public QDialog {
   // Converts the file when a chooser is on screen; false otherwise.
   static bool fileOpenedExternally(const QString &path);
 
-  // Starts converting the song (ignored while a conversion runs).
+  // Starts converting the song (ignored while a conversion runs), once the
+  // check set with setBeforeImport has let it go on.
   void exportURL(const QString &path);
+  // Runs before every import; it calls `proceed` to let the import go on (or
+  // never, to call it off). The window asks there whether to save changes.
+  using BeforeImport = std::function<void(std::function<void()> proceed)>;
+  void setBeforeImport(BeforeImport check) { beforeImport_ = std::move(check); }
   bool isConverting() const { return worker_ != nullptr; }
   void cancelConversion();
 
@@ -73,6 +79,7 @@ class MusicChooser : public QDialog {
   void updatePaste();
   void progressed(double fraction);
   void finished(const SongConverter::Outcome &outcome, const QString &destination);
+  void importNow(const QString &path);
 
   QPushButton *open_ = nullptr;
   QPushButton *paste_ = nullptr;
@@ -82,4 +89,5 @@ class MusicChooser : public QDialog {
   std::unique_ptr<std::thread> worker_;
   std::shared_ptr<std::atomic<bool>> cancel_;
   std::unique_ptr<QTemporaryFile> pasted_;
+  BeforeImport beforeImport_;
 };

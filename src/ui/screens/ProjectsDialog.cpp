@@ -228,6 +228,14 @@ void ProjectsDialog::doReplaceWithTitle(const QString &name) {
 }
 
 void ProjectsDialog::projectItemSelected(const QString &name) {
+  if (!beforeOpening_) return openNow(name);
+  QPointer<ProjectsDialog> self(this);
+  beforeOpening_([self, name] {
+    if (self) self->openNow(name);
+  });
+}
+
+void ProjectsDialog::openNow(const QString &name) {
   if (!delegate_ || !delegate_->loadProject(name)) {
     tell("The project \"" + name + "\" could not be opened. Your current work is unchanged.");
     return;

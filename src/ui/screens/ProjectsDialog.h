@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
+#include <functional>
 
 #include "app/ProjectDelegate.h"
 
@@ -70,6 +71,11 @@ class ProjectsDialog : public QDialog {
   QPushButton *promptSaveButton() const { return promptSave_; }
   // The question or message on screen ("Overwrite?", a delete, a failure).
   QMessageBox *question() const { return question_; }
+  // Runs before a project is opened; it calls `proceed` to let the opening
+  // go on (or never, to call it off). The window asks there whether to save
+  // changes.
+  using BeforeOpening = std::function<void(std::function<void()> proceed)>;
+  void setBeforeOpening(BeforeOpening check) { beforeOpening_ = std::move(check); }
 
   // The steps of the screen, also reached through the controls.
   void save();
@@ -86,6 +92,7 @@ class ProjectsDialog : public QDialog {
   void textchange(const QString &text);
   void ask(QMessageBox *box);
   void tell(const QString &text);
+  void openNow(const QString &name);
 
   ProjectDelegate *delegate_;
   QString currentTitle_;
@@ -99,4 +106,5 @@ class ProjectsDialog : public QDialog {
   QPointer<QLineEdit> nameField_;
   QPointer<QPushButton> promptSave_;
   QPointer<QMessageBox> question_;
+  BeforeOpening beforeOpening_;
 };

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "export/ExportQuality.h"
 #include "persistence/SettingsStore.h"
 #include "ui/widgets/Popup.h"
 
@@ -60,8 +61,9 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent) {
   form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   auto *qualityRow = new QHBoxLayout;
-  quality_ = segments(this, qualityRow, {"848 × 477", "1280 × 720", "1920 × 1080"});
-  form->addRow("Video size", qualityRow);
+  quality_ =
+      segments(this, qualityRow, {exportQualityLabel(0), exportQualityLabel(1), exportQualityLabel(2)});
+  form->addRow("Master video size", qualityRow);
 
   auto *curveRow = new QHBoxLayout;
   curve_ = segments(this, curveRow, {"Linear", "Smooth", "Fast start", "Slow start"});

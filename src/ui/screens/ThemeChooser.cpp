@@ -220,7 +220,8 @@ ThemeChooser::ThemeChooser(const std::vector<ThemeTileInfo> &themes, int current
 }
 
 void ThemeChooser::themeSelected(int index) {
-  emit themeChanged(index);
+  // The theme on screen, chosen again, stays as it is.
+  if (index != currentIndex_) emit themeChanged(index);
   accept();
 }
 

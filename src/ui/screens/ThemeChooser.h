@@ -1,8 +1,9 @@
 #pragma once
 // The theme chooser: every theme as a picture tile with its name, the current
 // one marked "selected". Clicking a tile (or Return/Space on the focused one)
-// reports its index through themeChanged and closes the chooser; Esc, the
-// Close button or a click outside close it without a choice.
+// reports its index through themeChanged and closes the chooser; the current
+// theme's tile, Esc, the Close button or a click outside close it without a
+// choice.
 //
 // It opens as a popup above the button that called it (ThemeChooser::open).
 // Tiles are square: one column of 320 x 320 in a window under 1000 pixels

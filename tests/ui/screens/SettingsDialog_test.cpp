@@ -142,7 +142,7 @@ TEST(SettingsDialog, ValuesSurviveARestart) {
   EXPECT_TRUE(dialog.fadeSwitch()->isChecked());
   EXPECT_EQ(dialog.fadeTime()->value(), 275);
   EXPECT_EQ(dialog.fadeTimeLabel()->text(), "2.75s");
-  EXPECT_EQ(exportQuality(SettingsStore::getQualityValue()).size, (Size{848, 477}));
+  EXPECT_EQ(exportQuality(SettingsStore::getQualityValue()).size, (Size{848, 478}));
 }
 
 TEST(SettingsDialog, FreshInstallationShowsTheDefaults) {

@@ -60,8 +60,8 @@ TEST(ThemeChooser, GridOfSquareTiles) {
 
 TEST(ThemeChooser, ShowsEveryThemeAndMarksTheCurrentOne) {
   ThemeChooser chooser(ThemeChooser::registryThemes(), 5, false);
-  ASSERT_EQ(chooser.tiles().size(), 12u);
-  for (int i = 0; i < 12; ++i) {
+  ASSERT_EQ(chooser.tiles().size(), size_t(ThemeManager::getNumThemes()));
+  for (int i = 0; i < ThemeManager::getNumThemes(); ++i) {
     SCOPED_TRACE(i);
     const ThemeTile *tile = chooser.tiles()[size_t(i)];
     EXPECT_EQ(tile->name(), ThemeManager::getNameForTheme(i).value());
@@ -110,13 +110,18 @@ TEST(ThemeChooser, OneColumnInANarrowWindowTwoInAWideOne) {
 TEST(ThemeChooser, ChoosingReportsTheIndexAndCloses) {
   Window w(800);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
-  for (int pick : {7, 2}) {  // 2 is the current theme: still reported
+  for (int pick : {7, 2}) {  // 2 is the current theme: it only closes
     SCOPED_TRACE(pick);
     QPointer<ThemeChooser> chooser = ThemeChooser::open(w.nav->button(0), 2);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
     QSignalSpy spy(chooser.data(), &ThemeChooser::themeChanged);
     chooser->scrollArea()->ensureWidgetVisible(chooser->tiles()[size_t(pick)]);
     QTest::mouseClick(chooser->tiles()[size_t(pick)], Qt::LeftButton);
+    if (pick == 2) {
+      EXPECT_TRUE(spy.isEmpty());
+      EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.isNull(); }));
+      continue;
+    }
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(spy[0][0].toInt(), pick);
     EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.isNull(); }));  // closed and deleted

@@ -1,0 +1,53 @@
+#pragma once
+// The base of the themes that draw over a blurred picture: their parameter
+// tables start with the backdrop block (the pictures along the song, the
+// colour of the veil over them, the pictures' blur and the veil's
+// transparency), and this class keeps the blurred copies in step with it.
+#include "themes/framework/BlurredBackdrop.h"
+#include "themes/framework/ThemeBase.h"
+
+class BackdropTheme : public ThemeBase {
+ public:
+  enum BackdropParam { kImages = 0, kBackgroundColours = 1, kImageBlur = 2, kImageTransparency = 3 };
+
+  struct BackdropDefaults {
+    const char *picture = nullptr;
+    Colour background{1, 1, 1, 1};
+    float transparency = 0.7f;
+    // The names users see, where a theme names them otherwise.
+    const char *imagesName = "Images";
+    const char *backgroundName = "Background Colours";
+    const char *blurName = "Image Blur";
+    const char *transparencyName = "Image Transparency";
+  };
+  // The block's four rows followed by the theme's own.
+  static ParameterTable withBackdrop(const BackdropDefaults &defaults, const ParameterTable &rest);
+
+  // A new picture: forgets the pictures shown and writes the blurred copies.
+  void imageChangedAtParamIndex(int index) override;
+  // The pictures or their blur: writes the copies again (for the blur) and
+  // shows them.
+  void parameterChanged(int index) override;
+  // Writes the blurred copies of the pictures for the blur setting.
+  void updateImageCache();
+
+  // Gives the backdrop's pictures, the veil and the graphics layer the
+  // bounds.
+  void layoutScene() override;
+
+  // The backdrop pictures (names and blurred copies) in use.
+  const BlurredBackdrop &backdrop() const { return backdrop_; }
+
+ protected:
+  // Adds the backdrop's two picture views, the veil over them and the
+  // graphics layer over the veil, all at the bounds and in that order.
+  void addBackdropLayers();
+
+  // bounds width / 768, as the theme last took it: scales the blur.
+  float multiplier_ = 0;
+  // The veil over the pictures (its colour and transparency are the block's)
+  // and the layer the theme paints its graphics into.
+  scene::ViewPtr background_;
+  std::shared_ptr<scene::ImageView> graphicsContainer_;
+  BlurredBackdrop backdrop_{[this](const QString &name) { return getImageWithFilename(name); }};
+};

@@ -1,0 +1,94 @@
+// Projects as the window saves and loads them: what a load replaces and what
+// a project keeps of the pictures.
+#include "app/ProjectActions.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSignalSpy>
+#include <cmath>
+
+#include "app/Controller.h"
+#include "app/ParameterEdit.h"
+#include "app/ThemeSettingsSnapshot.h"
+#include "support/TempDir.h"
+#include "support/Wav.h"
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+bool writeFile(const QString &path, const QByteArray &data) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A plain picture of one colour.
+QImage picture(QColor colour) {
+  QImage image(320, 180, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+class ProjectActionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setAppInForeground(true);
+    const QString song = home.file("song.wav");
+    ASSERT_TRUE(qtest::writeStereoWav(
+        song, 44100, [](int frame, int) { return 0.4 * std::sin(2 * M_PI * 330 * frame / 44100.0); }));
+    c.setPreviewSize(QSize(320, 180));
+    QSignalSpy loaded(&c, &Controller::songLoaded);
+    c.start(song);
+    ASSERT_TRUE(loaded.wait(kWaitMs));
+  }
+  qtest::TempHome home;
+  Controller c;
+  ProjectActions actions{&c};
+};
+
+}  // namespace
+
+// A load brings back the project's files; the movies and any other file of
+// the writable folder that is not part of the work stay as they were.
+TEST_F(ProjectActionsTest, ALoadKeepsMoviesAndFilesOutsideTheWork) {
+  ASSERT_TRUE(actions.saveProjectAs("P"));
+  const QMap<QString, QByteArray> others = {{"output.mp4", "the last movie"},
+                                            {"Holiday cut.mp4", "another movie"},
+                                            {"notes.txt", "the user's notes"}};
+  for (auto it = others.begin(); it != others.end(); ++it)
+    ASSERT_TRUE(writeFile(home.file(it.key()), it.value()));
+  ASSERT_TRUE(actions.loadProject("P"));
+  for (auto it = others.begin(); it != others.end(); ++it)
+    EXPECT_EQ(readFile(home.file(it.key())), it.value()) << it.key().toStdString();
+}
+
+// Cover 1 shows the square companion of its picture in the centre: a project
+// keeps it, and a load brings it back.
+TEST_F(ProjectActionsTest, CoverPicturesComeBackWithTheirSquareCompanion) {
+  c.changeTheme(1);
+  ASSERT_EQ(c.currentThemeId(), 1);
+  ASSERT_TRUE(c.applyEdit(ParameterEdit::storePicture(0, -1, picture(Qt::red))));
+  const QByteArray square = readFile(home.file("image0.png.quad"));
+  ASSERT_FALSE(square.isEmpty());
+  ASSERT_TRUE(actions.saveProjectAs("Cover"));
+
+  // Other work puts another picture in its place.
+  ASSERT_TRUE(c.applyEdit(ParameterEdit::storePicture(0, -1, picture(Qt::blue))));
+  ASSERT_NE(readFile(home.file("image0.png.quad")), square);
+  c.changeTheme(0);
+
+  ASSERT_TRUE(actions.loadProject("Cover"));
+  EXPECT_EQ(c.currentThemeId(), 1);
+  EXPECT_EQ(readFile(home.file("image0.png.quad")), square);
+  const QImage shown = c.theme()->getImageWithFilename(QString("image0.png.quad"));
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(QColor(shown.pixel(45, 45)), QColor(Qt::red));
+}
