@@ -292,7 +292,7 @@ const std::string &helpText() {
        "\nMP4 is H.264 High profile with AAC-LC stereo audio at 256 kbit/s. The video bit\n"
        "rate is 12 Mbit/s at 1920x1080 and 30 fps (the master: its quality's), scaled by\n"
        "pixels and frame rate.\n\n" +
-       cli::songThemeOptionsHelp(18) +
+       QString::fromStdString(cli::songThemeOptionsHelp(18)) +
        "  --for TARGET    where the movie goes (see above; default master)\n"
        "  --size WxH      the movie's size instead of the target's: even sides of\n"
        "                  256 to 4096 pixels\n"
