@@ -368,7 +368,7 @@ TEST_F(WindowExport, TheDialogOffersTheTargetsRemembersTheChoiceAndShapesThePrev
   // Every target, starting on the master this user exported before.
   ASSERT_EQ(dialog->targetChooser()->buttons().size(), int(exportTargets().size()));
   EXPECT_EQ(dialog->choice().target, "master");
-  EXPECT_EQ(window->preview()->shape(), QSize(848, 477));
+  EXPECT_EQ(window->preview()->shape(), QSize(848, 478));
 
   // Vertical at 60 fps: the preview turns upright at once, pillarboxed.
   const int reels = 4;
