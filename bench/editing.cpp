@@ -54,7 +54,7 @@ void BM_SliderToFrame(benchmark::State &state) {
   for (ParameterViewBase *row : panel.rows())
     // Sliders that report only on release (picture blurs) are not dragged live.
     if (auto *number = dynamic_cast<ParameterViewFloat *>(row);
-        number && !row->parameter()->callbackOnRelease) {
+        number && !row->parameter()->hints.callbackOnRelease) {
       slider = number->slider;
       break;
     }

@@ -120,6 +120,10 @@ class CheapProvider : public VideoFrameProviderDelegate {
     return pictures_[size_t(std::lround(t * 30)) % pictures_.size()];
   }
   QString pathForAudioFile() override { return song_; }
+  // Ready-made pictures: nothing to ready.
+  void setFrame(const Rect &) override {}
+  void drawFrame(float) override {}
+  void reset() override {}
 
  private:
   std::vector<QImage> pictures_;

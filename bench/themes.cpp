@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
-#include "persistence/Globals.h"
 #include "scene/Resources.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -97,7 +97,7 @@ int main(int argc, char **argv) {
   QTemporaryDir home;
   if (!std::getenv("QUORREL_HOME")) setenv("QUORREL_HOME", home.path().toLocal8Bit().constData(), 1);
   QGuiApplication app(argc, argv);
-  setThemeSettingsSource(&Globals::getThemeSettings);
+  setThemeSettingsSource(&themeSettingsFromStore);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 // The stored form of parameters: one record, and a theme's whole list.
 #include "FuzzSupport.h"
 #include "Invariants.h"
+#include "parameters/ParameterCodec.h"
 
 namespace {
 
@@ -29,13 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // One record over a record of each kind.
   for (const ThemeParameterPtr &fresh : everyKind()) {
     ThemeParameter p = *fresh;
-    if (!p.deserialize(bytes)) continue;
+    if (!deserializeParameter(p, bytes)) continue;
     if (p.type == fresh->type) fuzz::checkThemeRecord(p, false);
     // What was accepted is written and read back.
     ThemeParameter again = *fresh;
-    fuzz::require(again.deserialize(p.serialize()));
+    fuzz::require(deserializeParameter(again, serializeParameter(p)));
   }
-  ThemeParameter::initWithData(&bytes);
+  parameterFromData(&bytes);
 
   // A theme's whole list.
   ParameterList list = everyKind();

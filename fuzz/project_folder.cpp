@@ -13,8 +13,9 @@
 
 #include "FuzzSupport.h"
 #include "Invariants.h"
-#include "persistence/Globals.h"
 #include "persistence/ProjectStore.h"
+#include "persistence/WritableFolder.h"
+#include "themes/framework/ThemeManager.h"
 
 namespace {
 
@@ -31,11 +32,12 @@ QString nameOf(const QByteArray &raw) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   fuzz::startApplication();
+  ProjectStore::setThemeCount(&ThemeManager::getNumThemes);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const QString home = Globals::getWritablePath();
+  const QString home = WritableFolder::getWritablePath();
   // A clean writable folder for each input.
   for (const QString &name :
        QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {

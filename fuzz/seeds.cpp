@@ -18,6 +18,7 @@ extern "C" {
 #include <limits>
 
 #include "FuzzSupport.h"
+#include "parameters/ParameterCodec.h"
 #include "scene/Resources.h"
 #include "support/DeepPlist.h"
 #include "themes/framework/ThemeManager.h"
@@ -133,7 +134,7 @@ int main(int argc, char **argv) {
     const QByteArray defaults = theme->serialize();
     // Edited: one entry in every list.
     for (const ThemeParameterPtr &p : theme->parameters) {
-      write("seeds", "parameter_form", p->serialize());
+      write("seeds", "parameter_form", serializeParameter(*p));
       if (!p->valueList) continue;
       if (p->type == ParameterTypeColour)
         p->valueList->push_back(Value::fromColour(Colour{0.2f, 0.4f, 0.6f, 1}));
@@ -144,7 +145,7 @@ int main(int argc, char **argv) {
     }
     const QByteArray edited = theme->serialize();
     for (const ThemeParameterPtr &p : theme->parameters)
-      if (p->valueList) write("seeds", "parameter_form", p->serialize());
+      if (p->valueList) write("seeds", "parameter_form", serializeParameter(*p));
     write("seeds", "state_reader", defaults);
     write("seeds", "state_reader", stateDict(plist_new_uint(uint64_t(id)), edited));
     write("seeds", "state_reader", stateDict(plist_new_uint(uint64_t(id)), defaults, true));

@@ -4,7 +4,8 @@
 
 #include "FuzzSupport.h"
 #include "Invariants.h"
-#include "persistence/Globals.h"
+#include "app/ThemeSettingsSnapshot.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/ProjectStore.h"
 #include "persistence/SettingsGuard.h"
 #include "persistence/WorkingState.h"
@@ -16,19 +17,19 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-  const QString path = Globals::getSettingsFilePath();
+  const QString path = SettingsStore::getSettingsFilePath();
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return 0;
   file.close();
-  const ThemeSettings settings = Globals::getThemeSettings();
+  const ThemeSettings settings = themeSettingsFromStore();
   fuzz::require(settings.transitionFactor >= 0 && settings.transitionFactor <= 1);
   fuzz::require(settings.fadeTime >= 0);
   ProjectStore::getProjectNames();
   ProjectStore::getCurrentProjectTitle();
   WorkingState::getState();
-  Globals::getSettings();
-  Globals::setStoredValue("zoomFlag", false);
-  fuzz::require(!Globals::getDefaultZoomFlag());
+  SettingsStore::getSettings();
+  SettingsStore::setStoredValue("zoomFlag", false);
+  fuzz::require(!SettingsStore::getDefaultZoomFlag());
   // What is left after the check passes it again unchanged.
   QStringList dropped;
   fuzz::require(settingsguard::makeSafe(path, &dropped) && dropped.isEmpty());

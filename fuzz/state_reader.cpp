@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "Invariants.h"
+#include "parameters/ParameterCodec.h"
 #include "persistence/StateFile.h"
 #include "themes/framework/ThemeManager.h"
 

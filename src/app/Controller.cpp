@@ -13,11 +13,16 @@
 #include "app/ScreenSaverInhibitor.h"
 #include "app/SongBeats.h"
 #include "app/ThemeEditing.h"
+#include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
+#include "export/ExportPreparation.h"
+#include "export/ExportQuality.h"
 #include "export/VideoRenderer.h"
-#include "persistence/Globals.h"
 #include "persistence/OwnFiles.h"
+#include "persistence/ProjectStore.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 #include "scene/Resources.h"
 #include "themes/framework/ThemeManager.h"
 #include "themes/framework/ThemeSettings.h"
@@ -86,7 +91,9 @@ Controller::Controller(QObject *parent)
   beats_ = std::make_unique<SongBeats>();
   // Themes draw with the user's saved settings and find the user's pictures
   // in the writable folder.
-  setThemeSettingsSource(&Globals::getThemeSettings);
+  setThemeSettingsSource(&themeSettingsFromStore);
+  // Projects name one of the registered themes.
+  ProjectStore::setThemeCount(&ThemeManager::getNumThemes);
   saveTimer_.setSingleShot(true);
   saveTimer_.setInterval(kSaveDelayMs);
   connect(&saveTimer_, &QTimer::timeout, this, [this] { saveWorkingState(); });
@@ -118,17 +125,17 @@ ParameterList Controller::parameters() const {
 }
 
 QString Controller::outputPath() const {
-  return outputPath_.isEmpty() ? Globals::getOutputVideoFilePath() : outputPath_;
+  return outputPath_.isEmpty() ? WritableFolder::getOutputVideoFilePath() : outputPath_;
 }
 
 // --- start-up and songs ----------------------------------------------------
 
 void Controller::start(const QString &songPath) {
   inited_ = false;
-  AudioEngine::setMaxSongSeconds(Globals::getMaxSongSeconds());
+  AudioEngine::setMaxSongSeconds(SettingsStore::getMaxSongSeconds());
   QString path = demoSongPath();
-  const QString imported = Globals::getPathToFileInWritablePath("audio.wav");
-  if (!imported.isEmpty() && Globals::fileExistAtPath(imported)) path = imported;
+  const QString imported = WritableFolder::getPathToFileInWritablePath("audio.wav");
+  if (!imported.isEmpty() && WritableFolder::fileExistAtPath(imported)) path = imported;
   if (!songPath.isEmpty()) path = songPath;
   currentAudioPath_ = path;
   ++songGeneration_;
@@ -173,7 +180,7 @@ void Controller::songFailedToLoad() {
           .arg(QFileInfo(path).fileName(), reason.isEmpty() ? QStringLiteral("unknown error") : reason);
   // Our own imported song is kept under another name, so it is neither lost
   // nor tried again at every start.
-  const QString imported = Globals::getPathToFileInWritablePath("audio.wav");
+  const QString imported = WritableFolder::getPathToFileInWritablePath("audio.wav");
   if (!imported.isEmpty() && QFileInfo(path) == QFileInfo(imported)) {
     const QString kept = setUnreadableSongAside(path);
     if (!kept.isEmpty())
@@ -489,7 +496,7 @@ void Controller::setExportTarget(const ExportTarget &target, const TargetOverrid
 }
 
 MovieSpec Controller::exportSpec() const {
-  return movieSpecFor(exportTarget_, Globals::getQualityValue(), exportOverrides_);
+  return movieSpecFor(exportTarget_, SettingsStore::getQualityValue(), exportOverrides_);
 }
 
 void Controller::startVideoExport() {
@@ -507,12 +514,8 @@ void Controller::startVideoExport() {
 
   // The theme leaves the preview: it is drawn at the movie's size, from a
   // clean start, by the renderer's thread.
-  theme_->setFrame(Rect(0, 0, spec.width, spec.height));
-  theme_->setFramesPerSecond(spec.framesPerSecond);
-  theme_->drawFrame(0);
-  theme_->reset();
-
-  exportFrames_ = VideoRenderer::frameCount(theme_->getTotalTime(), spec.framesPerSecond);
+  exportFrames_ =
+      prepareForExport(*theme_, Size{double(spec.width), double(spec.height)}, spec.framesPerSecond);
   exportDrawn_ = 0;
   exportClock_.start();
 
@@ -604,13 +607,13 @@ bool Controller::saveWorkingState() {
 
 void Controller::applicationDeactivated(bool visible) {
   saveWorkingState();
-  if (!visible) Globals::setAppInForeground(false);
+  if (!visible) setAppInForeground(false);
   onScreen_ = visible;
   updateScreenKeptOn();
 }
 
 void Controller::applicationActivated() {
-  Globals::setAppInForeground(true);
+  setAppInForeground(true);
   onScreen_ = true;
   updateScreenKeptOn();
 }

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "export/MovieWriter.h"
+#include "scene/Files.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeSettings.h"
 
@@ -123,7 +123,7 @@ bool PictureFiles::restore(const PictureFiles &others, QString *error, bool *tou
       unstage();
       return fail(QStringLiteral("The kept copy of %1 is gone").arg(name));
     }
-    if (movie::sameFile(live, kept)) continue;
+    if (sameFile(live, kept)) continue;
     const QString temp = writable_ + QStringLiteral(".restoring-") + name;
     QFile::remove(temp);
     // A copy rather than a link: the kept file must stay as it is whatever

@@ -4,7 +4,7 @@
 #include <QtDebug>
 
 #include "app/Controller.h"
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/ProjectStore.h"
 
 namespace {
@@ -20,7 +20,7 @@ ProjectActions::ProjectActions(Controller *controller, QObject *parent)
   const QString title = ProjectStore::getCurrentProjectTitle().value_or(QString());
   if (!title.isEmpty() && QFileInfo(ProjectStore::getProjectPath(title)).isDir()) {
     open_ = title;
-    modified_ = Globals::getStoredValue(kUnsavedKey).toString() == title;
+    modified_ = SettingsStore::getStoredValue(kUnsavedKey).toString() == title;
   }
   connect(controller_, &Controller::workChanged, this, &ProjectActions::workChanged);
 }
@@ -30,9 +30,9 @@ void ProjectActions::setOpen(const QString &name, bool modified) {
   open_ = name;
   modified_ = modified;
   if (!name.isEmpty() && modified)
-    Globals::setStoredValue(kUnsavedKey, name);
+    SettingsStore::setStoredValue(kUnsavedKey, name);
   else
-    Globals::removeStoredValue(kUnsavedKey);
+    SettingsStore::removeStoredValue(kUnsavedKey);
   emit openProjectChanged();
 }
 

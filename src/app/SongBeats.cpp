@@ -11,7 +11,7 @@
 #include <QSaveFile>
 
 #include "audio/AudioEngine.h"
-#include "persistence/Globals.h"
+#include "persistence/WritableFolder.h"
 
 namespace {
 // Songs whose beats are kept in memory for when they come back, and on disk.
@@ -22,9 +22,9 @@ constexpr int kStoreVersion = 1;
 
 // "beats/<digest>.json" in the writable folder; empty when there is none.
 QString storedPath(const QByteArray &fingerprint) {
-  if (!Globals::isWritablePathUsable()) return {};
-  return Globals::getWritablePath() + QStringLiteral("beats/") + QString::fromLatin1(fingerprint.toHex()) +
-         QStringLiteral(".json");
+  if (!WritableFolder::isWritablePathUsable()) return {};
+  return WritableFolder::getWritablePath() + QStringLiteral("beats/") +
+         QString::fromLatin1(fingerprint.toHex()) + QStringLiteral(".json");
 }
 
 // A file of the folder is outside input: anything unexpected reads as none.

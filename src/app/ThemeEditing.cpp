@@ -188,7 +188,8 @@ bool ThemeEditing::applyPicture(const ParameterEdit &edit, const ThemeParameterP
     // The picture as the parameter wants it, and its square companion (unless
     // the picture is itself square: writing it again would replace it with an
     // unscaled copy).
-    const QString name = saveImageWithAR(edit.picture, p->min.value_or(-1), p->index, edit.slot, &why);
+    const QString name =
+        saveImageWithAR(edit.picture, p->aspectRatio.value_or(-1), p->index, edit.slot, &why);
     const bool square = name == imageFileName(p->index, edit.slot, true);
     if (name.isEmpty() ||
         (!square && saveImageWithAR(edit.picture, 1, p->index, edit.slot, &why).isEmpty())) {
@@ -289,6 +290,6 @@ bool sameValues(const ThemeParameter &a, const ThemeParameter &b) {
     return !x || (x->r == y->r && x->g == y->g && x->b == y->b && x->a == y->a);
   };
   return a.valueString == b.valueString && a.valueNumber == b.valueNumber && a.min == b.min &&
-         a.max == b.max && sameColour(a.colour, b.colour) && a.valueList == b.valueList &&
-         a.timeline == b.timeline;
+         a.max == b.max && a.aspectRatio == b.aspectRatio && a.cropInEditor == b.cropInEditor &&
+         sameColour(a.colour, b.colour) && a.valueList == b.valueList && a.timeline == b.timeline;
 }

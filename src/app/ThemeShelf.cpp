@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "persistence/Globals.h"
+#include "persistence/WritableFolder.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool moveReplacing(const QString &from, const QString &to) {
 }  // namespace
 
 QString ThemeShelf::folderOf(int index) {
-  return Globals::getWritablePath() + QStringLiteral("themes/%1/").arg(index);
+  return WritableFolder::getWritablePath() + QStringLiteral("themes/%1/").arg(index);
 }
 
 void ThemeShelf::put(int index, const QByteArray &values, const QStringList &pictures) {
@@ -32,7 +32,7 @@ void ThemeShelf::put(int index, const QByteArray &values, const QStringList &pic
   const QString folder = folderOf(index);
   // What the folder held is older than the values now kept.
   QDir(folder).removeRecursively();
-  const QString writable = Globals::getWritablePath();
+  const QString writable = WritableFolder::getWritablePath();
   for (const QString &name : pictures) {
     if (!isPlainName(name)) continue;
     for (const QString &file : {name, name + kSquare}) {
@@ -45,7 +45,7 @@ void ThemeShelf::put(int index, const QByteArray &values, const QStringList &pic
 
 std::optional<QByteArray> ThemeShelf::take(int index) {
   const QString folder = folderOf(index);
-  const QString writable = Globals::getWritablePath();
+  const QString writable = WritableFolder::getWritablePath();
   for (const QString &file : QDir(folder).entryList(QDir::Files | QDir::Hidden))
     moveReplacing(folder + file, writable + file);
   QDir(folder).removeRecursively();

@@ -10,8 +10,8 @@
 #include <QJsonParseError>
 #include <QSaveFile>
 
-#include "persistence/Globals.h"
 #include "persistence/ProjectStore.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -361,8 +361,8 @@ QJsonObject inputDigests(const Job &job) {
   } else {
     // The settings that change frames, and the quality used when none is
     // given; without a state file the theme takes the working state's values.
-    QJsonObject settings = QJsonObject::fromVariantMap(Globals::getSettings());
-    if (!job.quality && job.target.isEmpty()) settings["quality"] = Globals::getQualityValue();
+    QJsonObject settings = QJsonObject::fromVariantMap(SettingsStore::getSettings());
+    if (!job.quality && job.target.isEmpty()) settings["quality"] = SettingsStore::getQualityValue();
     d["settings"] =
         QString::fromLatin1(QCryptographicHash::hash(QJsonDocument(settings).toJson(QJsonDocument::Compact),
                                                      QCryptographicHash::Sha256)

@@ -9,9 +9,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "export/OutputFile.h"
-#include "persistence/Globals.h"
 #include "persistence/ProjectStore.h"
+#include "persistence/SettingsStore.h"
+#include "persistence/WritableFolder.h"
+#include "scene/OutputFile.h"
 
 namespace cli {
 
@@ -38,10 +39,10 @@ int openProject(SongThemeOptions *options, QString *error) {
   static const int inUse =
       ::open(QFile::encodeName(home + ".in-use").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (inUse >= 0) ::flock(inUse, LOCK_EX | LOCK_NB);
-  if (options->outPath.isEmpty()) options->outPath = Globals::getOutputVideoFilePath();
+  if (options->outPath.isEmpty()) options->outPath = WritableFolder::getOutputVideoFilePath();
   // The user's other settings (quality, song length) carry over.
   QString copyError;
-  output::copyFile(Globals::getSettingsFilePath(), home + "settings.ini", {}, &copyError);
+  output::copyFile(SettingsStore::getSettingsFilePath(), home + "settings.ini", {}, &copyError);
 
   // The pictures are copied (themes write their derived pictures beside
   // them); the song is only read and is played from the project itself.
@@ -53,7 +54,7 @@ int openProject(SongThemeOptions *options, QString *error) {
     }
   }
   qputenv("QUORREL_HOME", QFile::encodeName(sandbox->path()));
-  if (project->settings) Globals::setSettings(*project->settings);
+  if (project->settings) SettingsStore::setSettings(*project->settings);
   options->statePath = home + "state.dict";
   // A song given beside the project replaces the project's own (one look for
   // a whole catalogue of songs).

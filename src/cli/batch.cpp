@@ -32,7 +32,7 @@
 #include "cli/Clock.h"
 #include "cli/Command.h"
 #include "cli/ThemeSetup.h"
-#include "export/OutputFile.h"
+#include "scene/OutputFile.h"
 #include "persistence/PropertyListFile.h"
 #include "persistence/WorkingState.h"
 #include "scene/filters/RowPool.h"

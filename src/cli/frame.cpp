@@ -16,11 +16,12 @@
 #include "cli/Command.h"
 #include "cli/ProjectSandbox.h"
 #include "cli/ThemeSetup.h"
+#include "export/ExportPreparation.h"
 #include "export/ExportTarget.h"
-#include "persistence/Globals.h"
-#include "export/MovieWriter.h"
-#include "export/OutputFile.h"
 #include "persistence/OwnFiles.h"
+#include "persistence/SettingsStore.h"
+#include "scene/Files.h"
+#include "scene/OutputFile.h"
 #include "themes/framework/ThemeManager.h"
 
 namespace {
@@ -65,7 +66,7 @@ int run(const QStringList &args) {
     return cli::fail(kName, error, 2);
   // A target gives its movie's size unless --size is given too.
   if (target && !sizeGiven) {
-    const MovieSpec spec = movieSpecFor(*target, Globals::getQualityValue());
+    const MovieSpec spec = movieSpecFor(*target, SettingsStore::getQualityValue());
     width = spec.width;
     height = spec.height;
   }
@@ -87,7 +88,7 @@ int run(const QStringList &args) {
   const int themeId = choice.themeId;
 
   if (!cli::resolveSong(&options.songPath, &error)) return cli::fail(kName, error);
-  if (movie::sameFile(options.outPath, options.songPath))
+  if (sameFile(options.outPath, options.songPath))
     return cli::fail(kName, "'" + options.outPath + "' is the song itself; the frame needs another file", 2);
   auto engine = cli::loadSong(options.songPath, &error);
   if (!engine) return cli::fail(kName, error);
@@ -98,11 +99,9 @@ int run(const QStringList &args) {
   ThemePtr theme = cli::createTheme(choice, engine, Rect(0, 0, width, height), &error);
   if (!theme) return cli::fail(kName, error);
 
-  // Export order: the first frame, a clean start, then every frame up to the
-  // one asked for.
-  theme->setFramesPerSecond(fps);
-  theme->drawFrame(0);
-  theme->reset();
+  // As a movie is drawn: readied for export at the movie's rate, then every
+  // frame up to the one asked for.
+  prepareForExport(*theme, Size{double(width), double(height)}, fps);
   const float rate = static_cast<float>(fps);
   for (int k = 0; static_cast<float>(k) / rate < *at; ++k) theme->drawFrame(static_cast<float>(k) / rate);
   const QImage image = theme->frameForTime(*at, Size{double(width), double(height)});

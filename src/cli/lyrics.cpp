@@ -12,10 +12,11 @@
 #include "cli/Command.h"
 #include "cli/ThemeSetup.h"
 #include "parameters/Lyrics.h"
-#include "persistence/Globals.h"
+#include "parameters/PropertyList.h"
 #include "persistence/PropertyListFile.h"
 #include "persistence/StateFile.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 #include "themes/framework/ThemeManager.h"
 
 namespace {
@@ -63,11 +64,9 @@ bool saveState(const QString &statePath, int themeId, const QByteArray &paramete
   QByteArray old;
   if (in.open(QIODevice::ReadOnly)) old = in.readAll();
   in.close();
-  plist_t root = nullptr;
-  if (!old.isEmpty() && old.size() <= std::numeric_limits<uint32_t>::max())
-    plist_from_memory(old.constData(), uint32_t(old.size()), &root);
-  const bool dictionary = root && plist_get_node_type(root) == PLIST_DICT;
-  if (root) plist_free(root);
+  QString notAList;
+  const propertylist::Node root = propertylist::parse(old, propertylist::Form::Any, &notAList);
+  const bool dictionary = root && plist_get_node_type(root.get()) == PLIST_DICT;
   if (dictionary) {
     std::optional<QVariantMap> dict = plistfile::read(statePath, error);
     if (!dict) return false;
@@ -119,8 +118,8 @@ int run(const QStringList &all) {
 
   // The song the window plays when none is given.
   if (options.songPath.isEmpty()) {
-    const QString imported = Globals::getPathToFileInWritablePath("audio.wav");
-    if (!imported.isEmpty() && Globals::fileExistAtPath(imported)) options.songPath = imported;
+    const QString imported = WritableFolder::getPathToFileInWritablePath("audio.wav");
+    if (!imported.isEmpty() && WritableFolder::fileExistAtPath(imported)) options.songPath = imported;
   }
   if (!cli::resolveSong(&options.songPath, &error)) return cli::fail(kName, error);
   std::shared_ptr<AudioEngine> engine = cli::loadSong(options.songPath, &error);

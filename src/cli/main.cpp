@@ -13,10 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
 #include "cli/Command.h"
-#include "persistence/Globals.h"
 #include "persistence/ProjectStore.h"
+#include "persistence/SettingsStore.h"
+#include "themes/framework/ThemeManager.h"
 
 #ifdef QUORREL_HAVE_UI
 int runDesktopApp(int argc, char **argv);
@@ -85,9 +87,11 @@ int main(int argc, char **argv) {
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     // The longest song the user lets the engine decode into memory.
-    AudioEngine::setMaxSongSeconds(Globals::getMaxSongSeconds());
+    AudioEngine::setMaxSongSeconds(SettingsStore::getMaxSongSeconds());
     // Themes draw with the user's saved settings.
-    setThemeSettingsSource(&Globals::getThemeSettings);
+    setThemeSettingsSource(&themeSettingsFromStore);
+    // Projects name one of the registered themes.
+    ProjectStore::setThemeCount(&ThemeManager::getNumThemes);
     // A project operation a killed process left half done is completed (or
     // undone) and its leftovers removed before anything reads the store.
     ProjectStore::recover();

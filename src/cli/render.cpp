@@ -26,10 +26,13 @@ extern "C" {
 #include "cli/ProjectSandbox.h"
 #include "cli/TargetOptions.h"
 #include "cli/ThemeSetup.h"
+#include "export/ExportPreparation.h"
 #include "export/MovieWriter.h"
 #include "export/VideoRenderer.h"
-#include "persistence/Globals.h"
 #include "persistence/OwnFiles.h"
+#include "persistence/SettingsStore.h"
+#include "persistence/WritableFolder.h"
+#include "scene/Files.h"
 #include "themes/framework/ThemeManager.h"
 
 namespace {
@@ -150,7 +153,7 @@ int run(const QStringList &args) {
   // Without --for the movie is the master, as the settings' quality makes it;
   // --quality picks a size and bit rate without changing the saved quality.
   const std::optional<MovieSpec> spec =
-      targetOptions.spec(*findExportTarget("master"), quality.value_or(Globals::getQualityValue()), &error);
+      targetOptions.spec(*findExportTarget("master"), quality.value_or(SettingsStore::getQualityValue()), &error);
   if (!spec) return cli::fail(kName, error, 2);
   // Parts are joined into a 30 fps movie (quorrel join).
   if (parts && spec->framesPerSecond != 30)
@@ -168,13 +171,13 @@ int run(const QStringList &args) {
   QString songPath = options.songPath, outPath = options.outPath;
   if (!cli::resolveSong(&songPath, &error)) return cli::fail(kName, error);
   if (outPath.isEmpty()) {
-    if (!Globals::isWritablePathUsable())
+    if (!WritableFolder::isWritablePathUsable())
       return cli::fail(kName,
-                       "the writable folder " + Globals::getWritablePath() +
+                       "the writable folder " + WritableFolder::getWritablePath() +
                            " cannot be used, so output.mp4 has nowhere to go; name the movie with -o FILE");
-    outPath = Globals::getOutputVideoFilePath();
+    outPath = WritableFolder::getOutputVideoFilePath();
   }
-  if (movie::sameFile(outPath, songPath))
+  if (sameFile(outPath, songPath))
     return cli::fail(kName, "'" + outPath + "' is the song itself; the movie needs another file");
   // Never over the program's own files, nor over a folder, FIFO or device.
   if (const QString why = output::refusal(outPath, protection); !why.isEmpty())
@@ -190,15 +193,8 @@ int run(const QStringList &args) {
   const Rect frame(0, 0, size.width, size.height);
   ThemePtr theme = cli::createTheme(choice, engine, frame, &error);
   if (!theme) return cli::fail(kName, error);
-  // As the application starts an export: the output frame, the first frame
-  // drawn once, then a clean start.
-  theme->setFrame(frame);
-  theme->setFramesPerSecond(fps);
-  theme->drawFrame(0);
-  theme->reset();
-
+  const int frames = prepareForExport(*theme, size, fps);
   const float total = theme->getTotalTime();
-  const int frames = VideoRenderer::frameCount(total, fps);
   // A part: frames [first, end) of the movie, after the theme's warm-up.
   const int64_t first = parts ? int64_t(frames) * (part - 1) / parts : 0;
   const int64_t end = parts ? int64_t(frames) * part / parts : frames;

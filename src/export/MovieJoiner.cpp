@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "export/MovieWriter.h"
+#include "scene/Files.h"
 
 namespace movie {
 

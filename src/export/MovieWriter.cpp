@@ -1,7 +1,8 @@
 #include "export/MovieWriter.h"
 
 #include "audio/SongDecoder.h"
-#include "export/OutputFile.h"
+#include "scene/Files.h"
+#include "scene/OutputFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -396,14 +397,6 @@ bool MovieWriter::finish() {
     return false;
   }
   return d->part.commit(&error_);
-}
-
-bool sameFile(const QString &a, const QString &b) {
-  struct stat sa {
-  }, sb{};
-  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-         ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace movie

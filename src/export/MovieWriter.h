@@ -30,7 +30,7 @@ extern "C" {
 
 #include "export/ExportTarget.h"
 #include "export/FrameConverter.h"
-#include "export/OutputFile.h"
+#include "scene/OutputFile.h"
 
 namespace movie {
 
@@ -103,9 +103,5 @@ class MovieWriter {
   QString error_;
   QString finalPath_;
 };
-
-// Whether both paths name one existing file (the same device and inode, so
-// links and different spellings of one file count as the same).
-bool sameFile(const QString &a, const QString &b);
 
 }  // namespace movie

@@ -1,16 +1,19 @@
 #pragma once
-// The offline renderer: turns a frame provider (the theme) and its song into
-// one movie file, as fast as the machine allows.
+// The offline renderer: turns a frame provider (the theme, readied with
+// prepareForExport) and its song into one movie file, as fast as the
+// machine allows.
 //
-// The provider is drawn by one thread ("VideoEncoderInputQueue"), frame after
-// frame in order, since themes keep smoothing state from frame to frame.
-// Colour conversion and H.264 encoding run on their own threads beside it,
-// fed through short bounded queues, so a render takes as long as the slowest
-// of the three stages and its memory does not grow with the song's length.
+// The provider is drawn by one thread only, frame after frame in order,
+// since themes keep smoothing state from frame to frame; that thread comes
+// from Qt's global thread pool. Two threads convert the colours of the drawn
+// frames and one encodes them (H.264) and writes the movie, fed through short
+// bounded queues, so a render takes as long as the slowest stage and its
+// memory does not grow with the song's length.
 //
 // Frame k is drawn for k / fps s and presented at k / fps s, for every k with
-// k / fps < the provider's total time (fps: 30 unless set). Progress and the outcome reach the
-// delegate on the main (Qt event loop) thread; a QCoreApplication must exist.
+// k / fps < the provider's total time (fps: 30 unless set). Progress and the
+// outcome reach the delegate on the main (Qt event loop) thread; without a
+// QCoreApplication they are called on the renderer's own threads instead.
 // Every render ends in exactly one of videoRendererFinished (with the file, or
 // nothing on failure) and videoRendererCancelled.
 #include <QString>
@@ -21,9 +24,9 @@
 #include <vector>
 
 #include "export/ExportTarget.h"
-#include "export/OutputFile.h"
+#include "export/VideoFrameProviderDelegate.h"
 #include "scene/Geometry.h"
-#include "themes/framework/VideoFrameProviderDelegate.h"
+#include "scene/OutputFile.h"
 
 class VideoRendererDelegate {
  public:
@@ -85,9 +88,10 @@ class VideoRenderer {
   // rows (the row pool). n > 0: libx264 runs n threads and n cores are kept
   // out of the row pool while the render runs (the drawing thread itself
   // always shades rows too). 0: both use every core and libx264 picks its
-  // own thread count. Negative (the default): kDefaultEncoderCores.
+  // own thread count. Negative (the default): defaultEncoderCores().
   void setEncoderCores(int cores);
-  // The split used when none is set: chosen by measurement (bench/).
+  // The split used when none is set: 0 (every core for both). Compare other
+  // splits with bench/export-themes.sh (QUORREL_ENCODER_CORES).
   static int defaultEncoderCores();
 
   // A part of the movie: only frames first ... end - 1 (of the whole movie's

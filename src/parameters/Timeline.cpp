@@ -117,37 +117,3 @@ Colour getTimelineColour(const ThemeParameter &p, float t, float T, float c) {
   if (!info.previous) return info.current->toColour();
   return interpolateColour(info.previous->toColour(), info.current->toColour(), info.factor);
 }
-
-TransitionInfo getTransitionInfo(const ThemeParameter &p, float t, float T, float c) {
-  std::optional<Value> own;
-  if (p.type == ParameterTypeColour) {
-    if (p.colour) own = Value::fromColour(*p.colour);
-  } else if (p.valueString) {
-    own = Value::fromString(*p.valueString);
-  }
-  const size_t n = p.valueList ? p.valueList->size() : 0;
-  if (n == 0) return {own, std::nullopt, 1.0f};
-  const std::vector<Value> &L = *p.valueList;
-
-  if (t >= T) t = static_cast<float>(static_cast<double>(T) - 0.001);
-  const size_t k = n + 1;
-  const float d = T / static_cast<float>(k);
-  // The slot from the time; without a usable song length the last slot
-  // applies, and rounding (t / T reaching 1 just below T) never goes past it.
-  size_t slot = n;
-  if (T > 0 && std::isfinite(T)) {
-    const float x = (t / T) * static_cast<float>(k);
-    if (!(x >= 1.0f))
-      slot = 0;  // also a NaN time
-    else if (x < static_cast<float>(n))
-      slot = static_cast<size_t>(x);
-  }
-  if (slot == 0) return {own, std::nullopt, 1.0f};
-
-  TransitionInfo info;
-  info.current = L[slot - 1];
-  info.previous = slot == 1 ? own : std::optional<Value>(L[slot - 2]);
-  const float r = std::fmod(t, d);
-  info.factor = r < d * c ? r / (d * c) : 1.0f;
-  return info;
-}

@@ -44,9 +44,3 @@ Colour interpolateColour(const Colour &a, const Colour &b, float factor);
 // The colour at time t: current, or previous blended into current. The default
 // colour when the parameter has no colour at all.
 Colour getTimelineColour(const ThemeParameter &p, float t, float T, float c);
-
-// Equal-slot lookup: the song is cut into n + 1 equal slots; slot 0 shows the
-// own value (the colour for colour parameters, else valueString), slot k the
-// list value k - 1, with the blend at the start of each slot. With no usable
-// song length the last slot applies.
-TransitionInfo getTransitionInfo(const ThemeParameter &p, float t, float T, float c);

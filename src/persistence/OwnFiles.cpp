@@ -1,13 +1,14 @@
 #include "persistence/OwnFiles.h"
 
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
+#include "persistence/WritableFolder.h"
 
 namespace ownfiles {
 
 output::Protection protection() {
-  const QString writable = Globals::getWritablePath();
+  const QString writable = WritableFolder::getWritablePath();
   output::Protection p;
-  p.files << Globals::getSettingsFilePath() << writable + "audio.wav" << writable + "state.dict";
+  p.files << SettingsStore::getSettingsFilePath() << writable + "audio.wav" << writable + "state.dict";
   p.folders << writable + "projects";
   return p;
 }

@@ -3,7 +3,7 @@
 // (a movie, a frame, a copy) may replace: the settings store (which also holds
 // the project list and the working state), the working song "audio.wav", the
 // "state.dict" a project load leaves, and everything in the "projects" folder.
-#include "export/OutputFile.h"
+#include "scene/OutputFile.h"
 
 namespace ownfiles {
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include <fcntl.h>
@@ -18,12 +19,12 @@
 #include <unistd.h>
 
 #include "audio/SongDecoder.h"
-#include "export/OutputFile.h"
+#include "scene/OutputFile.h"
 #include "persistence/CrashPoint.h"
-#include "persistence/Globals.h"
 #include "persistence/PropertyListFile.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
-#include "themes/framework/ThemeManager.h"
+#include "persistence/WritableFolder.h"
 
 namespace {
 
@@ -116,14 +117,17 @@ std::recursive_mutex g_lockMutex;
 int g_lockDepth = 0;
 int g_lockFd = -1;
 
+// The theme registry's count, installed by the front end.
+std::function<int()> g_themeCount;
+
 // --- the journal
 
 bool writeJournal(const QVariantMap &journal, QString *error) {
-  return plistfile::write(Globals::getWritablePath() + kJournal, journal, error);
+  return plistfile::write(WritableFolder::getWritablePath() + kJournal, journal, error);
 }
 
 void removeJournal() {
-  QFile::remove(Globals::getWritablePath() + kJournal);
+  QFile::remove(WritableFolder::getWritablePath() + kJournal);
 }
 
 // Writes the working state and the settings a load brings; false when the
@@ -135,7 +139,7 @@ bool writeWorkingState(const QVariantMap &journal) {
   state.insert("themeId", state.value("themeId").toInt());
   if (!WorkingState::setState(state)) return false;
   const QVariant settings = journal.value("settings");
-  if (settings.typeId() == QMetaType::QVariantMap) Globals::setSettings(settings.toMap());
+  if (settings.typeId() == QMetaType::QVariantMap) SettingsStore::setSettings(settings.toMap());
   if (journal.contains("title")) ProjectStore::setCurrentProjectTitle(journal.value("title").toString());
   return true;
 }
@@ -143,7 +147,7 @@ bool writeWorkingState(const QVariantMap &journal) {
 // Puts the staged files in place (moving what they replace, and what the
 // load removes, into the backup folder). Safe to repeat after a kill.
 bool installLoad(const QVariantMap &journal) {
-  const QString writable = Globals::getWritablePath();
+  const QString writable = WritableFolder::getWritablePath();
   const QString staged = journal.value("staging").toString() + "/";
   const QString backup = journal.value("backup").toString() + "/";
   bool ok = true;
@@ -161,7 +165,7 @@ bool installLoad(const QVariantMap &journal) {
 
 // Undoes installLoad: the backed-up files go back.
 void uninstallLoad(const QVariantMap &journal) {
-  const QString writable = Globals::getWritablePath();
+  const QString writable = WritableFolder::getWritablePath();
   const QString staged = journal.value("staging").toString() + "/";
   const QString backup = journal.value("backup").toString() + "/";
   for (const QString &name : journal.value("install").toStringList())
@@ -179,7 +183,7 @@ void finishLoad(const QVariantMap &journal) {
 
 // Completes an operation whose journal a killed process left.
 void completeJournal() {
-  const QString path = Globals::getWritablePath() + kJournal;
+  const QString path = WritableFolder::getWritablePath() + kJournal;
   if (!exists(path)) return;
   const std::optional<QVariantMap> journal = plistfile::read(path);
   if (!journal) {
@@ -230,7 +234,7 @@ void completeJournal() {
 
 // Folders and files that only a killed operation leaves.
 void removeLeftovers() {
-  const QString writable = Globals::getWritablePath();
+  const QString writable = WritableFolder::getWritablePath();
   const QString projects = ProjectStore::getProjectsPath();
   const QDir::Filters hidden = QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot;
   for (const QString &name : QDir(writable).entryList({".loading-*", ".previous-*"}, hidden))
@@ -265,13 +269,13 @@ QString checkProject(const QString &folder, const QString &name, QVariantMap *st
   if (!read) return "the project '" + name + "' cannot be read: " + readError;
   // The theme: a whole number naming one of the themes, nothing else.
   const QVariant id = read->value("themeId");
-  const int themes = ThemeManager::getNumThemes();
   if (read->contains("themeId")) {
     const int type = id.typeId();
     const bool whole = type == QMetaType::LongLong || type == QMetaType::Int ||
                        type == QMetaType::ULongLong || type == QMetaType::UInt;
     if (!whole) return "the project '" + name + "' names its theme with something that is not a number";
     const qlonglong n = id.toLongLong();
+    const int themes = g_themeCount ? g_themeCount() : std::numeric_limits<int>::max();
     if (n < 0 || n >= themes)
       return QString("the project '%1' names theme %2, and there are themes 0 to %3")
           .arg(name, id.toString())
@@ -295,10 +299,14 @@ QString checkProject(const QString &folder, const QString &name, QVariantMap *st
 
 }  // namespace
 
+void ProjectStore::setThemeCount(std::function<int()> count) {
+  g_themeCount = std::move(count);
+}
+
 ProjectStore::Lock::Lock() {
   g_lockMutex.lock();
   if (g_lockDepth++ > 0) return;
-  const QString path = Globals::getWritablePath() + kLockFile;
+  const QString path = WritableFolder::getWritablePath() + kLockFile;
   g_lockFd = ::open(encoded(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (g_lockFd < 0) {
     qWarning("The store's lock %s cannot be taken; going on without it", qPrintable(path));
@@ -317,7 +325,7 @@ ProjectStore::Lock::~Lock() {
 }
 
 void ProjectStore::recover() {
-  if (!Globals::isWritablePathUsable()) return;
+  if (!WritableFolder::isWritablePathUsable()) return;
   const Lock lock;
   completeJournal();
   removeLeftovers();
@@ -328,7 +336,7 @@ bool ProjectStore::isUsableName(const QString &name) {
 }
 
 QString ProjectStore::getProjectsPath() {
-  return Globals::getWritablePath() + kProjects + "/";
+  return WritableFolder::getWritablePath() + kProjects + "/";
 }
 
 QString ProjectStore::getProjectPath(const QString &name) {
@@ -345,7 +353,7 @@ bool save(const QString &name, const ProjectWork &work, bool list, QString *erro
   }
   const ProjectStore::Lock lock;
   ProjectStore::recover();
-  const QString writable = Globals::getWritablePath();
+  const QString writable = WritableFolder::getWritablePath();
   const QString projects = ProjectStore::getProjectsPath();
   if (!QFileInfo(projects).isDir() && !QDir().mkdir(projects)) {
     setError(error, "cannot create the folder '" + projects + "'");
@@ -385,7 +393,7 @@ bool save(const QString &name, const ProjectWork &work, bool list, QString *erro
   QVariantMap state;
   state.insert("parameters", work.parameters);
   state.insert("themeId", work.themeId);
-  state.insert("settings", Globals::getSettings());
+  state.insert("settings", SettingsStore::getSettings());
   QString writeError;
   if (!plistfile::write(next + kStateFile, state, &writeError)) {
     setError(error, writeError);
@@ -438,7 +446,7 @@ std::optional<ProjectContents> load(const QString &name, bool title, QString *er
   std::optional<ProjectContents> contents = ProjectStore::readProject(name, error);
   if (!contents) return std::nullopt;
 
-  const QString writable = Globals::getWritablePath();
+  const QString writable = WritableFolder::getWritablePath();
 
   // Everything is copied out of the project before a working file is touched.
   QTemporaryDir staging(writable + ".loading-XXXXXX");
@@ -450,7 +458,7 @@ std::optional<ProjectContents> load(const QString &name, bool title, QString *er
   const QString staged = staging.path() + "/";
   // A project never brings a settings store (its settings are in
   // "state.dict") nor files of the store's own.
-  const QString settings = QFileInfo(Globals::getSettingsFilePath()).fileName();
+  const QString settings = QFileInfo(SettingsStore::getSettingsFilePath()).fileName();
   QStringList install;
   for (const QString &file :
        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -602,7 +610,7 @@ bool ProjectStore::deleteProject(const QString &name, QString *error) {
 // --- the name list
 
 QStringList ProjectStore::getProjectNames() {
-  const QVariant v = Globals::getStoredValue(kNamesKey);
+  const QVariant v = SettingsStore::getStoredValue(kNamesKey);
   // QSettings reads a one-entry list back as a plain string.
   if (v.typeId() == QMetaType::QString) return {v.toString()};
   return v.toStringList();
@@ -610,17 +618,17 @@ QStringList ProjectStore::getProjectNames() {
 
 bool ProjectStore::setProjectNames(const QStringList &names) {
   const Lock lock;
-  return Globals::setStoredValue(kNamesKey, names);
+  return SettingsStore::setStoredValue(kNamesKey, names);
 }
 
 std::optional<QString> ProjectStore::getCurrentProjectTitle() {
-  const QVariant v = Globals::getStoredValue(kCurrentTitleKey);
+  const QVariant v = SettingsStore::getStoredValue(kCurrentTitleKey);
   if (!v.isValid()) return std::nullopt;
   return v.toString();
 }
 
 bool ProjectStore::setCurrentProjectTitle(const QString &name) {
-  return Globals::setStoredValue(kCurrentTitleKey, name);
+  return SettingsStore::setStoredValue(kCurrentTitleKey, name);
 }
 
 void ProjectStore::putNameFirst(const QString &name) {

@@ -35,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 // What a project keeps of the current work.
@@ -70,6 +71,11 @@ class ProjectStore {
   // removes the folders and temporary files such a process left behind. Run
   // by every operation; the programs also run it at start.
   static void recover();
+
+  // How many themes there are (themes 0 ... n-1), asked when a project's
+  // theme number is checked. The front ends install the theme registry's
+  // count; until one is installed any whole number from 0 is accepted.
+  static void setThemeCount(std::function<int()> count);
 
   // Whether the name can be a project's folder name.
   static bool isUsableName(const QString &name);

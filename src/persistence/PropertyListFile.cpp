@@ -3,24 +3,15 @@
 #include <QFile>
 #include <QSaveFile>
 #include <cstdlib>
-#include <limits>
-#include <memory>
 
-#include <plist/plist.h>
-
-#include "export/OutputFile.h"
-#include "parameters/PlistDepth.h"
+#include "parameters/PropertyList.h"
+#include "scene/OutputFile.h"
 
 namespace plistfile {
 
 namespace {
 
 constexpr qint64 kMaxFileBytes = 256LL << 20;
-
-struct PlistDeleter {
-  void operator()(plist_t node) const { plist_free(node); }
-};
-using Node = std::unique_ptr<void, PlistDeleter>;
 
 void setError(QString *error, const QString &text) {
   if (error) *error = text;
@@ -98,13 +89,8 @@ QVariant fromNode(plist_t node) {
       plist_get_real_val(node, &d);
       return QVariant(d);
     }
-    case PLIST_STRING: {
-      char *s = nullptr;
-      plist_get_string_val(node, &s);
-      const QString text = QString::fromUtf8(s ? s : "");
-      std::free(s);
-      return QVariant(text);
-    }
+    case PLIST_STRING:
+      return QVariant(propertylist::stringOf(node));
     case PLIST_DATA: {
       char *bytes = nullptr;
       uint64_t length = 0;
@@ -115,8 +101,8 @@ QVariant fromNode(plist_t node) {
     }
     case PLIST_ARRAY: {
       QVariantList list;
-      const uint32_t n = plist_array_get_size(node);
-      for (uint32_t i = 0; i < n; ++i) list << fromNode(plist_array_get_item(node, i));
+      propertylist::ArrayWalk items(node);
+      while (plist_t item = items.next()) list << fromNode(item);
       return QVariant(list);
     }
     case PLIST_DICT: {
@@ -143,20 +129,16 @@ QVariant fromNode(plist_t node) {
 }  // namespace
 
 bool write(const QString &path, const QVariantMap &dictionary, QString *error) {
-  Node root(toNode(QVariant(dictionary)));
+  const propertylist::Node root(toNode(QVariant(dictionary)));
   if (!root) {
     setError(error, "a value of the dictionary cannot be kept in a property list");
     return false;
   }
-  char *xml = nullptr;
-  uint32_t length = 0;
-  plist_to_xml(root.get(), &xml, &length);
-  if (!xml) {
+  const QByteArray bytes = propertylist::toXml(root.get());
+  if (bytes.isEmpty()) {
     setError(error, "the property list could not be encoded");
     return false;
   }
-  const QByteArray bytes(xml, static_cast<qsizetype>(length));
-  plist_to_xml_free(xml);
 
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
@@ -178,16 +160,11 @@ std::optional<QVariantMap> read(const QString &path, QString *error) {
     setError(error, readError);
     return std::nullopt;
   }
-  if (!plistdepth::nestingWithin(data.constData(), size_t(data.size()))) {
-    setError(error, "'" + path + "' is nested too deeply");
-    return std::nullopt;
-  }
-  plist_t parsed = nullptr;
-  if (!data.isEmpty() && data.size() <= std::numeric_limits<uint32_t>::max())
-    plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &parsed);
-  Node root(parsed);
+  QString why;
+  const propertylist::Node root = propertylist::parse(data, propertylist::Form::Any, &why);
   if (!root) {
-    setError(error, "'" + path + "' is not a property list");
+    const bool deep = why == QStringLiteral("nested too deeply");
+    setError(error, "'" + path + (deep ? "' is nested too deeply" : "' is not a property list"));
     return std::nullopt;
   }
   if (plist_get_node_type(root.get()) != PLIST_DICT) {

@@ -2,7 +2,7 @@
 
 #include <QtDebug>
 
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
 
 namespace {
 const QString kStateKey = QStringLiteral("state");
@@ -21,20 +21,20 @@ bool WorkingState::saveState(int themeId, const QByteArray &parameters, const QV
 }
 
 std::optional<QVariantMap> WorkingState::getState() {
-  const QVariant v = Globals::getStoredValue(kStateKey);
+  const QVariant v = SettingsStore::getStoredValue(kStateKey);
   if (!v.isValid() || v.typeId() != QMetaType::QVariantMap) return std::nullopt;
   return v.toMap();
 }
 
 bool WorkingState::setState(const QVariantMap &state) {
-  return Globals::setStoredValue(kStateKey, state);
+  return SettingsStore::setStoredValue(kStateKey, state);
 }
 
 QVariantMap WorkingState::createState(int themeId, const std::optional<QByteArray> &parameters) {
   QVariantMap state;
   if (parameters) state.insert(kParameters, *parameters);
   state.insert(kThemeId, themeId);
-  state.insert(kSettings, Globals::getSettings());
+  state.insert(kSettings, SettingsStore::getSettings());
   return state;
 }
 

@@ -14,7 +14,7 @@
 //                                          absent when there are none, and
 //                                          ignored by readers that predate it
 //   project state:        the same plus "settings" -> QVariantMap
-//                         (Globals::getSettings()).
+//                         (SettingsStore::getSettings()).
 #include <QByteArray>
 #include <QVariantMap>
 #include <optional>

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "audio/AudioEngine.h"
-#include "persistence/Globals.h"
 #include "persistence/ProjectStore.h"
 #include "scene/Resources.h"
 #include "ui/MainWindow.h"

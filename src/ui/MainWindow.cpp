@@ -17,11 +17,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ExportChoice.h"
 #include "app/ProjectActions.h"
 #include "app/SongBeats.h"
 #include "audio/SongConverter.h"
-#include "persistence/ExportChoice.h"
-#include "persistence/Globals.h"
+#include "persistence/WritableFolder.h"
 #include "themes/framework/ThemeManager.h"
 #include "ui/editors/EditorStyle.h"
 #include "ui/editors/ParametersPanel.h"
@@ -206,9 +206,9 @@ void MainWindow::start(const QString &songPath) {
   controller_->start(songPath);
   // Editing still works without the folder (derived pictures stay in
   // memory), but nothing can be kept: say so once, at the start.
-  if (!Globals::isWritablePathUsable())
+  if (!WritableFolder::isWritablePathUsable())
     showMessage(QMessageBox::Warning, "Quorrel",
-                "The folder " + QDir::toNativeSeparators(Globals::getWritablePath()) +
+                "The folder " + QDir::toNativeSeparators(WritableFolder::getWritablePath()) +
                     " cannot be used: settings and work cannot be saved.",
                 QMessageBox::Ok);
 }

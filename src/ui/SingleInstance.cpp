@@ -15,7 +15,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "persistence/Globals.h"
+#include "persistence/WritableFolder.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ QString SingleInstance::socketFolder() {
 QString SingleInstance::serverName() {
   const QString folder = socketFolder();
   if (folder.isEmpty()) return QString();
-  const QByteArray writable = QFileInfo(Globals::getWritablePath()).absoluteFilePath().toUtf8();
+  const QByteArray writable = QFileInfo(WritableFolder::getWritablePath()).absoluteFilePath().toUtf8();
   const QByteArray hash = QCryptographicHash::hash(writable, QCryptographicHash::Sha1).toHex().left(12);
   const QString path = folder + "/quorrel-" + QString::fromLatin1(hash);
   if (QFile::encodeName(path).size() > kMaxSocketPath) return QString();

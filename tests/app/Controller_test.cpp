@@ -13,10 +13,13 @@
 #include "app/Controller.h"
 #include "app/ParameterEdit.h"
 #include "app/SongBeats.h"
+#include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
 #include "cli/RunQuorrel.h"
-#include "persistence/Globals.h"
+#include "parameters/ParameterCodec.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 #include "support/DrumSong.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
@@ -49,7 +52,7 @@ bool startAndWait(Controller &c, const QString &song = QString()) {
 
 class ControllerTest : public ::testing::Test {
  protected:
-  void SetUp() override { Globals::setAppInForeground(true); }
+  void SetUp() override { setAppInForeground(true); }
   qtest::TempHome home;
 };
 
@@ -69,7 +72,7 @@ TEST_F(ControllerTest, ImportedSongIsPreferredAndAGivenSongWins) {
   {
     Controller c;
     ASSERT_TRUE(startAndWait(c));
-    EXPECT_EQ(c.currentAudioPath(), Globals::getPathToFileInWritablePath("audio.wav"));
+    EXPECT_EQ(c.currentAudioPath(), WritableFolder::getPathToFileInWritablePath("audio.wav"));
   }
   const QString other = writeSong(home, "other.wav", 1);
   Controller c;
@@ -224,7 +227,7 @@ TEST_F(ControllerTest, ANewSongShowsTheFrameTheCommandLineDrawsForIt) {
 // is made; it may blank again when playback stops or pauses, or the window
 // is minimised.
 TEST_F(ControllerTest, TheScreenStaysOnWhileThePreviewPlaysOrAMovieIsMade) {
-  Globals::setQuality(0);
+  SettingsStore::setQuality(0);
   Controller c;
   c.setPreviewSize(QSize(320, 180));
   ASSERT_TRUE(startAndWait(c, writeSong(home, "song.wav", 20)));
@@ -364,7 +367,7 @@ TEST_F(ControllerTest, TheSongsBeatsAreFoundOncePerSong) {
   EXPECT_EQ(later.songBeats()->grid().tempo, found.tempo);
 
   // A damaged store is no harm: the beats are found again.
-  for (const QFileInfo &f : QDir(Globals::getWritablePath() + "beats").entryInfoList(QDir::Files)) {
+  for (const QFileInfo &f : QDir(WritableFolder::getWritablePath() + "beats").entryInfoList(QDir::Files)) {
     QFile file(f.filePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("{\"version\": 1, \"tempo\": 90, \"beats\": [[2, true], [1, false]]}");
@@ -446,14 +449,14 @@ TEST_F(ControllerTest, AnEditIsSavedASecondLaterWithoutClosing) {
   const auto stored = WorkingState::parametersOf(*state);
   ASSERT_TRUE(stored);
   ThemePtr restored = ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 400, 225), &*stored);
-  EXPECT_EQ(restored->getParameterWithIndex(3)->serialize(),
-            c.theme()->getParameterWithIndex(3)->serialize());
+  EXPECT_EQ(serializeParameter(*restored->getParameterWithIndex(3)),
+            serializeParameter(*c.theme()->getParameterWithIndex(3)));
 }
 
 TEST_F(ControllerTest, AnEditOrItsUndoIsOneStepOneFrameAndOneChange) {
   Controller c;
   ASSERT_TRUE(startAndWait(c, writeSong(home, "s.wav", 1)));
-  const QByteArray before = c.theme()->getParameterWithIndex(3)->serialize();
+  const QByteArray before = serializeParameter(*c.theme()->getParameterWithIndex(3));
   QSignalSpy frames(&c, &Controller::frameReady);
   QSignalSpy changed(&c, &Controller::parameterChanged);
   struct Step {
@@ -476,7 +479,7 @@ TEST_F(ControllerTest, AnEditOrItsUndoIsOneStepOneFrameAndOneChange) {
   }
   EXPECT_EQ(c.undoStack()->count(), 1);
   c.undo();
-  EXPECT_EQ(c.theme()->getParameterWithIndex(3)->serialize(), before);
+  EXPECT_EQ(serializeParameter(*c.theme()->getParameterWithIndex(3)), before);
 
   // An edit naming no parameter changes nothing and says so.
   QSignalSpy failed(&c, &Controller::editFailed);
@@ -499,10 +502,10 @@ TEST_F(ControllerTest, APictureEditIsSavedAtOnceAndUndone) {
     return restored->getParameterWithIndex(0)->valueList->size();
   };
   EXPECT_EQ(savedList(), 1u);
-  EXPECT_TRUE(QFileInfo::exists(Globals::getPathToFileInWritablePath("image0_0.png")));
+  EXPECT_TRUE(QFileInfo::exists(WritableFolder::getPathToFileInWritablePath("image0_0.png")));
   c.undo();
   EXPECT_EQ(savedList(), 0u);
-  EXPECT_FALSE(QFileInfo::exists(Globals::getPathToFileInWritablePath("image0_0.png")));
+  EXPECT_FALSE(QFileInfo::exists(WritableFolder::getPathToFileInWritablePath("image0_0.png")));
 }
 
 TEST_F(ControllerTest, GoingInactiveSavesAtOnce) {
@@ -513,11 +516,11 @@ TEST_F(ControllerTest, GoingInactiveSavesAtOnce) {
   c.applicationDeactivated(true);
   EXPECT_FALSE(c.hasUnsavedEdits());
   EXPECT_EQ(WorkingState::themeIdOf(*WorkingState::getState()), 4);
-  EXPECT_TRUE(Globals::isAppInForeground());  // still on screen
+  EXPECT_TRUE(isAppInForeground());  // still on screen
   c.applicationDeactivated(false);
-  EXPECT_FALSE(Globals::isAppInForeground());
+  EXPECT_FALSE(isAppInForeground());
   c.applicationActivated();
-  EXPECT_TRUE(Globals::isAppInForeground());
+  EXPECT_TRUE(isAppInForeground());
 }
 
 // --- export ----------------------------------------------------------------
@@ -526,7 +529,7 @@ class ExportTest : public ControllerTest {
  protected:
   void SetUp() override {
     ControllerTest::SetUp();
-    Globals::setQuality(0);
+    SettingsStore::setQuality(0);
     song = writeSong(home, "song.wav", 3);
     c.setPreviewSize(QSize(320, 180));
     ASSERT_TRUE(startAndWait(c, song));
@@ -559,7 +562,7 @@ TEST_F(ExportTest, FinishedExportWritesTheMovieAndRestoresThePreview) {
   EXPECT_GT(progress.last().at(1).toDouble(), 0.0);         // frames per second
   EXPECT_DOUBLE_EQ(progress.last().at(2).toDouble(), 0.0);  // nothing left
   const QString movie = finished.at(0).at(0).toString();
-  EXPECT_EQ(movie, Globals::getOutputVideoFilePath());
+  EXPECT_EQ(movie, WritableFolder::getOutputVideoFilePath());
   EXPECT_GT(QFileInfo(movie).size(), 1000);
   // Only the movie: no work file left beside it.
   EXPECT_EQ(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).size(), 0);
@@ -572,7 +575,7 @@ TEST_F(ExportTest, FinishedExportWritesTheMovieAndRestoresThePreview) {
 TEST_F(ExportTest, CancelledExportLeavesNoMovieAndRestoresThePreview) {
   // A previous movie stays as it was.
   {
-    QFile f(Globals::getOutputVideoFilePath());
+    QFile f(WritableFolder::getOutputVideoFilePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("previous movie");
   }
@@ -587,7 +590,7 @@ TEST_F(ExportTest, CancelledExportLeavesNoMovieAndRestoresThePreview) {
   EXPECT_DOUBLE_EQ(c.theme()->bounds().width, 320);
   ASSERT_FALSE(frames.isEmpty());
   EXPECT_EQ(c.currentFrame().size(), QSize(320, 180));
-  QFile f(Globals::getOutputVideoFilePath());
+  QFile f(WritableFolder::getOutputVideoFilePath());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "previous movie");
   EXPECT_EQ(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).size(), 0);
@@ -607,22 +610,22 @@ TEST_F(ExportTest, FailedExportReportsWhy) {
   EXPECT_TRUE(reason.startsWith(prefix)) << reason.toStdString();
   EXPECT_GT(reason.size(), prefix.size());
   EXPECT_FALSE(c.isExporting());
-  EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
+  EXPECT_FALSE(QFileInfo::exists(WritableFolder::getOutputVideoFilePath()));
   EXPECT_EQ(c.currentFrame().size(), QSize(320, 180));
 }
 
 TEST_F(ExportTest, AnEditDuringTheExportIsRefusedAndASaveWaitsForItsEnd) {
   QSignalSpy finished(&c, &Controller::exportFinished);
   QSignalSpy saved(&c, &Controller::workingStateSaved);
-  const QByteArray before = c.theme()->getParameterWithIndex(3)->serialize();
+  const QByteArray before = serializeParameter(*c.theme()->getParameterWithIndex(3));
   ASSERT_TRUE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.2f))));
   ASSERT_TRUE(saved.wait(kWaitMs));
   saved.clear();
-  const QByteArray edited = c.theme()->getParameterWithIndex(3)->serialize();
+  const QByteArray edited = serializeParameter(*c.theme()->getParameterWithIndex(3));
   c.startVideoExport();
   EXPECT_FALSE(c.applyEdit(ParameterEdit::ownValue(3, Value::fromFloat(0.9f))));
   c.undo();
-  EXPECT_EQ(c.theme()->getParameterWithIndex(3)->serialize(), edited);
+  EXPECT_EQ(serializeParameter(*c.theme()->getParameterWithIndex(3)), edited);
   EXPECT_NE(edited, before);
   EXPECT_FALSE(c.saveWorkingState());
   EXPECT_TRUE(saved.isEmpty());

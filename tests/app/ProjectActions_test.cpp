@@ -12,7 +12,7 @@
 
 #include "app/Controller.h"
 #include "app/ParameterEdit.h"
-#include "persistence/Globals.h"
+#include "app/ThemeSettingsSnapshot.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 
@@ -40,7 +40,7 @@ QImage picture(QColor colour) {
 class ProjectActionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Globals::setAppInForeground(true);
+    setAppInForeground(true);
     const QString song = home.file("song.wav");
     ASSERT_TRUE(qtest::writeStereoWav(
         song, 44100, [](int frame, int) { return 0.4 * std::sin(2 * M_PI * 330 * frame / 44100.0); }));

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/ThemeEditing.h"
+#include "parameters/ParameterCodec.h"
 #include "support/TempDir.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -73,7 +74,7 @@ TEST(ThemeEditing, EachKindOfEditIsOneStepThatUndoes) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     b.editing.undoStack()->clear();
-    const QByteArray before = b.p(c.index).serialize();
+    const QByteArray before = serializeParameter(b.p(c.index));
     QSignalSpy changed(&b.editing, &ThemeEditing::parameterChanged);
     QString error;
     ASSERT_TRUE(b.editing.apply(c.edit(), &error)) << error.toStdString();
@@ -82,7 +83,7 @@ TEST(ThemeEditing, EachKindOfEditIsOneStepThatUndoes) {
     EXPECT_EQ(changed.at(0).at(0).toInt(), c.index);
     EXPECT_EQ(b.editing.undoStack()->count(), 1);
     b.editing.undoStack()->undo();
-    EXPECT_EQ(b.p(c.index).serialize(), before);
+    EXPECT_EQ(serializeParameter(b.p(c.index)), before);
   }
 }
 

@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <cmath>
 
-#include "persistence/Globals.h"
+#include "persistence/WritableFolder.h"
 #include "persistence/ProjectStore.h"
 #include "persistence/PropertyListFile.h"
 #include "persistence/WorkingState.h"
@@ -63,7 +63,7 @@ Work projectWork(const QString &name) {
 Work workingWork() {
   const auto state = WorkingState::getState();
   return {state ? qlonglong(WorkingState::themeIdOf(*state)) : -2,
-          readFile(Globals::getPathToFileInWritablePath("audio.wav"))};
+          readFile(WritableFolder::getPathToFileInWritablePath("audio.wav"))};
 }
 
 // Hidden folders and files only an unfinished operation leaves.

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "cli/RunQuorrel.h"
-#include "persistence/Globals.h"
 #include "persistence/ProjectStore.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
@@ -68,7 +68,7 @@ TEST(ProjectCommand, SaveListLoadDelete) {
   qtest::TempHome home;
   ASSERT_TRUE(writeSong(home.file("audio.wav"), 0.5, 440));
   saveCoverWithPicture(home, Qt::red);
-  Globals::setFadeTime(1.5f);
+  SettingsStore::setFadeTime(1.5f);
 
   Outcome r = project({"save", "First"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -83,7 +83,7 @@ TEST(ProjectCommand, SaveListLoadDelete) {
   QFile::remove(home.file("audio.wav"));
   QFile::remove(home.file("image1.png"));
   ASSERT_TRUE(WorkingState::setState({{"themeId", 0}}));
-  Globals::setFadeTime(0.25f);
+  SettingsStore::setFadeTime(0.25f);
   r = project({"save", "Second"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.contains("(theme 0 \"Horizon\", demo song)")) << r.out.toStdString();
@@ -93,7 +93,7 @@ TEST(ProjectCommand, SaveListLoadDelete) {
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_EQ(readFile(home.file("audio.wav")), firstWork.value("audio.wav"));
   EXPECT_EQ(readFile(home.file("image1.png")), firstWork.value("image1.png"));
-  EXPECT_EQ(Globals::getFadeTime(), 1.5f);
+  EXPECT_EQ(SettingsStore::getFadeTime(), 1.5f);
   const auto state = WorkingState::getState();
   ASSERT_TRUE(state.has_value());
   EXPECT_EQ(WorkingState::themeIdOf(*state), 1);
@@ -129,17 +129,17 @@ TEST(ProjectCommand, RenderProjectDrawsTheProjectAsLoadingItWouldAndTouchesNothi
   // The project: Cover 1 with a red picture, its own song and a fade.
   ASSERT_TRUE(writeSong(home.file("audio.wav"), 0.2, 330));
   saveCoverWithPicture(home, Qt::red);
-  Globals::setFadeState(true);
-  Globals::setFadeTime(0.05f);
-  Globals::setFadeColour(Colour{0, 0, 1, 1});
-  Globals::setQuality(0);
+  SettingsStore::setFadeState(true);
+  SettingsStore::setFadeTime(0.05f);
+  SettingsStore::setFadeColour(Colour{0, 0, 1, 1});
+  SettingsStore::setQuality(0);
   ASSERT_EQ(project({"save", "P"}).code, 0);
 
   // The working files now differ in every respect.
   ASSERT_TRUE(writeSong(home.file("audio.wav"), 0.3, 880));
   saveCoverWithPicture(home, Qt::green);
   ASSERT_TRUE(WorkingState::setState({{"themeId", 3}}));
-  Globals::setFadeState(false);
+  SettingsStore::setFadeState(false);
   ASSERT_TRUE(QDir().mkpath(home.file("out")));
   const QMap<QString, QByteArray> before = workingFiles(home.path());
 

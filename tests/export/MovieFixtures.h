@@ -34,6 +34,11 @@ class FakeProvider : public VideoFrameProviderDelegate {
   float getTotalTime() override { return total_; }
   QString pathForAudioFile() override { return song_; }
   QImage frameForTime(float t, Size size) override;
+  // Pictures of a fixed size, drawn from nothing: nothing to ready.
+  void setFrame(const Rect &) override {}
+  void setFramesPerSecond(int) override {}
+  void drawFrame(float) override {}
+  void reset() override {}
 
   // The next frameForTime call from index `frame` on waits until release().
   void holdAt(int frame);

@@ -20,16 +20,19 @@ struct Row {
 };
 
 // From the bottom up; a row may include its own folder and those listed.
-const QStringList kCore = {"parameters", "audio",  "scene",      "themes/framework",
-                           "themes",     "export", "persistence"};
+// The settings store sits below the themes and the exporter, yet neither
+// reads it: themes draw from the settings snapshot their front end hands
+// them, and the exporter is given its path and bit rate.
+const QStringList kBase = {"parameters", "audio", "scene"};
+const QStringList kCore = kBase + QStringList{"persistence", "export", "themes/framework", "themes"};
 const Row kTable[] = {
     {"parameters", {"parameters"}},
     {"audio", {"parameters", "audio"}},
     {"scene", {"parameters", "audio", "scene"}},
-    {"themes/framework", {"parameters", "audio", "scene", "themes/framework"}},
-    {"themes", {"parameters", "audio", "scene", "themes/framework", "themes"}},
-    {"export", {"parameters", "audio", "scene", "themes/framework", "themes", "export"}},
-    {"persistence", kCore},
+    {"persistence", kBase + QStringList{"persistence"}},
+    {"export", kBase + QStringList{"export"}},
+    {"themes/framework", kBase + QStringList{"export", "themes/framework"}},
+    {"themes", kBase + QStringList{"export", "themes/framework", "themes"}},
     // The controller: everything below it, no widgets.
     {"app", kCore + QStringList{"app"}},
     // Screens and widgets, on top of the controller.
@@ -80,7 +83,8 @@ QStringList layeringViolations(const QString &srcDir) {
       if (!to)
         problems << path + ": includes \"" + m.captured(1) + "\" from no known folder";
       else if (to != row && !row->mayInclude.contains(QString::fromLatin1(to->folder)))
-        problems << path + ": includes \"" + m.captured(1) + "\" from a higher layer";
+        problems << path + ": includes \"" + m.captured(1) + "\" from " +
+                        (to > row ? "a higher layer" : "a layer it must not use");
     }
   }
   return problems;
@@ -107,21 +111,27 @@ TEST(Layering, ReportsUpwardIncludesAndUnknownFolders) {
   write("parameters/Colour.h", "#pragma once\n");
   write("scene/View.h", "#include \"themes/framework/ThemeBase.h\"\n");
   write("themes/framework/ThemeBase.h", "#include \"themes/HorizonTheme.h\"\n#include \"scene/View.h\"\n");
-  write("themes/HorizonTheme.h", "#include \"themes/framework/ThemeBase.h\"\n");
+  write("themes/HorizonTheme.h",
+        "#include \"themes/framework/ThemeBase.h\"\n#include \"persistence/SettingsStore.h\"\n");
+  write("persistence/SettingsStore.h", "#include \"scene/View.h\"\n");
+  write("export/VideoRenderer.h", "#include \"themes/framework/ThemeBase.h\"\n");
   write("ui/Main.cpp", "#include \"app/Controller.h\"\n#include \"nowhere/X.h\"\n");
   write("app/Controller.h", "#include \"ui/Main.h\"\n");
   write("tools/Extra.cpp", "\n");
 
   QStringList problems = layeringViolations(QFileInfo(home.path()).canonicalFilePath());
   problems.sort();
-  EXPECT_EQ(problems,
-            (QStringList{
-                "app/Controller.h: includes \"ui/Main.h\" from a higher layer",
-                "scene/View.h: includes \"themes/framework/ThemeBase.h\" from a higher layer",
-                "themes/framework/ThemeBase.h: includes \"themes/HorizonTheme.h\" from a higher layer",
-                "tools/Extra.cpp: in a folder the layering table does not know",
-                "ui/Main.cpp: includes \"nowhere/X.h\" from no known folder",
-            }))
+  EXPECT_EQ(
+      problems,
+      (QStringList{
+          "app/Controller.h: includes \"ui/Main.h\" from a higher layer",
+          "export/VideoRenderer.h: includes \"themes/framework/ThemeBase.h\" from a higher layer",
+          "scene/View.h: includes \"themes/framework/ThemeBase.h\" from a higher layer",
+          "themes/HorizonTheme.h: includes \"persistence/SettingsStore.h\" from a layer it must not use",
+          "themes/framework/ThemeBase.h: includes \"themes/HorizonTheme.h\" from a higher layer",
+          "tools/Extra.cpp: in a folder the layering table does not know",
+          "ui/Main.cpp: includes \"nowhere/X.h\" from no known folder",
+      }))
       << problems.join('\n').toStdString();
 }
 

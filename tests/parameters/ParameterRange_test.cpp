@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "parameters/ParameterCodec.h"
 #include "parameters/ThemeParameter.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST(ParameterRange, ListsLongerThanTheirMaximumAreCutWhenRead) {
 
   // The same cut applies to a single record read over a theme's.
   auto one = makeListNumberParameter("Speed", 1, 0.3f, 0.0f, 2.0f);
-  ASSERT_TRUE(one->deserialize(hostile[1]->serialize()));
+  ASSERT_TRUE(deserializeParameter(*one, serializeParameter(*hostile[1])));
   EXPECT_EQ(one->valueList->size(), 64u);
 }
 

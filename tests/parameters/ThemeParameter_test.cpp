@@ -1,5 +1,7 @@
 #include "parameters/ThemeParameter.h"
 
+#include "parameters/ParameterCodec.h"
+
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
@@ -23,7 +25,7 @@ TEST(Constructors, NumberAndListNumber) {
   EXPECT_EQ(n->max, 2.f);
   EXPECT_FALSE(n->valueList);  // none, not empty
   EXPECT_FALSE(n->timeline);
-  EXPECT_FALSE(n->isList || n->canEditTimeline || n->callbackOnRelease || n->canBeNil);
+  EXPECT_FALSE(n->isList || n->canEditTimeline || n->hints.callbackOnRelease || n->canBeNil);
   EXPECT_EQ(n->maxListItems, 0);
 
   auto l = makeListNumberParameter("L", 1, 0.5f, 0, 1);
@@ -79,8 +81,8 @@ TEST(Constructors, ImagesAndColours) {
   EXPECT_EQ(single->valueString, "image0.png");
   EXPECT_EQ(single->maxListItems, 5);
   EXPECT_FALSE(single->timeline || single->valueList);
-  EXPECT_EQ(single->min, 0.75f);
-  EXPECT_EQ(single->max, 1.f);
+  EXPECT_EQ(single->aspectRatio, 0.75f);
+  EXPECT_TRUE(single->cropInEditor && single->cropsInEditor());
 
   auto list = makeImageParameter("Pictures", 1, "image1.png", true, true, -1.f);
   ASSERT_TRUE(list->timeline);
@@ -94,8 +96,8 @@ TEST(Constructors, ImagesAndColours) {
   auto optional = makeOptionalImageParameter("Logo", 2, "logo.png", 1.f);
   EXPECT_TRUE(optional->canBeNil);
   EXPECT_FALSE(optional->isList);
-  EXPECT_EQ(optional->min, 1.f);
-  EXPECT_EQ(optional->max, 1.f);
+  EXPECT_EQ(optional->aspectRatio, 1.f);
+  EXPECT_TRUE(optional->cropsInEditor());
 
   auto colour = makeColourParameter("Colour", 3, Colour{0.94f, 0.5f, 0.f, 1.f}, false, false);
   EXPECT_EQ(colour->type, ParameterTypeColour);
@@ -139,6 +141,8 @@ void expectSameValues(const ThemeParameter &a, const ThemeParameter &b, const ch
   EXPECT_EQ(a.valueNumber, b.valueNumber);
   EXPECT_EQ(a.min, b.min);
   EXPECT_EQ(a.max, b.max);
+  EXPECT_EQ(a.aspectRatio, b.aspectRatio);
+  EXPECT_EQ(a.cropInEditor, b.cropInEditor);
   EXPECT_EQ(a.colour, b.colour);
   EXPECT_EQ(a.valueList, b.valueList);
   EXPECT_EQ(a.timeline, b.timeline);
@@ -151,8 +155,8 @@ void expectSameRecord(const ThemeParameter &a, const ThemeParameter &b, const ch
   EXPECT_EQ(a.canEditTimeline, b.canEditTimeline) << what;
   EXPECT_EQ(a.maxListItems, b.maxListItems) << what;
   EXPECT_EQ(a.canBeNil, b.canBeNil) << what;
-  EXPECT_EQ(a.callbackOnRelease, b.callbackOnRelease) << what;
-  EXPECT_EQ(a.nextSpaceMultiplier, b.nextSpaceMultiplier) << what;
+  EXPECT_EQ(a.hints.callbackOnRelease, b.hints.callbackOnRelease) << what;
+  EXPECT_EQ(a.hints.nextSpaceMultiplier, b.hints.nextSpaceMultiplier) << what;
 }
 
 // A theme's list as its constructors make it.
@@ -174,8 +178,8 @@ ParameterList freshTheme() {
 ParameterList editedTheme() {
   ParameterList list = freshTheme();
   list[0]->valueNumber = Value::fromFloat(12.345f);
-  list[0]->callbackOnRelease = true;  // flags come from the receiving theme
-  list[0]->nextSpaceMultiplier = 3;
+  list[0]->hints.callbackOnRelease = true;  // flags come from the receiving theme
+  list[0]->hints.nextSpaceMultiplier = 3;
   list[0]->parameterName = "Renamed";
   *list[1]->valueList = {Value::fromFloat(0.1f), Value::fromDouble(0.7), Value::fromInt(-3),
                          Value::fromFloat(-1e-30f)};
@@ -188,7 +192,7 @@ ParameterList editedTheme() {
   list[5]->valueString = "image5_0.png";
   *list[5]->valueList = {Value::fromString("image5_1.png"), Value::fromString("image5_2.png")};
   (*list[5]->timeline)[1] = 0.9;
-  list[5]->max = -1.f;
+  list[5]->cropInEditor = false;
   list[6]->valueString = "logo.png";
   *list[7]->valueList = {Value::fromColour(Colour{0.94f, 0.1f, 0.2f, 1.f}),
                          Value::fromColour(Colour{0.f, 1.f, 0.5f, 0.25f}),
@@ -211,8 +215,8 @@ TEST(StoredForm, RoundTripOfAWholeTheme) {
     expectSameValues(*restored[i], *edited[i], qPrintable(edited[i]->parameterName));
     // Names and flags are the receiving theme's.
     EXPECT_EQ(restored[i]->parameterName, untouched[i]->parameterName);
-    EXPECT_EQ(restored[i]->callbackOnRelease, untouched[i]->callbackOnRelease);
-    EXPECT_EQ(restored[i]->nextSpaceMultiplier, untouched[i]->nextSpaceMultiplier);
+    EXPECT_EQ(restored[i]->hints.callbackOnRelease, untouched[i]->hints.callbackOnRelease);
+    EXPECT_EQ(restored[i]->hints.nextSpaceMultiplier, untouched[i]->hints.nextSpaceMultiplier);
     EXPECT_EQ(restored[i]->maxListItems, untouched[i]->maxListItems);
   }
   // Kinds survive: the double stays a double, the integer an integer.
@@ -222,19 +226,61 @@ TEST(StoredForm, RoundTripOfAWholeTheme) {
   EXPECT_EQ((*restored[7]->valueList)[0].toColour().r, 0.94f);
 }
 
-TEST(StoredForm, InitWithData) {
+// A picture's cut is stored under the keys of a number's range: the aspect
+// ratio as "min", the crop choice as "max" (1: framed by the user, -1:
+// centred), as 32-bit floats.
+TEST(StoredForm, PictureCutIsKeptAsMinAndMax) {
+  struct Case {
+    float ratio;
+    bool inEditor;
+    double max;
+  };
+  for (const Case &k : {Case{0.5625f, true, 1.0}, Case{1.0f, false, -1.0}}) {
+    auto p = makeImageParameter("P", 0, "a.png", false, false, k.ratio);
+    p->cropInEditor = k.inEditor;
+    const QByteArray data = serializeParameter(*p);
+    plist_t root = nullptr;
+    plist_from_bin(data.constData(), uint32_t(data.size()), &root);
+    ASSERT_TRUE(root);
+    double min = 0, max = 0;
+    plist_get_real_val(plist_dict_get_item(root, "min"), &min);
+    plist_get_real_val(plist_dict_get_item(root, "max"), &max);
+    plist_free(root);
+    EXPECT_EQ(min, double(k.ratio));
+    EXPECT_EQ(max, k.max);
+
+    auto back = makeImageParameter("P", 0, "b.png", false, false, 0.25f);
+    ASSERT_TRUE(deserializeParameter(*back, data));
+    EXPECT_EQ(back->aspectRatio, k.ratio);
+    EXPECT_EQ(back->cropInEditor, k.inEditor);
+    EXPECT_FALSE(back->min || back->max);
+  }
+  // Stored without "min": the picture keeps its own ratio; any "max" above 0
+  // frames in the editor.
+  plist_t dict = plist_new_dict();
+  plist_dict_set_item(dict, "type", plist_new_uint(ParameterTypeImage));
+  plist_dict_set_item(dict, "max", plist_new_real(0.5));
+  auto p = makeImageParameter("P", 0, "a.png", false, false, 0.75f);
+  p->cropInEditor = false;
+  ASSERT_TRUE(deserializeParameter(*p, qtest::binaryPlist(dict)));
+  EXPECT_FALSE(p->aspectRatio);
+  EXPECT_TRUE(p->cropInEditor);
+  EXPECT_FALSE(p->cropsInEditor());
+}
+
+TEST(StoredForm, ParameterFromData) {
   const ParameterList edited = editedTheme();
-  auto blank = ThemeParameter::initWithData(nullptr);
+  auto blank = parameterFromData(nullptr);
   ASSERT_TRUE(blank);
   expectSameRecord(*blank, ThemeParameter{}, "blank");
-  const QByteArray data = edited[7]->serialize();
-  auto p = ThemeParameter::initWithData(&data);
+  const QByteArray data = serializeParameter(*edited[7]);
+  auto p = parameterFromData(&data);
   ASSERT_TRUE(p);
   expectSameValues(*p, *edited[7], "colours");
   EXPECT_TRUE(p->parameterName.isEmpty());
   EXPECT_FALSE(p->canEditTimeline);
   const QByteArray junk("junk");
-  EXPECT_FALSE(ThemeParameter::initWithData(&junk));
+  EXPECT_FALSE(parameterFromData(&junk));
 }
 
 TEST(RestoreRules, WhatIsReplacedKeptOrCleared) {
@@ -243,7 +289,7 @@ TEST(RestoreRules, WhatIsReplacedKeptOrCleared) {
   stored.index = 0;
   stored.type = ParameterTypeFloat;
   stored.valueNumber = Value::fromFloat(7);
-  const QByteArray data = stored.serialize();
+  const QByteArray data = serializeParameter(stored);
 
   auto target = makeListNumberParameter("Speed", 0, 1, 0.5f, 9);
   target->valueString = "stale";
@@ -251,7 +297,7 @@ TEST(RestoreRules, WhatIsReplacedKeptOrCleared) {
   target->valueList->push_back(Value::fromFloat(3));
   const auto listBefore = target->valueList;
   const auto timelineBefore = target->timeline;
-  ASSERT_TRUE(target->deserialize(data));
+  ASSERT_TRUE(deserializeParameter(*target, data));
   EXPECT_EQ(target->valueNumber, Value::fromFloat(7));
   EXPECT_FALSE(target->min);                        // missing "min" clears
   EXPECT_EQ(target->max, 9.f);                      // missing "max" keeps
@@ -263,9 +309,9 @@ TEST(RestoreRules, WhatIsReplacedKeptOrCleared) {
 }
 
 TEST(RestoreRules, NumberWithoutValueListKeepsSeededPositions) {
-  const QByteArray data = makeNumberParameter("Speed", 1, 0.4f, 0, 1)->serialize();
+  const QByteArray data = serializeParameter(*makeNumberParameter("Speed", 1, 0.4f, 0, 1));
   auto fresh = makeListNumberParameter("Speed", 1, 0.3f, 0, 1);
-  ASSERT_TRUE(fresh->deserialize(data));
+  ASSERT_TRUE(deserializeParameter(*fresh, data));
   EXPECT_EQ(fresh->valueNumber, Value::fromFloat(0.4f));
   ASSERT_TRUE(fresh->valueList && fresh->timeline);
   EXPECT_TRUE(fresh->valueList->empty());
@@ -278,7 +324,7 @@ TEST(RestoreRules, ValueListWithoutTimelineKeepsPositions) {
   stored.timeline.reset();
   stored.valueList->push_back(Value::fromString("b"));
   auto target = makeListTextParameter("T", 0, "x");
-  ASSERT_TRUE(target->deserialize(stored.serialize()));
+  ASSERT_TRUE(deserializeParameter(*target, serializeParameter(stored)));
   EXPECT_EQ(target->valueList->size(), 1u);
   ASSERT_TRUE(target->timeline);
   EXPECT_TRUE(target->timeline->empty());
@@ -291,7 +337,7 @@ TEST(RestoreRules, ValueListWithoutTimelineKeepsPositions) {
   plist_dict_set_item(dict, "valueList", list);
   const QByteArray data = qtest::binaryPlist(dict);
   auto other = makeListTextParameter("T", 0, "x");
-  ASSERT_TRUE(other->deserialize(data));
+  ASSERT_TRUE(deserializeParameter(*other, data));
   EXPECT_EQ(*other->valueList, std::vector<Value>{Value::fromString("c")});
   EXPECT_EQ(*other->timeline, steppedTimelinePositions());
 }
@@ -300,7 +346,7 @@ TEST(RestoreRules, NoColourWritesNoColourKeys) {
   ThemeParameter stored;
   stored.type = ParameterTypeColour;
   auto target = makeColourParameter("C", 0, Colour{0.2f, 0.3f, 0.4f, 0.5f}, false, false);
-  ASSERT_TRUE(target->deserialize(stored.serialize()));
+  ASSERT_TRUE(deserializeParameter(*target, serializeParameter(stored)));
   EXPECT_EQ(target->colour, (Colour{0.2f, 0.3f, 0.4f, 0.5f}));
 }
 
@@ -392,7 +438,7 @@ TEST(Malformed, SingleParameterRejectedAndUntouched) {
     auto p = makeColourParameter("C", 4, Colour{0.1f, 0.2f, 0.3f, 0.4f}, true, true);
     const ThemeParameter before = *p;
     QString error;
-    EXPECT_FALSE(p->deserialize(k.data, &error)) << k.what;
+    EXPECT_FALSE(deserializeParameter(*p, k.data, &error)) << k.what;
     EXPECT_FALSE(error.isEmpty()) << k.what;
     expectSameRecord(*p, before, k.what);
   }
@@ -400,7 +446,7 @@ TEST(Malformed, SingleParameterRejectedAndUntouched) {
 
 TEST(Malformed, ParameterListRejectedAndUntouched) {
   const QByteArray good = serializeParameterList(editedTheme());
-  const QByteArray goodParameter = editedTheme()[0]->serialize();
+  const QByteArray goodParameter = serializeParameter(*editedTheme()[0]);
   plist_t mixed = plist_new_array();
   plist_array_append_item(mixed, plist_new_data(goodParameter.constData(), goodParameter.size()));
   plist_array_append_item(mixed, plist_new_data("nonsense", 8));
@@ -431,11 +477,11 @@ TEST(Malformed, ParameterListRejectedAndUntouched) {
 // without reading outside it (the sanitizer build checks that); whatever is
 // accepted must still be a well-formed record.
 TEST(Malformed, TruncationsAndByteFlipsAreSafe) {
-  const QByteArray one = editedTheme()[7]->serialize();
+  const QByteArray one = serializeParameter(*editedTheme()[7]);
   const QByteArray all = serializeParameterList(editedTheme());
   for (qsizetype n = 0; n < one.size(); ++n) {
     auto p = makeColourParameter("C", 0, Colour{}, true, true);
-    EXPECT_FALSE(p->deserialize(one.left(n))) << n;
+    EXPECT_FALSE(deserializeParameter(*p, one.left(n))) << n;
   }
   for (qsizetype n = 0; n < all.size(); ++n) {
     ParameterList list = freshTheme();
@@ -447,7 +493,7 @@ TEST(Malformed, TruncationsAndByteFlipsAreSafe) {
         QByteArray bad = data;
         bad[i] = static_cast<char>(static_cast<unsigned char>(bad[i]) ^ flip);
         auto p = makeColourParameter("C", 0, Colour{}, true, true);
-        if (p->deserialize(bad)) {
+        if (deserializeParameter(*p, bad)) {
           EXPECT_GE(p->type, 0);
           EXPECT_LE(p->type, 6);
         }

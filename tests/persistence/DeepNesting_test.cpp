@@ -6,6 +6,7 @@
 #include <QFile>
 #include <functional>
 
+#include "parameters/ParameterCodec.h"
 #include "parameters/PlistDepth.h"
 #include "parameters/ThemeParameter.h"
 #include "persistence/ProjectStore.h"
@@ -101,7 +102,7 @@ TEST(DeepNesting, EveryReaderOfStoredDataRefusesIt) {
        }},
       {"a parameter's data", deepBinary,
        [&](const QString &, const QByteArray &data) {
-         return makeNumberParameter("n", 0, 0.5f, 0, 1)->deserialize(data);
+         return deserializeParameter(*makeNumberParameter("n", 0, 0.5f, 0, 1), data);
        }},
       {"parameter array data", deepBinary,
        [&](const QString &, const QByteArray &data) {

@@ -14,9 +14,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "persistence/Globals.h"
 #include "persistence/PropertyListFile.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 
@@ -124,8 +125,8 @@ const QByteArray kBigFile(3 * kSmallFile, 'x');
 TEST(ProjectStore, SaveAndLoadBringBackTheSavedWork) {
   qtest::TempHome home;
   writeWork(home, "A");
-  Globals::setFadeTime(1.25f);
-  Globals::setFadeState(true);
+  SettingsStore::setFadeTime(1.25f);
+  SettingsStore::setFadeState(true);
   ASSERT_TRUE(ProjectStore::saveProjectAs("Song A", work(5, "params A", {"image1.png", "default.png"})));
 
   const QString folder = ProjectStore::getProjectPath("Song A");
@@ -142,9 +143,9 @@ TEST(ProjectStore, SaveAndLoadBringBackTheSavedWork) {
   // Other work, then the project back.
   writeWork(home, "B");
   ASSERT_TRUE(writeFile(home.file("image7.png"), "picture seven"));
-  Globals::setFadeTime(0.5f);
-  Globals::setFadeState(false);
-  Globals::setQuality(2);
+  SettingsStore::setFadeTime(0.5f);
+  SettingsStore::setFadeState(false);
+  SettingsStore::setQuality(2);
   const auto loaded = ProjectStore::loadProject("Song A");
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(loaded->themeId, 5);
@@ -163,17 +164,17 @@ TEST(ProjectStore, SaveAndLoadBringBackTheSavedWork) {
   EXPECT_EQ(WorkingState::parametersOf(*WorkingState::getState()), QByteArray("params A"));
   // The project's settings apply; the others (quality) and the settings
   // store itself stay.
-  EXPECT_EQ(Globals::getFadeTime(), 1.25f);
-  EXPECT_TRUE(Globals::getFadeState());
-  EXPECT_EQ(Globals::getQualityValue(), 2);
+  EXPECT_EQ(SettingsStore::getFadeTime(), 1.25f);
+  EXPECT_TRUE(SettingsStore::getFadeState());
+  EXPECT_EQ(SettingsStore::getQualityValue(), 2);
   EXPECT_EQ(foldersOf(home.path()), QStringList{"projects"});
   EXPECT_TRUE(QFileInfo(folder + "audio.wav").isFile());  // the project is still there
 
   // A settings store planted in a project folder never replaces the user's.
   ASSERT_TRUE(writeFile(folder + "settings.ini", "[General]\nfadeTime=9\n"));
   ASSERT_TRUE(ProjectStore::loadProject("Song A").has_value());
-  EXPECT_EQ(Globals::getFadeTime(), 1.25f);
-  EXPECT_EQ(Globals::getQualityValue(), 2);
+  EXPECT_EQ(SettingsStore::getFadeTime(), 1.25f);
+  EXPECT_EQ(SettingsStore::getQualityValue(), 2);
 }
 
 TEST(ProjectStore, SavingTwiceReplacesTheFolderAndDropsUnusedPictures) {
@@ -264,7 +265,7 @@ TEST(ProjectStore, FailedLoadLeavesEveryWorkingFileInPlace) {
     ASSERT_TRUE(ProjectStore::saveProjectAs("p", work(2, "x", {"image1.png"})));
     c.damage(ProjectStore::getProjectPath("p"));
     writeWork(home, "current");
-    Globals::setFadeTime(0.75f);
+    SettingsStore::setFadeTime(0.75f);
     const auto before = filesOf(home.path());
     LogLines log;
     QString error;
@@ -277,7 +278,7 @@ TEST(ProjectStore, FailedLoadLeavesEveryWorkingFileInPlace) {
       EXPECT_TRUE(LogLines::contains(c.log));
     }
     EXPECT_EQ(filesOf(home.path()), before);
-    EXPECT_EQ(Globals::getFadeTime(), 0.75f);
+    EXPECT_EQ(SettingsStore::getFadeTime(), 0.75f);
     EXPECT_EQ(foldersOf(home.path()), QStringList{"projects"});
     EXPECT_FALSE(WorkingState::getState().has_value());
     // Rendering the project reads it the same way (a full disk aside).

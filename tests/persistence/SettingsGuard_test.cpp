@@ -10,7 +10,7 @@
 
 #include <sys/stat.h>
 
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
 #include "support/TempDir.h"
 
@@ -58,16 +58,16 @@ TEST(SettingsGuard, DeepOrOversizedValuesAreTakenOutAndTheRestStays) {
   };
   for (const Case &c : cases) {
     qtest::TempHome home;
-    ASSERT_TRUE(writeFile(Globals::getSettingsFilePath(), "[General]\noutputQuality=2\n" + c.key + "=" +
+    ASSERT_TRUE(writeFile(SettingsStore::getSettingsFilePath(), "[General]\noutputQuality=2\n" + c.key + "=" +
                                                               c.value + "\ncurrentProjectTitle=Kept\n"));
     // Every read and write of the settings works (before, the first one
     // crashed).
-    EXPECT_EQ(Globals::getQualityValue(), 2) << c.what;
-    EXPECT_EQ(Globals::getStoredValue("currentProjectTitle").toString(), "Kept") << c.what;
-    EXPECT_FALSE(Globals::getStoredValue(QString::fromLatin1(c.key)).isValid()) << c.what;
-    EXPECT_TRUE(Globals::setStoredValue("zoomFlag", false)) << c.what;
-    EXPECT_FALSE(Globals::getDefaultZoomFlag()) << c.what;
-    EXPECT_EQ(Globals::getQualityValue(), 2) << c.what;
+    EXPECT_EQ(SettingsStore::getQualityValue(), 2) << c.what;
+    EXPECT_EQ(SettingsStore::getStoredValue("currentProjectTitle").toString(), "Kept") << c.what;
+    EXPECT_FALSE(SettingsStore::getStoredValue(QString::fromLatin1(c.key)).isValid()) << c.what;
+    EXPECT_TRUE(SettingsStore::setStoredValue("zoomFlag", false)) << c.what;
+    EXPECT_FALSE(SettingsStore::getDefaultZoomFlag()) << c.what;
+    EXPECT_EQ(SettingsStore::getQualityValue(), 2) << c.what;
   }
 }
 
@@ -78,15 +78,15 @@ TEST(SettingsGuard, ValuesQuorrelWritesPassUnchanged) {
   for (char &c : parameters) c = char(QRandomGenerator::global()->bounded(256));
   parameters += QByteArray("\\\"@Variant(,;=\0\x09", 16);
   ASSERT_TRUE(WorkingState::saveState(7, parameters));
-  Globals::setStoredValue("projects", QStringList{"a, \"b\"", "@Variant(x)", "ü;="});
-  Globals::setFadeColour(Colour{0.1f, 0.2f, 0.3f, 1});
+  SettingsStore::setStoredValue("projects", QStringList{"a, \"b\"", "@Variant(x)", "ü;="});
+  SettingsStore::setFadeColour(Colour{0.1f, 0.2f, 0.3f, 1});
   QVariantMap nested{{"x", QVariantList{1, 2.5, QVariantMap{{"y", QStringList{"z"}}}}}};
-  Globals::setStoredValue("nested", nested);
+  SettingsStore::setStoredValue("nested", nested);
 
   QStringList dropped;
-  ASSERT_TRUE(settingsguard::makeSafe(Globals::getSettingsFilePath(), &dropped));
+  ASSERT_TRUE(settingsguard::makeSafe(SettingsStore::getSettingsFilePath(), &dropped));
   EXPECT_TRUE(dropped.isEmpty()) << dropped.join(",").toStdString();
-  QSettings store(Globals::getSettingsFilePath(), QSettings::IniFormat);
+  QSettings store(SettingsStore::getSettingsFilePath(), QSettings::IniFormat);
   EXPECT_EQ(store.value("state").toMap().value("parameters").toByteArray(), parameters);
   EXPECT_EQ(store.value("projects").toStringList(), (QStringList{"a, \"b\"", "@Variant(x)", "ü;="}));
   EXPECT_EQ(store.value("nested").toMap(), nested);
@@ -95,10 +95,10 @@ TEST(SettingsGuard, ValuesQuorrelWritesPassUnchanged) {
 TEST(SettingsGuard, AFileThatIsNotPlainIsNotRead) {
   qtest::TempHome home;
   // A FIFO would block the reader forever.
-  ASSERT_EQ(::mkfifo(QFile::encodeName(Globals::getSettingsFilePath()).constData(), 0600), 0);
-  EXPECT_EQ(Globals::getQualityValue(), 1);
-  EXPECT_FALSE(Globals::setStoredValue("outputQuality", 2));
-  EXPECT_FALSE(settingsguard::makeSafe(Globals::getSettingsFilePath()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(SettingsStore::getSettingsFilePath()).constData(), 0600), 0);
+  EXPECT_EQ(SettingsStore::getQualityValue(), 1);
+  EXPECT_FALSE(SettingsStore::setStoredValue("outputQuality", 2));
+  EXPECT_FALSE(settingsguard::makeSafe(SettingsStore::getSettingsFilePath()));
 }
 
 TEST(SettingsGuard, VariantWalkerLimits) {

@@ -14,8 +14,8 @@
 #include <QImage>
 #include <vector>
 
-#include "persistence/Globals.h"
 #include "persistence/ProjectStore.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/StateFile.h"
 #include "persistence/WorkingState.h"
 #include "support/TempDir.h"
@@ -55,13 +55,13 @@ std::vector<Value> texts(std::initializer_list<const char *> items) {
 TEST(StoredFiles, SettingsReadAsTheyWereSaved) {
   qtest::TempHome home;
   copyFixture(home);
-  EXPECT_TRUE(Globals::getFadeState());
-  EXPECT_EQ(Globals::getFadeColour(), (Colour{0.25f, 0.5f, 0.75f, 1}));
-  EXPECT_EQ(Globals::getFadeTime(), 1.5f);
-  EXPECT_EQ(Globals::getDefaultTransitionFactor(), 0.3f);
-  EXPECT_FALSE(Globals::getDefaultZoomFlag());
-  EXPECT_EQ(Globals::getTransitionCurveType(), 3);
-  EXPECT_EQ(Globals::getQualityValue(), 0);
+  EXPECT_TRUE(SettingsStore::getFadeState());
+  EXPECT_EQ(SettingsStore::getFadeColour(), (Colour{0.25f, 0.5f, 0.75f, 1}));
+  EXPECT_EQ(SettingsStore::getFadeTime(), 1.5f);
+  EXPECT_EQ(SettingsStore::getDefaultTransitionFactor(), 0.3f);
+  EXPECT_FALSE(SettingsStore::getDefaultZoomFlag());
+  EXPECT_EQ(SettingsStore::getTransitionCurveType(), 3);
+  EXPECT_EQ(SettingsStore::getQualityValue(), 0);
   EXPECT_EQ(ProjectStore::getProjectNames(), QStringList{"fixture"});
   EXPECT_EQ(ProjectStore::getCurrentProjectTitle(), QString("fixture"));
 }
@@ -108,11 +108,11 @@ TEST(StoredFiles, ProjectLoadsItsThemeTimelinesPicturesAndSettings) {
   EXPECT_EQ(leftBehind.themeId, 0);
   EXPECT_EQ(leftBehind.parameters, *project->parameters);
   EXPECT_EQ(project->songPath, home.file("audio.wav"));
-  EXPECT_TRUE(Globals::getFadeState());
-  EXPECT_EQ(Globals::getFadeColour(), (Colour{0.25f, 0.5f, 0.75f, 1}));
-  EXPECT_EQ(Globals::getFadeTime(), 1.5f);
-  EXPECT_EQ(Globals::getDefaultTransitionFactor(), 0.3f);
-  EXPECT_EQ(Globals::getTransitionCurveType(), 2);
+  EXPECT_TRUE(SettingsStore::getFadeState());
+  EXPECT_EQ(SettingsStore::getFadeColour(), (Colour{0.25f, 0.5f, 0.75f, 1}));
+  EXPECT_EQ(SettingsStore::getFadeTime(), 1.5f);
+  EXPECT_EQ(SettingsStore::getDefaultTransitionFactor(), 0.3f);
+  EXPECT_EQ(SettingsStore::getTransitionCurveType(), 2);
 
   ThemePtr theme =
       ThemeManager::createThemeByIndex(0, nullptr, Rect(0, 0, 400, 225), &*project->parameters, &error);
@@ -126,8 +126,8 @@ TEST(StoredFiles, ProjectLoadsItsThemeTimelinesPicturesAndSettings) {
   ASSERT_TRUE(p[0]->timeline);
   EXPECT_EQ((*p[0]->timeline)[0], 0.4);
   EXPECT_EQ((*p[0]->timeline)[1], 2 / 64.0);
-  EXPECT_EQ(p[0]->min, 0.5625f);
-  EXPECT_EQ(p[0]->max, 1.0f);
+  EXPECT_EQ(p[0]->aspectRatio, 0.5625f);
+  EXPECT_TRUE(p[0]->cropInEditor);
   EXPECT_EQ(quadrants(theme, "image0.png"), (std::vector<QColor>{Qt::red, Qt::green, Qt::blue, Qt::yellow}));
   EXPECT_EQ(quadrants(theme, "image0_0.png"),
             (std::vector<QColor>{Qt::cyan, Qt::magenta, Qt::white, Qt::black}));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
 #include "support/TempDir.h"
 #include "themes/framework/ThemeManager.h"
@@ -31,12 +31,12 @@ TEST(WorkingState, SavesAThemeAndRestoresIt) {
   EXPECT_EQ(restored->parameters[3]->valueNumber, Value::fromFloat(0.25f));
 
   // The project form holds the same plus the six settings.
-  Globals::setFadeTime(1.5f);
+  SettingsStore::setFadeTime(1.5f);
   const QVariantMap project = WorkingState::createState(0, restored->serialize());
   EXPECT_EQ(project.value("themeId").toInt(), 0);
   EXPECT_EQ(project.value("parameters").toByteArray(), restored->serialize());
   const QVariantMap settings = project.value("settings").toMap();
-  EXPECT_EQ(settings, Globals::getSettings());
+  EXPECT_EQ(settings, SettingsStore::getSettings());
   EXPECT_EQ(settings.size(), 6);
 }
 
@@ -45,7 +45,7 @@ TEST(WorkingState, ProjectWithoutParameters) {
   const QVariantMap project = WorkingState::createState(12, std::nullopt);
   EXPECT_FALSE(project.contains("parameters"));
   EXPECT_EQ(project.value("themeId").toInt(), 12);
-  EXPECT_EQ(project.value("settings").toMap(), Globals::getSettings());
+  EXPECT_EQ(project.value("settings").toMap(), SettingsStore::getSettings());
 }
 
 TEST(WorkingState, ReadingDictionaries) {
@@ -57,6 +57,6 @@ TEST(WorkingState, ReadingDictionaries) {
 
   // Something that is not a dictionary under "state" reads as none.
   qtest::TempHome home;
-  Globals::setStoredValue("state", 17);
+  SettingsStore::setStoredValue("state", 17);
   EXPECT_FALSE(WorkingState::getState().has_value());
 }

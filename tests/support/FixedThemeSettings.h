@@ -2,7 +2,7 @@
 // Themes draw with fixed settings while one of these lives, and with the
 // settings store (what test_main installs) again afterwards. Counts how often
 // the themes asked for their settings.
-#include "persistence/Globals.h"
+#include "app/ThemeSettingsSnapshot.h"
 #include "themes/framework/ThemeSettings.h"
 
 namespace qtest {
@@ -15,7 +15,7 @@ class FixedThemeSettings {
       return settings_;
     });
   }
-  ~FixedThemeSettings() { setThemeSettingsSource(&Globals::getThemeSettings); }
+  ~FixedThemeSettings() { setThemeSettingsSource(&themeSettingsFromStore); }
   FixedThemeSettings(const FixedThemeSettings &) = delete;
   FixedThemeSettings &operator=(const FixedThemeSettings &) = delete;
 

@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <cstdlib>
 
-#include "persistence/Globals.h"
+#include "app/ThemeSettingsSnapshot.h"
+#include "persistence/ProjectStore.h"
+#include "themes/framework/ThemeManager.h"
 
 int main(int argc, char **argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -13,7 +15,8 @@ int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   // Themes draw with the settings the tests store, as in the command line;
   // a test may install fixed settings of its own instead.
-  setThemeSettingsSource(&Globals::getThemeSettings);
+  setThemeSettingsSource(&themeSettingsFromStore);
+  ProjectStore::setThemeCount(&ThemeManager::getNumThemes);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "app/ThemeSettingsSnapshot.h"
 #include "scene/ImageUtils.h"
 #include "scene/Resources.h"
 #include "themes/ParameterTable.h"
@@ -162,7 +163,7 @@ TEST_F(BreakingNewsThemeTest, WindowPastTheEndFallsBackOnTheRight) {
 // is drawn but the peaks still move.
 TEST_F(BreakingNewsThemeTest, WaveRowWidthAndHalves) {
   make([](const QString &p) { return Songs::loudThenSilent(p, 2, 1); });
-  Globals::setDefaultZoomFlag(false);
+  SettingsStore::setDefaultZoomFlag(false);
   setNumber(*theme, kWaveX, 0);
   setNumber(*theme, kWaveY, 0);
 
@@ -408,8 +409,8 @@ TEST_F(BreakingNewsThemeTest, ForegroundFlagAndNoEngine) {
   make([](const QString &p) { return Songs::silence(p, 2); });
   theme->drawForTime(0.3f);
   struct Background {
-    Background() { Globals::setAppInForeground(false); }
-    ~Background() { Globals::setAppInForeground(true); }
+    Background() { setAppInForeground(false); }
+    ~Background() { setAppInForeground(true); }
   };
   QImage frame;
   {

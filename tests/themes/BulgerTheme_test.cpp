@@ -11,6 +11,7 @@
 #include "themes/SettingsScopes.h"
 #include "themes/ThemeFixture.h"
 #include "themes/framework/ThemeManager.h"
+#include "persistence/WritableFolder.h"
 
 using namespace themetest;
 
@@ -90,7 +91,7 @@ TEST_F(BulgerThemeTest, LensValuesUseTheCurveAndOpacityIsLinear) {
 TEST_F(BulgerThemeTest, FrameIsThePictureThroughBothLenses) {
   make(Songs::stepped, Rect(0, 0, 320, 180));
   const QImage picture = patternPicture(320, 180);
-  ASSERT_TRUE(picture.save(Globals::getPathToFileInWritablePath("pattern.png"), "PNG"));
+  ASSERT_TRUE(picture.save(WritableFolder::getPathToFileInWritablePath("pattern.png"), "PNG"));
   theme->setParameterValue(Value::fromString("pattern.png"), BulgerTheme::kImage);
   // Big lenses that overlap, so the second works on the first's result.
   setNumber(*theme, BulgerTheme::kLens1X, 0.4f);
@@ -163,7 +164,7 @@ TEST_F(BulgerThemeTest, ANarrowPictureNeverBecomesAHugeBitmap) {
     SCOPED_TRACE(tall);
     QImage picture(1, tall, QImage::Format_RGB32);
     for (int y = 0; y < tall; ++y) picture.setPixel(0, y, y < tall / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
-    ASSERT_TRUE(picture.save(Globals::getPathToFileInWritablePath("narrow.png"), "PNG"));
+    ASSERT_TRUE(picture.save(WritableFolder::getPathToFileInWritablePath("narrow.png"), "PNG"));
     theme->setParameterValue(Value::fromString("narrow.png"), kImage);
     theme->imageChangedAtParamIndex(kImage);
     theme->drawForTime(0.5f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "persistence/SettingsStore.h"
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
 #include "themes/ThemeFixture.h"
@@ -59,7 +60,7 @@ TEST_F(ElectroFlareThemeTest, LowPassFilterMemory) {
 // dot of the collapsed tail remains.
 TEST_F(ElectroFlareThemeTest, AfterglowFadesAndResetDropsIt) {
   make([](const QString &p) { return Songs::loudThenSilent(p, 3, 1); });
-  Globals::setDefaultZoomFlag(false);
+  SettingsStore::setDefaultZoomFlag(false);
   setNumber(*theme, kZoomAmountX, 0);  // no stretch: the glow only fades
   setNumber(*theme, kZoomAmountY, 0);
   theme->drawForTime(0.5f);

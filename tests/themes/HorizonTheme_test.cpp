@@ -4,7 +4,8 @@
 #include <QFileInfo>
 #include <cmath>
 
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
+#include "persistence/WritableFolder.h"
 #include "scene/Resources.h"
 #include "support/TempDir.h"
 #include "themes/HorizonTheme.h"
@@ -74,7 +75,7 @@ TEST_F(Horizon, Scene) {
   EXPECT_EQ(children[8], theme->fadeView);
 
   // The blurred copy of the default picture was written (blur 1: the picture itself).
-  const QString copy = Globals::getPathToFileInWritablePath("blr_Horizon.png");
+  const QString copy = WritableFolder::getPathToFileInWritablePath("blr_Horizon.png");
   ASSERT_TRUE(QFileInfo(copy).isFile());
   EXPECT_EQ(QImage(copy).size(), QSize(1920, 1080));
 }
@@ -143,7 +144,7 @@ TEST_F(Horizon, ZoomScalesThePicturesAboutTheCentreOnlyWhenOn) {
   EXPECT_NEAR(theme->backdrop().lastView()->bounds().height, 1.2 * 432, 1e-3);
   EXPECT_EQ(theme->backdrop().currentView()->center(), (Point{384, 216}));
 
-  Globals::setDefaultZoomFlag(false);
+  SettingsStore::setDefaultZoomFlag(false);
   theme->drawForTime(0.7f);
   EXPECT_EQ(theme->backdrop().currentView()->bounds(), Rect(0, 0, 768, 432));
   EXPECT_EQ(theme->backdrop().currentView()->frame(), Rect(0, 0, 768, 432));
@@ -186,7 +187,7 @@ TEST_F(Horizon, VeilAndTextsFollowTheirParameters) {
 TEST_F(Horizon, ABlurChangeRewritesTheCopy) {
   theme->drawForTime(0.2f);
   theme->setParameterValue(Value::fromFloat(8), kImageBlur);
-  const QImage copy(Globals::getPathToFileInWritablePath("blr_Horizon.png"));
+  const QImage copy(WritableFolder::getPathToFileInWritablePath("blr_Horizon.png"));
   const QImage source(scene::resourcePath("Horizon.png"));
   ASSERT_EQ(copy.size(), source.size());
   EXPECT_NE(copy.convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
@@ -197,10 +198,10 @@ TEST_F(Horizon, APickedPictureIsBlurredAndShown) {
   theme->drawForTime(0.2f);
   QImage picked(320, 180, QImage::Format_RGB32);
   picked.fill(QColor(0, 200, 0));
-  ASSERT_TRUE(picked.save(Globals::getPathToFileInWritablePath("image0.png")));
+  ASSERT_TRUE(picked.save(WritableFolder::getPathToFileInWritablePath("image0.png")));
   theme->setParameterValue(Value::fromString("image0.png"), kImages);
   theme->drawForTime(0.2f);  // the edit's redraw
-  ASSERT_TRUE(QFileInfo(Globals::getPathToFileInWritablePath("blr_image0.png")).isFile());
+  ASSERT_TRUE(QFileInfo(WritableFolder::getPathToFileInWritablePath("blr_image0.png")).isFile());
   EXPECT_EQ(theme->backdrop().currentName(), QString("image0.png"));
   ASSERT_EQ(theme->backdrop().currentImage().size(), QSize(320, 180));
   EXPECT_EQ(QColor(theme->backdrop().currentImage().pixel(160, 90)).green(), 200);

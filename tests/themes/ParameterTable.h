@@ -62,18 +62,23 @@ inline void expectTable(ThemeBase &theme, const std::vector<Row> &rows) {
         ASSERT_TRUE(p->valueString);
         EXPECT_EQ(*p->valueString, QString(r.text));
     }
+    // A picture's row gives its aspect ratio as min and its crop choice as
+    // max (above 0: framed in the crop editor).
+    const std::optional<float> min = r.type == ParameterTypeImage ? p->aspectRatio : p->min;
     if (r.min) {
-      ASSERT_TRUE(p->min);
-      EXPECT_FLOAT_EQ(*p->min, *r.min);
+      ASSERT_TRUE(min);
+      EXPECT_FLOAT_EQ(*min, *r.min);
     }
-    if (r.max) {
+    if (r.type == ParameterTypeImage && r.max) {
+      EXPECT_EQ(p->cropInEditor, *r.max > 0);
+    } else if (r.max) {
       ASSERT_TRUE(p->max);
       EXPECT_FLOAT_EQ(*p->max, *r.max);
     }
     EXPECT_EQ(p->isList, r.isList);
     EXPECT_EQ(p->canEditTimeline, r.canEditTimeline);
-    EXPECT_EQ(p->callbackOnRelease, r.callbackOnRelease);
-    EXPECT_FLOAT_EQ(p->nextSpaceMultiplier, r.nextSpace);
+    EXPECT_EQ(p->hints.callbackOnRelease, r.callbackOnRelease);
+    EXPECT_FLOAT_EQ(p->hints.nextSpaceMultiplier, r.nextSpace);
     EXPECT_EQ(p->canBeNil, r.canBeNil);
     EXPECT_EQ(p->maxListItems, r.maxListItems);
     // A list parameter starts with an empty list and 64 seeded positions;

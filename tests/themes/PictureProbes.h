@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "persistence/Globals.h"
+#include "persistence/WritableFolder.h"
 #include "scene/View.h"
 #include "themes/framework/CrossFadeLabel.h"
 
@@ -40,7 +40,7 @@ inline double alphaSum(const QImage &image, const QRect &area = QRect()) {
 inline bool writeSolidPicture(const QString &name, QColor colour, int w = 64, int h = 36) {
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(colour);
-  return image.save(Globals::getPathToFileInWritablePath(name), "PNG");
+  return image.save(WritableFolder::getPathToFileInWritablePath(name), "PNG");
 }
 
 // A picture where every pixel differs from its neighbours: colour from the

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <set>
 
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
 #include "support/TempDir.h"
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
@@ -184,11 +184,11 @@ TEST_F(Snow, VeilZoomAndTextBlock) {
   theme->drawForTime(1.0f);
   EXPECT_FLOAT_EQ(veil().alpha(), 1);
 
-  Globals::setDefaultZoomFlag(false);
+  SettingsStore::setDefaultZoomFlag(false);
   theme->drawForTime(20.0f);
   EXPECT_EQ(theme->backdrop().currentView()->bounds(), theme->bounds());
   EXPECT_EQ(theme->backdrop().lastView()->frame(), theme->bounds());
-  Globals::setDefaultZoomFlag(true);
+  SettingsStore::setDefaultZoomFlag(true);
   theme->drawForTime(0.0f);
   EXPECT_NEAR(theme->backdrop().currentView()->bounds().width, 768 * 1.2, 1e-3);
 

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "persistence/Globals.h"
 #include "support/TempDir.h"
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"

@@ -4,14 +4,14 @@
 #include <QImage>
 #include <cmath>
 
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
+#include "persistence/WritableFolder.h"
 #include "support/FixedThemeSettings.h"
 #include "support/TempDir.h"
 #include "themes/ParameterTable.h"
 #include "themes/RecordingTheme.h"
 #include "themes/SongFixtures.h"
 #include "themes/framework/CrossFadeLabel.h"
-#include "themes/framework/SubtitlePlate.h"
 #include "themes/framework/ThemeBase.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -63,9 +63,9 @@ TEST(ThemeBaseFade, OverlayFollowsTheSettings) {
   theme->drawForTime(0);
   EXPECT_EQ(theme->fadeView->alpha(), 0.0);
 
-  Globals::setFadeState(true);
-  Globals::setFadeTime(0.5f);
-  Globals::setFadeColour(Colour{0, 0, 1, 1});
+  SettingsStore::setFadeState(true);
+  SettingsStore::setFadeTime(0.5f);
+  SettingsStore::setFadeColour(Colour{0, 0, 1, 1});
   theme->drawForTime(0.25f);
   EXPECT_NEAR(theme->fadeView->alpha(), 0.5, 1e-5);
   EXPECT_EQ(theme->fadeView->backgroundColor(), (Colour{0, 0, 1, 1}));
@@ -184,11 +184,11 @@ TEST(ThemeBase, StoresEditedValuesByTypeThenTellsTheThemeWithoutDrawing) {
   EXPECT_EQ(theme->getParameterWithIndex(6), nullptr);
   EXPECT_EQ(theme->getParameterWithIndex(-1), nullptr);
   EXPECT_EQ(theme->getNumParameters(), 6);
-  const TransitionInfo none = theme->getTimelinePositionInfoForParameter(17, 0, 0.2f);
+  const TransitionInfo none = theme->timelinePosition(17, 0);
   EXPECT_FALSE(none.current.has_value());
   EXPECT_FALSE(none.previous.has_value());
-  EXPECT_EQ(theme->getTimelineFloatValueForParameter(17, 0, 0.2f, 1), 0.0f);
-  EXPECT_FALSE(theme->getTransitionInfoForParameter(-3, 0, 0.2f).current.has_value());
+  EXPECT_EQ(theme->timelineValue(17, 0), 0.0f);
+  EXPECT_EQ(theme->timelineText(-3, 0), QString());
   EXPECT_EQ(theme->timelineColour(99, 0), Colour{});
 }
 
@@ -199,12 +199,12 @@ TEST(ThemeBase, ImagesAreLookedUpInTheResourcesFirstThenTheWritableFolder) {
   // A picked picture lives in the writable folder only.
   QImage picked(8, 4, QImage::Format_RGB32);
   picked.fill(Qt::green);
-  ASSERT_TRUE(picked.save(Globals::getPathToFileInWritablePath("image0.png")));
+  ASSERT_TRUE(picked.save(WritableFolder::getPathToFileInWritablePath("image0.png")));
   EXPECT_EQ(theme->getImageWithFilename(QString("image0.png")).size(), QSize(8, 4));
 
   // A file in the writable folder with a resource's name does not hide the resource.
   QImage impostor(3, 3, QImage::Format_RGB32);
-  ASSERT_TRUE(impostor.save(Globals::getPathToFileInWritablePath("Horizon.png")));
+  ASSERT_TRUE(impostor.save(WritableFolder::getPathToFileInWritablePath("Horizon.png")));
   EXPECT_EQ(theme->getImageWithFilename(QString("Horizon.png")).size(), QSize(1920, 1080));
 
   EXPECT_TRUE(theme->getImageWithFilename(std::nullopt).isNull());
@@ -263,7 +263,7 @@ TEST(ThemeBase, UpdatePlayerAtFactorDrawsOnlyWhileStopped) {
   }
 }
 
-TEST(ThemeBase, TimelineReachesTextAndSubtitleLayers) {
+TEST(ThemeBase, TimelineReachesTextLayersAndCaptions) {
   qtest::TempHome home;
   auto engine = themetest::makeSong(home.file("ten.wav"), 10.0, [](double, int) { return 0.0; });
   ASSERT_TRUE(engine && engine->isLoaded());
@@ -274,39 +274,33 @@ TEST(ThemeBase, TimelineReachesTextAndSubtitleLayers) {
   const float T = engine->getTotalTime();
 
   CrossFadeLabel label(Rect(0, 0, 200, 40));
-  SubtitlePlate subtitle(Rect(0, 0, 200, 100));
 
   // Halfway through the blend into the marker: both texts, half each.
-  theme->applyTimelineToText(&label, 1, 0.45f * T, 0.2f);
+  theme->showTimelineText(label, 1, 0.45f * T);
   EXPECT_EQ(label.text1(), QString("second"));
   EXPECT_EQ(label.text2(), QString("own"));
   EXPECT_NEAR(label.transition(), 0.5f, 1e-4);
   EXPECT_NEAR(label.label1->alpha(), 0.5, 1e-4);
-  // The subtitle switches without a blend: the value being left until the marker.
-  theme->applyTimelineToSubtitle(&subtitle, 1, 0.45f * T, 0.2f);
-  EXPECT_EQ(subtitle.text(), QString("own"));
+  // Captions switch without a blend: the value being left until the marker.
+  EXPECT_EQ(theme->timelineText(1, 0.45f * T), QString("own"));
 
   // After the last marker: nothing to blend from, so text2 repeats text1.
-  theme->applyTimelineToText(&label, 1, 0.8f * T, 0.2f);
+  theme->showTimelineText(label, 1, 0.8f * T);
   EXPECT_EQ(label.text1(), QString("second"));
   EXPECT_EQ(label.text2(), QString("second"));
   EXPECT_EQ(label.transition(), 1.0f);
-  theme->applyTimelineToSubtitle(&subtitle, 1, 0.8f * T, 0.2f);
-  EXPECT_EQ(subtitle.text(), QString("second"));
+  EXPECT_EQ(theme->timelineText(1, 0.8f * T), QString("second"));
 
   // An empty list shows the own value fully.
   text.valueList.reset();
-  theme->applyTimelineToText(&label, 1, 0.45f * T, 0.2f);
+  theme->showTimelineText(label, 1, 0.45f * T);
   EXPECT_EQ(label.text1(), QString("own"));
   EXPECT_EQ(label.text2(), QString("own"));
   EXPECT_EQ(label.label1->alpha(), 1.0);
 
-  // Unknown parameter or no layer: nothing changes.
-  theme->applyTimelineToText(&label, 9, 0, 0.2f);
-  theme->applyTimelineToText(nullptr, 1, 0, 0.2f);
-  theme->applyTimelineToSubtitle(&subtitle, -1, 0, 0.2f);
+  // An unknown parameter leaves the layer as it is.
+  theme->showTimelineText(label, 9, 0);
   EXPECT_EQ(label.text1(), QString("own"));
-  EXPECT_EQ(subtitle.text(), QString("second"));
 }
 
 // Every theme draws a frame from one snapshot of the settings: the source is
@@ -366,8 +360,8 @@ TEST(ThemeBase, ReadersTakeTheUsersTransitionSettings) {
   mark(2, Value::fromColour({1, 1, 1, 1}));
   const float t = 0.43f * engine->getTotalTime();
 
-  Globals::setDefaultTransitionFactor(0.2f);
-  Globals::setTransitionCurveType(1);
+  SettingsStore::setDefaultTransitionFactor(0.2f);
+  SettingsStore::setTransitionCurveType(1);
   // 70 % of the way to the marker is still ahead: the raw blend is 0.3.
   EXPECT_NEAR(theme->timelineValue(0, t, ThemeBase::Easing::Linear), 1 + 9 * 0.3f, 1e-4);
   EXPECT_NEAR(theme->timelineValue(0, t), 1 + 9 * (4 * 0.3f * 0.3f * 0.3f), 1e-4);
@@ -378,15 +372,15 @@ TEST(ThemeBase, ReadersTakeTheUsersTransitionSettings) {
   EXPECT_NEAR(label.transition(), 0.3f, 1e-4);
 
   // Another curve and a longer transition change every timeline reader.
-  Globals::setTransitionCurveType(3);
+  SettingsStore::setTransitionCurveType(3);
   EXPECT_NEAR(theme->timelineValue(0, t), 1 + 9 * std::pow(0.3f, 2.5f), 1e-4);
-  Globals::setDefaultTransitionFactor(0.7f);
+  SettingsStore::setDefaultTransitionFactor(0.7f);
   const float factor = 1 - 0.14f / 0.7f;
   EXPECT_NEAR(theme->timelineValue(0, t, ThemeBase::Easing::Linear), 1 + 9 * factor, 1e-4);
   EXPECT_NEAR(theme->timelineColour(2, t).g, factor, 1e-4);
   EXPECT_NEAR(theme->timelinePosition(0, t).factor, factor, 1e-4);
-  Globals::setDefaultTransitionFactor(0.2f);
-  Globals::setTransitionCurveType(1);
+  SettingsStore::setDefaultTransitionFactor(0.2f);
+  SettingsStore::setTransitionCurveType(1);
 
   // Own values ignore the timeline; unknown indices read as nothing.
   EXPECT_EQ(theme->number(0), 1.0f);

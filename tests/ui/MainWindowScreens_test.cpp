@@ -21,8 +21,9 @@
 
 #include "app/ParameterEdit.h"
 #include "app/ProjectActions.h"
-#include "persistence/Globals.h"
+#include "app/ThemeSettingsSnapshot.h"
 #include "persistence/ProjectStore.h"
+#include "persistence/SettingsStore.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 #include "ui/MainWindow.h"
@@ -51,7 +52,7 @@ QByteArray readFile(const QString &path) {
 
 class WindowScreens : public ::testing::Test {
  protected:
-  void SetUp() override { Globals::setAppInForeground(true); }
+  void SetUp() override { setAppInForeground(true); }
 
   bool open() {
     window = std::make_unique<MainWindow>();
@@ -140,7 +141,7 @@ TEST_F(WindowScreens, LoadingAProjectBringsBackItsThemeValuesSettingsAndSong) {
   controller()->changeTheme(5);
   controller()->theme()->setParameterValue(Value::fromFloat(0.75f), 1);
   const QByteArray values = controller()->theme()->serialize();
-  Globals::setFadeTime(1.25f);
+  SettingsStore::setFadeTime(1.25f);
   ProjectActions actions(controller());
   ASSERT_TRUE(actions.saveProjectAs("P"));
 
@@ -148,12 +149,12 @@ TEST_F(WindowScreens, LoadingAProjectBringsBackItsThemeValuesSettingsAndSong) {
   window->openSong(writeSong(home.file("second.wav"), 0.3, 550));
   ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(controller()->totalTime() - 0.3f) < 0.01f; }, kWaitMs));
   controller()->changeTheme(2);
-  Globals::setFadeTime(0.25f);
+  SettingsStore::setFadeTime(0.25f);
 
   ASSERT_TRUE(actions.loadProject("P"));
   EXPECT_EQ(controller()->currentThemeId(), 5);
   EXPECT_EQ(controller()->theme()->serialize(), values);
-  EXPECT_EQ(Globals::getFadeTime(), 1.25f);
+  EXPECT_EQ(SettingsStore::getFadeTime(), 1.25f);
   ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(controller()->totalTime() - 0.6f) < 0.01f; }, kWaitMs));
 
   // A project saved with the demo song brings the demo song back.

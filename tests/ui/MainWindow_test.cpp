@@ -19,10 +19,12 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "app/ExportChoice.h"
 #include "app/ParameterEdit.h"
-#include "persistence/ExportChoice.h"
-#include "persistence/Globals.h"
+#include "app/ThemeSettingsSnapshot.h"
+#include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 #include "themes/framework/ThemeManager.h"
@@ -54,7 +56,7 @@ bool waitFor(F condition) {
 
 class Window : public ::testing::Test {
  protected:
-  void SetUp() override { Globals::setAppInForeground(true); }
+  void SetUp() override { setAppInForeground(true); }
 
   // Shows the window and starts it on `song`; waits for the first frame.
   bool open(const QString &song = QString()) {
@@ -332,7 +334,7 @@ class WindowExport : public Window {
  protected:
   void SetUp() override {
     Window::SetUp();
-    Globals::setQuality(0);
+    SettingsStore::setQuality(0);
     song = writeSong(home, "song.wav", 3);
     ASSERT_TRUE(open(song));
     // The movie dialog reaches no real desktop.
@@ -409,13 +411,13 @@ TEST_F(WindowExport, ExportButtonRendersTheMovieAndRestoresThePreview) {
   ASSERT_TRUE(overlay);
   EXPECT_GT(overlay->progress(), 0.95f);
   ASSERT_TRUE(waitFor([&] { return overlay.isNull(); }));
-  EXPECT_TRUE(QFileInfo(Globals::getOutputVideoFilePath()).size() > 1000);
+  EXPECT_TRUE(QFileInfo(WritableFolder::getOutputVideoFilePath()).size() > 1000);
   EXPECT_EQ(window->preview()->frame().size(), window->preview()->pixelSize());
   // The movie dialog offers the movie.
   MovieDialog *dialog = window->movieDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_FALSE(dialog->isFailure());
-  EXPECT_EQ(dialog->moviePath(), Globals::getOutputVideoFilePath());
+  EXPECT_EQ(dialog->moviePath(), WritableFolder::getOutputVideoFilePath());
   EXPECT_TRUE(labels(dialog).contains("Video created with Quorrel."));
   EXPECT_NE(dialog->actionButton(MovieDialog::Play), nullptr);
   dialog->close();
@@ -454,7 +456,7 @@ TEST_F(WindowExport, ClosingDuringTheExportAsksAndYesCancelsIt) {
   QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
   ASSERT_TRUE(cancelled.wait(kWaitMs));
   ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
-  EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
+  EXPECT_FALSE(QFileInfo::exists(WritableFolder::getOutputVideoFilePath()));
   EXPECT_TRUE(QDir(home.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
@@ -472,7 +474,7 @@ TEST_F(WindowExport, TheQuitQuestionGoesWhenTheExportEnds) {
   ASSERT_TRUE(waitFor([&] { return question.isNull() || !question->isVisible(); }));
   EXPECT_TRUE(window->isVisible());
   ASSERT_NE(window->movieDialog(), nullptr);
-  EXPECT_TRUE(QFileInfo(Globals::getOutputVideoFilePath()).size() > 1000);
+  EXPECT_TRUE(QFileInfo(WritableFolder::getOutputVideoFilePath()).size() > 1000);
   window->movieDialog()->close();
   EXPECT_TRUE(window->close());
   EXPECT_FALSE(window->isVisible());
@@ -490,7 +492,7 @@ TEST_F(WindowExport, OverlayCancelRestoresThePreview) {
   ASSERT_TRUE(waitFor([&] { return overlay.isNull(); }));
   EXPECT_FALSE(controller()->isExporting());
   EXPECT_EQ(window->preview()->frame().size(), window->preview()->pixelSize());
-  EXPECT_FALSE(QFileInfo::exists(Globals::getOutputVideoFilePath()));
+  EXPECT_FALSE(QFileInfo::exists(WritableFolder::getOutputVideoFilePath()));
   EXPECT_EQ(window->movieDialog(), nullptr);
 }
 

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "persistence/Globals.h"
+#include "app/ThemeSettingsSnapshot.h"
+#include "persistence/ProjectStore.h"
+#include "themes/framework/ThemeManager.h"
 #include "themes/framework/ThemeSettings.h"
 
 int main(int argc, char **argv) {
@@ -14,7 +16,8 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   // Pictures are stored and read in the writable folder of the test's home,
   // as in the application.
-  setThemeSettingsSource(&Globals::getThemeSettings);
+  setThemeSettingsSource(&themeSettingsFromStore);
+  ProjectStore::setThemeCount(&ThemeManager::getNumThemes);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

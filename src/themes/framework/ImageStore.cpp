@@ -9,6 +9,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "scene/Files.h"
 #include "scene/ImageUtils.h"
 #include "themes/framework/ThemeSettings.h"
 
@@ -120,7 +121,7 @@ bool removeImageListSlot(ThemeParameter &parameter, int k, const std::function<v
   if (!parameter.valueList || k < 0 || k >= static_cast<int>(parameter.valueList->size())) return false;
   auto &list = *parameter.valueList;
   list.erase(list.begin() + k);
-  const bool quad = parameter.min && *parameter.min == 1.0f;
+  const bool quad = parameter.aspectRatio == 1.0f;
   const QString folder = currentThemeSettings().writableFolder;
   for (int i = k; i < static_cast<int>(list.size()); ++i) {
     const QString oldName = list[i].toString();

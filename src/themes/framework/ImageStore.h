@@ -43,7 +43,7 @@ QString saveImageWithAR(const QImage &picture, float r, int paramIndex, int slot
 
 // Removes entry k of an image parameter's value list and moves the files of
 // the later entries to their new slot names ("image<P>_<i>.png", the ".quad"
-// form when the parameter's min is 1). afterMove (may be empty) is called
+// form when the parameter's aspect ratio is 1). afterMove (may be empty) is called
 // after each entry has been renamed, so the caller can save the working
 // state. An entry whose file is not in the writable folder (a default picture
 // from the resources) keeps its name. File errors are ignored. Returns false

@@ -51,15 +51,13 @@ ThemeParameterPtr makeRecord(const ParameterTableRow &row) {
     case ParameterTypeImage:
       p = o.optional ? makeOptionalImageParameter(name, row.index, textOf(row.text), o.aspectRatio)
                      : makeImageParameter(name, row.index, textOf(row.text), o.list, o.list, o.aspectRatio);
-      // The picture editor reads a negative max as "centre-crop, no crop
-      // editor".
-      if (o.centreCrop) p->max = -1.0f;
+      if (o.centreCrop) p->cropInEditor = false;
       break;
     default:
       qFatal("Parameter \"%s\" has a kind no row describes", row.name);
   }
-  p->callbackOnRelease = o.reportOnRelease;
-  p->nextSpaceMultiplier = o.spaceAfter;
+  p->hints.callbackOnRelease = o.reportOnRelease;
+  p->hints.nextSpaceMultiplier = o.spaceAfter;
   return p;
 }
 

@@ -8,10 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "parameters/ParameterCodec.h"
+#include "scene/Files.h"
 #include "scene/Resources.h"
 #include "themes/framework/CrossFadeLabel.h"
 #include "themes/framework/ImageStore.h"
-#include "themes/framework/SubtitlePlate.h"
 
 ThemeBase::ThemeBase() = default;
 ThemeBase::~ThemeBase() = default;
@@ -216,51 +217,6 @@ bool ThemeBase::deserialize(const QByteArray &data, QString *error) {
   return deserializeParameterList(parameters, data, error);
 }
 
-// --- timeline lookups
-
-TransitionInfo ThemeBase::getTimelinePositionInfoForParameter(int index, float t, float c) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  if (!p) return {};
-  return getTimelinePositionInfo(*p, t, getTotalTime(), c);
-}
-
-float ThemeBase::getTimelineFloatValueForParameter(int index, float t, float c, int curve) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  if (!p) return 0;
-  return getTimelineFloatValue(*p, t, getTotalTime(), c, curve);
-}
-
-Colour ThemeBase::interpolateColour(const Colour &a, const Colour &b, float factor) {
-  return ::interpolateColour(a, b, factor);
-}
-
-static std::optional<QString> asText(const std::optional<Value> &v) {
-  if (!v) return std::nullopt;
-  return v->toString();
-}
-
-void ThemeBase::applyTimelineToText(CrossFadeLabel *text, int paramId, float t, float c) {
-  if (!text || !getParameterWithIndex(paramId)) return;
-  const TransitionInfo info = getTimelinePositionInfoForParameter(paramId, t, c);
-  text->setTransition(info.factor);
-  text->setText1(asText(info.current));
-  text->setText2(asText(info.previous));
-  if (!text->text2()) text->setText2(text->text1());
-}
-
-void ThemeBase::applyTimelineToSubtitle(SubtitlePlate *subtitle, int paramId, float t, float c) {
-  if (!subtitle || !getParameterWithIndex(paramId)) return;
-  const TransitionInfo info = getTimelinePositionInfoForParameter(paramId, t, c);
-  const std::optional<QString> text = asText(info.previous ? info.previous : info.current);
-  subtitle->setText(text.value_or(QString()));
-}
-
-TransitionInfo ThemeBase::getTransitionInfoForParameter(int index, float t, float c) {
-  ThemeParameterPtr p = getParameterWithIndex(index);
-  if (!p) return {};
-  return getTransitionInfo(*p, t, getTotalTime(), c);
-}
-
 // --- reading parameters
 
 float ThemeBase::number(int index, float fallback) {
@@ -284,8 +240,10 @@ QString ThemeBase::text(int index) {
 }
 
 float ThemeBase::timelineValue(int index, float t, Easing easing) {
-  return getTimelineFloatValueForParameter(index, t, userTransitionFactor(),
-                                           easing == Easing::Linear ? 0 : userTransitionCurve());
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  if (!p) return 0;
+  return getTimelineFloatValue(*p, t, getTotalTime(), userTransitionFactor(),
+                               easing == Easing::Linear ? 0 : userTransitionCurve());
 }
 
 Colour ThemeBase::timelineColour(int index, float t) {
@@ -300,12 +258,24 @@ QString ThemeBase::timelineText(int index, float t) {
   return shown ? shown->toString() : QString();
 }
 
+static std::optional<QString> asText(const std::optional<Value> &v) {
+  if (!v) return std::nullopt;
+  return v->toString();
+}
+
 void ThemeBase::showTimelineText(CrossFadeLabel &label, int index, float t) {
-  applyTimelineToText(&label, index, t, userTransitionFactor());
+  if (!getParameterWithIndex(index)) return;
+  const TransitionInfo info = timelinePosition(index, t);
+  label.setTransition(info.factor);
+  label.setText1(asText(info.current));
+  label.setText2(asText(info.previous));
+  if (!label.text2()) label.setText2(label.text1());
 }
 
 TransitionInfo ThemeBase::timelinePosition(int index, float t) {
-  return getTimelinePositionInfoForParameter(index, t, userTransitionFactor());
+  ThemeParameterPtr p = getParameterWithIndex(index);
+  if (!p) return {};
+  return getTimelinePositionInfo(*p, t, getTotalTime(), userTransitionFactor());
 }
 
 void ThemeBase::clearFrameBitmap(QImage &bitmap, scene::ImageView &view) {

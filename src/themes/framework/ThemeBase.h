@@ -15,15 +15,14 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/FrameTarget.h"
+#include "export/VideoFrameProviderDelegate.h"
 #include "parameters/ThemeParameter.h"
 #include "parameters/Timeline.h"
 #include "scene/View.h"
 #include "themes/framework/ParameterTable.h"
 #include "themes/framework/ThemeSettings.h"
-#include "themes/framework/VideoFrameProviderDelegate.h"
 
 class CrossFadeLabel;
-class SubtitlePlate;
 
 // What the editing panel needs of a theme.
 class ParameterProvider {
@@ -68,7 +67,8 @@ class ThemeBase : public scene::View,
   virtual void initScene() {}
   void setFrame(const Rect &frame) override;
   virtual void layoutScene() {}
-  virtual void reset() {}
+  // Clears the smoothing memories of earlier frames.
+  void reset() override {}
   // Themes draw their frame and then call ThemeBase::drawForTime (the fade).
   virtual void drawForTime(float t);
   // One frame as the player, the export and the command line draw it: takes
@@ -122,14 +122,6 @@ class ThemeBase : public scene::View,
   QByteArray serialize();
   bool deserialize(const QByteArray &data, QString *error = nullptr);
 
-  // --- timeline lookups (index out of range: the empty answer)
-  TransitionInfo getTimelinePositionInfoForParameter(int index, float t, float c);
-  float getTimelineFloatValueForParameter(int index, float t, float c, int curve);
-  Colour interpolateColour(const Colour &a, const Colour &b, float factor);
-  void applyTimelineToText(CrossFadeLabel *text, int paramId, float t, float c);
-  void applyTimelineToSubtitle(SubtitlePlate *subtitle, int paramId, float t, float c);
-  TransitionInfo getTransitionInfoForParameter(int index, float t, float c);
-
   // --- how themes read their parameters. Own values ignore the timeline;
   // the timeline readers use the user's transition factor (and, for numbers,
   // the user's curve unless Linear is asked for). An index out of range reads
@@ -170,7 +162,7 @@ class ThemeBase : public scene::View,
   // the rate every smoothing and motion step was tuned for) unless set to
   // 60 for a movie. Per-frame steps advance by frameSteps() so motion keeps
   // its speed per second at either rate.
-  void setFramesPerSecond(int fps);
+  void setFramesPerSecond(int fps) override;
   int framesPerSecond() const { return framesPerSecond_; }
   static constexpr int kTunedFramesPerSecond = 30;
 

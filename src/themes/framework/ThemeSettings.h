@@ -42,8 +42,3 @@ using ThemeSettingsSource = std::function<ThemeSettings()>;
 void setThemeSettingsSource(ThemeSettingsSource source);
 // Asks the installed source for the current settings.
 ThemeSettings currentThemeSettings();
-
-// The full path of `name` inside `folder` (which ends in "/"), or an empty
-// string when there is no folder or the name would leave it (absolute
-// paths, ".." components that climb out; a warning is logged then).
-QString fileInFolder(const QString &folder, const QString &name);

@@ -10,7 +10,7 @@ NumberRow::NumberRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, L
 FloatSlider *NumberRow::makeSlider(float value, int slot) {
   auto p = parameter();
   auto *s = new FloatSlider(p->min.value_or(0), p->max.value_or(1), value, this);
-  s->setTracking(!p->callbackOnRelease);
+  s->setTracking(!p->hints.callbackOnRelease);
   connect(s, &FloatSlider::floatValueChanged, this, [this, slot](float v) {
     const Value value = Value::fromFloat(v);
     send(slot < 0 ? ParameterEdit::ownValue(index(), value) : ParameterEdit::listValue(index(), slot, value));

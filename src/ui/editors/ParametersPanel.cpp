@@ -101,7 +101,7 @@ void ParametersPanel::redrawTable() {
   std::vector<float> extra;
   for (size_t i = 0; i < rows_.size(); ++i) {
     heights.push_back(rows_[i]->wantedHeight());
-    extra.push_back(parameters_[i] ? parameters_[i]->nextSpaceMultiplier : 0.0f);
+    extra.push_back(parameters_[i] ? parameters_[i]->hints.nextSpaceMultiplier : 0.0f);
   }
   // Rows span the panel, less the scroll bar when they don't all fit.
   double W = width();

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "scene/Files.h"
 #include "scene/Resources.h"
 #include "themes/framework/ThemeSettings.h"
 

@@ -98,11 +98,11 @@ void PictureRow::pictureChosen(const QString &path, int slot) {
   }
   lastError_.clear();
   const int index = p->index;
-  if (p->min.value_or(0) > 0 && p->max.value_or(0) > 0) {
+  if (p->cropsInEditor()) {
     QWidget *host = window();
     QPointer<PictureRow> self(this);
     cropScreen_ = new CropScreen(
-        host->rect(), picture, *p->min,
+        host->rect(), picture, *p->aspectRatio,
         [self, index, slot](const QImage &framed) {
           if (self && !framed.isNull()) self->send(ParameterEdit::storePicture(index, slot, framed));
         },

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
 
 ExportDialog::ExportDialog(QWidget *parent) : QDialog(parent), choice_(ExportChoice::load()) {
   setWindowTitle("Export movie");
@@ -71,7 +71,7 @@ QString ExportDialog::describe(const ExportTarget &target, int framesPerSecond, 
 }
 
 void ExportDialog::refreshDescriptions() {
-  const int32_t quality = Globals::getQualityValue();
+  const int32_t quality = SettingsStore::getQualityValue();
   const std::vector<ExportTarget> &all = exportTargets();
   for (int i = 0; i < descriptions_.size() && i < int(all.size()); ++i)
     descriptions_[i]->setText(describe(all[size_t(i)], choice_.framesPerSecond, quality));

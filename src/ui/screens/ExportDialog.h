@@ -6,7 +6,7 @@
 // the dialog is open; Export asks for the movie.
 #include <QDialog>
 
-#include "persistence/ExportChoice.h"
+#include "app/ExportChoice.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -19,7 +19,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/SongConverter.h"
-#include "persistence/Globals.h"
+#include "persistence/WritableFolder.h"
 #include "ui/widgets/Popup.h"
 
 namespace {
@@ -143,7 +143,7 @@ void MusicChooser::pasteAudio() {
   // Raw audio goes through a file of its own type for the decoder.
   const QMimeType type = QMimeDatabase().mimeTypeForName(format);
   const QString suffix = type.preferredSuffix().isEmpty() ? QString("audio") : type.preferredSuffix();
-  pasted_ = std::make_unique<QTemporaryFile>(Globals::getWritablePath() + ".pasted-XXXXXX." + suffix);
+  pasted_ = std::make_unique<QTemporaryFile>(WritableFolder::getWritablePath() + ".pasted-XXXXXX." + suffix);
   const QByteArray bytes = data->data(format);
   if (!pasted_->open() || pasted_->write(bytes) != bytes.size() || !pasted_->flush()) {
     SongConverter::Outcome outcome;
@@ -168,7 +168,7 @@ void MusicChooser::exportURL(const QString &path) {
 
 void MusicChooser::importNow(const QString &path) {
   if (worker_) return;
-  const QString destination = Globals::getPathToFileInWritablePath("audio.wav");
+  const QString destination = WritableFolder::getPathToFileInWritablePath("audio.wav");
   const double maxSeconds = AudioEngine::getMaxSongSeconds();
   cancel_ = std::make_shared<std::atomic<bool>>(false);
 

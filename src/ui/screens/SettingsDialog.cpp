@@ -16,7 +16,7 @@
 #include <cmath>
 
 #include "export/ExportQuality.h"
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
 #include "ui/widgets/Popup.h"
 
 namespace {
@@ -113,18 +113,18 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent) {
   layout->addWidget(buttons);
 
   // The stored values.
-  check(quality_, std::clamp(Globals::getQualityValue(), 0, 2));
-  check(curve_, Globals::getTransitionCurveType());
+  check(quality_, std::clamp(SettingsStore::getQualityValue(), 0, 2));
+  check(curve_, SettingsStore::getTransitionCurveType());
   {
     const QSignalBlocker b1(factor_), b2(zoom_), b3(fade_), b4(fadeTime_);
-    factor_->setValue(int(std::lround(Globals::getDefaultTransitionFactor() * kFactorSteps)));
-    zoom_->setChecked(Globals::getDefaultZoomFlag());
-    fade_->setChecked(Globals::getFadeState());
-    fadeTime_->setValue(int(std::lround(Globals::getFadeTime() * 100)));
+    factor_->setValue(int(std::lround(SettingsStore::getDefaultTransitionFactor() * kFactorSteps)));
+    zoom_->setChecked(SettingsStore::getDefaultZoomFlag());
+    fade_->setChecked(SettingsStore::getFadeState());
+    fadeTime_->setValue(int(std::lround(SettingsStore::getFadeTime() * 100)));
   }
-  factorLabel_->setText(QString::asprintf("%.2f", Globals::getDefaultTransitionFactor()));
-  fadeTimeLabel_->setText(fadeTimeText(Globals::getFadeTime()));
-  paintSwatch(toQColor(Globals::getFadeColour()));
+  factorLabel_->setText(QString::asprintf("%.2f", SettingsStore::getDefaultTransitionFactor()));
+  fadeTimeLabel_->setText(fadeTimeText(SettingsStore::getFadeTime()));
+  paintSwatch(toQColor(SettingsStore::getFadeColour()));
 
   connect(quality_, &QButtonGroup::idClicked, this, &SettingsDialog::qualityChanged);
   connect(curve_, &QButtonGroup::idClicked, this, &SettingsDialog::transCurveChange);
@@ -146,35 +146,35 @@ void SettingsDialog::showNear(QWidget *anchor) {
 }
 
 void SettingsDialog::qualityChanged(int quality) {
-  Globals::setQuality(quality);
+  SettingsStore::setQuality(quality);
 }
 
 void SettingsDialog::transCurveChange(int curve) {
-  Globals::setTransitionCurveType(curve);
+  SettingsStore::setTransitionCurveType(curve);
   // The preview shows the new easing at once, also while stopped.
   emit settingsChanged();
 }
 
 void SettingsDialog::transitionFactorChange(int steps) {
   const float factor = float(steps) / kFactorSteps;
-  Globals::setDefaultTransitionFactor(factor);
+  SettingsStore::setDefaultTransitionFactor(factor);
   factorLabel_->setText(QString::asprintf("%.2f", double(factor)));
   emit settingsChanged();
 }
 
 void SettingsDialog::zoomFlagChange(bool on) {
-  Globals::setDefaultZoomFlag(on);
+  SettingsStore::setDefaultZoomFlag(on);
   emit settingsChanged();
 }
 
 void SettingsDialog::fadeFlagChange(bool on) {
-  Globals::setFadeState(on);
+  SettingsStore::setFadeState(on);
   emit settingsChanged();
 }
 
 void SettingsDialog::fadeTimeChange(int hundredths) {
   const float seconds = float(hundredths) / 100.0f;
-  Globals::setFadeTime(seconds);
+  SettingsStore::setFadeTime(seconds);
   placeFadeTimeLabel();
   emit settingsChanged();
 }
@@ -190,7 +190,7 @@ void SettingsDialog::showColourChooser() {
   }
   {
     const QSignalBlocker block(picker_);
-    picker_->setCurrentColor(toQColor(Globals::getFadeColour()));
+    picker_->setCurrentColor(toQColor(SettingsStore::getFadeColour()));
   }
   picker_->show();
   picker_->raise();
@@ -200,7 +200,7 @@ void SettingsDialog::colourPicked(const QColor &colour) {
   // The picker may report one colour more than once.
   if (!colour.isValid() || colour == fadeColour_->property("colour").value<QColor>()) return;
   paintSwatch(colour);
-  Globals::setFadeColour(fromQColor(colour));
+  SettingsStore::setFadeColour(fromQColor(colour));
   emit settingsChanged();
 }
 

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QPainter>
 
-#include "persistence/Globals.h"
 #include "scene/ImageUtils.h"
 #include "support/FixedThemeSettings.h"
 #include "support/TempDir.h"
@@ -94,7 +93,7 @@ TEST(ImageStore, RemovingAListSlotMovesTheLaterFilesDown) {
   qtest::TempHome home;
   ThemeParameter p;
   p.index = 3;
-  p.min = 0.5625f;
+  p.aspectRatio = 0.5625f;
   p.valueList = std::vector<Value>{};
   for (int k = 0; k < 3; ++k) {
     QImage img(8, 8, QImage::Format_RGB32);
@@ -129,7 +128,7 @@ TEST(ImageStore, RemovingKeepsDefaultPicturesAndFilesAlreadyInPlace) {
   qtest::TempHome home;
   ThemeParameter p;
   p.index = 0;
-  p.min = 1.0f;
+  p.aspectRatio = 1.0f;
   QImage img(4, 4, QImage::Format_RGB32);
   img.fill(Qt::green);
   ASSERT_TRUE(scene::writePngAtomically(img, home.file("image0_0.png.quad")));

@@ -21,21 +21,21 @@ TEST(ParameterTable, RowsBecomeRecordsAtTheirIndexWithTheirOptions) {
   EXPECT_EQ(list[0]->defaultNumber, 2.0f);
   EXPECT_EQ(list[0]->min, 1.0f);
   EXPECT_EQ(list[0]->max, 60.0f);
-  EXPECT_TRUE(list[0]->callbackOnRelease);
-  EXPECT_EQ(list[0]->nextSpaceMultiplier, 0.5f);
+  EXPECT_TRUE(list[0]->hints.callbackOnRelease);
+  EXPECT_EQ(list[0]->hints.nextSpaceMultiplier, 0.5f);
   EXPECT_FALSE(list[0]->isList);
 
-  EXPECT_EQ(list[1]->max, -1.0f);  // centre-cropped without the crop editor
-  EXPECT_EQ(list[1]->min, 0.5625f);
+  EXPECT_FALSE(list[1]->cropInEditor);  // centre-cropped without the crop editor
+  EXPECT_EQ(list[1]->aspectRatio, 0.5625f);
   EXPECT_FALSE(list[2]->valueString);  // no picture: none, not an empty name
   EXPECT_TRUE(list[2]->canBeNil);
   EXPECT_TRUE(list[3]->isList && list[3]->canEditTimeline);
-  EXPECT_EQ(list[3]->min, -1.0f);
+  EXPECT_EQ(list[3]->aspectRatio, -1.0f);
   EXPECT_EQ(list[4]->valueString, QString(""));  // an empty text is a text
   EXPECT_TRUE(list[5]->isList && list[5]->canEditTimeline);
   EXPECT_EQ(list[5]->colour, (Colour{0.1f, 0.2f, 0.3f, 1}));
   EXPECT_EQ(list[6]->valueNumber, Value::fromBool(true));
-  EXPECT_FALSE(list[1]->callbackOnRelease);
+  EXPECT_FALSE(list[1]->hints.callbackOnRelease);
 }
 
 TEST(ParameterTableDeathTest, ATableWithATakenOrMissingIndexStops) {

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "EditorTestSupport.h"
+#include "parameters/ParameterCodec.h"
 #include "support/TempDir.h"
 #include "ui/editors/ColourRow.h"
 #include "ui/editors/TextRow.h"
@@ -102,6 +103,7 @@ TEST(EditingEndToEnd, HorizonColourTextAndTimeline) {
   EXPECT_EQ(bench.stack()->count(), 4);  // colour, "+", text, marker
   while (bench.stack()->canUndo()) bench.stack()->undo();
   for (int i = 0; i < edited->getNumParameters(); ++i)
-    EXPECT_EQ(edited->getParameterWithIndex(i)->serialize(), untouched->getParameterWithIndex(i)->serialize())
+    EXPECT_EQ(serializeParameter(*edited->getParameterWithIndex(i)),
+              serializeParameter(*untouched->getParameterWithIndex(i)))
         << i;
 }

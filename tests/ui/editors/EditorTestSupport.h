@@ -13,8 +13,8 @@
 #include <ostream>
 
 #include "app/ThemeEditing.h"
-#include "persistence/Globals.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 #include "themes/SongFixtures.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeManager.h"
@@ -198,7 +198,7 @@ inline void addStoredPictures(ThemeParameter &images, const std::vector<QColor> 
     QImage img(64, 36, QImage::Format_RGB32);
     img.fill(colour);
     const QString name = imageFileName(images.index, int(images.valueList->size()), false);
-    EXPECT_TRUE(img.save(Globals::getWritablePath() + name, "PNG"));
+    EXPECT_TRUE(img.save(WritableFolder::getWritablePath() + name, "PNG"));
     images.valueList->push_back(Value::fromString(name));
   }
 }

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "EditorTestSupport.h"
-#include "persistence/Globals.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 #include "support/TempDir.h"
 #include "ui/editors/PictureRow.h"
 
@@ -27,7 +27,7 @@ QString writePicture(const qtest::TempHome &home, const QString &name, QSize siz
 }
 
 QSize storedSize(const QString &name) {
-  return QImageReader(Globals::getWritablePath() + name).size();
+  return QImageReader(WritableFolder::getWritablePath() + name).size();
 }
 
 // The picture row of `p`, its edits applied by the bench.
@@ -79,7 +79,7 @@ TEST(ImageEditor, UnreadablePictureIsRefusedAndNothingChanges) {
   }
   EXPECT_EQ(p->valueString, "Horizon.png");
   EXPECT_EQ(p->valueList->size(), 1u);
-  EXPECT_FALSE(QFile::exists(Globals::getWritablePath() + "image0.png"));
+  EXPECT_FALSE(QFile::exists(WritableFolder::getWritablePath() + "image0.png"));
 }
 
 TEST(ImageEditor, CropScreenAcceptsOrCancels) {
@@ -100,7 +100,7 @@ TEST(ImageEditor, CropScreenAcceptsOrCancels) {
   QTest::keyClick(row->cropScreen(), Qt::Key_Escape);
   EXPECT_TRUE(bench.messages.isEmpty());
   EXPECT_TRUE(p->valueList->empty());
-  EXPECT_FALSE(QFile::exists(Globals::getWritablePath() + "image0_0.png"));
+  EXPECT_FALSE(QFile::exists(WritableFolder::getWritablePath() + "image0_0.png"));
 
   // Accept: a new list entry.
   row->addButton()->click();
@@ -111,7 +111,7 @@ TEST(ImageEditor, CropScreenAcceptsOrCancels) {
   EXPECT_EQ((*p->valueList)[0].toString(), "image0_0.png");
   const QSize stored = storedSize("image0_0.png");
   EXPECT_NEAR(double(stored.height()) / stored.width(), 0.5625, 0.01);
-  EXPECT_TRUE(QFile::exists(Globals::getWritablePath() + "image0_0.png.quad"));
+  EXPECT_TRUE(QFile::exists(WritableFolder::getWritablePath() + "image0_0.png.quad"));
 }
 
 TEST(ImageEditor, CropScreenZoomLimitsAndCoveredWindow) {
@@ -158,9 +158,9 @@ TEST(ImageEditor, RemovingEntryZeroRenamesTheLaterFiles) {
   EXPECT_EQ((*p->valueList)[0].toString(), "image2_0.png");
   EXPECT_EQ((*p->valueList)[1].toString(), "image2_1.png");
   EXPECT_EQ((*p->valueList)[2].toString(), "Horizon.png");
-  EXPECT_EQ(QImage(Globals::getWritablePath() + "image2_0.png").pixelColor(0, 0), QColor(Qt::green));
-  EXPECT_EQ(QImage(Globals::getWritablePath() + "image2_1.png").pixelColor(0, 0), QColor(Qt::blue));
-  EXPECT_FALSE(QFile::exists(Globals::getWritablePath() + "image2_2.png"));
+  EXPECT_EQ(QImage(WritableFolder::getWritablePath() + "image2_0.png").pixelColor(0, 0), QColor(Qt::green));
+  EXPECT_EQ(QImage(WritableFolder::getWritablePath() + "image2_1.png").pixelColor(0, 0), QColor(Qt::blue));
+  EXPECT_FALSE(QFile::exists(WritableFolder::getWritablePath() + "image2_2.png"));
   EXPECT_EQ(bench.take(), QStringList{"remove picture 2 0"});
   EXPECT_EQ(row->listItems().size(), 3u);
 }

@@ -10,6 +10,7 @@
 #include <QUndoStack>
 
 #include "EditorTestSupport.h"
+#include "parameters/ParameterCodec.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 #include "ui/MainWindow.h"
@@ -40,7 +41,7 @@ TEST(MainWindowPanel, EditsReachThePreviewAndTheWorkingState) {
 
   // A colour edit while stopped: one new preview frame, a save due.
   QSignalSpy frames(c, &Controller::frameReady);
-  const QByteArray original = c->theme()->getParameterWithIndex(1)->serialize();
+  const QByteArray original = serializeParameter(*c->theme()->getParameterWithIndex(1));
   auto *colours = dynamic_cast<ColourRow *>(panel->rows()[1]);
   ASSERT_NE(colours, nullptr);
   colours->swatch()->click();
@@ -48,18 +49,18 @@ TEST(MainWindowPanel, EditsReachThePreviewAndTheWorkingState) {
   colours->closeDialog();
   EXPECT_EQ(frames.count(), 1);
   EXPECT_TRUE(c->hasUnsavedEdits());
-  const QByteArray red = c->theme()->getParameterWithIndex(1)->serialize();
+  const QByteArray red = serializeParameter(*c->theme()->getParameterWithIndex(1));
   EXPECT_NE(red, original);
 
   // Undo and redo from the keyboard.
   QApplication::setActiveWindow(&window);
   QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_FALSE(c->undoStack()->canUndo());
-  EXPECT_EQ(c->theme()->getParameterWithIndex(1)->serialize(), original);
+  EXPECT_EQ(serializeParameter(*c->theme()->getParameterWithIndex(1)), original);
   EXPECT_EQ(frames.count(), 2);
   EXPECT_TRUE(window.redoAction()->isEnabled());
   QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(c->theme()->getParameterWithIndex(1)->serialize(), red);
+  EXPECT_EQ(serializeParameter(*c->theme()->getParameterWithIndex(1)), red);
 
   // "+" and a marker moved on the timeline editor: saved later, and the
   // preview shows the marker's moment.
@@ -105,7 +106,7 @@ TEST(MainWindowPanel, APictureThatCannotBeStoredIsRefusedWithAWarning) {
   Controller *c = window.controller();
   auto *pictures = dynamic_cast<PictureRow *>(window.parametersPanel()->rows()[0]);
   ASSERT_NE(pictures, nullptr);
-  const auto before = c->theme()->getParameterWithIndex(0)->serialize();
+  const auto before = serializeParameter(*c->theme()->getParameterWithIndex(0));
   QSignalSpy failed(c, &Controller::editFailed);
   // A picture that came to nothing (an empty crop): nothing can be stored.
   const QImage picture;
@@ -113,6 +114,6 @@ TEST(MainWindowPanel, APictureThatCannotBeStoredIsRefusedWithAWarning) {
   ASSERT_EQ(failed.count(), 1);
   EXPECT_EQ(failed.at(0).at(0).toString(), "Picture not used");
   EXPECT_TRUE(failed.at(0).at(1).toString().startsWith("The picture could not be stored"));
-  EXPECT_EQ(c->theme()->getParameterWithIndex(0)->serialize(), before);
+  EXPECT_EQ(serializeParameter(*c->theme()->getParameterWithIndex(0)), before);
   EXPECT_FALSE(c->undoStack()->canUndo());
 }

@@ -67,7 +67,7 @@ TEST(ParametersPanel, TwoColumnsFromAThousandPointsWide) {
 
 TEST(ParametersPanel, NextSpaceMultiplierLeavesRoomBelowARow) {
   ParameterList records = recordsOf({ParameterTypeFloat, ParameterTypeFloat, ParameterTypeSwitch});
-  records[0]->nextSpaceMultiplier = 0.5f;
+  records[0]->hints.nextSpaceMultiplier = 0.5f;
   ParametersPanel panel;
   panel.resize(1200, 400);
   panel.setParameters(records);

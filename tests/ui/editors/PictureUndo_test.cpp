@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "EditorTestSupport.h"
-#include "persistence/Globals.h"
 #include "persistence/WorkingState.h"
+#include "persistence/WritableFolder.h"
 #include "support/TempDir.h"
 #include "themes/framework/ThemeSettings.h"
 #include "ui/editors/PictureRow.h"
@@ -55,7 +55,7 @@ class TellingProvider : public ListProvider {
 // pictures with their square and blurred copies, in a panel in a window.
 struct Fixture {
   qtest::TempHome home;
-  QString folder = Globals::getWritablePath();
+  QString folder = WritableFolder::getWritablePath();
   std::shared_ptr<TellingProvider> provider = std::make_shared<TellingProvider>();
   EditBench bench{provider};
   ThemeParameterPtr images = makeImageParameter("Images", 2, "Horizon.png", true, true, 0.5625f);
@@ -277,11 +277,11 @@ TEST(PictureUndo, UndoOnARealThemeRewritesItsBlurredCopies) {
   panel.resize(600, 400);
   panel.setParameters(parametersOf(theme));
   bench.attach(&panel);
-  const Files before = folderFiles(Globals::getWritablePath());
+  const Files before = folderFiles(WritableFolder::getWritablePath());
   ASSERT_TRUE(before.contains("blr_image0_1.png"));
   dynamic_cast<PictureRow *>(panel.rows()[0])->removeButtons()[0]->click();
   EXPECT_EQ(names(*images), QStringList{"image0_0.png"});
   bench.stack()->undo();
-  EXPECT_EQ(folderFiles(Globals::getWritablePath()).keys(), before.keys());
+  EXPECT_EQ(folderFiles(WritableFolder::getWritablePath()).keys(), before.keys());
   EXPECT_EQ(names(*images), QStringList({"image0_0.png", "image0_1.png"}));
 }

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "EditorTestSupport.h"
+#include "parameters/ParameterCodec.h"
 #include "ui/editors/ColourRow.h"
 #include "ui/editors/FontRow.h"
 #include "ui/editors/NumberRow.h"
@@ -58,7 +59,7 @@ TEST(Rows, RowsSendEditsAndNeverWriteTheRecordThemselves) {
   EditBench bench;
   bench.applying = false;
   auto p = numberList(2);
-  const QByteArray before = p->serialize();
+  const QByteArray before = serializeParameter(*p);
   auto row = makeRow<NumberRow>(p, bench);
   row->slider()->setValue(FloatSlider::kSteps / 4);
   row->listSlider(1)->setValue(FloatSlider::kSteps);
@@ -67,7 +68,7 @@ TEST(Rows, RowsSendEditsAndNeverWriteTheRecordThemselves) {
   row->timelineButton()->click();
   EXPECT_EQ(bench.take(),
             (QStringList{"value 6 number:0.25", "slot 6 1 number:1", "list 6 3", "list 6 1", "timeline 6"}));
-  EXPECT_EQ(p->serialize(), before);
+  EXPECT_EQ(serializeParameter(*p), before);
   EXPECT_EQ(row->listItems().size(), 2u);  // nothing applied: the row still shows the record
 }
 
@@ -101,7 +102,7 @@ TEST(Rows, NumberRowShowsTheAppliedList) {
 TEST(Rows, CallbackOnReleaseSendsOneEditPerDrag) {
   EditBench bench;
   auto p = numberList(1);
-  p->callbackOnRelease = true;
+  p->hints.callbackOnRelease = true;
   auto row = makeRow<NumberRow>(p, bench);
   for (FloatSlider *s : {row->slider(), row->listSlider(0)}) {
     bench.take();

@@ -15,7 +15,8 @@
 #include <QTest>
 #include <functional>
 
-#include "persistence/Globals.h"
+#include "export/ExportQuality.h"
+#include "persistence/SettingsStore.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST(SettingsDialog, FadeTimeLabelShowsTwoDecimalsOverTheThumb) {
   };
   for (const Case &c : {Case{1.5f, "1.50s"}, Case{0.0f, "0.00s"}, Case{5.0f, "5.00s"}, Case{0.5f, "0.50s"}}) {
     SCOPED_TRACE(c.text);
-    Globals::setFadeTime(c.stored);
+    SettingsStore::setFadeTime(c.stored);
     SettingsDialog dialog;
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -66,7 +67,7 @@ TEST(SettingsDialog, FadeTimeLabelShowsTwoDecimalsOverTheThumb) {
     EXPECT_EQ(dialog.fadeTimeLabel()->geometry().center().x(), thumbCentre(dialog.fadeTime()));
     EXPECT_TRUE(dialog.fadeTimeLabel()->parentWidget()->rect().contains(dialog.fadeTimeLabel()->geometry()));
   }
-  EXPECT_EQ(Globals::getFadeTime(), SettingsDialog::kMaxFadeSeconds);
+  EXPECT_EQ(SettingsStore::getFadeTime(), SettingsDialog::kMaxFadeSeconds);
 }
 
 TEST(SettingsDialog, EveryChangeIsWrittenAtOnceAndAllButQualityAreAnnounced) {
@@ -83,21 +84,21 @@ TEST(SettingsDialog, EveryChangeIsWrittenAtOnceAndAllButQualityAreAnnounced) {
   };
   const Case cases[] = {
       {"quality 0", [&] { clickSegment(dialog.qualityChooser(), 0); },
-       [] { return Globals::getQualityValue() == 0; }, 0},
+       [] { return SettingsStore::getQualityValue() == 0; }, 0},
       {"quality 2", [&] { clickSegment(dialog.qualityChooser(), 2); },
-       [] { return Globals::getQualityValue() == 2; }, 0},
+       [] { return SettingsStore::getQualityValue() == 2; }, 0},
       {"curve fast start", [&] { clickSegment(dialog.transCurveChooser(), 2); },
-       [] { return Globals::getTransitionCurveType() == 2; }, 1},
+       [] { return SettingsStore::getTransitionCurveType() == 2; }, 1},
       {"curve linear", [&] { clickSegment(dialog.transCurveChooser(), 0); },
-       [] { return Globals::getTransitionCurveType() == 0; }, 1},
+       [] { return SettingsStore::getTransitionCurveType() == 0; }, 1},
       {"transition factor", [&] { dialog.transitionFactor()->setValue(45); },
-       [] { return Globals::getDefaultTransitionFactor() == 0.45f; }, 1},
+       [] { return SettingsStore::getDefaultTransitionFactor() == 0.45f; }, 1},
       {"zoom off", [&] { QTest::mouseClick(dialog.zoomSwitch(), Qt::LeftButton); },
-       [] { return !Globals::getDefaultZoomFlag(); }, 1},
+       [] { return !SettingsStore::getDefaultZoomFlag(); }, 1},
       {"fade on", [&] { QTest::mouseClick(dialog.fadeSwitch(), Qt::LeftButton); },
-       [] { return Globals::getFadeState(); }, 1},
-      {"fade time", [&] { dialog.fadeTime()->setValue(125); }, [] { return Globals::getFadeTime() == 1.25f; },
-       1},
+       [] { return SettingsStore::getFadeState(); }, 1},
+      {"fade time", [&] { dialog.fadeTime()->setValue(125); },
+       [] { return SettingsStore::getFadeTime() == 1.25f; }, 1},
       {"fade colour",
        [&] {
          QTest::mouseClick(dialog.fadeColourChooser(), Qt::LeftButton);
@@ -106,7 +107,7 @@ TEST(SettingsDialog, EveryChangeIsWrittenAtOnceAndAllButQualityAreAnnounced) {
          dialog.picker()->setCurrentColor(QColor(255, 0, 0));
        },
        [] {
-         const Colour c = Globals::getFadeColour();
+         const Colour c = SettingsStore::getFadeColour();
          return c.r == 1.0f && c.g == 0.0f && c.b == 0.0f && c.a == 1.0f;
        },
        1},
@@ -141,7 +142,7 @@ TEST(SettingsDialog, ValuesSurviveARestart) {
   EXPECT_TRUE(dialog.fadeSwitch()->isChecked());
   EXPECT_EQ(dialog.fadeTime()->value(), 275);
   EXPECT_EQ(dialog.fadeTimeLabel()->text(), "2.75s");
-  EXPECT_EQ(Globals::getVideoOutputSize(), (Size{848, 478}));
+  EXPECT_EQ(exportQuality(SettingsStore::getQualityValue()).size, (Size{848, 478}));
 }
 
 TEST(SettingsDialog, FreshInstallationShowsTheDefaults) {

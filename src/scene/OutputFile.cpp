@@ -1,4 +1,4 @@
-#include "export/OutputFile.h"
+#include "scene/OutputFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 //  - The place may not be one of the protected files or lie inside a
 //    protected folder (compared by device and inode, so links and other
 //    spellings count): the song being read, the program's own settings,
-//    working song and project folders (see Globals::ownFiles).
+//    working song and project folders (see ownFiles in persistence/OwnFiles.h).
 //
 // Temporary files hold a lock while they are written; cleanStaleParts()
 // removes the ones whose writer has died.

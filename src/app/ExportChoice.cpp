@@ -1,6 +1,6 @@
-#include "persistence/ExportChoice.h"
+#include "app/ExportChoice.h"
 
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
 
 namespace {
 
@@ -24,19 +24,19 @@ TargetOverrides ExportChoice::overrides() const {
 
 ExportChoice ExportChoice::load() {
   ExportChoice choice;
-  const QVariant stored = Globals::getStoredValue(kTargetKey);
+  const QVariant stored = SettingsStore::getStoredValue(kTargetKey);
   if (stored.isValid() && findExportTarget(stored.toString()))
     choice.target = findExportTarget(stored.toString())->name();
-  else if (Globals::getStoredValue(kQualityKey).isValid())
+  else if (SettingsStore::getStoredValue(kQualityKey).isValid())
     choice.target = QStringLiteral("master");
   else
     choice.target = defaultExportTargetName();
-  const int fps = Globals::getStoredValue(kRateKey, 30).toInt();
+  const int fps = SettingsStore::getStoredValue(kRateKey, 30).toInt();
   choice.framesPerSecond = isSupportedFrameRate(fps) ? fps : 30;
   return choice;
 }
 
 bool ExportChoice::save() const {
-  return Globals::setStoredValue(kTargetKey, exportTarget().name()) &&
-         Globals::setStoredValue(kRateKey, isSupportedFrameRate(framesPerSecond) ? framesPerSecond : 30);
+  return SettingsStore::setStoredValue(kTargetKey, exportTarget().name()) &&
+         SettingsStore::setStoredValue(kRateKey, isSupportedFrameRate(framesPerSecond) ? framesPerSecond : 30);
 }

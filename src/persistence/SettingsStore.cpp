@@ -1,24 +1,19 @@
-#include "persistence/Globals.h"
+#include "persistence/SettingsStore.h"
 
-#include "export/ExportQuality.h"
-#include "persistence/SettingsGuard.h"
-
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <mutex>
 
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "persistence/SettingsGuard.h"
+#include "persistence/WritableFolder.h"
 
 namespace {
 
@@ -30,8 +25,6 @@ const char *const kZoomFlag = "zoomFlag";
 const char *const kTransitionCurveType = "transitionCurveType";
 const char *const kOutputQuality = "outputQuality";
 const char *const kMaxSongSeconds = "maxSongSeconds";
-
-std::atomic<bool> g_appInForeground{true};
 
 // Floats are kept as their shortest decimal text, which reads back to exactly
 // the same float.
@@ -52,14 +45,14 @@ bool parseFloat(const QString &text, float *out) {
 }
 
 float readFloat(const char *key, float def) {
-  const QVariant v = Globals::getStoredValue(QString::fromLatin1(key));
+  const QVariant v = SettingsStore::getStoredValue(QString::fromLatin1(key));
   float f = def;
   if (!v.isValid() || !parseFloat(v.toString(), &f)) return def;
   return f;
 }
 
 bool readBool(const char *key, bool def) {
-  const QVariant v = Globals::getStoredValue(QString::fromLatin1(key));
+  const QVariant v = SettingsStore::getStoredValue(QString::fromLatin1(key));
   if (!v.isValid()) return def;
   const QString s = v.toString().trimmed().toLower();
   if (s == "true" || s == "1") return true;
@@ -68,7 +61,7 @@ bool readBool(const char *key, bool def) {
 }
 
 int32_t readInt(const char *key, int32_t def) {
-  const QVariant v = Globals::getStoredValue(QString::fromLatin1(key));
+  const QVariant v = SettingsStore::getStoredValue(QString::fromLatin1(key));
   if (!v.isValid()) return def;
   bool ok = false;
   const int i = v.toString().trimmed().toInt(&ok);
@@ -77,82 +70,8 @@ int32_t readInt(const char *key, int32_t def) {
 
 }  // namespace
 
-// --- Files -------------------------------------------------------------------
-
-QString Globals::getWritablePath() {
-  QString folder = qEnvironmentVariable("QUORREL_HOME");
-  if (folder.isEmpty())
-    folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quorrel");
-  checkWritableFolder(folder);
-  if (!folder.endsWith('/')) folder += '/';
-  return folder;
-}
-
-namespace {
-std::mutex g_folderMutex;
-QString g_checkedFolder;
-bool g_folderUsable = false;
-}  // namespace
-
-bool Globals::checkWritableFolder(const QString &folder) {
-  // Created on first use; the check is skipped while the folder stays the
-  // same (this runs for every settings read).
-  std::lock_guard lock(g_folderMutex);
-  if (folder == g_checkedFolder) return g_folderUsable;
-  g_checkedFolder = folder;
-  g_folderUsable = QDir().mkpath(folder) && QFileInfo(folder).isDir() &&
-                   ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
-  // Said once per folder: everything that would be saved there is lost.
-  if (!g_folderUsable)
-    qWarning("The writable folder %s cannot be used: settings and work cannot be saved", qPrintable(folder));
-  return g_folderUsable;
-}
-
-bool Globals::isWritablePathUsable() {
-  getWritablePath();
-  std::lock_guard lock(g_folderMutex);
-  return g_folderUsable;
-}
-
-QString Globals::getPathToFileInWritablePath(const QString &name) {
-  return fileInFolder(getWritablePath(), name);
-}
-
-QString Globals::getOutputVideoFilePath() {
-  return getPathToFileInWritablePath(QStringLiteral("output.mp4"));
-}
-
-bool Globals::deleteFileInWritablePathIfExist(const QString &name) {
-  // Never the writable folder itself ("", ".", "a/..").
-  const QString cleaned = QDir::cleanPath(name);
-  if (cleaned.isEmpty() || cleaned == ".") return false;
-  const QString path = getPathToFileInWritablePath(name);
-  if (path.isEmpty()) return false;
-  const QFileInfo info(path);
-  if (!info.exists() && !info.isSymLink()) return false;
-  if (info.isDir() && !info.isSymLink())
-    QDir(path).removeRecursively();
-  else
-    QFile::remove(path);
-  return true;
-}
-
-bool Globals::fileExistAtPath(const QString &path) {
-  return !path.isEmpty() && QFileInfo::exists(path);
-}
-
-QString Globals::getSettingsFilePath() {
-  return getWritablePath() + QStringLiteral("settings.ini");
-}
-
-// --- Foreground flag -----------------------------------------------------------
-
-void Globals::setAppInForeground(bool inForeground) {
-  g_appInForeground.store(inForeground);
-}
-bool Globals::isAppInForeground() {
-  return g_appInForeground.load();
+QString SettingsStore::getSettingsFilePath() {
+  return WritableFolder::getWritablePath() + QStringLiteral("settings.ini");
 }
 
 // --- Raw store -------------------------------------------------------------------
@@ -178,13 +97,6 @@ StoreSnapshot g_snapshot;
 thread_local int t_oneLookDepth = 0;
 thread_local bool t_looked = false;
 
-struct OneLook {
-  OneLook() {
-    if (t_oneLookDepth++ == 0) t_looked = false;
-  }
-  ~OneLook() { --t_oneLookDepth; }
-};
-
 void invalidateSnapshot() {
   std::lock_guard lock(g_snapshotMutex);
   g_snapshot.valid = false;
@@ -192,7 +104,15 @@ void invalidateSnapshot() {
 
 }  // namespace
 
-QVariant Globals::getStoredValue(const QString &key, const QVariant &defaultValue) {
+SettingsStore::OneLook::OneLook() {
+  if (t_oneLookDepth++ == 0) t_looked = false;
+}
+
+SettingsStore::OneLook::~OneLook() {
+  --t_oneLookDepth;
+}
+
+QVariant SettingsStore::getStoredValue(const QString &key, const QVariant &defaultValue) {
   if (t_oneLookDepth > 0 && t_looked) {
     std::lock_guard lock(g_snapshotMutex);
     if (g_snapshot.valid) return g_snapshot.values.value(key, defaultValue);
@@ -221,7 +141,7 @@ QVariant Globals::getStoredValue(const QString &key, const QVariant &defaultValu
   return g_snapshot.values.value(key, defaultValue);
 }
 
-bool Globals::setStoredValue(const QString &key, const QVariant &value) {
+bool SettingsStore::setStoredValue(const QString &key, const QVariant &value) {
   // QSettings reads the whole file before it writes a key.
   if (!settingsguard::makeSafe(getSettingsFilePath())) {
     qWarning("Could not write the setting %s: the settings file cannot be read safely", qPrintable(key));
@@ -238,7 +158,7 @@ bool Globals::setStoredValue(const QString &key, const QVariant &value) {
   return true;
 }
 
-bool Globals::removeStoredValue(const QString &key) {
+bool SettingsStore::removeStoredValue(const QString &key) {
   if (!settingsguard::makeSafe(getSettingsFilePath())) return false;
   QSettings store(getSettingsFilePath(), QSettings::IniFormat);
   store.remove(key);
@@ -253,19 +173,19 @@ bool Globals::removeStoredValue(const QString &key) {
 
 // --- Settings --------------------------------------------------------------------
 
-void Globals::setFadeState(bool on) {
+void SettingsStore::setFadeState(bool on) {
   setStoredValue(kFadeFlag, on);
 }
-bool Globals::getFadeState() {
+bool SettingsStore::getFadeState() {
   return readBool(kFadeFlag, false);
 }
 
-void Globals::setFadeColour(const Colour &colour) {
+void SettingsStore::setFadeColour(const Colour &colour) {
   const QStringList parts{floatText(colour.r), floatText(colour.g), floatText(colour.b), floatText(colour.a)};
   setStoredValue(kFadeColour, parts.join(' '));
 }
 
-Colour Globals::getFadeColour() {
+Colour SettingsStore::getFadeColour() {
   const Colour black{0, 0, 0, 1};
   const QVariant v = getStoredValue(kFadeColour);
   if (!v.isValid()) return black;
@@ -278,48 +198,48 @@ Colour Globals::getFadeColour() {
   return Colour{c[0], c[1], c[2], c[3]};
 }
 
-void Globals::setFadeTime(float seconds) {
+void SettingsStore::setFadeTime(float seconds) {
   setStoredValue(kFadeTime, floatText(seconds));
 }
-float Globals::getFadeTime() {
+float SettingsStore::getFadeTime() {
   const float seconds = readFloat(kFadeTime, 0.5f);
   return std::isfinite(seconds) && seconds >= 0 ? seconds : 0.5f;
 }
 
-void Globals::setDefaultTransitionFactor(float factor) {
+void SettingsStore::setDefaultTransitionFactor(float factor) {
   setStoredValue(kTransitionFactor, floatText(factor));
 }
-float Globals::getDefaultTransitionFactor() {
+float SettingsStore::getDefaultTransitionFactor() {
   const float factor = readFloat(kTransitionFactor, 0.2f);
   return factor >= 0 && factor <= 1 ? factor : 0.2f;  // NaN too
 }
 
-void Globals::setDefaultZoomFlag(bool on) {
+void SettingsStore::setDefaultZoomFlag(bool on) {
   setStoredValue(kZoomFlag, on);
 }
-bool Globals::getDefaultZoomFlag() {
+bool SettingsStore::getDefaultZoomFlag() {
   return readBool(kZoomFlag, true);
 }
 
-void Globals::setTransitionCurveType(int32_t curve) {
+void SettingsStore::setTransitionCurveType(int32_t curve) {
   setStoredValue(kTransitionCurveType, curve);
 }
-int32_t Globals::getTransitionCurveType() {
+int32_t SettingsStore::getTransitionCurveType() {
   return readInt(kTransitionCurveType, 1);
 }
 
-void Globals::setQuality(int32_t quality) {
+void SettingsStore::setQuality(int32_t quality) {
   setStoredValue(kOutputQuality, quality);
 }
-int32_t Globals::getQualityValue() {
+int32_t SettingsStore::getQualityValue() {
   return readInt(kOutputQuality, 1);
 }
 
-void Globals::setMaxSongSeconds(double seconds) {
+void SettingsStore::setMaxSongSeconds(double seconds) {
   setStoredValue(kMaxSongSeconds, QString::number(seconds, 'g', QLocale::FloatingPointShortest));
 }
 
-double Globals::getMaxSongSeconds() {
+double SettingsStore::getMaxSongSeconds() {
   const QVariant v = getStoredValue(kMaxSongSeconds);
   bool ok = false;
   const double d = v.toString().trimmed().toDouble(&ok);
@@ -328,34 +248,7 @@ double Globals::getMaxSongSeconds() {
   return v.isValid() && ok && std::isfinite(d) && d > 0 ? d : 1800.0;
 }
 
-Size Globals::getVideoOutputSize() {
-  return exportQuality(getQualityValue()).size;
-}
-
-Rect Globals::getFrameSizeForVideoOutputSize() {
-  const Size s = getVideoOutputSize();
-  return Rect(0, 0, s.width, s.height);
-}
-
-int64_t Globals::getCurrentBitrate() {
-  return exportQuality(getQualityValue()).bitrate;
-}
-
-ThemeSettings Globals::getThemeSettings() {
-  const OneLook look;
-  ThemeSettings s;
-  s.fade = getFadeState();
-  s.fadeTime = getFadeTime();
-  s.fadeColour = getFadeColour();
-  s.transitionFactor = getDefaultTransitionFactor();
-  s.transitionCurve = getTransitionCurveType();
-  s.zoom = getDefaultZoomFlag();
-  s.appInForeground = isAppInForeground();
-  s.writableFolder = getWritablePath();
-  return s;
-}
-
-QVariantMap Globals::getSettings() {
+QVariantMap SettingsStore::getSettings() {
   const Colour c = getFadeColour();
   QVariantMap m;
   m.insert("fadestate", getFadeState());
@@ -367,7 +260,7 @@ QVariantMap Globals::getSettings() {
   return m;
 }
 
-void Globals::setSettings(const QVariantMap &settings) {
+void SettingsStore::setSettings(const QVariantMap &settings) {
   setFadeState(settings.value("fadestate").toBool());
   setFadeTime(settings.value("fadetime").toFloat());
   setDefaultTransitionFactor(settings.value("transitionfactor").toFloat());

@@ -1,0 +1,31 @@
+#pragma once
+// What the exporter needs of the source of a movie's pictures (the theme):
+// readying it for the movie (prepareForExport) and one picture per video
+// frame (VideoRenderer).
+#include <QImage>
+#include <QString>
+
+#include "scene/Geometry.h"
+
+class VideoFrameProviderDelegate {
+ public:
+  virtual ~VideoFrameProviderDelegate() = default;
+  // The song's length in seconds.
+  virtual float getTotalTime() = 0;
+  // Draws the frame for song time t and returns it (a null image: no frame).
+  // The picture has the provider's own size in pixels; `size` is advisory.
+  virtual QImage frameForTime(float t, Size size) = 0;
+  // Path of the song file whose audio goes into the movie.
+  virtual QString pathForAudioFile() = 0;
+
+  // --- used by prepareForExport
+  // Takes this frame (the movie's size, one pixel per point).
+  virtual void setFrame(const Rect &frame) = 0;
+  // Draws at this many frames per second from now on.
+  virtual void setFramesPerSecond(int fps) = 0;
+  // Draws song time t, advancing whatever the provider smooths from frame to
+  // frame.
+  virtual void drawFrame(float t) = 0;
+  // Forgets what earlier frames left behind, so the movie starts clean.
+  virtual void reset() = 0;
+};
