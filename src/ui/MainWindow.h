@@ -59,9 +59,9 @@ class MainWindow : public QMainWindow {
   // Undo and redo of parameter edits (Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y).
   QAction *undoAction() const { return undoAction_; }
   QAction *redoAction() const { return redoAction_; }
-  // What a navigator button does: the player stops, then the theme chooser,
-  // the music chooser, the settings, the projects or the export (0 ... 4);
-  // other indices only stop the player. Nothing during an export.
+  // Opens the screen behind navigator button `index` (0 themes, 1 music,
+  // 2 settings, 3 projects, 4 export) after pausing playback; an unknown
+  // index just pauses. Ignored while a movie is being written.
   void navigate(int index);
 
   // The finished-movie dialog while it is open.
