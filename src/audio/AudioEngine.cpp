@@ -69,17 +69,17 @@ struct AudioEngine::Guard {
 };
 
 AudioEngine::AudioEngine(const QString &path, AudioEngineDelegate *delegate) {
-  fftBuffer_m = static_cast<Complex *>(std::calloc(kFFTSize, sizeof(Complex)));
+  fftBuffer_ = static_cast<Complex *>(std::calloc(kFFTSize, sizeof(Complex)));
   fft_cfg_m = kiss_fft_alloc(kFFTSize, 0, nullptr, nullptr);
   fft_outputBuffer_m = static_cast<Complex *>(std::calloc(kFFTSize, sizeof(Complex)));
-  audioData_m = nullptr;
+  audioData_ = nullptr;
 
   AudioOutput::instance().start();
 
-  playing_m = false;
+  playing_ = false;
   this->delegate = delegate;
   audioPath = path;
-  position_m = 0.0f;
+  position_ = 0.0f;
 
   guard_ = std::make_shared<Guard>();
   guard_->engine = this;
@@ -99,8 +99,8 @@ AudioEngine::~AudioEngine() {
   }
   AudioOutput::instance().stop();
   audio.reset();
-  audioData_m = nullptr;
-  std::free(fftBuffer_m);
+  audioData_ = nullptr;
+  std::free(fftBuffer_);
   std::free(fft_outputBuffer_m);
   kiss_fft_free(fft_cfg_m);
 }
@@ -118,7 +118,7 @@ void AudioEngine::load() {
   std::shared_ptr<BufferPlayer> player =
       BufferPlayer::load(audioPath, g_maxSongSeconds.load(), cancel_, &error);
   if (cancel_.load()) return;
-  if (!player || !fftBuffer_m || !fft_outputBuffer_m || !fft_cfg_m) {
+  if (!player || !fftBuffer_ || !fft_outputBuffer_m || !fft_cfg_m) {
     qWarning("Audio convert Error");
     qWarning("  %s: %s", qUtf8Printable(audioPath), qUtf8Printable(error));
     {
@@ -149,8 +149,8 @@ void AudioEngine::finishLoading(std::shared_ptr<BufferPlayer> player) {
     });
   });
   AudioOutput::instance().addPlayer(audio);
-  audioData_m = audio->data();
-  audioDataFrames_m = int32_t(audio->byteSize() / (2 * 2));
+  audioData_ = audio->data();
+  audioDataFrames_ = int32_t(audio->byteSize() / (2 * 2));
   createPeakData();
   {
     std::lock_guard<std::mutex> lock(loadMutex_);
@@ -200,7 +200,7 @@ void AudioEngine::setTransportDelegate(AudioEngineTransportDelegate *d) {
 }
 
 float AudioEngine::getTotalTime() const {
-  return float(audioDataFrames_m) / float(kSampleRate);
+  return float(audioDataFrames_) / float(kSampleRate);
 }
 
 QString AudioEngine::getAudioPath() const {
@@ -210,34 +210,34 @@ QString AudioEngine::getAudioPath() const {
 // ---- Transport ----
 
 void AudioEngine::setPosition(float seconds) {
-  position_m = seconds;
+  position_ = seconds;
   if (audio) audio->setCurrentTime(seconds);
 }
 
 float AudioEngine::getPosition() const {
-  if (playing_m && audio) return float(audio->currentTime());
-  return position_m;
+  if (playing_ && audio) return float(audio->currentTime());
+  return position_;
 }
 
 bool AudioEngine::isPlaying() const {
-  return playing_m;
+  return playing_;
 }
 
 void AudioEngine::play() {
   // Nothing to play before the song has loaded.
   if (!audio) return;
-  playing_m = true;
-  audio->setCurrentTime(position_m);
+  playing_ = true;
+  audio->setCurrentTime(position_);
   audio->setMuted(false);
   audio->setPlaying(true);
-  audio->setCurrentTime(position_m);
+  audio->setCurrentTime(position_);
 }
 
 void AudioEngine::stop() {
-  if (!playing_m) return;
-  playing_m = false;
+  if (!playing_) return;
+  playing_ = false;
   if (audio) {
-    position_m = float(audio->currentTime());
+    position_ = float(audio->currentTime());
     audio->setPlaying(false);
   }
 }
@@ -252,15 +252,15 @@ void AudioEngine::handleReachedEnd() {
 
 void AudioEngine::createPeakData() {
   std::vector<float> peaks;
-  const int32_t n = audioDataFrames_m;
-  if (n >= 1 && audioData_m) {
+  const int32_t n = audioDataFrames_;
+  if (n >= 1 && audioData_) {
     peaks.reserve(kPeakEnvelopeSize);
     const float w = float(n) / 500.0f;
     const int wi = int(w);
     float c = 0.0f;
     float a = 0.0f;
     for (int32_t i = 0; i < n; ++i) {
-      const StereoSample s = stereoSampleAtTime(audioData_m, n, float(i) / 44100.0f);
+      const StereoSample s = stereoSampleAtTime(audioData_, n, float(i) / 44100.0f);
       a += std::fabs(s.left + s.right);
       c += 1.0f;
       if (int(c) == wi) {
@@ -270,27 +270,27 @@ void AudioEngine::createPeakData() {
       }
     }
   }
-  peakData_m = std::move(peaks);
+  peakData_ = std::move(peaks);
 }
 
 float AudioEngine::getPeakForFactor(float factor) const {
   // Outside the envelope (factor < 0 or ≥ 1, a short envelope, nothing
   // loaded) the answer is silence.
   const float index = factor * 500.0f;
-  if (!(index >= 0.0f) || !(index < float(peakData_m.size()))) return 0.0f;
+  if (!(index >= 0.0f) || !(index < float(peakData_.size()))) return 0.0f;
   const size_t i = size_t(index);
-  return i < peakData_m.size() ? peakData_m[i] : 0.0f;
+  return i < peakData_.size() ? peakData_[i] : 0.0f;
 }
 
 template <typename Level>
 float AudioEngine::levelForTime(float time, Level level) const {
-  if (!audioData_m) return 0.0f;
+  if (!audioData_) return 0.0f;
   float best = 0.0f;
   for (int s = 1; s <= 22; ++s) {
     float sum = 0.0f;
     for (int j = 0; j < 64; ++j) {
       const float t = time + float(j * s) / 44100.0f;
-      sum += level(stereoSampleAtTime(audioData_m, audioDataFrames_m, t));
+      sum += level(stereoSampleAtTime(audioData_, audioDataFrames_, t));
     }
     const float mean = sum * 0.015625f;
     if (mean > best) best = mean;
@@ -311,11 +311,11 @@ float AudioEngine::getRMSRightForTime(float time) const {
 }
 
 float AudioEngine::getPeakForTime(float time, int frames) const {
-  if (!audioData_m || frames < 1) return 0.0f;
+  if (!audioData_ || frames < 1) return 0.0f;
   float peak = 0.0f;
   for (int i = 0; i < frames; ++i) {
     const float t = time + float(i) / 44100.0f;
-    const float m = std::fabs(monoValue(stereoSampleAtTime(audioData_m, audioDataFrames_m, t)));
+    const float m = std::fabs(monoValue(stereoSampleAtTime(audioData_, audioDataFrames_, t)));
     if (m > peak) peak = m;
   }
   return peak;
@@ -324,9 +324,9 @@ float AudioEngine::getPeakForTime(float time, int frames) const {
 void AudioEngine::transformWindow(float time) {
   for (int i = 0; i < kFFTSize; ++i) {
     const float t = time + float(i) / 44100.0f;
-    fftBuffer_m[i].r = monoValue(stereoSampleAtTime(audioData_m, audioDataFrames_m, t));
+    fftBuffer_[i].r = monoValue(stereoSampleAtTime(audioData_, audioDataFrames_, t));
   }
-  kiss_fft(fft_cfg_m, reinterpret_cast<const kiss_fft_cpx *>(fftBuffer_m),
+  kiss_fft(fft_cfg_m, reinterpret_cast<const kiss_fft_cpx *>(fftBuffer_),
            reinterpret_cast<kiss_fft_cpx *>(fft_outputBuffer_m));
   for (int k = 0; k < kFFTSize / 2; ++k) {
     const float re = fft_outputBuffer_m[k].r;
@@ -336,7 +336,7 @@ void AudioEngine::transformWindow(float time) {
 }
 
 std::vector<float> AudioEngine::getUnnormalisedFFTForTime(float time) {
-  if (!audioData_m) return {};
+  if (!audioData_) return {};
   std::vector<float> result(kSpectrumSize);
   transformWindow(time);
   for (int k = 3; k < kFFTSize / 2; ++k) result[k - 3] = fft_outputBuffer_m[k].r;
@@ -347,7 +347,7 @@ std::vector<float> AudioEngine::getUnnormalisedFFTForTime(float time) {
 }
 
 std::vector<float> AudioEngine::getFFTForTime(float time) {
-  if (!audioData_m) return {};
+  if (!audioData_) return {};
   std::vector<float> result(kSpectrumSize);
   transformWindow(time);
   for (int k = 3; k < kFFTSize / 2; ++k) result[k - 3] = fft_outputBuffer_m[k].r;
@@ -360,21 +360,21 @@ std::vector<float> AudioEngine::getFFTForTime(float time) {
 }
 
 std::vector<float> AudioEngine::getAudioDataForTime(float time, int frames) const {
-  if (!audioData_m || frames < 1) return {};
+  if (!audioData_ || frames < 1) return {};
   std::vector<float> result(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i) {
     const float t = float(double(time) + i / 44100.0);
-    result[size_t(i)] = monoValue(stereoSampleAtTime(audioData_m, audioDataFrames_m, t));
+    result[size_t(i)] = monoValue(stereoSampleAtTime(audioData_, audioDataFrames_, t));
   }
   return result;
 }
 
 std::vector<float> AudioEngine::getAudioDataForTime(float time, int frames, int channel) const {
-  if (!audioData_m || frames < 1) return {};
+  if (!audioData_ || frames < 1) return {};
   std::vector<float> result(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i) {
     const float t = time + float(i) / 44100.0f;
-    const StereoSample s = stereoSampleAtTime(audioData_m, audioDataFrames_m, t);
+    const StereoSample s = stereoSampleAtTime(audioData_, audioDataFrames_, t);
     result[size_t(i)] = channel == 1 ? s.right : s.left;
   }
   return result;

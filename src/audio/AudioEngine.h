@@ -112,11 +112,11 @@ class AudioEngine {
 
   // Rebuilds the peak envelope from the decoded song (the loader runs it once).
   void createPeakData();
-  const std::vector<float> &getPeakData() const { return peakData_m; }
+  const std::vector<float> &getPeakData() const { return peakData_; }
 
   // The decoded song, null/0 until loaded.
-  const int16_t *getAudioData() const { return audioData_m; }
-  int32_t getAudioDataFrames() const { return audioDataFrames_m; }
+  const int16_t *getAudioData() const { return audioData_; }
+  int32_t getAudioDataFrames() const { return audioDataFrames_; }
 
  private:
   struct Guard;
@@ -130,17 +130,17 @@ class AudioEngine {
   template <typename Level>
   float levelForTime(float time, Level level) const;
 
-  float position_m = 0.0f;
-  bool playing_m = false;
-  const int16_t *audioData_m = nullptr;
+  float position_ = 0.0f;
+  bool playing_ = false;
+  const int16_t *audioData_ = nullptr;
   struct Complex {
     float r, i;
   };
-  Complex *fftBuffer_m = nullptr;
-  int32_t audioDataFrames_m = 0;
+  Complex *fftBuffer_ = nullptr;
+  int32_t audioDataFrames_ = 0;
   kiss_fft_state *fft_cfg_m = nullptr;
   Complex *fft_outputBuffer_m = nullptr;
-  std::vector<float> peakData_m;
+  std::vector<float> peakData_;
   AudioEngineTransportDelegate *transportDelegate = nullptr;
   std::shared_ptr<BufferPlayer> audio;
   QString audioPath;

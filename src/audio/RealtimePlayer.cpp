@@ -34,77 +34,77 @@ std::shared_ptr<PlaybackClock> engineClock(const std::shared_ptr<AudioEngine> &e
 }
 
 RealtimePlayer::RealtimePlayer() {
-  clockSource_m = [](FrameTarget &theme) { return engineClock(theme.engine()); };
+  clockSource_ = [](FrameTarget &theme) { return engineClock(theme.engine()); };
 }
 
 RealtimePlayer::~RealtimePlayer() {
-  displayLink_m.reset();
+  displayLink_.reset();
   // The engine must not call back into a player that is gone.
   if (auto c = clock()) c->setTransportDelegate(nullptr);
 }
 
 void RealtimePlayer::setClockSource(ClockSource source) {
-  clockSource_m = std::move(source);
+  clockSource_ = std::move(source);
 }
 
 std::shared_ptr<PlaybackClock> RealtimePlayer::clock() const {
-  if (!theme_m || !clockSource_m) return nullptr;
-  return clockSource_m(*theme_m);
+  if (!theme_ || !clockSource_) return nullptr;
+  return clockSource_(*theme_);
 }
 
 void RealtimePlayer::setTheme(const std::shared_ptr<FrameTarget> &theme) {
-  theme_m = theme;
+  theme_ = theme;
   auto c = clock();
   if (c) c->setTransportDelegate(this);
-  if (theme_m) {
-    theme_m->drawFrame(c ? c->getPosition() : 0.0f);
-    if (frameDrawn_m) frameDrawn_m();
+  if (theme_) {
+    theme_->drawFrame(c ? c->getPosition() : 0.0f);
+    if (frameDrawn_) frameDrawn_();
   }
 }
 
 void RealtimePlayer::startTicking() {
-  displayLink_m = std::make_unique<QTimer>();
-  displayLink_m->setTimerType(Qt::PreciseTimer);
-  tickPhase_m = 0;
-  displayLink_m->setInterval(kTickPattern[0]);
-  QObject::connect(displayLink_m.get(), &QTimer::timeout, [this] {
-    tickPhase_m = (tickPhase_m + 1) % 3;
-    displayLink_m->setInterval(kTickPattern[tickPhase_m]);
+  displayLink_ = std::make_unique<QTimer>();
+  displayLink_->setTimerType(Qt::PreciseTimer);
+  tickPhase_ = 0;
+  displayLink_->setInterval(kTickPattern[0]);
+  QObject::connect(displayLink_.get(), &QTimer::timeout, [this] {
+    tickPhase_ = (tickPhase_ + 1) % 3;
+    displayLink_->setInterval(kTickPattern[tickPhase_]);
     update();
   });
-  displayLink_m->start();
+  displayLink_->start();
 }
 
 void RealtimePlayer::play() {
-  if (!theme_m || playing_m) return;
-  playing_m = true;
-  if (!displayLink_m) startTicking();
+  if (!theme_ || playing_) return;
+  playing_ = true;
+  if (!displayLink_) startTicking();
   if (auto c = clock()) c->play();
 }
 
 void RealtimePlayer::pause() {
   if (auto c = clock()) c->stop();
-  playing_m = false;
+  playing_ = false;
 }
 
 void RealtimePlayer::stop() {
-  if (!playing_m) return;
-  displayLink_m.reset();
+  if (!playing_) return;
+  displayLink_.reset();
   if (auto c = clock()) c->stop();
-  playing_m = false;
+  playing_ = false;
 }
 
 void RealtimePlayer::setPosition(float seconds) {
   if (auto c = clock()) c->setPosition(seconds);
-  position_m = seconds;
-  if (!displayLink_m && theme_m) {
-    theme_m->drawFrame(seconds);
-    if (frameDrawn_m) frameDrawn_m();
+  position_ = seconds;
+  if (!displayLink_ && theme_) {
+    theme_->drawFrame(seconds);
+    if (frameDrawn_) frameDrawn_();
   }
 }
 
 float RealtimePlayer::getPosition() const {
-  return clock() ? position_m : 0.0f;
+  return clock() ? position_ : 0.0f;
 }
 
 float RealtimePlayer::getTotalTime() const {
@@ -121,14 +121,14 @@ void RealtimePlayer::update() {
   auto c = clock();
   if (!c) return;
   const float p = c->getPosition();
-  if (std::fabs(p - position_m) > kResyncThreshold && playing_m) position_m = p;
-  theme_m->drawFrame(position_m);
-  if (frameDrawn_m) frameDrawn_m();
-  if (playing_m) position_m += kFrameStep;
+  if (std::fabs(p - position_) > kResyncThreshold && playing_) position_ = p;
+  theme_->drawFrame(position_);
+  if (frameDrawn_) frameDrawn_();
+  if (playing_) position_ += kFrameStep;
 }
 
 void RealtimePlayer::audioEngineReachedEnd(AudioEngine *) {
   setPosition(0);
   stop();
-  if (delegate_m) delegate_m->playerReachedEnd();
+  if (delegate_) delegate_->playerReachedEnd();
 }

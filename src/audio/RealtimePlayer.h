@@ -56,23 +56,23 @@ class RealtimePlayer : public AudioEngineTransportDelegate {
   void setClockSource(ClockSource source);
   // Called right after every drawing of the theme (a tick, a position change
   // while stopped, a new theme), so an owner can show the new frame.
-  void setFrameDrawnCallback(std::function<void()> callback) { frameDrawn_m = std::move(callback); }
+  void setFrameDrawnCallback(std::function<void()> callback) { frameDrawn_ = std::move(callback); }
 
   // Not owned; may be null.
-  void setDelegate(RealtimePlayerDelegate *delegate) { delegate_m = delegate; }
+  void setDelegate(RealtimePlayerDelegate *delegate) { delegate_ = delegate; }
   // Switches to another theme: listens to its engine's transport and draws
   // it once at the current playback position.
   void setTheme(const std::shared_ptr<FrameTarget> &theme);
-  std::shared_ptr<FrameTarget> getTheme() const { return theme_m; }
+  std::shared_ptr<FrameTarget> getTheme() const { return theme_; }
 
   void play();
   // Stops the audio; the tick goes on redrawing the unchanged position.
   void pause();
   // Only while playing: ends the tick and the audio.
   void stop();
-  bool isPlaying() const { return playing_m; }
+  bool isPlaying() const { return playing_; }
   // Whether the tick is running (between play and stop).
-  bool isTicking() const { return displayLink_m != nullptr; }
+  bool isTicking() const { return displayLink_ != nullptr; }
 
   void setPosition(float seconds);
   float getPosition() const;
@@ -89,12 +89,12 @@ class RealtimePlayer : public AudioEngineTransportDelegate {
   std::shared_ptr<PlaybackClock> clock() const;
   void startTicking();
 
-  bool playing_m = false;
-  float position_m = 0;
-  std::shared_ptr<FrameTarget> theme_m;
-  RealtimePlayerDelegate *delegate_m = nullptr;
-  std::unique_ptr<QTimer> displayLink_m;
-  int tickPhase_m = 0;
-  ClockSource clockSource_m;
-  std::function<void()> frameDrawn_m;
+  bool playing_ = false;
+  float position_ = 0;
+  std::shared_ptr<FrameTarget> theme_;
+  RealtimePlayerDelegate *delegate_ = nullptr;
+  std::unique_ptr<QTimer> displayLink_;
+  int tickPhase_ = 0;
+  ClockSource clockSource_;
+  std::function<void()> frameDrawn_;
 };

@@ -115,10 +115,10 @@ void keepFramesInTheHeap() {
 }  // namespace
 
 struct VideoRenderer::Job {
-  std::shared_ptr<VideoFrameProviderDelegate> provider_m;
-  std::shared_ptr<VideoRendererDelegate> callback_m;
+  std::shared_ptr<VideoFrameProviderDelegate> provider_;
+  std::shared_ptr<VideoRendererDelegate> callback_;
   // Set from the start until the outcome is decided; cleared early by a cancel.
-  std::atomic<bool> running_m{true};
+  std::atomic<bool> running_{true};
   // A stage failed: every stage stops.
   std::atomic<bool> failed{false};
   // Main thread only: the outcome has reached the delegate.
@@ -165,17 +165,17 @@ struct VideoRenderer::Job {
   void drawLoop() {
     const size_t lanes = drawn.size();
     for (int64_t i = 0;; ++i) {
-      if (!running_m || failed) break;
+      if (!running_ || failed) break;
       const int64_t k = first + i;
       if (end >= 0 && k >= end) break;
       const float t = float(k) / float(settings.framesPerSecond);
       if (!(t < total)) break;
       const float progress = end >= 0 ? float(i) / float(end - first) : t / total;
-      onMainThread([callback = callback_m, progress] { callback->videoRendererProgress(progress); });
-      QImage image = provider_m->frameForTime(t, size);
+      onMainThread([callback = callback_, progress] { callback->videoRendererProgress(progress); });
+      QImage image = provider_->frameForTime(t, size);
       // A provider without a picture ends the video here; the movie keeps the
       // frames so far and the whole song.
-      if (image.isNull() || !running_m) break;
+      if (image.isNull() || !running_) break;
       if (!drawn[size_t(i) % lanes]->push({i, std::move(image)})) break;
     }
     for (auto &q : drawn) q->close();
@@ -201,10 +201,10 @@ struct VideoRenderer::Job {
     const size_t lanes = converted.size();
     for (int64_t k = 0; !failed; ++k) {
       auto frame = converted[size_t(k) % lanes]->pop();
-      if (!frame || !running_m) break;
+      if (!frame || !running_) break;
       if (!writer.writeVideoFrame(std::move(*frame), k)) fail(writer.error());
     }
-    if (failed || !running_m) abortQueues();
+    if (failed || !running_) abortQueues();
     if (drawing.valid()) drawing.wait();
     for (auto &t : converters)
       if (t.joinable()) t.join();
@@ -212,7 +212,7 @@ struct VideoRenderer::Job {
 
     Outcome outcome = Outcome::Finished;
     QString failure;
-    if (!running_m) {
+    if (!running_) {
       outcome = Outcome::Cancelled;
     } else if (failed || !writer.finish()) {
       QString why;
@@ -224,7 +224,7 @@ struct VideoRenderer::Job {
       outcome = Outcome::Failed;
       failure = why;
     }
-    running_m = false;
+    running_ = false;
     onMainThread([self, outcome, failure] {
       if (self->encoder.joinable()) {
         // Without an event loop this runs on the encoder thread itself.
@@ -233,8 +233,8 @@ struct VideoRenderer::Job {
         else
           self->encoder.join();
       }
-      auto callback = std::move(self->callback_m);
-      self->provider_m.reset();
+      auto callback = std::move(self->callback_);
+      self->provider_.reset();
       self->delivered = true;
       switch (outcome) {
         case Outcome::Finished:
@@ -255,35 +255,35 @@ struct VideoRenderer::Job {
 VideoRenderer::VideoRenderer() = default;
 
 VideoRenderer::~VideoRenderer() {
-  if (job_m && !job_m->delivered) {
-    job_m->running_m = false;
-    job_m->abortQueues();
-    if (job_m->encoder.joinable()) job_m->encoder.join();
+  if (job_ && !job_->delivered) {
+    job_->running_ = false;
+    job_->abortQueues();
+    if (job_->encoder.joinable()) job_->encoder.join();
   }
 }
 
 void VideoRenderer::setOutputPath(const QString &path) {
-  outputPath_m = path;
+  outputPath_ = path;
 }
 void VideoRenderer::setBitrate(int64_t bitsPerSecond) {
-  bitrate_m = bitsPerSecond;
+  bitrate_ = bitsPerSecond;
 }
 void VideoRenderer::setPreset(const QString &preset) {
-  preset_m = preset;
+  preset_ = preset;
 }
 void VideoRenderer::setFramesPerSecond(int fps) {
-  framesPerSecond_m = fps;
+  framesPerSecond_ = fps;
 }
 void VideoRenderer::setFormat(MovieFormat format) {
-  format_m = format;
+  format_ = format;
 }
 void VideoRenderer::setEncoderCores(int cores) {
-  encoderCores_m = cores;
+  encoderCores_ = cores;
 }
 
 void VideoRenderer::setPart(int64_t first, int64_t end, std::vector<std::pair<QByteArray, QByteArray>> tags) {
-  part_m = {first, end};
-  partTags_m = std::move(tags);
+  part_ = {first, end};
+  partTags_ = std::move(tags);
 }
 
 int VideoRenderer::defaultEncoderCores() {
@@ -291,50 +291,50 @@ int VideoRenderer::defaultEncoderCores() {
 }
 
 bool VideoRenderer::isRendering() const {
-  return job_m && job_m->running_m;
+  return job_ && job_->running_;
 }
 
 void VideoRenderer::cancelRendering() {
-  if (job_m) job_m->running_m = false;
+  if (job_) job_->running_ = false;
 }
 
 void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegate> provider,
                                        std::shared_ptr<VideoRendererDelegate> callback) {
   // One render at a time: until the outcome of the last one has been
   // delivered, a new start changes nothing.
-  if (job_m && !job_m->delivered) return;
+  if (job_ && !job_->delivered) return;
   if (!provider || !callback) {
     qWarning("VideoRenderer: a render needs a frame provider and a delegate");
     return;
   }
   keepFramesInTheHeap();
   auto job = std::make_shared<Job>();
-  job->provider_m = std::move(provider);
-  job->callback_m = std::move(callback);
-  job->total = job->provider_m->getTotalTime();
+  job->provider_ = std::move(provider);
+  job->callback_ = std::move(callback);
+  job->total = job->provider_->getTotalTime();
 
   // A previous movie at the path stays until the new one is complete (the
   // writer renames it into place).
-  const QString path = outputPath_m;
+  const QString path = outputPath_;
 
-  job->size = job->callback_m->videoRendererGetOutputSize();
+  job->size = job->callback_->videoRendererGetOutputSize();
   movie::MovieSettings &s = job->settings;
   s.path = path;
-  s.protection = protection_m;
+  s.protection = protection_;
   s.width = int(job->size.width);
   s.height = int(job->size.height);
-  s.bitrate = bitrate_m > 0 ? bitrate_m : exportBitrateForHeight(job->size.height);
-  if (part_m) {
-    job->first = part_m->first;
-    job->end = part_m->second;
-    s.tags = partTags_m;
+  s.bitrate = bitrate_ > 0 ? bitrate_ : exportBitrateForHeight(job->size.height);
+  if (part_) {
+    job->first = part_->first;
+    job->end = part_->second;
+    s.tags = partTags_;
   } else {
-    s.audioPath = job->provider_m->pathForAudioFile();
+    s.audioPath = job->provider_->pathForAudioFile();
   }
-  s.framesPerSecond = framesPerSecond_m;
-  s.format = format_m;
-  if (!preset_m.isEmpty()) s.preset = preset_m;
-  const int encoderCores = encoderCores_m < 0 ? defaultEncoderCores() : encoderCores_m;
+  s.framesPerSecond = framesPerSecond_;
+  s.format = format_;
+  if (!preset_.isEmpty()) s.preset = preset_;
+  const int encoderCores = encoderCores_ < 0 ? defaultEncoderCores() : encoderCores_;
   if (encoderCores > 0) {
     s.encoderThreads = encoderCores;
     job->encoderCores = std::make_unique<scene::RowPool::Reservation>(encoderCores);
@@ -344,7 +344,7 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
     job->fail("no output path was set");
   else if (s.width <= 0 || s.height <= 0)
     job->fail(QString("invalid video size %1 x %2").arg(job->size.width).arg(job->size.height));
-  else if (s.audioPath.isEmpty() && !part_m)
+  else if (s.audioPath.isEmpty() && !part_)
     job->fail("the frame provider names no song file");
   else if (!isSupportedFrameRate(s.framesPerSecond))
     job->fail(QString("unsupported frame rate %1 (30 or 60)").arg(s.framesPerSecond));
@@ -354,7 +354,7 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
     job->converted.push_back(std::make_unique<BoundedQueue<movie::FramePtr>>(kQueueDepth));
   }
   if (job->failed) job->abortQueues();
-  job_m = job;
+  job_ = job;
 
   Job *j = job.get();
   auto drawingDone = std::make_shared<std::promise<void>>();

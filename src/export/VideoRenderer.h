@@ -68,7 +68,7 @@ class VideoRenderer {
   void setOutputPath(const QString &path);
   // Files and folders the movie may not replace (see output::Protection);
   // the song is always one.
-  void setOutputProtection(const output::Protection &protection) { protection_m = protection; }
+  void setOutputProtection(const output::Protection &protection) { protection_ = protection; }
   // The video bit rate; unless set (> 0), the quality table's for the output
   // height (exportBitrateForHeight).
   void setBitrate(int64_t bitsPerSecond);
@@ -102,14 +102,14 @@ class VideoRenderer {
 
  private:
   struct Job;
-  std::shared_ptr<Job> job_m;
-  QString outputPath_m;
-  output::Protection protection_m;
-  int64_t bitrate_m = 0;
-  QString preset_m;
-  int encoderCores_m = -1;
-  int framesPerSecond_m = 30;
-  MovieFormat format_m = MovieFormat::QuickTime;
-  std::optional<std::pair<int64_t, int64_t>> part_m;
-  std::vector<std::pair<QByteArray, QByteArray>> partTags_m;
+  std::shared_ptr<Job> job_;
+  QString outputPath_;
+  output::Protection protection_;
+  int64_t bitrate_ = 0;
+  QString preset_;
+  int encoderCores_ = -1;
+  int framesPerSecond_ = 30;
+  MovieFormat format_ = MovieFormat::QuickTime;
+  std::optional<std::pair<int64_t, int64_t>> part_;
+  std::vector<std::pair<QByteArray, QByteArray>> partTags_;
 };
