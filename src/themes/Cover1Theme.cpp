@@ -43,6 +43,8 @@ void Cover1Theme::initScene() {
   addSubview(background_);
   loadPictures();
   imageView_ = std::make_shared<scene::ImageView>(b);
+  // The blurred cover fills frames of any shape, cut rather than stretched.
+  imageView_->setContentMode(scene::ContentMode::ScaleAspectFill);
   imageView_->setImage(currentImage_);
   graphicsContainer_ = std::make_shared<scene::ImageView>(b);
   albumImageView_ = std::make_shared<scene::ImageView>(b);

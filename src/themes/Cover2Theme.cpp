@@ -11,6 +11,7 @@
 #include "parameters/Timeline.h"
 #include "scene/Bars.h"
 #include "scene/Fonts.h"
+#include "themes/framework/FrameShape.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
@@ -71,6 +72,8 @@ void Cover2Theme::initScene() {
   addSubview(background_);
   loadPictures();
   imageView_ = std::make_shared<scene::ImageView>(b);
+  // The blurred cover fills frames of any shape, cut rather than stretched.
+  imageView_->setContentMode(scene::ContentMode::ScaleAspectFill);
   imageView_->setImage(currentImage_);
   graphicsContainer_ = std::make_shared<scene::ImageView>(b);
   quadShadow_ = getImageWithFilename(QString(kQuadShadow));
@@ -173,7 +176,7 @@ void Cover2Theme::drawForTime(float t) {
   currentRms_ = std::max(r, currentRms_ + k);
   const float e = number(kShadowSensitivity) * currentRms_;
   quadShadowView_->setAlpha(std::pow(std::max(e, 0.0f), 0.8f));
-  const double glow = (e + 1) * f * m * 400 * 1.15;
+  const double glow = (e + 1) * f * centredScale(bounds()) * 400 * 1.15;
   quadShadowView_->setFrame(Rect(W / 2 - glow / 2, H / 2 - glow / 2, glow, glow));
 
   divider_->setAlpha(switchOn(kTextDivider) ? 1 : 0);
