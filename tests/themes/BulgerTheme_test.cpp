@@ -181,11 +181,8 @@ TEST_F(BulgerThemeTest, ANarrowPictureNeverBecomesAHugeBitmap) {
 // side edges show green.
 TEST_F(BulgerThemeTest, AWidePictureCoversSquareAndUprightFrames) {
   make([](const QString &p) { return Songs::silence(p, 2); });
-  QImage picture(160, 90, QImage::Format_RGB32);
-  for (int x = 0; x < 160; ++x)
-    for (int y = 0; y < 90; ++y)
-      picture.setPixel(x, y, x < 32 || x >= 128 ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
-  ASSERT_TRUE(picture.save(WritableFolder::getPathToFileInWritablePath("wide.png"), "PNG"));
+  ASSERT_TRUE(
+      outerStripesPicture(160, 90).save(WritableFolder::getPathToFileInWritablePath("wide.png"), "PNG"));
   theme->setParameterValue(Value::fromString("wide.png"), kImage);
   setNumber(*theme, BulgerTheme::kLens1Radius, 0);
   setNumber(*theme, BulgerTheme::kLens2Radius, 0);

@@ -88,11 +88,7 @@ TEST_F(Cover1ThemeTest, FrontSquareAndPictures) {
 // outer fifths and a green middle, the side edges show green.
 TEST_F(Cover1ThemeTest, SquareAndUprightFramesCentreTheSquareAndCoverTheFrame) {
   make([](const QString &p) { return Songs::silence(p, 2); });
-  QImage picked(160, 90, QImage::Format_RGB32);
-  for (int x = 0; x < 160; ++x)
-    for (int y = 0; y < 90; ++y)
-      picked.setPixel(x, y, x < 32 || x >= 128 ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
-  ASSERT_TRUE(picked.save(home.file("image0.png")));
+  ASSERT_TRUE(outerStripesPicture(160, 90).save(home.file("image0.png")));
   theme->setParameterValue(Value::fromString("image0.png"), kAlbumImage);
   theme->setParameterValue(Value::fromFloat(1), kBackgroundBlur);
   setNumber(*theme, kBackgroundTransparency, 1);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
 #include "themes/ThemeFixture.h"
 
 using namespace themetest;
@@ -146,11 +147,7 @@ TEST_F(SlideshowLiteThemeTest, MeterLevelsAndBars) {
 // and down offsets the height (x 1.5).
 TEST_F(SlideshowLiteThemeTest, UprightFrameCoversAndKeepsThePlaces) {
   make([](const QString &p) { return Songs::loudThenSilent(p, 4, 2); });
-  QImage picture(160, 90, QImage::Format_RGB32);
-  for (int x = 0; x < 160; ++x)
-    for (int y = 0; y < 90; ++y)
-      picture.setPixel(x, y, x < 32 || x >= 128 ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
-  ASSERT_TRUE(picture.save(home.file("wide.png")));
+  ASSERT_TRUE(outerStripesPicture(160, 90).save(home.file("wide.png")));
   theme->setParameterValue(Value::fromString("wide.png"), kImageSlot1);
   for (int i = 1; i < 8; ++i) theme->setParameterValue(std::nullopt, i);
   setNumber(*theme, kZoomRange, 0);

@@ -5,19 +5,9 @@
 
 #include <QColor>
 
-namespace {
+#include "themes/PictureProbes.h"
 
-// Three upright stripes: red on the outer fifth of each side, green between.
-QImage stripes(int w, int h) {
-  QImage image(w, h, QImage::Format_RGB32);
-  for (int x = 0; x < w; ++x) {
-    const bool outer = x < w / 5 || x >= w - w / 5;
-    for (int y = 0; y < h; ++y) image.setPixel(x, y, outer ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
-  }
-  return image;
-}
-
-}  // namespace
+using themetest::outerStripesPicture;
 
 // The frame is always covered; a picture of another shape loses the middle
 // of its overhanging side, never its proportions; one of the frame's shape
@@ -38,7 +28,7 @@ TEST(PictureFit, CoversTheFrameCuttingTheOverhang) {
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " into "
                                     << c.frame.width() << "x" << c.frame.height());
-    const QImage picture = stripes(c.picture.width(), c.picture.height());
+    const QImage picture = outerStripesPicture(c.picture.width(), c.picture.height());
     const QImage out = coverPicture(picture, c.frame);
     ASSERT_EQ(out.size(), c.frame);
     const QColor edge(out.pixel(0, c.frame.height() / 2)), middle(out.pixel(c.frame.width() / 2, 0));
@@ -46,18 +36,19 @@ TEST(PictureFit, CoversTheFrameCuttingTheOverhang) {
       EXPECT_EQ(edge.red() > 128, c.edgesShowTheOuterStripes);
       EXPECT_GT(middle.green(), 128);
     }
-    if (c.picture.width() * c.frame.height() == c.picture.height() * c.frame.width())
+    if (c.picture.width() * c.frame.height() == c.picture.height() * c.frame.width()) {
       EXPECT_EQ(out, picture.scaled(c.frame, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
   }
   // The side shown whole keeps its proportions: an upright 90 x 160 picture
   // in a 160 x 90 frame is scaled by 16/9, so its 18-column red stripes
   // become 32 columns wide.
-  const QImage wide = coverPicture(stripes(90, 160), QSize(160, 90));
+  const QImage wide = coverPicture(outerStripesPicture(90, 160), QSize(160, 90));
   EXPECT_GT(QColor(wide.pixel(30, 45)).red(), 128);
   EXPECT_GT(QColor(wide.pixel(34, 45)).green(), 128);
   EXPECT_GT(QColor(wide.pixel(125, 45)).green(), 128);
   EXPECT_GT(QColor(wide.pixel(129, 45)).red(), 128);
 
   EXPECT_TRUE(coverPicture(QImage(), QSize(10, 10)).isNull());
-  EXPECT_TRUE(coverPicture(stripes(10, 10), QSize(0, 10)).isNull());
+  EXPECT_TRUE(coverPicture(outerStripesPicture(10, 10), QSize(0, 10)).isNull());
 }
