@@ -10,6 +10,7 @@
 #include <QJsonParseError>
 #include <QSaveFile>
 
+#include "cli/TargetOptions.h"
 #include "persistence/ProjectStore.h"
 #include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
@@ -241,6 +242,14 @@ bool checkJob(const RawJob &raw, const QString &path, Job *job, QString *error) 
     } else if (key == "output") {
       job->output = file(value);
     } else if (key == "target") {
+      // Checked here with render's own rule, so a typo stops the batch
+      // before any job runs instead of failing each job that names it.
+      TargetOptions check;
+      const QString problem = check.take("--for", value);
+      if (!problem.isEmpty()) {
+        *error = at(path, raw.line) + "target " + problem.mid(QString("--for ").size());
+        return false;
+      }
       job->target = value;
     } else if (key == "lyrics") {
       job->lyrics = file(value);
