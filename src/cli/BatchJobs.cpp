@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <cstdio>
 
 #include "cli/TargetOptions.h"
 #include "persistence/ProjectStore.h"
@@ -256,14 +257,12 @@ bool checkJob(const RawJob &raw, const QString &path, Job *job, QString *error) 
     } else if (key == "lyrics_param") {
       job->lyricsParam = value;
     } else if (key == "theme") {
-      const int n = value.toInt(&ok);
-      if (!ok || n < 0 || n >= ThemeManager::getNumThemes()) {
-        *error = at(path, raw.line) + QString("theme must be a number from 0 to %1, got '%2'")
-                                          .arg(ThemeManager::getNumThemes() - 1)
-                                          .arg(value);
+      job->theme = ThemeManager::themeFromText(value);
+      if (!job->theme) {
+        *error = at(path, raw.line) + "theme must be a number from " + ThemeManager::indexRange() +
+                 ", got '" + value + "'";
         return false;
       }
-      job->theme = n;
     } else if (key == "quality") {
       const int q = value.toInt(&ok);
       if (!ok || q < 0 || q > 2) {
@@ -440,6 +439,11 @@ QJsonObject describe(const Job &job) {
   if (!job.project.isEmpty()) o["project"] = job.project;
   if (job.theme) o["theme"] = *job.theme;
   return o;
+}
+
+void say(const QString &line) {
+  std::printf("%s\n", line.toLocal8Bit().constData());
+  std::fflush(stdout);
 }
 
 }  // namespace cli::batch

@@ -182,6 +182,7 @@ void ProjectsDialog::save() {
   auto *message = new QLabel("Input project name", prompt_);
   nameField_ = new QLineEdit(currentTitle_, prompt_);
   nameField_->setPlaceholderText("project name");
+  nameField_->setAccessibleName("Project name");
   nameField_->setClearButtonEnabled(false);
   nameField_->selectAll();
   auto *buttons = new QDialogButtonBox(prompt_);
