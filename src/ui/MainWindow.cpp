@@ -446,6 +446,14 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     });
     return;
   }
+  if (projectActions_->isBusy()) {
+    // A project being saved or opened is never cut short: the window closes
+    // once its outcome has been taken.
+    event->ignore();
+    connect(projectActions_.get(), &ProjectActions::projectWorkEnded, this, &MainWindow::close,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    return;
+  }
   if (projectActions_->hasUnsavedChanges() && !closeConfirmed_) {
     event->ignore();
     askToSaveChanges(this, [this] {
