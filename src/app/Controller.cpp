@@ -338,21 +338,19 @@ bool Controller::installTheme(int index, ThemePtr made, bool keepHistory, const 
 }
 
 void Controller::changeTheme(int index, const QByteArray *state) {
-  if (exporting_ || projectBusy_ || !inited_ || index < 0 || index >= ThemeManager::getNumThemes()) return;
+  if (exporting_ || projectBusy_ || !inited_ || !ThemeManager::isTheme(index)) return;
   shelf_.forget(index);
   replaceTheme(index, state, false);
 }
 
 void Controller::changeTheme(int index, ThemePtr made) {
-  if (exporting_ || projectBusy_ || !inited_ || index < 0 || index >= ThemeManager::getNumThemes()) return;
+  if (exporting_ || projectBusy_ || !inited_ || !ThemeManager::isTheme(index)) return;
   shelf_.forget(index);
   installTheme(index, std::move(made), false, QStringLiteral("the theme could not be made"));
 }
 
 bool Controller::moveToTheme(int index) {
-  if (exporting_ || projectBusy_ || !theme_ || index == themeId_ || index < 0 ||
-      index >= ThemeManager::getNumThemes())
-    return false;
+  if (exporting_ || projectBusy_ || !theme_ || index == themeId_ || !ThemeManager::isTheme(index)) return false;
   const int from = themeId_;
   // The pictures change places before the new theme loads its own.
   shelf_.put(from, theme_->serialize(), theme_->getImageList());
