@@ -184,7 +184,7 @@ std::vector<int> allowedCpus() {
 
 class LocalBatch {
  public:
-  LocalBatch(const JobFile &file, int jobs) : file_(file), jobs_(jobs) {
+  LocalBatch(const JobFile &file, int jobs) : jobs_(jobs) {
     for (const Job &j : file.jobs) {
       Entry e;
       e.job = &j;
@@ -380,7 +380,6 @@ class LocalBatch {
     return 0;
   }
 
-  const JobFile &file_;
   int jobs_;
   std::vector<Entry> entries_;
   std::map<size_t, qint64> started_;

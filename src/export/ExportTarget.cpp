@@ -7,9 +7,7 @@
 
 namespace {
 
-// The export every named target's bit rate scales from.
-constexpr int kReferenceWidth = 1920;
-constexpr int kReferenceHeight = 1080;
+// The export quality (1080p) every named target's bit rate scales from.
 constexpr int kReferenceQuality = 2;
 
 }  // namespace
