@@ -41,6 +41,8 @@ namespace {
 // preview at 16:9 over its whole width.
 constexpr int kDefaultWidth = 1024;
 constexpr int kDefaultPanelHeight = 200;
+// The progress overlay's job number for a project operation (the export's is 0).
+constexpr int kProjectJob = 1;
 
 }  // namespace
 
@@ -52,6 +54,19 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), controller_(std::
   connectController();
   connect(projectActions_.get(), &ProjectActions::openProjectChanged, this, &MainWindow::showOpenProject);
   showOpenProject();
+  // A project saved or opened on the worker thread: the progress overlay
+  // covers the window (the controller refuses changes meanwhile) until the
+  // operation has ended.
+  connect(projectActions_.get(), &ProjectActions::projectWorkStarted, this, [this](const QString &what) {
+    projectOverlay_ = new ProgressOverlay(body_, what, kProjectJob, false);
+    projectOverlay_->present();
+  });
+  connect(projectActions_.get(), &ProjectActions::projectProgress, this, [this](double fraction) {
+    if (projectOverlay_) projectOverlay_->setProgress(float(fraction));
+  });
+  connect(projectActions_.get(), &ProjectActions::projectWorkEnded, this, [this] {
+    if (projectOverlay_) projectOverlay_->disappear();
+  });
 
   const int h = int(std::lround(kDefaultWidth * 0.5625)) + 2 * kBarHeight + kDefaultPanelHeight;
   QSize size(kDefaultWidth, h);
@@ -267,15 +282,18 @@ void MainWindow::askToSaveChanges(QWidget *over, const std::function<void()> &pr
   saveQuestion_ = box;
   connect(box, &QMessageBox::finished, this,
           [this, name, over = QPointer<QWidget>(over), proceed](int result) {
-            if (result == QMessageBox::Save && !projectActions_->saveOpenProject()) {
+            if (result == QMessageBox::Discard) proceed();
+            if (result != QMessageBox::Save) return;
+            // Saved off the window's thread; what was asked for goes on once
+            // the project is on disk.
+            projectActions_->startSaveOpenProject([this, name, over, proceed](bool saved) {
+              if (saved) return proceed();
               showMessage(
                   QMessageBox::Warning, "Quorrel",
                   QStringLiteral("The project \u201c%1\u201d could not be saved. Nothing else was changed.")
                       .arg(name),
                   QMessageBox::Ok, over);
-              return;
-            }
-            if (result == QMessageBox::Save || result == QMessageBox::Discard) proceed();
+            });
           });
 }
 
@@ -426,6 +444,14 @@ void MainWindow::closeEvent(QCloseEvent *event) {
       closeAfterExport_ = true;
       controller_->cancelExport();
     });
+    return;
+  }
+  if (projectActions_->isBusy()) {
+    // A project being saved or opened is never cut short: the window closes
+    // once its outcome has been taken.
+    event->ignore();
+    connect(projectActions_.get(), &ProjectActions::projectWorkEnded, this, &MainWindow::close,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     return;
   }
   if (projectActions_->hasUnsavedChanges() && !closeConfirmed_) {

@@ -49,6 +49,8 @@ class MainWindow : public QMainWindow {
   QMessageBox *openMessage() const { return message_; }
   // The export's progress overlay while it is up.
   ProgressOverlay *progressOverlay() const { return overlay_; }
+  // The overlay of a project being saved or opened, while it is up.
+  ProgressOverlay *projectOverlay() const { return projectOverlay_; }
 
   // Imports a song file (dropped on the window, opened from the desktop or
   // sent by a second `quorrel SONG`) through the music chooser: converted to
@@ -118,6 +120,8 @@ class MainWindow : public QMainWindow {
   NavigatorView *navigator_ = nullptr;
   QPointer<QMessageBox> message_;
   QPointer<ProgressOverlay> overlay_;
+  // The overlay of a project being saved or opened.
+  QPointer<ProgressOverlay> projectOverlay_;
   QPointer<MovieDialog> movieDialog_;
   QPointer<ExportDialog> exportDialog_;
   std::optional<MovieDialogServices> movieServices_;

@@ -1,10 +1,12 @@
 #include "ui/editors/FontChooser.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "ui/editors/EditorStyle.h"
@@ -72,7 +74,6 @@ QString styleOf(const QFontInfo &info) {
 
 FontSample::FontSample(const QString &postScriptName, QWidget *parent)
     : QAbstractButton(parent), postScriptName_(postScriptName) {
-  setCheckable(true);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setFont(editors::editorFont(postScriptName, 17));
@@ -80,11 +81,28 @@ FontSample::FontSample(const QString &postScriptName, QWidget *parent)
   setText(readable);
   const QFontInfo info(font());
   const QString style = styleOf(info);
-  drawnWith_ = style.isEmpty() ? info.family() : info.family() + QLatin1Char(' ') + style;
+  // Without the foundry fontconfig adds to a family's name ("C059 [UKWN]").
+  static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]"));
+  const QString family = info.family().remove(foundry);
+  drawnWith_ = style.isEmpty() ? family : family + QLatin1Char(' ') + style;
   setAccessibleName(readable);
-  setAccessibleDescription(QStringLiteral("Drawn with %1").arg(drawnWith_));
+  showCurrent();
   setToolTip(QStringLiteral("%1\nStored as %2\nDrawn with %3").arg(readable, postScriptName, drawnWith_));
   setMinimumHeight(56);
+}
+
+void FontSample::setCurrent(bool current) {
+  if (current_ == current) return;
+  current_ = current;
+  showCurrent();
+  update();
+}
+
+void FontSample::showCurrent() {
+  // A plain button to screen readers (pressing it chooses the font); the
+  // description says whether it is the chosen one.
+  const QString drawn = QStringLiteral("Drawn with %1").arg(drawnWith_);
+  setAccessibleDescription(current_ ? QStringLiteral("Chosen. ") + drawn : drawn);
 }
 
 void FontSample::paintEvent(QPaintEvent *) {
@@ -93,12 +111,11 @@ void FontSample::paintEvent(QPaintEvent *) {
   const QPalette &pal = palette();
   const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
   QColor fill = pal.color(QPalette::Base);
-  if (isChecked())
+  if (current_)
     fill = pal.color(QPalette::Highlight).darker(160);
   else if (underMouse())
     fill = fill.lighter(140);
-  p.setPen(
-      QPen(isChecked() ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid), isChecked() ? 2 : 1));
+  p.setPen(QPen(current_ ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid), current_ ? 2 : 1));
   p.setBrush(fill);
   p.drawRoundedRect(box, 4, 4);
   if (hasFocus()) {
@@ -112,7 +129,14 @@ void FontSample::paintEvent(QPaintEvent *) {
   const QFontMetrics big(font());
   p.drawText(inner.adjusted(0, 0, 0, -16), Qt::AlignLeft | Qt::AlignVCenter,
              big.elidedText(text(), Qt::ElideRight, int(inner.width())));
-  QFont small = QWidget::parentWidget() ? parentWidget()->font() : QFont();
+  // The caption in the interface's font: every attribute set, so nothing is
+  // taken from the sample's own font.
+  QFont small = QApplication::font();
+  small.setFamilies(QApplication::font().families());
+  small.setFamily(QApplication::font().family());
+  small.setWeight(QFont::Normal);
+  small.setItalic(false);
+  small.setStretch(QFont::Unstretched);
   small.setPixelSize(11);
   p.setFont(small);
   p.setPen(pal.color(QPalette::PlaceholderText));
@@ -141,7 +165,6 @@ FontChooser::FontChooser(const QString &current, QWidget *parent)
   grid->setSpacing(6);
   for (int i = 0; i < fontNames_.size(); ++i) {
     auto *sample = new FontSample(fontNames_[i], content);
-    // A click always chooses (a checked sample stays checked).
     connect(sample, &QAbstractButton::clicked, this, [this, i] { sampleChosen(i); });
     grid->addWidget(sample, i / 2, i % 2);
     samples_.push_back(sample);
@@ -159,7 +182,7 @@ FontChooser::FontChooser(const QString &current, QWidget *parent)
 
 void FontChooser::setCurrentFont(const QString &name) {
   const int chosen = static_cast<int>(fontNames_.indexOf(name));
-  for (size_t i = 0; i < samples_.size(); ++i) samples_[i]->setChecked(int(i) == chosen);
+  for (size_t i = 0; i < samples_.size(); ++i) samples_[i]->setCurrent(int(i) == chosen);
 }
 
 void FontChooser::sampleChosen(int i) {

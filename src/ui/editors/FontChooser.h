@@ -1,7 +1,7 @@
 #pragma once
 // The sixteen fonts the font row offers, two to a line, each sample showing
 // the font's readable name in that font and, under it, which installed font
-// really draws it. The current one is checked. Clicking one, or pressing
+// really draws it. The current one is highlighted. Clicking one, or pressing
 // Space or Enter on it, chooses it.
 #include <QAbstractButton>
 #include <QScrollArea>
@@ -17,15 +17,21 @@ class FontSample : public QAbstractButton {
   QString postScriptName() const { return postScriptName_; }
   // The installed family and style that draws the sample ("Lato Bold").
   QString drawnWith() const { return drawnWith_; }
-  QSize sizeHint() const override { return {170, 60}; }
+  QSize sizeHint() const override { return {240, 60}; }
+  // The font the parameter has now: highlighted, and said so to screen
+  // readers.
+  bool isCurrent() const { return current_; }
+  void setCurrent(bool current);
 
  protected:
   void paintEvent(QPaintEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
 
  private:
+  void showCurrent();
   QString postScriptName_;
   QString drawnWith_;
+  bool current_ = false;
 };
 
 class FontChooser : public QWidget {
@@ -37,7 +43,7 @@ class FontChooser : public QWidget {
   // "Avenir Next Ultra Light Italic" for "AvenirNext-UltraLightItalic".
   static QString readableName(const QString &postScriptName);
 
-  // Checks the font of that name (none when it is not offered).
+  // Highlights the font of that name (none when it is not offered).
   void setCurrentFont(const QString &name);
   void sampleChosen(int i);
 

@@ -13,7 +13,7 @@ FontRow::FontRow(const ThemeParameterPtr &p, QWidget *parent) : ParameterRow(p, 
   // is applied at once (and undone one by one).
   chooserWindow_ = new QDialog(this);
   chooserWindow_->setWindowTitle(QStringLiteral("Font of %1").arg(name()));
-  chooserWindow_->resize(440, 600);
+  chooserWindow_->resize(600, 640);
   chooser_ = new FontChooser(font, chooserWindow_);
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, chooserWindow_);
   connect(buttons, &QDialogButtonBox::rejected, chooserWindow_, &QDialog::reject);
@@ -55,7 +55,7 @@ void FontRow::layoutControls() {
 void FontRow::openChooser() {
   // Beside the button when there is room, always all of it on the screen.
   const QPoint beside = button_->mapToGlobal(QPoint(button_->width() + 8, -8));
-  chooserWindow_->resize(440, 600);
+  chooserWindow_->resize(600, 640);
   widgets::placeOnScreen(chooserWindow_, button_, &beside);
   chooserWindow_->show();
   chooserWindow_->raise();

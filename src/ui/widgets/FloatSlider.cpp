@@ -84,6 +84,11 @@ void FloatSlider::setUnit(double scale, int decimals, const QString &suffix) {
   suffix_ = suffix;
 }
 
+double FloatSlider::shownValue(float value) const {
+  const double unit = std::pow(10.0, decimals_);
+  return std::round(double(value) * scale_ * unit) / unit;
+}
+
 QString FloatSlider::shownText() const {
   return QString::number(shownValue(floatValue()), 'f', decimals_) + suffix_;
 }

@@ -17,7 +17,8 @@ class FloatSlider : public QSlider {
 
   // How the value is shown: stored value x scale, with decimals and suffix.
   void setUnit(double scale, int decimals, const QString &suffix);
-  double shownValue(float value) const { return double(value) * scale_; }
+  // A stored value in the shown unit, rounded as shown.
+  double shownValue(float value) const;
   QString shownText() const;
   // A value set from outside (assistive technology), in the shown unit:
   // moves the slider and reports it as the user's change.

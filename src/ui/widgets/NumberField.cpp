@@ -1,14 +1,36 @@
 #include "ui/widgets/NumberField.h"
 
 #include <QResizeEvent>
+#include <QWheelEvent>
 #include <cmath>
+
+namespace {
+
+// The number field turns with the wheel only once it has the focus, like the
+// slider: otherwise the wheel scrolls the panel.
+class FieldSpinBox : public QDoubleSpinBox {
+ public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+
+ protected:
+  void wheelEvent(QWheelEvent *event) override {
+    if (!hasFocus()) {
+      event->ignore();
+      return;
+    }
+    QDoubleSpinBox::wheelEvent(event);
+  }
+};
+
+}  // namespace
 
 NumberField::NumberField(float min, float max, float value, double scale, int decimals, const QString &suffix,
                          QWidget *parent)
     : QWidget(parent), scale_(scale) {
   slider_ = new FloatSlider(min, max, value, this);
   slider_->setUnit(scale, decimals, suffix);
-  spin_ = new QDoubleSpinBox(this);
+  spin_ = new FieldSpinBox(this);
+  spin_->setFocusPolicy(Qt::StrongFocus);
   spin_->setDecimals(decimals);
   spin_->setRange(double(std::min(min, max)) * scale, double(std::max(min, max)) * scale);
   spin_->setSingleStep(std::max((spin_->maximum() - spin_->minimum()) / 100.0, std::pow(10.0, -decimals)));

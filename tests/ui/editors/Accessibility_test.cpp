@@ -96,7 +96,7 @@ TEST(Accessibility, SlidersReportTheirValueInTheShownUnit) {
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->role(), QAccessible::Slider);
     ASSERT_NE(slider->valueInterface(), nullptr);
-    EXPECT_NEAR(slider->valueInterface()->currentValue().toDouble(), c.shown, 0.51);
+    EXPECT_DOUBLE_EQ(slider->valueInterface()->currentValue().toDouble(), c.shown);
     EXPECT_EQ(slider->text(QAccessible::Value), c.text);
     EXPECT_EQ(row.field()->spinBox()->text(), c.text);
   }

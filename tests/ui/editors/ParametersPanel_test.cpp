@@ -182,9 +182,12 @@ TEST(ParametersPanel, WheelScrollsTheRowsAndPassesOverSliders) {
     QApplication::sendEvent(target, &event);
     return event.isAccepted();
   };
-  // A slider without the focus leaves the wheel to the panel...
-  auto *slider = dynamic_cast<NumberRow *>(panel.rows()[0])->slider();
+  // A slider or number field without the focus leaves the wheel to the
+  // panel...
+  auto *number = dynamic_cast<NumberRow *>(panel.rows()[0]);
+  auto *slider = number->slider();
   EXPECT_FALSE(wheel(slider));
+  EXPECT_FALSE(wheel(number->field()->spinBox()));
   EXPECT_FLOAT_EQ(slider->floatValue(), 0.5f);
   // ...which scrolls.
   EXPECT_TRUE(wheel(panel.scrollArea()->viewport()));

@@ -3,6 +3,7 @@
 // been applied.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QRegularExpression>
@@ -237,9 +238,10 @@ TEST(Rows, FontChooserOffersSixteenFontsByReadableNames) {
     EXPECT_EQ(sample->accessibleName(), sample->text());
     EXPECT_EQ(sample->font(), editors::editorFont(chooser->fontNames()[int(i)], 17));
     EXPECT_FALSE(sample->drawnWith().isEmpty());
-    EXPECT_TRUE(sample->drawnWith().startsWith(QFontInfo(sample->font()).family()));
+    EXPECT_FALSE(sample->drawnWith().contains('['));  // no foundry
+    EXPECT_TRUE(QFontInfo(sample->font()).family().startsWith(sample->drawnWith().section(' ', 0, 0)));
     EXPECT_TRUE(sample->accessibleDescription().contains(sample->drawnWith()));
-    EXPECT_EQ(sample->isChecked(), i == 12) << i;
+    EXPECT_EQ(sample->isCurrent(), i == 12) << i;
     names << sample->text();
   }
   EXPECT_EQ(names.removeDuplicates(), 0);
@@ -250,12 +252,22 @@ TEST(Rows, FontChooserOffersSixteenFontsByReadableNames) {
   EXPECT_EQ(bench.take(), QStringList{"value 21 string:TimesNewRomanPS-ItalicMT"});
   EXPECT_EQ(p->valueString, "TimesNewRomanPS-ItalicMT");
   EXPECT_EQ(row->button()->text(), "Times New Roman Italic");
-  EXPECT_TRUE(chooser->samples()[3]->isChecked());
-  EXPECT_FALSE(chooser->samples()[12]->isChecked());
+  EXPECT_TRUE(chooser->samples()[3]->isCurrent());
+  EXPECT_FALSE(chooser->samples()[12]->isCurrent());
+  EXPECT_TRUE(chooser->samples()[3]->accessibleDescription().startsWith("Chosen. "));
+  EXPECT_FALSE(chooser->samples()[12]->accessibleDescription().startsWith("Chosen. "));
   // Clicking the chosen font again keeps it chosen.
   QTest::mouseClick(chooser->samples()[3], Qt::LeftButton);
-  EXPECT_TRUE(chooser->samples()[3]->isChecked());
+  EXPECT_TRUE(chooser->samples()[3]->isCurrent());
   bench.take();
+  // A screen reader presses a sample as a button.
+  QAccessibleInterface *optima = QAccessible::queryAccessibleInterface(chooser->samples()[11]);
+  EXPECT_EQ(optima->role(), QAccessible::Button);
+  EXPECT_EQ(optima->text(QAccessible::Name), "Optima Bold");
+  EXPECT_TRUE(optima->state().focusable);
+  optima->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bench.messages.isEmpty(); }));
+  EXPECT_EQ(bench.take(), QStringList{"value 21 string:Optima-Bold"});
   // Keyboard: Enter on a focused sample chooses it.
   row->openChooser();
   QApplication::setActiveWindow(row->chooserWindow());
@@ -264,8 +276,9 @@ TEST(Rows, FontChooserOffersSixteenFontsByReadableNames) {
   EXPECT_EQ(bench.take(), QStringList{"value 21 string:AmericanTypewriter-Bold"});
   bench.stack()->undo();
   bench.stack()->undo();
+  bench.stack()->undo();
   EXPECT_EQ(row->button()->text(), "Futura Medium");
-  EXPECT_TRUE(chooser->samples()[12]->isChecked());
+  EXPECT_TRUE(chooser->samples()[12]->isCurrent());
   row->closeChooser();
 }
 
@@ -308,7 +321,7 @@ TEST(Rows, UnknownFontIsShownButNotChecked) {
   auto p = makeFontParameter("Font", 3, "Comic Sans Stored");
   auto row = makeRow<FontRow>(p, bench);
   EXPECT_EQ(row->button()->text(), "Comic Sans Stored");
-  for (FontSample *s : row->chooser()->samples()) EXPECT_FALSE(s->isChecked());
+  for (FontSample *s : row->chooser()->samples()) EXPECT_FALSE(s->isCurrent());
 }
 
 TEST(Rows, ColourRowEdits) {
