@@ -1,61 +1,73 @@
 // From a slider moved in the parameters panel to the repainted preview frame,
-// for every theme at a 1280 x 720 preview: the value goes through the panel
-// to the theme, the theme redraws at the player's position (stopped), and the
-// frame is composited as the preview shows it. At 30 frames a second a drag
-// keeps up while this stays under 33 ms.
+// for every theme at a 1280 x 720 preview, wired as the window wires it: the
+// panel's edit goes to the controller, which applies it as an undo step and
+// redraws the theme at the player's position (stopped); the frame it hands
+// out is what the preview shows. At 30 frames a second a drag keeps up while
+// this stays under 33 ms.
 //
 //   bench_editing [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
 
-#include "audio/AudioEngine.h"
-#include "scene/Resources.h"
+#include "app/Controller.h"
 #include "themes/framework/ThemeManager.h"
-#include "ui/editors/ParameterViewFloat.h"
-#include "ui/editors/ParametersView.h"
+#include "ui/editors/NumberRow.h"
+#include "ui/editors/ParametersPanel.h"
+#include "ui/widgets/FloatSlider.h"
 
 namespace {
 
-std::shared_ptr<AudioEngine> demoSong() {
-  static std::shared_ptr<AudioEngine> engine = [] {
-    const QString path = scene::resourcePath("quo.aif");
-    if (path.isEmpty()) return std::shared_ptr<AudioEngine>();
-    auto e = std::make_shared<AudioEngine>(path, nullptr);
-    if (!e->waitUntilLoaded(120000)) return std::shared_ptr<AudioEngine>();
-    QCoreApplication::processEvents();
-    return e;
+// Runs the event loop until `done` or a minute has passed.
+template <typename Done>
+bool waitFor(Done done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  return done();
+}
+
+Controller *demoController() {
+  static Controller *controller = [] {
+    auto *c = new Controller;
+    c->setPreviewSize(QSize(1280, 720));
+    c->start();
+    return waitFor([c] { return c->isInitialised() && c->theme(); }) ? c : nullptr;
   }();
-  return engine;
+  return controller;
 }
 
 void BM_SliderToFrame(benchmark::State &state) {
   const int index = static_cast<int>(state.range(0));
-  auto engine = demoSong();
-  if (!engine) {
-    state.SkipWithError("demo song quo.aif not found or not loadable");
+  Controller *c = demoController();
+  if (!c) {
+    state.SkipWithError("the demo song did not load");
     return;
   }
-  ThemePtr theme = ThemeManager::createThemeByIndex(index, engine, Rect(0, 0, 1280, 720), nullptr);
-  if (!theme) {
+  c->changeTheme(index);
+  if (!waitFor([c, index] { return c->currentThemeId() == index && c->theme(); })) {
     state.SkipWithError("theme not available");
     return;
   }
-  ParametersView panel;
+  c->seek(0.3f * c->totalTime());
+  ParametersPanel panel;
   panel.resize(1200, 400);
-  panel.setPlayerPositionSource([] { return 0.3f; });
+  panel.setParameters(c->parameters());
+  QObject::connect(&panel, &ParametersPanel::edited, c, &Controller::applyEdit);
+  QObject::connect(&panel, &ParametersPanel::continuousEditBegan, c, &Controller::beginContinuousEdit);
+  QObject::connect(&panel, &ParametersPanel::continuousEditEnded, c, &Controller::endContinuousEdit);
+  QObject::connect(c, &Controller::parameterChanged, &panel, &ParametersPanel::parameterChanged);
   QImage frame;
-  QObject::connect(&panel, &ParametersView::previewChanged, [&] { frame = theme->getUIImage(); });
-  panel.setParameterProvider(theme);
+  QObject::connect(c, &Controller::frameReady, &panel, [&](const QImage &f) { frame = f; });
   FloatSlider *slider = nullptr;
-  for (ParameterViewBase *row : panel.rows())
+  for (ParameterRow *row : panel.rows())
     // Sliders that report only on release (picture blurs) are not dragged live.
-    if (auto *number = dynamic_cast<ParameterViewFloat *>(row);
-        number && !row->parameter()->hints.callbackOnRelease) {
-      slider = number->slider;
+    if (auto *number = dynamic_cast<NumberRow *>(row); number && !row->parameter()->hints.callbackOnRelease) {
+      slider = number->slider();
       break;
     }
   if (!slider) {

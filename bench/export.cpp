@@ -122,6 +122,7 @@ class CheapProvider : public VideoFrameProviderDelegate {
   QString pathForAudioFile() override { return song_; }
   // Ready-made pictures: nothing to ready.
   void setFrame(const Rect &) override {}
+  void setFramesPerSecond(int) override {}
   void drawFrame(float) override {}
   void reset() override {}
 
