@@ -229,25 +229,8 @@ bool ThemeEditing::applyPicture(const ParameterEdit &edit, const ThemeParameterP
 }
 
 void ThemeEditing::themeTakes(const ThemeParameterPtr &p) {
-  std::optional<Value> own;
-  switch (p->type) {
-    case ParameterTypeString:
-    case ParameterTypeImage:
-      // None is a value here: it clears the text or picture.
-      if (p->valueString) own = Value::fromString(*p->valueString);
-      parameters_->setParameterValue(own, p->index);
-      return;
-    case ParameterTypeFont:
-      if (p->valueString) own = Value::fromString(*p->valueString);
-      break;
-    case ParameterTypeColour:
-      if (p->colour) own = Value::fromColour(*p->colour);
-      break;
-    default:
-      own = p->valueNumber;
-      break;
-  }
-  if (own) parameters_->setParameterValue(own, p->index);
+  const std::optional<Value> own = p->ownValue();
+  if (own || p->noneClears()) parameters_->setParameterValue(own, p->index);
 }
 
 void ThemeEditing::putBack(int index, const ThemeParameter &record, bool picturesChanged) {

@@ -149,6 +149,21 @@ Value ThemeParameter::numberInRange(const Value &v) const {
   return Value::fromFloat(fallback);
 }
 
+std::optional<Value> ThemeParameter::ownValue() const {
+  switch (type) {
+    case ParameterTypeColour:
+      if (colour) return Value::fromColour(*colour);
+      return std::nullopt;
+    case ParameterTypeString:
+    case ParameterTypeImage:
+    case ParameterTypeFont:
+      if (valueString) return Value::fromString(*valueString);
+      return std::nullopt;
+    default:
+      return valueNumber;
+  }
+}
+
 void ThemeParameter::holdToRange(bool bare) {
   if (type == ParameterTypeFloat && valueNumber) valueNumber = numberInRange(*valueNumber);
   if (colour) *colour = unitColour(*colour);

@@ -78,6 +78,12 @@ struct ThemeParameter {
   // only when `bare`, i.e. not built by a theme; else it keeps no list entries)
   // and the timeline to max(maxListItems, 64) positions.
   void holdToRange(bool bare = false);
+
+  // The own value as an edit carries it, by kind: the colour, the text (texts,
+  // fonts, picture names) or the number; none when the record holds none.
+  std::optional<Value> ownValue() const;
+  // Whether none is an own value of this kind: it clears a text or a picture.
+  bool noneClears() const { return type == ParameterTypeString || type == ParameterTypeImage; }
 };
 
 using ThemeParameterPtr = std::shared_ptr<ThemeParameter>;

@@ -116,6 +116,31 @@ TEST(Constructors, RemovingAListValueKeepsThePositions) {
   EXPECT_EQ(*p->timeline, before);
 }
 
+TEST(Values, OwnValueByKind) {
+  const Colour red{1, 0, 0, 1};
+  auto colourWithout = makeColourParameter("C", 0, red, false, false);
+  colourWithout->colour.reset();
+  const struct {
+    ThemeParameterPtr p;
+    std::optional<Value> own;
+    bool noneClears;
+  } cases[] = {
+      {makeNumberParameter("N", 0, 0.5f, 0, 1), Value::fromFloat(0.5f), false},
+      {makeSwitchParameter("S", 0, true), Value::fromBool(true), false},
+      {makeColourParameter("C", 0, red, false, false), Value::fromColour(red), false},
+      {colourWithout, std::nullopt, false},
+      {makeTextParameter("T", 0, "words"), Value::fromString("words"), true},
+      {makeTextParameter("T", 0, QString()), std::nullopt, true},
+      {makeFontParameter("F", 0, "Menlo-Bold"), Value::fromString("Menlo-Bold"), false},
+      {makeOptionalImageParameter("I", 0, QString(), -1), std::nullopt, true},
+      {makeImageParameter("I", 0, "a.png", false, false, -1), Value::fromString("a.png"), true},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(c.p->ownValue(), c.own) << c.p->parameterName.toStdString() << " " << c.p->type;
+    EXPECT_EQ(c.p->noneClears(), c.noneClears) << c.p->parameterName.toStdString();
+  }
+}
+
 TEST(Values, KindsAndConversions) {
   EXPECT_NE(Value::fromFloat(1), Value::fromDouble(1));
   EXPECT_NE(Value::fromInt(1), Value::fromBool(true));
