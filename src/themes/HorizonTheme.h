@@ -63,7 +63,6 @@ class HorizonTheme : public BackdropTheme {
   std::array<Point, 1024> lowerPositions_{};
 
   CrossFadeLabelPtr text1_, text2_, text3_, text4_;
-  QImage graphics_;
 
   void setLabelFont(const CrossFadeLabelPtr &label, int slot, const QString &name, float size);
 

@@ -49,6 +49,4 @@ class TheRingTheme : public BackdropTheme {
   // movie's first frame inherits whatever the preview last showed.
   std::array<float, 1024> fftValues_{};
   CrossFadeLabelPtr text1_, text2_, text3_;
-  // The last ring bitmap.
-  QImage graphics_;
 };
