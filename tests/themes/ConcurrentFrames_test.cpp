@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "themes/PictureProbes.h"
+#include "themes/PreparedTheme.h"
 #include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -16,31 +18,8 @@ namespace {
 
 constexpr int kFps = 30;
 
-// As an export prepares a theme: the output frame, the first frame drawn
-// once, then a clean start.
-ThemePtr preparedTheme(int id, const std::shared_ptr<AudioEngine> &engine, const Rect &frame) {
-  ThemePtr theme = ThemeManager::createThemeByIndex(id, engine, frame, nullptr);
-  if (!theme) return nullptr;
-  theme->setFrame(frame);
-  theme->drawFrame(0);
-  theme->reset();
-  return theme;
-}
-
-// The largest difference of any channel of any pixel, in 1/255 steps.
-int largestDifference(const QImage &a, const QImage &b) {
-  if (a.size() != b.size() || a.isNull()) return 255;
-  const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-  int most = 0;
-  for (int row = 0; row < x.height(); ++row) {
-    const QRgb *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-    const QRgb *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-    for (int col = 0; col < x.width(); ++col)
-      most = std::max({most, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
-                       std::abs(qBlue(p[col]) - qBlue(q[col]))});
-  }
-  return most;
-}
+using themetest::maxChannelDifference;
+using themetest::preparedTheme;
 
 }  // namespace
 
@@ -82,6 +61,6 @@ TEST(ConcurrentFrames, EveryThemePaintsCapturedFramesAsItDrawsThemInTurn) {
       threads.emplace_back([&, i] { painted[i] = rasters[i] ? rasters[i]() : QImage(); });
     for (auto &thread : threads) thread.join();
     for (size_t i = 0; i < painted.size(); ++i)
-      EXPECT_LE(largestDifference(painted[i], expected[i]), 1) << "frame " << frames[i];
+      EXPECT_LE(maxChannelDifference(painted[i], expected[i]), 1) << "frame " << frames[i];
   }
 }

@@ -51,6 +51,7 @@ void ThemeBase::setFrame(const Rect &frame) {
   scene::View::setFrame(frame);
   if (fadeView) fadeView->setFrame(bounds());
   layoutScene();
+  updateTexts();
 }
 
 float ThemeBase::fadeAlpha(float t, float fadeTime, float totalTime) {
@@ -183,6 +184,7 @@ void ThemeBase::setParameterValue(const std::optional<Value> &value, int index) 
       break;
   }
   parameterChanged(index);
+  updateTexts();
 }
 
 void ThemeBase::updatePlayerAtFactor(float factor) {
@@ -290,20 +292,17 @@ TransitionInfo ThemeBase::timelinePosition(int index, float t) {
   return getTimelinePositionInfo(*p, t, getTotalTime(), userTransitionFactor());
 }
 
+std::shared_ptr<CrossFadeLabel> ThemeBase::addTextLayer() {
+  const Rect b = bounds();
+  auto layer = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  addSubview(layer);
+  return layer;
+}
+
 QSize ThemeBase::frameBitmapSize() const {
   const Rect fr = frame();
   return QSize(std::max(1, static_cast<int>(std::lround(fr.width))),
                std::max(1, static_cast<int>(std::lround(fr.height))));
-}
-
-void ThemeBase::clearFrameBitmap(QImage &bitmap, scene::ImageView &view) {
-  const QSize size = frameBitmapSize();
-  view.setImage(QImage());
-  // A bitmap still held elsewhere (a snapshot of an earlier frame waiting to
-  // be rendered) is left to it: filling it would copy it first.
-  if (bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32_Premultiplied || !bitmap.isDetached())
-    bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
-  bitmap.fill(Qt::transparent);
 }
 
 scene::DrawingPtr ThemeBase::paintLater(scene::ImageView &view, scene::Drawing::Paint paint) {

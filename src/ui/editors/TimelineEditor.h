@@ -31,6 +31,7 @@ class TimelineEditor : public QWidget {
   // The song's length and beats: the ruler shows them and dragged markers
   // snap to the nearest beat (unless Shift is held or fine-tuning is on).
   void setSong(double seconds, const BeatGrid &beats);
+  double songSeconds() const { return songSeconds_; }
   bool snaps() const { return !beats_.empty() && songSeconds_ > 0 && !finetuneSwitch_->isChecked(); }
   // A marker position moved onto the nearest beat.
   double snapPosition(double position) const;
