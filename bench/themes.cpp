@@ -36,8 +36,10 @@ std::shared_ptr<AudioEngine> demoSong() {
   return engine;
 }
 
-// snapshot: 1 measures drawFrame + getUIImage (a movie frame), 0 only
-// drawFrame (the theme's own work, without compositing the view tree). The
+// snapshot: 1 measures drawFrame + getUIImage (a whole frame), 0 only
+// drawFrame: the ordered part of a frame, which an export runs on one thread
+// (the themes leave their painting to Drawings, painted by getUIImage, so
+// the difference is the raster part an export spreads over the cores). The
 // themes read the saved settings, as in the command line.
 void themeFrames(benchmark::State &state, bool snapshot) {
   const int index = static_cast<int>(state.range(0));

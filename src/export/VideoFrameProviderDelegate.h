@@ -4,6 +4,7 @@
 // frame (VideoRenderer).
 #include <QImage>
 #include <QString>
+#include <functional>
 
 #include "scene/Geometry.h"
 
@@ -15,6 +16,19 @@ class VideoFrameProviderDelegate {
   // Draws the frame for song time t and returns it (a null image: no frame).
   // The picture has the provider's own size in pixels; `size` is advisory.
   virtual QImage frameForTime(float t, Size size) = 0;
+  // One frame in two parts (what the exporter runs side by side): the part
+  // that must run in order, frame after frame (advancing smoothing,
+  // particles and layout to song time t) runs now; the returned function
+  // paints the picture frameForTime(t, size) would have returned, and may be
+  // called later, on another thread, while later frames are captured and
+  // other frames painted. An empty function: no frame. The default draws
+  // the whole frame now.
+  using FrameRaster = std::function<QImage()>;
+  virtual FrameRaster captureFrame(float t, Size size) {
+    QImage image = frameForTime(t, size);
+    if (image.isNull()) return {};
+    return [image] { return image; };
+  }
   // Path of the song file whose audio goes into the movie.
   virtual QString pathForAudioFile() = 0;
 

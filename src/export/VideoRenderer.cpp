@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -17,76 +16,11 @@
 #endif
 
 #include "export/ExportQuality.h"
-#include "export/FrameConverter.h"
+#include "export/FramePipeline.h"
 #include "export/MovieWriter.h"
 #include "scene/filters/RowPool.h"
 
 namespace {
-
-// A queue between two pipeline stages. push() waits while it is full, pop()
-// while it is empty; close() lets the consumer drain what is left, abort()
-// drops everything and releases both sides at once.
-template <class T>
-class BoundedQueue {
- public:
-  explicit BoundedQueue(size_t capacity) : capacity_(capacity) {}
-
-  bool push(T value) {
-    std::unique_lock lock(mutex_);
-    notFull_.wait(lock, [&] { return items_.size() < capacity_ || closed_; });
-    if (closed_) return false;
-    items_.push_back(std::move(value));
-    notEmpty_.notify_one();
-    return true;
-  }
-
-  std::optional<T> pop() {
-    std::unique_lock lock(mutex_);
-    notEmpty_.wait(lock, [&] { return !items_.empty() || closed_; });
-    if (items_.empty()) return std::nullopt;
-    std::optional<T> value(std::move(items_.front()));
-    items_.pop_front();
-    notFull_.notify_one();
-    return value;
-  }
-
-  void close() {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-    notEmpty_.notify_all();
-    notFull_.notify_all();
-  }
-
-  void abort() {
-    std::deque<T> dropped;
-    {
-      std::lock_guard lock(mutex_);
-      closed_ = true;
-      dropped.swap(items_);
-      notEmpty_.notify_all();
-      notFull_.notify_all();
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable notEmpty_;
-  std::condition_variable notFull_;
-  std::deque<T> items_;
-  size_t capacity_;
-  bool closed_ = false;
-};
-
-struct DrawnFrame {
-  int64_t index = 0;
-  QImage image;
-};
-
-// Converter threads: frames are dealt round-robin, so each converter keeps
-// its own order and the encoder reads them back in sequence. Two keep up
-// with libx264 at every export size while the theme is drawn beside them.
-constexpr int kConverterThreads = 2;
-constexpr size_t kQueueDepth = 2;
 
 template <class F>
 void onMainThread(F &&f) {
@@ -131,16 +65,12 @@ struct VideoRenderer::Job {
   Size size;
   movie::MovieSettings settings;
 
-  std::vector<std::unique_ptr<BoundedQueue<DrawnFrame>>> drawn;
-  std::vector<std::unique_ptr<BoundedQueue<movie::FramePtr>>> converted;
-  // The drawing runs on a thread of Qt's global pool (the "VideoEncoderInputQueue":
-  // the only thread drawing the provider). Qt's painter splits big fills and
-  // image conversions into pieces for that same pool, except when the caller
-  // is one of its threads; for a movie's frames the hand-offs (a thread
-  // woken per piece) cost more than the pieces save, the more so on virtual
-  // machines, while the encoder and converters keep the other cores busy.
+  // Frames painted side by side between the ordered part and the encoder.
+  std::unique_ptr<movie::FramePipeline> frames;
+  // The ordered part runs on a thread of Qt's global pool (the
+  // "VideoEncoderInputQueue": the only thread drawing the provider); the
+  // frames are painted on the pool's other threads (see FramePipeline).
   std::future<void> drawing;
-  std::vector<std::thread> converters;
   std::thread encoder;
 
   std::mutex errorMutex;
@@ -149,8 +79,7 @@ struct VideoRenderer::Job {
   std::unique_ptr<scene::RowPool::Reservation> encoderCores;
 
   void abortQueues() {
-    for (auto &q : drawn) q->abort();
-    for (auto &q : converted) q->abort();
+    if (frames) frames->abort();
   }
 
   void fail(const QString &why) {
@@ -163,7 +92,6 @@ struct VideoRenderer::Job {
   }
 
   void drawLoop() {
-    const size_t lanes = drawn.size();
     for (int64_t i = 0;; ++i) {
       if (!running_ || failed) break;
       const int64_t k = first + i;
@@ -172,42 +100,33 @@ struct VideoRenderer::Job {
       if (!(t < total)) break;
       const float progress = end >= 0 ? float(i) / float(end - first) : t / total;
       onMainThread([callback = callback_, progress] { callback->videoRendererProgress(progress); });
-      QImage image = provider_->frameForTime(t, size);
+      VideoFrameProviderDelegate::FrameRaster raster = provider_->captureFrame(t, size);
       // A provider without a picture ends the video here; the movie keeps the
       // frames so far and the whole song.
-      if (image.isNull() || !running_) break;
-      if (!drawn[size_t(i) % lanes]->push({i, std::move(image)})) break;
+      if (!raster || !running_) break;
+      if (!frames->submit(i, std::move(raster))) break;
     }
-    for (auto &q : drawn) q->close();
-  }
-
-  void convertLoop(size_t lane) {
-    movie::FrameConverter converter(settings.width, settings.height);
-    while (auto item = drawn[lane]->pop()) {
-      movie::FramePtr frame = converter.convert(item->image);
-      item->image = QImage();
-      if (!frame) {
-        fail("out of memory while converting a frame");
-        break;
-      }
-      if (!converted[lane]->push(std::move(frame))) break;
-    }
-    converted[lane]->close();
+    frames->close();
   }
 
   void encodeLoop(const std::shared_ptr<Job> &self) {
     movie::MovieWriter writer;
     if (!failed && !writer.open(settings)) fail(writer.error());
-    const size_t lanes = converted.size();
     for (int64_t k = 0; !failed; ++k) {
-      auto frame = converted[size_t(k) % lanes]->pop();
-      if (!frame || !running_) break;
-      if (!writer.writeVideoFrame(std::move(*frame), k)) fail(writer.error());
+      auto result = frames->next();
+      if (!result || !running_) break;
+      if (result->failed) {
+        fail("out of memory while painting or converting a frame");
+        break;
+      }
+      // A frame without a picture ends the video, like a provider without one.
+      if (!result->frame) break;
+      if (!writer.writeVideoFrame(std::move(result->frame), k)) fail(writer.error());
     }
-    if (failed || !running_) abortQueues();
+    // Frames past the end are dropped.
+    abortQueues();
     if (drawing.valid()) drawing.wait();
-    for (auto &t : converters)
-      if (t.joinable()) t.join();
+    frames.reset();
     encoderCores.reset();
 
     Outcome outcome = Outcome::Finished;
@@ -349,10 +268,8 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   else if (!isSupportedFrameRate(s.framesPerSecond))
     job->fail(QString("unsupported frame rate %1 (30 or 60)").arg(s.framesPerSecond));
 
-  for (int i = 0; i < kConverterThreads; ++i) {
-    job->drawn.push_back(std::make_unique<BoundedQueue<DrawnFrame>>(kQueueDepth));
-    job->converted.push_back(std::make_unique<BoundedQueue<movie::FramePtr>>(kQueueDepth));
-  }
+  job->frames = std::make_unique<movie::FramePipeline>(std::max(s.width, 1), std::max(s.height, 1),
+                                                       movie::FramePipeline::defaultInFlight());
   if (job->failed) job->abortQueues();
   job_ = job;
 
@@ -365,8 +282,6 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
     j->drawLoop();
     drawingDone->set_value();
   });
-  for (int i = 0; i < kConverterThreads; ++i)
-    j->converters.emplace_back([j, i] { j->convertLoop(size_t(i)); });
   j->encoder = std::thread([j, job] { j->encodeLoop(job); });
 }
 

@@ -3,12 +3,14 @@
 // prepareForExport) and its song into one movie file, as fast as the
 // machine allows.
 //
-// The provider is drawn by one thread only, frame after frame in order,
-// since themes keep smoothing state from frame to frame; that thread comes
-// from Qt's global thread pool. Two threads convert the colours of the drawn
-// frames and one encodes them (H.264) and writes the movie, fed through short
-// bounded queues, so a render takes as long as the slowest stage and its
-// memory does not grow with the song's length.
+// The provider's ordered part (captureFrame: smoothing state, particles and
+// layout, which carry from frame to frame) runs on one thread only, frame
+// after frame; that thread comes from Qt's global thread pool. The frames it
+// captures are painted and converted to YUV several at once on the pool's
+// other threads (FramePipeline, which also describes how a frame is split),
+// and one thread encodes them in order (H.264) and writes the movie. At most
+// FramePipeline::defaultInFlight() frames are in flight, so a render takes as
+// long as its slowest stage and its memory does not grow with the song.
 //
 // Frame k is drawn for k / fps s and presented at k / fps s, for every k with
 // k / fps < the provider's total time (fps: 30 unless set). Progress and the

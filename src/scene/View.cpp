@@ -75,6 +75,39 @@ View::View(const Rect &frame) {
   View::setFrame(frame);
 }
 
+View::View(const View &o)
+    : center_(o.center_),
+      bounds_(o.bounds_),
+      rotation_(o.rotation_),
+      alpha_(o.alpha_),
+      background_(o.background_),
+      opaque_(o.opaque_),
+      hidden_(o.hidden_),
+      clips_(o.clips_),
+      cornerRadius_(o.cornerRadius_),
+      borderWidth_(o.borderWidth_),
+      borderColour_(o.borderColour_),
+      shadow_(o.shadow_),
+      mask_(o.mask_),
+      blendMode_(o.blendMode_) {}
+
+ViewPtr View::copySelf() const {
+  return ViewPtr(new View(*this));
+}
+
+ViewPtr View::snapshot() const {
+  ViewPtr copy = copySelf();
+  // Hidden and transparent children draw nothing: left out.
+  copy->children_.reserve(children_.size());
+  for (const ViewPtr &c : children_) {
+    if (drawsNothing(*c)) continue;
+    ViewPtr child = c->snapshot();
+    child->parent_ = copy.get();
+    copy->children_.push_back(std::move(child));
+  }
+  return copy;
+}
+
 View::~View() {
   for (const ViewPtr &c : children_) c->parent_ = nullptr;
 }
@@ -294,15 +327,21 @@ QImage View::renderToImage(bool opaque) const {
 // ---------------------------------------------------------------- ImageView
 
 void ImageView::setTintColor(std::optional<Colour> c) {
-  if (c == tint_) return;
   tint_ = c;
-  tinted_ = QImage();
-  tintedKey_ = 0;
+}
+
+ViewPtr ImageView::copySelf() const {
+  return ViewPtr(new ImageView(*this));
+}
+
+QSize ImageView::pictureSize() const {
+  return drawing_ ? drawing_->size() : image_.size();
 }
 
 QRectF ImageView::imageRect() const {
   const QRectF b = toQRect(bounds());
-  const double iw = image_.width(), ih = image_.height();
+  const QSize size = pictureSize();
+  const double iw = size.width(), ih = size.height();
   if (iw <= 0 || ih <= 0) return b;
   double w = b.width(), h = b.height();
   switch (mode_) {
@@ -343,7 +382,8 @@ bool isFilterResult(const QImage &image) {
 
 bool ImageView::drawnPixelForPixel(const QPainter &p) const {
   const QRectF r = imageRect();
-  if (r.width() != image_.width() || r.height() != image_.height()) return false;
+  const QSize size = pictureSize();
+  if (r.width() != size.width() || r.height() != size.height()) return false;
   const QTransform t = p.combinedTransform();
   if (t.type() > QTransform::TxTranslate) return false;
   const QPointF at = t.map(r.topLeft());
@@ -351,33 +391,42 @@ bool ImageView::drawnPixelForPixel(const QPainter &p) const {
 }
 
 void ImageView::drawContent(QPainter &p) const {
-  if (image_.isNull()) return;
-  const QImage *picture = &image_;
-  const qint64 key = image_.cacheKey();
+  const QImage &shown = image();
+  if (shown.isNull()) return;
+  const qint64 key = shown.cacheKey();
+  QImage converted;
   if (tint_) {
-    if (tinted_.isNull() || tintedKey_ != key) {
-      tinted_ = image_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-      QPainter tp(&tinted_);
+    const QString tintKey =
+        QStringLiteral("tint %1 %2 %3 %4").arg(tint_->r).arg(tint_->g).arg(tint_->b).arg(tint_->a);
+    std::lock_guard lock(converted_->mutex);
+    if (converted_->image.isNull() || converted_->number != key || converted_->key != tintKey) {
+      QImage tinted = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      QPainter tp(&tinted);
       tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      tp.fillRect(tinted_.rect(), toQColor(*tint_));
+      tp.fillRect(tinted.rect(), toQColor(*tint_));
       tp.end();
-      tintedKey_ = key;
+      converted_->key = tintKey;
+      converted_->number = key;
+      converted_->image = std::move(tinted);
     }
-    picture = &tinted_;
-  } else if (image_.format() != QImage::Format_ARGB32_Premultiplied &&
-             image_.format() != QImage::Format_RGB32 && !(drawnPixelForPixel(p) && isFilterResult(image_))) {
+    converted = converted_->image;
+  } else if (shown.format() != QImage::Format_ARGB32_Premultiplied &&
+             shown.format() != QImage::Format_RGB32 && !(drawnPixelForPixel(p) && isFilterResult(shown))) {
     // Converted once, not on every draw. A filter's result is a new picture
     // every frame; shown pixel for pixel, the painter reads its layout as
     // fast as it would the converted copy, so that step is left out.
-    if (tinted_.isNull() || tintedKey_ != key) {
-      tinted_ = image_.convertToFormat(image_.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                : QImage::Format_RGB32);
-      tintedKey_ = key;
+    std::lock_guard lock(converted_->mutex);
+    if (converted_->image.isNull() || converted_->number != key || !converted_->key.isEmpty()) {
+      converted_->key.clear();
+      converted_->number = key;
+      converted_->image = shown.convertToFormat(shown.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                        : QImage::Format_RGB32);
     }
-    picture = &tinted_;
+    converted = converted_->image;
   }
+  const QImage &picture = converted.isNull() ? shown : converted;
   const QRectF target = imageRect();
-  if (!drawImageInBands(p, target, *picture)) p.drawImage(target, *picture, QRectF(picture->rect()));
+  if (!drawImageInBands(p, target, picture)) p.drawImage(target, picture, QRectF(picture.rect()));
 }
 
 // ---------------------------------------------------------------- Label
@@ -434,6 +483,10 @@ void layoutText(TextBlock &block, const QString &text, const QFont &font, const 
 }
 
 }  // namespace
+
+ViewPtr Label::copySelf() const {
+  return ViewPtr(new Label(*this));
+}
 
 bool Label::hasContent() const {
   return text_ && !text_->isEmpty() && fontPixelSize(font_) > 0;
@@ -507,7 +560,12 @@ void Label::drawContent(QPainter &p) const {
                           .arg(phase.y())
                           .arg(target->dotsPerMeterX())
                           .arg(target->dotsPerMeterY());
-  if (rendered_.key != key || rendered_.image.isNull()) {
+  QImage text;
+  {
+    std::lock_guard lock(rendered_->mutex);
+    if (rendered_->key == key && !rendered_->image.isNull()) text = rendered_->image;
+  }
+  if (text.isNull()) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.setDotsPerMeterX(target->dotsPerMeterX());
     image.setDotsPerMeterY(target->dotsPerMeterY());
@@ -518,11 +576,14 @@ void Label::drawContent(QPainter &p) const {
       cp.translate(phase.x() - ext.x, phase.y() - ext.y);
       drawText(cp);
     }
-    rendered_ = {key, std::move(image)};
+    text = image;
+    std::lock_guard lock(rendered_->mutex);
+    rendered_->key = key;
+    rendered_->image = std::move(image);
   }
   p.save();
   p.resetTransform();
-  p.drawImage(whole, rendered_.image);
+  p.drawImage(whole, text);
   p.restore();
 }
 

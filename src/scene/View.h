@@ -17,9 +17,11 @@
 #include <QString>
 #include <QTransform>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "scene/Drawing.h"
 #include "scene/Geometry.h"
 
 class QPainter;
@@ -44,12 +46,23 @@ struct Shadow {
   float opacity = 0;  // 0: no shadow
 };
 
+// A picture derived from a view's state (a tinted copy, rendered text),
+// kept for the next draw under a key that names what it was made from. One
+// cache is shared by a view and its snapshots, which may be rendered on
+// several threads at once: hold the lock while reading or filling it.
+struct RenderedCache {
+  std::mutex mutex;
+  QString key;
+  qint64 number = 0;
+  QImage image;
+};
+
 class View {
  public:
   View();
   explicit View(const Rect &frame);
   virtual ~View();
-  Q_DISABLE_COPY(View)
+  View &operator=(const View &) = delete;
 
   // --- geometry
   virtual void setFrame(const Rect &frame);
@@ -107,7 +120,20 @@ class View {
   // one pixel). Opaque bitmaps start black; others transparent.
   QImage renderToImage(bool opaque = true) const;
 
+  // A copy of the whole tree as it is now, to be rendered later (on another
+  // thread) while this tree goes on changing: the views are copied, pictures
+  // and drawings are shared (they are never changed in place), and caches of
+  // what was rendered are shared too (they lock). Rendering the copy gives
+  // the same pixels as rendering this tree would have.
+  ViewPtr snapshot() const;
+
  protected:
+  // Copies the view's own appearance: no children, no parent.
+  View(const View &other);
+  // A copy of this one view (its own class, see the copy constructor).
+  // Subclasses that draw content of their own override it; the others are
+  // copied as plain views, which draw the same.
+  virtual ViewPtr copySelf() const;
   // Draws the view's own content (after its background, before its children),
   // in its bounds coordinates. The default draws nothing.
   virtual void drawContent(QPainter &painter) const;
@@ -156,8 +182,20 @@ class ImageView : public View {
   // Pictures in other formats than ARGB32_Premultiplied / RGB32 are converted
   // once at their first draw (and cached), not at every frame; filter results
   // shown pixel for pixel are drawn as they are.
-  void setImage(const QImage &image) { image_ = image; }
-  const QImage &image() const { return image_; }
+  void setImage(const QImage &image) {
+    image_ = image;
+    drawing_.reset();
+  }
+  // Shows a picture painted later, when the view is first rendered (see
+  // Drawing). Replaces the image.
+  void setDrawing(DrawingPtr drawing) {
+    image_ = QImage();
+    drawing_ = std::move(drawing);
+  }
+  const DrawingPtr &drawing() const { return drawing_; }
+  // The picture shown: the image, or the drawing's picture (painted now if
+  // it was not yet).
+  const QImage &image() const { return drawing_ ? drawing_->picture() : image_; }
   void setContentMode(ContentMode m) { mode_ = m; }
   ContentMode contentMode() const { return mode_; }
   // Draws the picture as a template: its alpha channel filled with the colour.
@@ -166,17 +204,23 @@ class ImageView : public View {
 
  protected:
   void drawContent(QPainter &painter) const override;
-  bool hasContent() const override { return !image_.isNull(); }
+  bool hasContent() const override { return drawing_ || !image_.isNull(); }
   Rect contentExtent() const override;
+  ViewPtr copySelf() const override;
+  ImageView(const ImageView &other) = default;
 
  private:
+  // The picture's size, without painting a pending drawing.
+  QSize pictureSize() const;
   // Where the picture is drawn in bounds coordinates, by the content mode.
   QRectF imageRect() const;
   // Whether the picture lands on the painter's pixels one to one.
   bool drawnPixelForPixel(const QPainter &p) const;
   QImage image_;
-  mutable QImage tinted_;  // cache of image_ tinted with tint_
-  mutable qint64 tintedKey_ = 0;
+  DrawingPtr drawing_;
+  // The picture tinted with tint_ or converted for drawing, shared with the
+  // view's snapshots.
+  std::shared_ptr<RenderedCache> converted_ = std::make_shared<RenderedCache>();
   ContentMode mode_ = ContentMode::ScaleToFill;
   std::optional<Colour> tint_;
 };
@@ -218,6 +262,8 @@ class Label : public View {
   void drawContent(QPainter &painter) const override;
   bool hasContent() const override;
   Rect contentExtent() const override;
+  ViewPtr copySelf() const override;
+  Label(const Label &other) = default;
 
  private:
   // Draws the text block straight onto the painter (bounds coordinates).
@@ -230,12 +276,9 @@ class Label : public View {
   int lines_ = 1;
   // The rendered text of the last draw, reused while nothing that shapes it
   // changes (text, font, colour, layout, size, sub-pixel position): labels are
-  // drawn for every frame but change rarely.
-  struct Rendered {
-    QString key;
-    QImage image;
-  };
-  mutable Rendered rendered_;
+  // drawn for every frame but change rarely. Shared with the label's
+  // snapshots, so frames rendered side by side reuse it too.
+  std::shared_ptr<RenderedCache> rendered_ = std::make_shared<RenderedCache>();
 };
 
 }  // namespace scene

@@ -223,17 +223,22 @@ Rect BreakingNewsTheme::ForegroundView::contentExtent() const {
   return Rect(b.x - mx, b.y - my, b.width + 2 * mx, b.height + 2 * my);
 }
 
-const QImage &BreakingNewsTheme::ForegroundView::shade() const {
+scene::ViewPtr BreakingNewsTheme::ForegroundView::copySelf() const {
+  return scene::ViewPtr(new ForegroundView(*this));
+}
+
+QImage BreakingNewsTheme::ForegroundView::shade() const {
   const Rect b = bounds();
   const ShadeKey key{image().cacheKey(), static_cast<int>(std::lround(b.width)),
                      static_cast<int>(std::lround(b.height)), dropShadow_.radius, dropShadow_.colour};
-  if (key == shadeKey_) return shade_;
-  shadeKey_ = key;
-  shade_ = QImage();
-  if (key.width <= 0 || key.height <= 0) return shade_;
+  std::lock_guard lock(shade_->mutex);
+  if (key == shade_->key) return shade_->image;
+  shade_->key = key;
+  shade_->image = QImage();
+  if (key.width <= 0 || key.height <= 0) return {};
   const int margin = shadowMargin();
   QImage shape(key.width + 2 * margin, key.height + 2 * margin, QImage::Format_ARGB32_Premultiplied);
-  if (shape.isNull()) return shade_;
+  if (shape.isNull()) return {};
   shape.fill(Qt::transparent);
   {
     QPainter sp(&shape);
@@ -242,13 +247,13 @@ const QImage &BreakingNewsTheme::ForegroundView::shade() const {
     sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
     sp.fillRect(shape.rect(), toQColor(dropShadow_.colour));
   }
-  shade_ = scene::gaussianBlur(shape, std::max(0.0, dropShadow_.radius));
-  return shade_;
+  shade_->image = scene::gaussianBlur(shape, std::max(0.0, dropShadow_.radius));
+  return shade_->image;
 }
 
 void BreakingNewsTheme::ForegroundView::drawContent(QPainter &painter) const {
   if (hasDropShadow()) {
-    const QImage &s = shade();
+    const QImage s = shade();
     if (!s.isNull()) {
       const Rect b = bounds();
       const int margin = shadowMargin();
@@ -383,19 +388,13 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
     lowerPositions_[i] = {x, centre + a};
   }
 
-  // The bitmap is reused from frame to frame; the view lets go of it while it
-  // is repainted so that no copy is made.
   const int iw = static_cast<int>(std::lround(frameWidth));
   const int ih = static_cast<int>(std::lround(frame().height));
   graphicsContainer_->setImage(QImage());
   if (iw <= 0 || ih <= 0) {
-    graphics_ = QImage();
     drawnBars_ = 0;
     return;
   }
-  if (graphics_.width() != iw || graphics_.height() != ih)
-    graphics_ = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
-  graphics_.fill(Qt::transparent);
 
   const bool ups = switchOn(kWaveDrawUps), downs = switchOn(kWaveDrawDowns);
   // Every fourth bar up to the first one at or past the row's width (a
@@ -417,6 +416,11 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
     if (!(i < limit)) break;
   }
   drawnBars_ = bars;
-  if (bars > 0 && stroke.a > 0) scene::fillRects(graphics_, strokes, toQColor(stroke));
-  graphicsContainer_->setImage(graphics_);
+  // Painted when the frame is rendered (maybe beside other frames).
+  scene::Drawing::Paint paint;
+  if (bars > 0 && stroke.a > 0)
+    paint = [strokes = std::move(strokes), colour = toQColor(stroke)](QImage &bitmap) {
+      scene::fillRects(bitmap, strokes, colour);
+    };
+  graphicsContainer_->setDrawing(scene::makeDrawing(QSize(iw, ih), std::move(paint)));
 }

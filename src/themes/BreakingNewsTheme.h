@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <map>
+#include <mutex>
 #include <optional>
 
 #include "scene/View.h"
@@ -78,15 +79,16 @@ class BreakingNewsTheme : public BackdropTheme {
    protected:
     void drawContent(QPainter &painter) const override;
     Rect contentExtent() const override;
+    scene::ViewPtr copySelf() const override;
+    ForegroundView(const ForegroundView &other) = default;
 
    private:
     bool hasDropShadow() const;
     int shadowMargin() const;
     // The blurred shape at the view's size plus the margin on each side.
-    const QImage &shade() const;
+    QImage shade() const;
 
     scene::Shadow dropShadow_;
-    mutable QImage shade_;
     struct ShadeKey {
       qint64 image = 0;
       int width = 0, height = 0;
@@ -94,7 +96,14 @@ class BreakingNewsTheme : public BackdropTheme {
       Colour colour;
       bool operator==(const ShadeKey &) const = default;
     };
-    mutable ShadeKey shadeKey_;
+    // The last shade and what it was made of, shared with the view's
+    // snapshots (rendered on the exporter's threads).
+    struct Shade {
+      std::mutex mutex;
+      ShadeKey key;
+      QImage image;
+    };
+    std::shared_ptr<Shade> shade_ = std::make_shared<Shade>();
   };
 
   static constexpr int kBars = 512;
@@ -140,7 +149,6 @@ class BreakingNewsTheme : public BackdropTheme {
   int drawnBars_ = 0;
 
   QImage fgImage_;
-  QImage graphics_;
 
   std::shared_ptr<ForegroundView> fgImageView_;
   CrossFadeLabelPtr text1_, text2_;

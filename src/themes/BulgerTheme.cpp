@@ -45,6 +45,8 @@ void BulgerTheme::initScene() {
   addSubview(background_);
   loadPicture();
   shader_ = std::make_unique<scene::BulgeDistortionFilter>();
+  filterCopies_ =
+      std::make_shared<scene::FilterCopies>([] { return std::make_unique<scene::BulgeDistortionFilter>(); });
   graphicsContainer_ = std::make_shared<scene::ImageView>(b);
   graphicsContainer_->setContentMode(scene::ContentMode::ScaleToFill);
   addSubview(graphicsContainer_);
@@ -141,34 +143,39 @@ void BulgerTheme::drawForTime(float t) {
   l2.x = timelineValue(kLens2X, t);
   l2.y = 1 - timelineValue(kLens2Y, t);
 
-  QImage result;
-  const QImage &picture = workingPicture(W, H);
+  // The two lens passes and the fit to the frame are painted when the frame
+  // is rendered (maybe beside other frames, each on its own filter copy).
+  const QImage picture = workingPicture(W, H);
+  scene::Drawing::Paint paint;
   if (!picture.isNull()) {
     shader_->setCenter(l1.x, l1.y);
     shader_->setRadius(l1.radius);
     shader_->setScale(l1.scale);
-    const QImage pass1 = shader_->process(picture);
+    const scene::Filter::Settings pass1 = shader_->settings();
     shader_->setCenter(l2.x, l2.y);
     shader_->setRadius(l2.radius);
     shader_->setScale(l2.scale);
-    result = shader_->process(pass1);
+    const scene::Filter::Settings pass2 = shader_->settings();
+    paint = [copies = filterCopies_, picture, pass1, pass2, aspect = workingAspect_, W, H](QImage &bitmap) {
+      auto lens = [&](const scene::Filter::Settings &settings, const QImage &input) {
+        return copies->process(settings, [&](scene::Filter &f) {
+          static_cast<scene::BulgeDistortionFilter &>(f).setAspect(aspect);
+          return f.process(input);
+        });
+      };
+      const QImage result = lens(pass2, lens(pass1, picture));
+      // Pass 2's result fills the frame; at the frame's own size it is the
+      // frame's bitmap as it is.
+      if (!result.isNull() && result.width() == W && result.height() == H) {
+        bitmap = result;
+      } else if (!result.isNull()) {
+        QPainter painter(&bitmap);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 0, W, H), result);
+      }
+    };
   }
-
-  // Pass 2's result fills the frame; at the frame's own size it is the
-  // frame's bitmap as it is.
-  graphicsContainer_->setImage(QImage());
-  if (!result.isNull() && result.width() == W && result.height() == H) {
-    graphics_ = result;
-  } else {
-    graphics_ = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
-    graphics_.fill(Qt::transparent);
-    if (!result.isNull()) {
-      QPainter painter(&graphics_);
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.drawImage(QRectF(0, 0, W, H), result);
-    }
-  }
-  graphicsContainer_->setImage(graphics_);
+  graphicsContainer_->setDrawing(scene::makeDrawing(QSize(std::max(W, 1), std::max(H, 1)), std::move(paint)));
 
   ThemeBase::drawForTime(t);
 }

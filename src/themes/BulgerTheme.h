@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "scene/View.h"
+#include "scene/filters/FilterCopies.h"
 #include "scene/filters/StockFilters.h"
 #include "themes/framework/CrossFadeLabel.h"
 #include "themes/framework/ThemeBase.h"
@@ -75,7 +76,9 @@ class BulgerTheme : public ThemeBase {
   QImage currentImage_;
   // One lens filter serves both passes; only its settings change in between.
   std::unique_ptr<scene::BulgeDistortionFilter> shader_;
-  QImage graphics_;
+  // The filters that paint the frames (see FilterCopies); shader_ holds
+  // the last frame's settings.
+  std::shared_ptr<scene::FilterCopies> filterCopies_;
 
   scene::ViewPtr background_;
   std::shared_ptr<scene::ImageView> graphicsContainer_;

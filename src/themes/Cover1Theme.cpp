@@ -79,8 +79,7 @@ void Cover1Theme::drawForTime(float t) {
 
   const int iw = static_cast<int>(std::lround(frame().width)),
             ih = static_cast<int>(std::lround(frame().height));
-  // The frame's bitmap is reused from frame to frame (cleared, not made anew).
-  clearFrameBitmap(graphics_, *graphicsContainer_);
+  scene::Drawing::Paint paintBars;
   if (iw > 0 && ih > 0) {
     const float C = static_cast<float>(H / 2), Wf = static_cast<float>(frame().width);
     const bool lines = switchOn(kLineMode);
@@ -114,7 +113,7 @@ void Cover1Theme::drawForTime(float t) {
     }
     const QPen pen(toQColor(bar), 6 * m, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const QColor dotColour = toQColor(bar);
-    auto paint = [&](QPainter &painter) {
+    auto paint = [path, dots, pen, dotColour](QPainter &painter) {
       // Copies of the paths for each band (a path builds caches as it is
       // drawn); addPath only reads the shared ones.
       QPainterPath ownPath, ownDots;
@@ -127,13 +126,16 @@ void Cover1Theme::drawForTime(float t) {
     };
     // The bars reach across the whole frame: rasterised in bands on the
     // free cores.
-    constexpr qint64 kOutlinePixelsPerBand = 1 << 16;
-    if (!scene::paintInBands(graphics_, graphics_.rect(), QTransform(), paint, kOutlinePixelsPerBand)) {
-      QPainter painter(&graphics_);
-      paint(painter);
-    }
+    paintBars = [paint](QImage &bitmap) {
+      constexpr qint64 kOutlinePixelsPerBand = 1 << 16;
+      if (!scene::paintInBands(bitmap, bitmap.rect(), QTransform(), paint, kOutlinePixelsPerBand)) {
+        QPainter painter(&bitmap);
+        paint(painter);
+      }
+    };
   }
-  graphicsContainer_->setImage(graphics_);
+  // Painted when the frame is rendered (maybe beside other frames).
+  paintLater(*graphicsContainer_, std::move(paintBars));
 
   ThemeBase::drawForTime(t);
 }

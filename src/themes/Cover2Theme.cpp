@@ -189,9 +189,7 @@ void Cover2Theme::drawForTime(float t) {
 
   const int iw = static_cast<int>(std::lround(frame().width)),
             ih = static_cast<int>(std::lround(frame().height));
-  // The frame's bitmap is reused from frame to frame (cleared, not made anew).
-  clearFrameBitmap(graphics_, *graphicsContainer_);
-  QImage &bitmap = graphics_;
+  scene::Drawing::Paint paintBars;
   if (iw > 0 && ih > 0) {
     const float Hf = static_cast<float>(frame().height), C = static_cast<float>(W / 2);
     auto height = [&](int band) { return band < N ? wavePositions_[band].x : 0.0; };
@@ -206,17 +204,20 @@ void Cover2Theme::drawForTime(float t) {
     // each point of a bar takes the gradient's colour there: the bars are
     // painted as a mask, then the gradient is laid into the mask (only over
     // the strip the bars reach, which is usually a small part of the frame).
-    scene::fillRects(bitmap, strokes, Qt::white);
-    if (!gradient_.isNull() && !strokes.empty()) {
-      QRectF reach;
-      for (const Rect &r : strokes) reach |= QRectF(r.x, r.y, r.width, std::max(r.height, 1e-3));
-      const QRect strip = reach.adjusted(-1, -1, 1, 1).toAlignedRect().intersected(bitmap.rect());
-      QPainter painter(&bitmap);
-      painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      painter.drawImage(strip, gradient_, strip);
-    }
+    paintBars = [strokes = std::move(strokes), gradient = gradient_](QImage &bitmap) {
+      scene::fillRects(bitmap, strokes, Qt::white);
+      if (!gradient.isNull() && !strokes.empty()) {
+        QRectF reach;
+        for (const Rect &r : strokes) reach |= QRectF(r.x, r.y, r.width, std::max(r.height, 1e-3));
+        const QRect strip = reach.adjusted(-1, -1, 1, 1).toAlignedRect().intersected(bitmap.rect());
+        QPainter painter(&bitmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.drawImage(strip, gradient, strip);
+      }
+    };
   }
-  graphicsContainer_->setImage(graphics_);
+  // Painted when the frame is rendered (maybe beside other frames).
+  paintLater(*graphicsContainer_, std::move(paintBars));
 
   ThemeBase::drawForTime(t);
 }

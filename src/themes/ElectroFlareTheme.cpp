@@ -63,7 +63,8 @@ ParameterTable ElectroFlareTheme::parameterTable() const {
 
 void ElectroFlareTheme::initScene() {
   lastX_ = lastY_ = 0;
-  graphics_ = QImage();
+  graphics_.reset();
+  unpainted_ = 0;
   multiplier_ = widthScale();
   lastTime_ = 0;
 
@@ -78,7 +79,8 @@ void ElectroFlareTheme::initScene() {
 void ElectroFlareTheme::reset() {
   // The afterglow starts afresh (an export must not begin with the
   // preview's trails).
-  graphics_ = QImage();
+  graphics_.reset();
+  unpainted_ = 0;
 }
 
 void ElectroFlareTheme::layoutText(CrossFadeLabel &label, int sizeParam, int offsetParam, int textParam,
@@ -121,14 +123,8 @@ void ElectroFlareTheme::drawForTime(float t) {
 
   const int iw = static_cast<int>(std::lround(frame().width)),
             ih = static_cast<int>(std::lround(frame().height));
-  QImage bitmap;
+  scene::DrawingPtr drawing;
   if (iw > 0 && ih > 0) {
-    bitmap = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
-    bitmap.fill(Qt::transparent);
-    QPainter painter(&bitmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-
     const int frames = std::max(L, 0) * 2;
     const std::vector<float> left = audio->getAudioDataForTime(t, frames, 0);
     const std::vector<float> right = audio->getAudioDataForTime(t, frames, 1);
@@ -139,19 +135,32 @@ void ElectroFlareTheme::drawForTime(float t) {
     // the memory and stretches half as far, and the probe is added more
     // faintly, so a steady probe's glow adds up to the same brightness.
     const float kept = std::min(memory, 1.0f);
-    if (memory > 0 && !graphics_.isNull()) {
-      const double gw = graphics_.width(), gh = graphics_.height();
+    Afterglow glow;
+    if (memory > 0 && graphics_) {
+      // A long run of frames that nobody rendered (a warm-up, a still frame
+      // late in the song) is painted now and then, so painting one never
+      // has to reach far back.
+      unpainted_ = graphics_->painted() ? 0 : unpainted_ + 1;
+      if (unpainted_ >= kMostUnpainted) {
+        graphics_->picture();
+        unpainted_ = 0;
+      }
+      const QSize previous = graphics_->size();
+      const double gw = previous.width(), gh = previous.height();
       const float zx = zoomX * frameSteps(), zy = zoomY * frameSteps();
-      painter.setOpacity(keptPerFrame(kept));
-      painter.drawImage(QRectF(-zx * m, -zy * m, gw + 2 * zx * m, gh + 2 * zy * m), graphics_);
+      glow.previous = graphics_;
+      glow.opacity = keptPerFrame(kept);
+      glow.target = QRectF(-zx * m, -zy * m, gw + 2 * zx * m, gh + 2 * zy * m);
     }
-    painter.setOpacity(kept <= 0 ? 1.0f : kept < 1 ? (1 - keptPerFrame(kept)) / (1 - kept) : frameSteps());
-    painter.setCompositionMode(QPainter::CompositionMode_Plus);
+    const double probeOpacity = kept <= 0  ? 1.0f
+                                : kept < 1 ? (1 - keptPerFrame(kept)) / (1 - kept)
+                                           : frameSteps();
 
     // The probe's reach is half the shorter side: the height of a wide
     // frame, the width of an upright one.
     const float cx = W / 2, cy = H / 2, reach = std::min(cx, cy);
     if (sync) lastX_ = lastY_ = 0;
+    std::vector<Segment> segments;
     if (L >= 1) {
       const float k = lp * 0.9999f + 0.0001f;
       const float offF = static_cast<float>(L) * phase;
@@ -161,8 +170,7 @@ void ElectroFlareTheme::drawForTime(float t) {
         return i >= 0 && i < static_cast<long>(v.size()) ? v[i] : 0.0f;
       };
       QPointF previous;
-      QPen pen;
-      pen.setCapStyle(Qt::RoundCap);
+      segments.reserve(size_t(L));
       for (int i = 0; i < L; ++i) {
         const float a = sampleAt(left, i), b = sampleAt(right, i + off);
         if (!(sync && i == 0)) {
@@ -173,16 +181,37 @@ void ElectroFlareTheme::drawForTime(float t) {
         const QPointF point(cx + reach * scaleX * X, cy + reach * scaleY * Y);
         if (i > 0) {
           const float f = 1 - static_cast<float>(i) / static_cast<float>(L);
-          pen.setWidthF(thicknessFade ? 2 * thick * f * m : thick * m);
-          pen.setColor(toQColor(withAlpha(probe, opacityFade ? f : 0.5f)));
-          painter.setPen(pen);
-          painter.drawLine(previous, point);
-          // Every later segment starts a fresh path with butt caps.
-          pen.setCapStyle(Qt::FlatCap);
+          // Every segment after the first starts a fresh path with butt caps.
+          segments.push_back({QLineF(previous, point), thicknessFade ? 2 * thick * f * m : thick * m,
+                              toQColor(withAlpha(probe, opacityFade ? f : 0.5f)),
+                              segments.empty() ? Qt::RoundCap : Qt::FlatCap});
         }
         previous = point;
       }
     }
+    // Painted when the frame is rendered, after the frame before it (whose
+    // picture it takes in): the probe's bitmaps are painted one after another,
+    // beside the rest of the frames' painting.
+    drawing = scene::makeDrawing(QSize(iw, ih), [glow = std::move(glow), probeOpacity,
+                                                 segments = std::move(segments)](QImage &bitmap) {
+      QPainter painter(&bitmap);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      if (glow.previous) {
+        painter.setOpacity(glow.opacity);
+        painter.drawImage(glow.target, glow.previous->picture());
+      }
+      painter.setOpacity(probeOpacity);
+      painter.setCompositionMode(QPainter::CompositionMode_Plus);
+      QPen pen;
+      for (const Segment &segment : segments) {
+        pen.setCapStyle(segment.cap);
+        pen.setWidthF(segment.width);
+        pen.setColor(segment.colour);
+        painter.setPen(pen);
+        painter.drawLine(segment.line);
+      }
+    });
   }
 
   // Text lines.
@@ -190,8 +219,11 @@ void ElectroFlareTheme::drawForTime(float t) {
   layoutText(*drawingLabel1_, kText1Size, kText1Offset, kText1, kText1Colours, cy);
   layoutText(*drawingLabel2_, kText2Size, kText2Offset, kText2, kText2Colours, cy);
 
-  graphics_ = bitmap;
-  graphicsContainer_->setImage(graphics_);
+  graphics_ = drawing;
+  if (drawing)
+    graphicsContainer_->setDrawing(drawing);
+  else
+    graphicsContainer_->setImage(QImage());
 
   ThemeBase::drawForTime(t);
 }

@@ -2,9 +2,13 @@
 // Electro Flare: a smoothed left/right trace drawn as a fading tail and added
 // onto a stretched, dimmed copy of the previous frame, so it leaves trails; a
 // blurred backdrop and two text lines complete it.
+#include <QColor>
 #include <QImage>
+#include <QLineF>
+#include <QRectF>
 #include <optional>
 
+#include "scene/Drawing.h"
 #include "themes/framework/BackdropTheme.h"
 #include "themes/framework/CrossFadeLabel.h"
 
@@ -46,7 +50,7 @@ class ElectroFlareTheme : public BackdropTheme {
 
   // The bitmap of trace and trails drawn by the last frame (null before the
   // first frame and after reset).
-  const QImage &graphicsBitmap() const { return graphics_; }
+  QImage graphicsBitmap() const { return graphics_ ? graphics_->picture() : QImage(); }
   // The trace's low-pass filter outputs (left, right) after the last frame.
   float filteredLeft() const { return lastX_; }
   float filteredRight() const { return lastY_; }
@@ -61,7 +65,26 @@ class ElectroFlareTheme : public BackdropTheme {
   float lastX_ = 0;
   float lastY_ = 0;
 
-  QImage graphics_;
+  // The last frame's bitmap, painted when first needed; the next frame's
+  // afterglow paints it in.
+  scene::DrawingPtr graphics_;
+  // Frames in a row whose bitmap nobody painted yet.
+  int unpainted_ = 0;
+  static constexpr int kMostUnpainted = 16;
+  // What a frame's bitmap takes in of the one before: its picture, stretched
+  // over `target` at `opacity`.
+  struct Afterglow {
+    scene::DrawingPtr previous;
+    double opacity = 0;
+    QRectF target;
+  };
+  // One stroke of the probe.
+  struct Segment {
+    QLineF line;
+    double width = 0;
+    QColor colour;
+    Qt::PenCapStyle cap = Qt::FlatCap;
+  };
   CrossFadeLabelPtr drawingLabel1_;
   CrossFadeLabelPtr drawingLabel2_;
 

@@ -97,12 +97,6 @@ void GoniometerTheme::drawForTime(float t) {
   const Rect b = bounds();
   backdrop_.update(timelinePosition(kImages, t), pictureZoom(t), b);
 
-  // One bitmap for bumpers and trace.
-  clearFrameBitmap(graphics_, *graphicsContainer_);
-  QPainter painter(&graphics_);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-
   const float W = static_cast<float>(b.width), H = static_cast<float>(b.height);
 
   // Level, a tenth of a second ahead, smoothed per drawn frame.
@@ -119,20 +113,18 @@ void GoniometerTheme::drawForTime(float t) {
   const float side = std::min(W, H);
   const float S = p * side + side * 0.1f;
   const float alpha = 2 * r * std::min(bumperSens, 1.0f);
+  QImage ball;
+  std::vector<QRectF> bumpers;
   if (!snowflake_.isNull() && alpha > 0) {
-    const QImage &ball = tintedBumper(timelineColour(kBumpersColours, lastTime_));
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Screen);
-    painter.setOpacity(std::min(alpha, 1.0f));
+    ball = tintedBumper(timelineColour(kBumpersColours, lastTime_));
     const float step = W * 0.1f;
     for (int i = 0; i <= 10; ++i) {
       if (i == 5) continue;
       const float x = i * step;
       const float s = S * std::sin(static_cast<float>(M_PI) * x / W);
       if (!(s > 0)) continue;
-      painter.drawImage(QRectF(x - s / 2, H / 2 - s / 2, s, s), ball);
+      bumpers.emplace_back(x - s / 2, H / 2 - s / 2, s, s);
     }
-    painter.restore();
   }
 
   // The trace: left against right, rotated by 45 degrees, each segment
@@ -144,9 +136,10 @@ void GoniometerTheme::drawForTime(float t) {
   const float gain = timelineValue(kGraphicsSensitivity, lastTime_, Easing::Linear);
   Colour stroke = timelineColour(kGraphicsColours, lastTime_);
   stroke.a = opacity;
-  painter.setPen(QPen(toQColor(stroke), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  const QPen pen(toQColor(stroke), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
   const size_t count = std::min(left.size(), right.size());
-  QPointF previous;
+  std::vector<QPointF> trace;
+  trace.reserve(count);
   for (size_t j = 0; j < count; ++j) {
     const float a = left[j] * side * 0.5f, bb = right[j] * side * 0.5f;
     const float rho = std::sqrt(a * a + bb * bb) * gain;
@@ -162,13 +155,27 @@ void GoniometerTheme::drawForTime(float t) {
       else if (bb < 0)
         theta += 6.2831853f;
     }
-    const QPointF point(W / 2.0 + rho * std::sin(theta + 0.78539816),
-                        H / 2.0 + rho * std::cos(theta + 0.78539816));
-    if (j >= 1) painter.drawLine(QLineF(previous, point));
-    previous = point;
+    trace.emplace_back(W / 2.0 + rho * std::sin(theta + 0.78539816),
+                       H / 2.0 + rho * std::cos(theta + 0.78539816));
   }
-  painter.end();
-  graphicsContainer_->setImage(graphics_);
+
+  // One bitmap for bumpers and trace, painted when the frame is rendered
+  // (maybe beside other frames).
+  paintLater(*graphicsContainer_, [ball, bumpers = std::move(bumpers), ballOpacity = std::min(alpha, 1.0f),
+                                   pen, trace = std::move(trace)](QImage &bitmap) {
+    QPainter painter(&bitmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!bumpers.empty()) {
+      painter.save();
+      painter.setCompositionMode(QPainter::CompositionMode_Screen);
+      painter.setOpacity(ballOpacity);
+      for (const QRectF &r : bumpers) painter.drawImage(r, ball);
+      painter.restore();
+    }
+    painter.setPen(pen);
+    for (size_t j = 1; j < trace.size(); ++j) painter.drawLine(QLineF(trace[j - 1], trace[j]));
+  });
 
   ThemeBase::drawForTime(t);
 }

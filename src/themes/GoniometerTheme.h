@@ -47,8 +47,6 @@ class GoniometerTheme : public BackdropTheme {
   // Smoothed level that sizes the bumpers (one-pole, factor 0.1 per frame);
   // cleared by initScene and every setFrame.
   float smoothRms_ = 0;
-  // The last bitmap of bumpers and trace.
-  QImage graphics_;
   // The bumper picture ("softball"); only its alpha is used.
   QImage snowflake_;
   // The title and the composer line.

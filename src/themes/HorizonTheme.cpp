@@ -115,14 +115,9 @@ void HorizonTheme::drawForTime(float t) {
 
   const float s = timelineValue(kWaveSensitivity, t, Easing::Linear);
 
-  // The wave bitmap is reused from frame to frame; the view lets go of it
-  // while it is repainted so no copy is made.
+  // The wave bitmap covers the bounds.
   const int W = static_cast<int>(std::ceil(b.width - 1e-9));
   const int H = static_cast<int>(std::ceil(b.height - 1e-9));
-  graphicsContainer_->setImage(QImage());
-  if (graphics_.width() != W || graphics_.height() != H)
-    graphics_ = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
-  graphics_.fill(Qt::transparent);
 
   const std::vector<float> samples = e->getAudioDataForTime(t, kSamples);
   const float d = keptPerFrame(switchOn(kWaveSmoothing) ? 0.9f : 0.7f);
@@ -140,29 +135,33 @@ void HorizonTheme::drawForTime(float t) {
     lowerPositions_[i] = {x, halfH + a};
   }
 
-  {
-    const QColor colour = toQColor(waveColour);
-    if (switchOn(kWaveFill)) {
-      QPainter painter(&graphics_);
+  // Painted when the frame is rendered (maybe beside other frames).
+  scene::Drawing::Paint paint;
+  const QColor colour = toQColor(waveColour);
+  if (switchOn(kWaveFill)) {
+    QPainterPath path;
+    path.moveTo(upperPositions_[0].x, upperPositions_[0].y);
+    for (int i = 1; i < kColumns; ++i) path.lineTo(upperPositions_[i].x, upperPositions_[i].y);
+    for (int i = kColumns - 1; i >= 0; --i) path.lineTo(lowerPositions_[i].x, lowerPositions_[i].y);
+    path.closeSubpath();
+    paint = [path, colour](QImage &bitmap) {
+      QPainter painter(&bitmap);
       painter.setRenderHint(QPainter::Antialiasing);
-      QPainterPath path;
-      path.moveTo(upperPositions_[0].x, upperPositions_[0].y);
-      for (int i = 1; i < kColumns; ++i) path.lineTo(upperPositions_[i].x, upperPositions_[i].y);
-      for (int i = kColumns - 1; i >= 0; --i) path.lineTo(lowerPositions_[i].x, lowerPositions_[i].y);
-      path.closeSubpath();
       painter.fillPath(path, colour);
-    } else {
-      // Vertical strokes with flat ends: exactly the rectangles they cover.
-      const double width = std::max(timelineValue(kWaveLineThickness, t) * m, 1.0f);
-      std::vector<Rect> strokes;
-      strokes.reserve(kColumns / 4);
-      for (int i = 0; i < kColumns; i += 4)
-        strokes.push_back(
-            scene::verticalStroke(upperPositions_[i].x, upperPositions_[i].y, lowerPositions_[i].y, width));
-      scene::fillRects(graphics_, strokes, colour);
-    }
+    };
+  } else {
+    // Vertical strokes with flat ends: exactly the rectangles they cover.
+    const double width = std::max(timelineValue(kWaveLineThickness, t) * m, 1.0f);
+    std::vector<Rect> strokes;
+    strokes.reserve(kColumns / 4);
+    for (int i = 0; i < kColumns; i += 4)
+      strokes.push_back(
+          scene::verticalStroke(upperPositions_[i].x, upperPositions_[i].y, lowerPositions_[i].y, width));
+    paint = [strokes = std::move(strokes), colour](QImage &bitmap) {
+      scene::fillRects(bitmap, strokes, colour);
+    };
   }
-  graphicsContainer_->setImage(graphics_);
+  graphicsContainer_->setDrawing(scene::makeDrawing(QSize(std::max(W, 1), std::max(H, 1)), std::move(paint)));
 
   ThemeBase::drawForTime(t);
 }

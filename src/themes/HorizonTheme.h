@@ -58,7 +58,6 @@ class HorizonTheme : public BackdropTheme {
   std::array<Point, 1024> lowerPositions_{};
 
   std::array<CrossFadeLabelPtr, kLines> texts_;
-  QImage graphics_;
 
   void setLabelFont(int line, const QString &name, float size);
 

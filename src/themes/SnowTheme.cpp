@@ -132,17 +132,19 @@ void SnowTheme::drawForTime(float t) {
 
   // Snow, stamped into one bitmap.
   const std::vector<EmitterItemPtr> flakes = stepFlakes();
-  clearFrameBitmap(graphics_, *graphicsContainer_);
-  {
-    QPainter painter(&graphics_);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const Colour colour = timelineColour(kSnowColours, lastTime_);
-    for (const EmitterItemPtr &item : flakes) {
-      item->setTintColor(colour);
-      item->paint(painter, b);
-    }
+  std::vector<EmitterItem::Stamping> stamps;
+  stamps.reserve(flakes.size());
+  const Colour colour = timelineColour(kSnowColours, lastTime_);
+  for (const EmitterItemPtr &item : flakes) {
+    item->setTintColor(colour);
+    stamps.push_back(item->stamping());
   }
-  graphicsContainer_->setImage(graphics_);
+  // Painted when the frame is rendered (maybe beside other frames).
+  paintLater(*graphicsContainer_, [stamps = std::move(stamps)](QImage &bitmap) {
+    QPainter painter(&bitmap);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const EmitterItem::Stamping &s : stamps) s.paint(painter);
+  });
 
   ThemeBase::drawForTime(t);
 }

@@ -58,8 +58,6 @@ class SnowTheme : public BackdropTheme, public EmitterItemDelegate {
   // smoothing itself (it follows the song).
   float lastRms_ = 0;
   std::vector<EmitterItemPtr> emitterItems_;
-  // The last snow bitmap.
-  QImage graphics_;
   // Handed to every particle; always none (growth multiplier 1).
   std::shared_ptr<EmitterItemParameters> emitterParams_;
 

@@ -84,9 +84,6 @@ void TheRingTheme::drawForTime(float t) {
   const float size = timelineValue(kWaveSize, lastTime_);
   const float sens = timelineValue(kWaveSensitivity, lastTime_, Easing::Linear);
 
-  // One bitmap per frame.
-  clearFrameBitmap(graphics_, *graphicsContainer_);
-
   const std::vector<float> spectrum = e->getFFTForTime(t);
   const int n = static_cast<int>(std::min<size_t>(spectrum.size(), fftValues_.size()));
   const float rms = e->getRMSForTime(t);
@@ -130,7 +127,7 @@ void TheRingTheme::drawForTime(float t) {
     const float lineWidth = std::max(timelineValue(kWaveThickness, lastTime_) * mr, 1.0f);
     const QPen pen(toQColor(ringColour), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const bool doubled = switchOn(kWaveDoubler);
-    auto paint = [&](QPainter &painter) {
+    auto paint = [=](QPainter &painter) {
       painter.setRenderHint(QPainter::Antialiasing);
       painter.setPen(pen);
       painter.setBrush(Qt::NoBrush);
@@ -146,13 +143,17 @@ void TheRingTheme::drawForTime(float t) {
     QRectF reach = outer.boundingRect();
     if (doubled) reach |= inner.boundingRect();
     const QRect area = reach.adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth).toAlignedRect();
-    constexpr qint64 kOutlinePixelsPerBand = 1 << 15;
-    if (!scene::paintInBands(graphics_, area, QTransform(), paint, kOutlinePixelsPerBand)) {
-      QPainter painter(&graphics_);
-      paint(painter);
-    }
+    // Painted when the frame is rendered (maybe beside other frames).
+    paintLater(*graphicsContainer_, [paint, area](QImage &bitmap) {
+      constexpr qint64 kOutlinePixelsPerBand = 1 << 15;
+      if (!scene::paintInBands(bitmap, area, QTransform(), paint, kOutlinePixelsPerBand)) {
+        QPainter painter(&bitmap);
+        paint(painter);
+      }
+    });
+  } else {
+    paintLater(*graphicsContainer_, {});
   }
-  graphicsContainer_->setImage(graphics_);
 
   ThemeBase::drawForTime(t);
 }

@@ -45,6 +45,4 @@ class TheRingTheme : public BackdropTheme {
   // movie's first frame inherits whatever the preview last showed.
   std::array<float, 1024> fftValues_{};
   std::array<CrossFadeLabelPtr, kLines> texts_;
-  // The last ring bitmap.
-  QImage graphics_;
 };

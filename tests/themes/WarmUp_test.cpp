@@ -6,23 +6,15 @@
 #include <cmath>
 
 #include "support/TempDir.h"
+#include "themes/PreparedTheme.h"
 #include "themes/SongFixtures.h"
 #include "themes/framework/ThemeManager.h"
 
 namespace {
 
-constexpr int kFps = 30;
+using themetest::preparedTheme;
 
-// As an export prepares a theme: the output frame, the first frame drawn
-// once, then a clean start.
-ThemePtr preparedTheme(int id, const std::shared_ptr<AudioEngine> &engine, const Rect &frame) {
-  ThemePtr theme = ThemeManager::createThemeByIndex(id, engine, frame, nullptr);
-  if (!theme) return nullptr;
-  theme->setFrame(frame);
-  theme->drawFrame(0);
-  theme->reset();
-  return theme;
-}
+constexpr int kFps = 30;
 
 // Mean absolute difference per channel, in 1/255 steps.
 double meanDifference(const QImage &a, const QImage &b) {

@@ -59,6 +59,22 @@ float Filter::floatValue(std::string_view name, int component) const {
   return u->storage[component];
 }
 
+Filter::Settings Filter::settings() const {
+  Settings s;
+  for (const Uniform &u : uniforms_) s.values.insert(s.values.end(), u.storage, u.storage + u.components);
+  s.outputSize = outputSize_;
+  s.threads = threads_;
+  return s;
+}
+
+void Filter::applySettings(const Settings &s) {
+  size_t i = 0;
+  for (const Uniform &u : uniforms_)
+    for (int c = 0; c < u.components && i < s.values.size(); ++c) u.storage[c] = s.values[i++];
+  outputSize_ = s.outputSize;
+  threads_ = s.threads;
+}
+
 QImage Filter::process(const QImage &input) {
   if (inputCount_ != 1) {
     qWarning() << "Filter needs" << inputCount_ << "input pictures, got 1";

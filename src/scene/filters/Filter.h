@@ -164,6 +164,19 @@ class Filter {
   void setThreadCount(int threads) { threads_ = threads; }
   int threadCount() const { return threads_; }
 
+  // Everything set on a filter (each setting's value in the order they were
+  // declared, the output size and the thread count), to be given to another
+  // filter of the same class: frames painted side by side each run their own
+  // copy of a theme's filter (see FilterCopies).
+  struct Settings {
+    std::vector<float> values;
+    QSize outputSize;
+    int threads = 0;
+  };
+  Settings settings() const;
+  // Takes settings made by settings() of a filter of the same class.
+  void applySettings(const Settings &settings);
+
   // Runs the filter and reads the result back. A null picture (with a
   // warning) when an input the filter needs is missing or empty.
   QImage process(const QImage &input);

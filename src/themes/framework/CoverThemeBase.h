@@ -36,7 +36,7 @@ class CoverThemeBase : public ThemeBase {
   void imageChangedAtParamIndex(int index) override;
 
   // The spectrum bitmap of the last frame (null before the first one).
-  const QImage &graphicsBitmap() const { return graphics_; }
+  QImage graphicsBitmap() const { return graphicsContainer_ ? graphicsContainer_->image() : QImage(); }
   // The held level per spectrum band and the bar end it gave, after the last
   // frame.
   const std::array<float, 1024> &heldLevels() const { return fftValues_; }
@@ -60,7 +60,6 @@ class CoverThemeBase : public ThemeBase {
   std::shared_ptr<scene::ImageView> imageView_;
   QImage albumImage_;
   std::shared_ptr<scene::ImageView> albumImageView_;
-  QImage graphics_;
   std::shared_ptr<scene::ImageView> graphicsContainer_;
   scene::ViewPtr background_;
 

@@ -123,16 +123,24 @@ void EmitterItem::iterate(float dt, float steps) {
 }
 
 void EmitterItem::paint(QPainter &painter, const Rect &) const {
-  const double w = frame_.width, h = frame_.height;
-  if (!stamp_ || stamp_->levels.empty() || !(alpha_ > 0) || !(w > 0) || !(h > 0)) return;
+  stamping().paint(painter);
+}
+
+EmitterItem::Stamping EmitterItem::stamping() const {
+  return {stamp_, position, Size{frame_.width, frame_.height}, alpha_};
+}
+
+void EmitterItem::Stamping::paint(QPainter &painter) const {
+  const double w = size.width, h = size.height;
+  if (!stamp || stamp->levels.empty() || !(alpha > 0) || !(w > 0) || !(h > 0)) return;
   // The smallest prepared size that still covers the flake.
   const double need = std::max(w, h);
-  const QImage *level = &stamp_->levels.front();
-  for (const QImage &l : stamp_->levels) {
+  const QImage *level = &stamp->levels.front();
+  for (const QImage &l : stamp->levels) {
     if (l.width() >= need) level = &l;
   }
   const double previousOpacity = painter.opacity();
-  painter.setOpacity(previousOpacity * std::min(alpha_, 1.0));
+  painter.setOpacity(previousOpacity * std::min(alpha, 1.0));
   painter.drawImage(QRectF(position.x - w / 2, position.y - h / 2, w, h), *level);
   painter.setOpacity(previousOpacity);
 }

@@ -84,12 +84,22 @@ class EmitterItem {
   // the position. The rectangle is not used.
   void paint(QPainter &painter, const Rect &rect) const;
 
+  // The tinted template, prepared once per colour and shared (internal).
+  struct Stamp;
+  // What paint() stamps, as a value that stays the same when the particle
+  // moves on: kept for painting a frame later (on another thread).
+  struct Stamping {
+    std::shared_ptr<const Stamp> stamp;
+    Point position;
+    Size size;
+    double alpha = 0;
+    void paint(QPainter &painter) const;
+  };
+  Stamping stamping() const;
+
   // The snowflake template as the particles load it ("snowflake" resolved to
   // the resource file "snowflake.png"); null when there is none.
   static QImage snowflakeTemplate();
-
-  // The tinted template, prepared once per colour and shared (internal).
-  struct Stamp;
 
  private:
   Rect frame_;

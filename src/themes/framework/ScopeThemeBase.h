@@ -15,6 +15,7 @@
 
 #include "parameters/Timeline.h"
 #include "scene/View.h"
+#include "scene/filters/FilterCopies.h"
 #include "themes/framework/CrossFadeLabel.h"
 #include "themes/framework/ThemeBase.h"
 
@@ -88,18 +89,26 @@ class ScopeThemeBase : public ThemeBase {
   QImage pictureForFrame(float t);
   // Shades `picture` with `filter` at the frame's size (nothing when there is
   // no picture), lays out the texts and shows the frame.
+  // The filter runs when the frame is rendered (maybe beside other frames,
+  // each on its own copy of the filter, see FilterCopies); `filter` keeps
+  // the frame's settings.
   template <class Filter>
   void presentFrame(Filter &filter, const QImage &picture, float t) {
     const int W = static_cast<int>(std::lround(frame().width));
     const int H = static_cast<int>(std::lround(frame().height));
     graphicsContainer_->setImage(QImage());
-    graphics_ = QImage();
     if (!picture.isNull() && W > 0 && H > 0) {
       filter.setOutputSize(QSize(W, H));
-      graphics_ = filter.process(picture);
+      if (!filterCopies_)
+        filterCopies_ = std::make_shared<scene::FilterCopies>([] { return std::make_unique<Filter>(); });
+      graphicsContainer_->setDrawing(scene::makeDrawing(
+          QSize(W, H), [copies = filterCopies_, settings = filter.settings(), picture](QImage &bitmap) {
+            const QImage result =
+                copies->process(settings, [&](scene::Filter &f) { return f.process(picture); });
+            if (!result.isNull()) bitmap = result;
+          }));
     }
     layoutTexts(t);
-    graphicsContainer_->setImage(graphics_);
     ThemeBase::drawForTime(t);
   }
 
@@ -108,7 +117,7 @@ class ScopeThemeBase : public ThemeBase {
   QImage currentImage_;
   std::optional<QString> lastImageName_;
   QImage lastImage_;
-  QImage graphics_;
+  std::shared_ptr<scene::FilterCopies> filterCopies_;
   std::shared_ptr<scene::ImageView> graphicsContainer_;
   CrossFadeLabelPtr drawingLabel1_;
   CrossFadeLabelPtr drawingLabel2_;

@@ -111,16 +111,28 @@ void ThemeBase::warmUpBefore(int64_t first, int fps) {
   renderingFrame_ = false;
 }
 
+ThemeBase::FrameRaster ThemeBase::captureFrame(float t, Size) {
+  renderingFrame_ = true;
+  drawFrame(t);
+  renderingFrame_ = false;
+  scene::ViewPtr snapshot = this->snapshot();
+  return [snapshot] { return renderOpaque(*snapshot); };
+}
+
 QString ThemeBase::pathForAudioFile() {
   auto e = engine();
   return e ? e->getAudioPath() : QString();
 }
 
 QImage ThemeBase::getUIImage() {
+  return renderOpaque(*this);
+}
+
+QImage ThemeBase::renderOpaque(const scene::View &root) {
   // Everything is composited over black, so the bitmap is opaque: mark it as
   // such (same layout, no copy; a premultiplied pixel read as RGB32 is its
   // colour over black).
-  QImage image = renderToImage(true);
+  QImage image = root.renderToImage(true);
   if (image.format() == QImage::Format_ARGB32_Premultiplied) image.reinterpretAsFormat(QImage::Format_RGB32);
   return image;
 }
@@ -287,14 +299,16 @@ std::shared_ptr<CrossFadeLabel> ThemeBase::addTextLayer() {
   return layer;
 }
 
-void ThemeBase::clearFrameBitmap(QImage &bitmap, scene::ImageView &view) {
+QSize ThemeBase::frameBitmapSize() const {
   const Rect fr = frame();
-  const QSize size(std::max(1, static_cast<int>(std::lround(fr.width))),
-                   std::max(1, static_cast<int>(std::lround(fr.height))));
-  view.setImage(QImage());
-  if (bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32_Premultiplied)
-    bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
-  bitmap.fill(Qt::transparent);
+  return QSize(std::max(1, static_cast<int>(std::lround(fr.width))),
+               std::max(1, static_cast<int>(std::lround(fr.height))));
+}
+
+scene::DrawingPtr ThemeBase::paintLater(scene::ImageView &view, scene::Drawing::Paint paint) {
+  scene::DrawingPtr drawing = scene::makeDrawing(frameBitmapSize(), std::move(paint));
+  view.setDrawing(drawing);
+  return drawing;
 }
 
 void ThemeBase::setFramesPerSecond(int fps) {

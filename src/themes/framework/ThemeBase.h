@@ -99,9 +99,18 @@ class ThemeBase : public scene::View,
   // --- frame provider
   float getTotalTime() override;
   QImage frameForTime(float t, Size size) override;
+  // Draws the frame for t (the ordered part) and returns the rendering of a
+  // snapshot of the view tree (see scene::View::snapshot): the pictures the
+  // theme left to Drawings and the composition of the tree are painted only
+  // when the function runs, on whichever thread runs it.
+  FrameRaster captureFrame(float t, Size size) override;
   QString pathForAudioFile() override;
-  // The theme's tree rendered into an opaque bitmap of its bounds size.
+  // The theme's tree rendered into an opaque bitmap of its bounds size (the
+  // preview's picture; the same code renders an export's snapshots).
   QImage getUIImage();
+  // A view tree (the theme or a snapshot of it) rendered into an opaque
+  // bitmap of its bounds size.
+  static QImage renderOpaque(const scene::View &root);
 
   // --- parameter provider
   int getNumParameters() override;
@@ -200,11 +209,16 @@ class ThemeBase : public scene::View,
   // on top of the views there are.
   std::shared_ptr<CrossFadeLabel> addTextLayer();
 
-  // Readies the bitmap a theme paints its graphics into for this frame: the
-  // frame's size (at least 1 x 1), premultiplied ARGB, all transparent. The
-  // view showing it lets go of it first, so the buffer is reused in place
-  // instead of copied.
-  void clearFrameBitmap(QImage &bitmap, scene::ImageView &view);
+  // The size of the bitmap a theme paints its graphics into: the frame's, at
+  // least 1 x 1.
+  QSize frameBitmapSize() const;
+  // Shows in `view` a bitmap of frameBitmapSize() that `paint` fills later
+  // (see scene::Drawing): the frame's painting leaves the ordered part of
+  // the frame, so an export paints several frames at once. paint gets a
+  // transparent premultiplied ARGB bitmap and must capture by value all it
+  // reads. Returns the drawing (a theme that feeds a frame's picture into the
+  // next one keeps it).
+  scene::DrawingPtr paintLater(scene::ImageView &view, scene::Drawing::Paint paint);
   // The pictures' zoom at song time t: breathing between 1 and 1.4 when the
   // zoom setting is on, else 1.
   float pictureZoom(float t);

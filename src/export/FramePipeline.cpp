@@ -1,0 +1,101 @@
+#include "export/FramePipeline.h"
+
+#include <QThreadPool>
+#include <algorithm>
+
+#include "scene/filters/RowPool.h"
+
+namespace movie {
+
+FramePipeline::FramePipeline(int width, int height, int maxInFlight)
+    : width_(width), height_(height), maxInFlight_(std::max(maxInFlight, 1)) {}
+
+FramePipeline::~FramePipeline() {
+  abort();
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return painting_ == 0; });
+}
+
+int FramePipeline::defaultInFlight() {
+  return std::max(scene::RowPool::availableCores(), 3);
+}
+
+bool FramePipeline::submit(int64_t index, VideoFrameProviderDelegate::FrameRaster raster) {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return aborted_ || closed_ || submitted_ - taken_ < maxInFlight_; });
+    if (aborted_ || closed_) return false;
+    submitted_ = index + 1;
+    ++painting_;
+  }
+  QThreadPool::globalInstance()->start([this, index, raster = std::move(raster)] {
+    paint(index, raster);
+    std::lock_guard lock(mutex_);
+    --painting_;
+    changed_.notify_all();
+  });
+  return true;
+}
+
+void FramePipeline::paint(int64_t index, const VideoFrameProviderDelegate::FrameRaster &raster) {
+  {
+    std::lock_guard lock(mutex_);
+    if (aborted_) return;
+  }
+  Result result;
+  const QImage picture = raster ? raster() : QImage();
+  if (!picture.isNull()) {
+    std::unique_ptr<FrameConverter> converter = takeConverter();
+    result.frame = converter->convert(picture);
+    result.failed = !result.frame;
+    giveBack(std::move(converter));
+  }
+  std::lock_guard lock(mutex_);
+  if (!aborted_) done_[index] = std::move(result);
+}
+
+std::unique_ptr<FrameConverter> FramePipeline::takeConverter() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!converters_.empty()) {
+      auto converter = std::move(converters_.back());
+      converters_.pop_back();
+      return converter;
+    }
+  }
+  return std::make_unique<FrameConverter>(width_, height_);
+}
+
+void FramePipeline::giveBack(std::unique_ptr<FrameConverter> converter) {
+  std::lock_guard lock(mutex_);
+  converters_.push_back(std::move(converter));
+}
+
+void FramePipeline::close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  changed_.notify_all();
+}
+
+void FramePipeline::abort() {
+  std::map<int64_t, Result> dropped;
+  std::lock_guard lock(mutex_);
+  aborted_ = true;
+  dropped.swap(done_);
+  changed_.notify_all();
+}
+
+std::optional<FramePipeline::Result> FramePipeline::next() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return aborted_ || done_.count(taken_) || (closed_ && taken_ >= submitted_); });
+  if (aborted_) return std::nullopt;
+  auto it = done_.find(taken_);
+  if (it == done_.end()) return std::nullopt;
+  Result result = std::move(it->second);
+  done_.erase(it);
+  ++taken_;
+  changed_.notify_all();
+  return result;
+}
+
+}  // namespace movie

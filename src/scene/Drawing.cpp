@@ -1,0 +1,30 @@
+#include "scene/Drawing.h"
+
+#include <algorithm>
+
+namespace scene {
+
+Drawing::Drawing(QSize size, Paint paint)
+    : size_(std::max(size.width(), 1), std::max(size.height(), 1)), paint_(std::move(paint)) {}
+
+const QImage &Drawing::picture() const {
+  std::call_once(once_, [this] {
+    QImage bitmap(size_, QImage::Format_ARGB32_Premultiplied);
+    if (!bitmap.isNull()) {
+      bitmap.fill(Qt::transparent);
+      if (paint_) paint_(bitmap);
+    }
+    picture_ = std::move(bitmap);
+    // What the painting captured (pictures, an earlier frame's drawing) is
+    // not needed any more.
+    paint_ = nullptr;
+    painted_ = true;
+  });
+  return picture_;
+}
+
+bool Drawing::painted() const {
+  return painted_;
+}
+
+}  // namespace scene

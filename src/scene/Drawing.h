@@ -1,0 +1,58 @@
+#pragma once
+// A picture that is painted when it is first looked at, not when it is made.
+//
+// Themes work out what a frame shows (their smoothing, particles and layout)
+// in order, frame after frame, but the painting that follows depends on
+// nothing but the values they worked out. A theme hands those values to a
+// Drawing instead of painting at once; whoever needs the pixels first (the
+// preview's render of the tree, or one of the exporter's raster threads
+// working on a snapshot of the tree, see View::snapshot) paints it, exactly
+// once, and everyone after reads the same picture.
+//
+// The paint function owns copies of everything it reads (captured by value),
+// so the theme may go on to the next frame while this one is still waiting to
+// be painted. It runs at most once, on whichever thread asks first; other
+// threads asking meanwhile wait for it. Once painted, the function (and what
+// it captured, such as an earlier frame's Drawing) is let go.
+#include <QImage>
+#include <QSize>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace scene {
+
+class Drawing {
+ public:
+  // paint fills `bitmap`: size pixels (at least 1 x 1), ARGB32_Premultiplied,
+  // all transparent when it is called. It may replace the bitmap with another
+  // picture of the same size (a filter's result, in any format).
+  using Paint = std::function<void(QImage &bitmap)>;
+  Drawing(QSize size, Paint paint);
+  Drawing(const Drawing &) = delete;
+  Drawing &operator=(const Drawing &) = delete;
+
+  // The size the picture will have, known without painting it.
+  QSize size() const { return size_; }
+  // The painted picture (painting it now if nobody has yet).
+  const QImage &picture() const;
+  // Whether picture() has been painted already.
+  bool painted() const;
+
+ private:
+  QSize size_;
+  mutable std::once_flag once_;
+  mutable Paint paint_;
+  mutable QImage picture_;
+  mutable std::atomic<bool> painted_{false};
+};
+
+using DrawingPtr = std::shared_ptr<const Drawing>;
+
+// A Drawing of `size` painted by `paint` (see Drawing::Paint).
+inline DrawingPtr makeDrawing(QSize size, Drawing::Paint paint) {
+  return std::make_shared<const Drawing>(size, std::move(paint));
+}
+
+}  // namespace scene
