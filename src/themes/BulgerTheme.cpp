@@ -156,12 +156,9 @@ void BulgerTheme::drawForTime(float t) {
     shader_->setRadius(l2.radius);
     shader_->setScale(l2.scale);
     const scene::Filter::Settings pass2 = shader_->settings();
-    paint = [copies = filterCopies_, picture, pass1, pass2, aspect = workingAspect_, W, H](QImage &bitmap) {
+    paint = [copies = filterCopies_, picture, pass1, pass2, W, H](QImage &bitmap) {
       auto lens = [&](const scene::Filter::Settings &settings, const QImage &input) {
-        return copies->process(settings, [&](scene::Filter &f) {
-          static_cast<scene::BulgeDistortionFilter &>(f).setAspect(aspect);
-          return f.process(input);
-        });
+        return copies->process(settings, [&](scene::Filter &f) { return f.process(input); });
       };
       const QImage result = lens(pass2, lens(pass1, picture));
       // Pass 2's result fills the frame; at the frame's own size it is the
