@@ -4,8 +4,8 @@
 #include <QtDebug>
 
 #include "app/Controller.h"
-#include "persistence/SettingsStore.h"
 #include "persistence/ProjectStore.h"
+#include "persistence/SettingsStore.h"
 
 namespace {
 
@@ -54,6 +54,7 @@ bool ProjectActions::saveProjectAs(const QString &name) {
     return false;
   }
   setOpen(name, false);
+  emit projectSaved(name);
   return true;
 }
 

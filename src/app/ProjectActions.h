@@ -35,6 +35,8 @@ class ProjectActions : public QObject, public ProjectDelegate {
  signals:
   // The open project or its modified mark changed.
   void openProjectChanged();
+  // The work was saved as project `name`.
+  void projectSaved(const QString &name);
 
  private:
   void workChanged();
