@@ -98,8 +98,11 @@ for column in "${columns[@]}"; do
   done
 done
 
-names=("Horizon" "Cover 1" "Cover 2" "Snow" "Goniometer" "The Ring" "Electro Flare" "Slideshow Lite" "Bulger"
-  "Manic Cake Slicer" "Kaleidoscope" "Breaking News")
+# The themes' names as the render help lists them: "0 Horizon, 1 Cover 1, ...".
+declare -A names
+while read -r number name; do names[$number]=$name; done < <(
+  "$quorrel" render --help 2>&1 | sed -n '/--theme N/,/--state/p' | sed '$d' | tr -s ' \n' ' ' |
+    grep -oE '[0-9]+ [A-Z][^,]*')
 printf "song: %.2f s, cores: all = %s, two = taskset -c $two; multiples of real time (ratio to showwaves superfast)\n" \
   "$length" "$(nproc)"
 printf '%-22s' ""

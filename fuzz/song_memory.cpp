@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QString error;
   // At most 5 seconds: longer songs are refused, which bounds the memory and
   // the time of each input.
-  auto song = BufferPlayer::loadData(bytes, 5.0, cancel, &error);
+  auto song = BufferPlayer::load(bytes, 5.0, cancel, &error);
   if (!song) {
     fuzz::require(!error.isEmpty());
     return 0;

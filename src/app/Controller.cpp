@@ -288,14 +288,13 @@ bool Controller::replaceTheme(int index, const QByteArray *state, bool keepHisto
 }
 
 void Controller::changeTheme(int index, const QByteArray *state) {
-  if (exporting_ || !inited_ || index < 0 || index >= ThemeManager::getNumThemes()) return;
+  if (exporting_ || !inited_ || !ThemeManager::isTheme(index)) return;
   shelf_.forget(index);
   replaceTheme(index, state, false);
 }
 
 bool Controller::moveToTheme(int index) {
-  if (exporting_ || !theme_ || index == themeId_ || index < 0 || index >= ThemeManager::getNumThemes())
-    return false;
+  if (exporting_ || !theme_ || index == themeId_ || !ThemeManager::isTheme(index)) return false;
   const int from = themeId_;
   // The pictures change places before the new theme loads its own.
   shelf_.put(from, theme_->serialize(), theme_->getImageList());

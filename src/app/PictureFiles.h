@@ -20,8 +20,7 @@ class PictureFiles {
  public:
   // Null, with the reason, when the files could not be kept.
   static std::shared_ptr<PictureFiles> take(const ThemeParameter &record, QString *error);
-  PictureFiles(const PictureFiles &) = delete;
-  PictureFiles &operator=(const PictureFiles &) = delete;
+  Q_DISABLE_COPY(PictureFiles)
 
   // The file names (in the writable folder) this set holds.
   const QStringList &names() const { return names_; }

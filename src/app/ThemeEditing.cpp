@@ -57,6 +57,9 @@ class ThemeEditing::Step : public QUndoCommand {
         next->index_ != index_)
       return false;
     after_ = next->after_;
+    // A continuous edit that ends where it began (a colour dialog
+    // cancelled) leaves no step: the stack drops an obsolete command.
+    if (sameValues(before_.record, after_.record)) setObsolete(true);
     return true;
   }
 

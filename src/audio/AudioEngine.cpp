@@ -70,15 +70,15 @@ struct AudioEngine::Guard {
 
 AudioEngine::AudioEngine(const QString &path, AudioEngineDelegate *delegate) {
   fftBuffer_ = static_cast<Complex *>(std::calloc(kFFTSize, sizeof(Complex)));
-  fft_cfg_m = kiss_fft_alloc(kFFTSize, 0, nullptr, nullptr);
-  fft_outputBuffer_m = static_cast<Complex *>(std::calloc(kFFTSize, sizeof(Complex)));
+  fftConfig_ = kiss_fft_alloc(kFFTSize, 0, nullptr, nullptr);
+  fftOutput_ = static_cast<Complex *>(std::calloc(kFFTSize, sizeof(Complex)));
   audioData_ = nullptr;
 
   AudioOutput::instance().start();
 
   playing_ = false;
-  this->delegate = delegate;
-  audioPath = path;
+  delegate_ = delegate;
+  path_ = path;
   position_ = 0.0f;
 
   guard_ = std::make_shared<Guard>();
@@ -93,16 +93,16 @@ AudioEngine::~AudioEngine() {
   }
   cancel_.store(true);
   if (loader_.joinable()) loader_.join();
-  if (audio) {
-    AudioOutput::instance().removePlayer(audio.get());
-    audio->setPlaying(false);
+  if (player_) {
+    AudioOutput::instance().removePlayer(player_.get());
+    player_->setPlaying(false);
   }
   AudioOutput::instance().stop();
-  audio.reset();
+  player_.reset();
   audioData_ = nullptr;
   std::free(fftBuffer_);
-  std::free(fft_outputBuffer_m);
-  kiss_fft_free(fft_cfg_m);
+  std::free(fftOutput_);
+  kiss_fft_free(fftConfig_);
 }
 
 void AudioEngine::setMaxSongSeconds(double seconds) {
@@ -116,11 +116,11 @@ double AudioEngine::getMaxSongSeconds() {
 void AudioEngine::load() {
   QString error;
   std::shared_ptr<BufferPlayer> player =
-      BufferPlayer::load(audioPath, g_maxSongSeconds.load(), cancel_, &error);
+      BufferPlayer::load(path_, g_maxSongSeconds.load(), cancel_, &error);
   if (cancel_.load()) return;
-  if (!player || !fftBuffer_ || !fft_outputBuffer_m || !fft_cfg_m) {
+  if (!player || !fftBuffer_ || !fftOutput_ || !fftConfig_) {
     qWarning("Audio convert Error");
-    qWarning("  %s: %s", qUtf8Printable(audioPath), qUtf8Printable(error));
+    qWarning("  %s: %s", qUtf8Printable(path_), qUtf8Printable(error));
     {
       std::lock_guard<std::mutex> lock(loadMutex_);
       loadFinished_ = true;
@@ -135,12 +135,12 @@ void AudioEngine::load() {
 }
 
 void AudioEngine::finishLoading(std::shared_ptr<BufferPlayer> player) {
-  audio = std::move(player);
-  audio->setVolume(1.0f);
-  audio->setCurrentTime(0.0);
-  audio->setPlaying(false);
+  player_ = std::move(player);
+  player_->setVolume(1.0f);
+  player_->setCurrentTime(0.0);
+  player_->setPlaying(false);
   std::weak_ptr<Guard> weak = guard_;
-  audio->setEndHandler([weak] {
+  player_->setEndHandler([weak] {
     onMainThread([weak] {
       std::shared_ptr<Guard> guard = weak.lock();
       if (!guard) return;
@@ -148,9 +148,9 @@ void AudioEngine::finishLoading(std::shared_ptr<BufferPlayer> player) {
       if (guard->engine) guard->engine->handleReachedEnd();
     });
   });
-  AudioOutput::instance().addPlayer(audio);
-  audioData_ = audio->data();
-  audioDataFrames_ = int32_t(audio->byteSize() / (2 * 2));
+  AudioOutput::instance().addPlayer(player_);
+  audioData_ = player_->data();
+  audioDataFrames_ = int32_t(player_->byteSize() / (2 * 2));
   createPeakData();
   {
     std::lock_guard<std::mutex> lock(loadMutex_);
@@ -168,7 +168,7 @@ void AudioEngine::notifyLoaded(bool success) {
     if (!guard) return;
     std::lock_guard<std::recursive_mutex> lock(guard->mutex);
     AudioEngine *engine = guard->engine;
-    if (engine && engine->delegate) engine->delegate->audioEngineLoadingFinished(engine, success);
+    if (engine && engine->delegate_) engine->delegate_->audioEngineLoadingFinished(engine, success);
   });
 }
 
@@ -193,10 +193,10 @@ QString AudioEngine::getLoadError() const {
 }
 
 void AudioEngine::setDelegate(AudioEngineDelegate *d) {
-  delegate = d;
+  delegate_ = d;
 }
 void AudioEngine::setTransportDelegate(AudioEngineTransportDelegate *d) {
-  transportDelegate = d;
+  transportDelegate_ = d;
 }
 
 float AudioEngine::getTotalTime() const {
@@ -204,18 +204,18 @@ float AudioEngine::getTotalTime() const {
 }
 
 QString AudioEngine::getAudioPath() const {
-  return audioPath;
+  return path_;
 }
 
 // ---- Transport ----
 
 void AudioEngine::setPosition(float seconds) {
   position_ = seconds;
-  if (audio) audio->setCurrentTime(seconds);
+  if (player_) player_->setCurrentTime(seconds);
 }
 
 float AudioEngine::getPosition() const {
-  if (playing_ && audio) return float(audio->currentTime());
+  if (playing_ && player_) return float(player_->currentTime());
   return position_;
 }
 
@@ -225,27 +225,27 @@ bool AudioEngine::isPlaying() const {
 
 void AudioEngine::play() {
   // Nothing to play before the song has loaded.
-  if (!audio) return;
+  if (!player_) return;
   playing_ = true;
-  audio->setCurrentTime(position_);
-  audio->setMuted(false);
-  audio->setPlaying(true);
-  audio->setCurrentTime(position_);
+  player_->setCurrentTime(position_);
+  player_->setMuted(false);
+  player_->setPlaying(true);
+  player_->setCurrentTime(position_);
 }
 
 void AudioEngine::stop() {
   if (!playing_) return;
   playing_ = false;
-  if (audio) {
-    position_ = float(audio->currentTime());
-    audio->setPlaying(false);
+  if (player_) {
+    position_ = float(player_->currentTime());
+    player_->setPlaying(false);
   }
 }
 
 void AudioEngine::handleReachedEnd() {
   stop();
   setPosition(0.0f);
-  if (transportDelegate) transportDelegate->audioEngineReachedEnd(this);
+  if (transportDelegate_) transportDelegate_->audioEngineReachedEnd(this);
 }
 
 // ---- Analysis ----
@@ -326,36 +326,39 @@ void AudioEngine::transformWindow(float time) {
     const float t = time + float(i) / 44100.0f;
     fftBuffer_[i].r = monoValue(stereoSampleAtTime(audioData_, audioDataFrames_, t));
   }
-  kiss_fft(fft_cfg_m, reinterpret_cast<const kiss_fft_cpx *>(fftBuffer_),
-           reinterpret_cast<kiss_fft_cpx *>(fft_outputBuffer_m));
+  kiss_fft(fftConfig_, reinterpret_cast<const kiss_fft_cpx *>(fftBuffer_),
+           reinterpret_cast<kiss_fft_cpx *>(fftOutput_));
   for (int k = 0; k < kFFTSize / 2; ++k) {
-    const float re = fft_outputBuffer_m[k].r;
-    const float im = fft_outputBuffer_m[k].i;
-    fft_outputBuffer_m[k].r = std::sqrt(re * re + im * im);
+    const float re = fftOutput_[k].r;
+    const float im = fftOutput_[k].i;
+    fftOutput_[k].r = std::sqrt(re * re + im * im);
   }
+}
+
+std::vector<float> AudioEngine::twoWindowSpectrum(float time) {
+  std::vector<float> result(kSpectrumSize);
+  transformWindow(time);
+  for (int k = 3; k < kFFTSize / 2; ++k) result[k - 3] = fftOutput_[k].r;
+  transformWindow(time + 0.011609977f);
+  for (int k = 3; k < kFFTSize / 2; ++k) result[k - 3] = std::max(result[k - 3], fftOutput_[k].r);
+  return result;
 }
 
 std::vector<float> AudioEngine::getUnnormalisedFFTForTime(float time) {
   if (!audioData_) return {};
-  std::vector<float> result(kSpectrumSize);
-  transformWindow(time);
-  for (int k = 3; k < kFFTSize / 2; ++k) result[k - 3] = fft_outputBuffer_m[k].r;
-  transformWindow(time + 0.011609977f);
-  for (int k = 3; k < kFFTSize / 2; ++k)
-    result[k - 3] = std::max(result[k - 3], fft_outputBuffer_m[k].r) / 10.0f;
+  std::vector<float> result = twoWindowSpectrum(time);
+  for (float &v : result) v /= 10.0f;
   return result;
 }
 
 std::vector<float> AudioEngine::getFFTForTime(float time) {
   if (!audioData_) return {};
-  std::vector<float> result(kSpectrumSize);
-  transformWindow(time);
-  for (int k = 3; k < kFFTSize / 2; ++k) result[k - 3] = fft_outputBuffer_m[k].r;
-  transformWindow(time + 0.011609977f);
+  std::vector<float> result = twoWindowSpectrum(time);
+  // Scaled by the later window's loudest bin (bins 0-2 included), at least 1.
   float h = 0.0f;
-  for (int k = 0; k < kFFTSize / 2; ++k) h = std::max(h, fft_outputBuffer_m[k].r);
+  for (int k = 0; k < kFFTSize / 2; ++k) h = std::max(h, fftOutput_[k].r);
   if (h < 1.0f) h = 1.0f;
-  for (int k = 3; k < kFFTSize / 2; ++k) result[k - 3] = std::max(result[k - 3], fft_outputBuffer_m[k].r) / h;
+  for (float &v : result) v /= h;
   return result;
 }
 

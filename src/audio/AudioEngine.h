@@ -68,8 +68,7 @@ class AudioEngine {
   // thread, unless the engine has been destroyed before.
   AudioEngine(const QString &path, AudioEngineDelegate *delegate);
   ~AudioEngine();
-  AudioEngine(const AudioEngine &) = delete;
-  AudioEngine &operator=(const AudioEngine &) = delete;
+  Q_DISABLE_COPY(AudioEngine)
 
   // Blocks until loading has ended (timeoutMs < 0: no limit). Returns true
   // when the song is loaded. For the command line, tests and the export; the
@@ -125,8 +124,11 @@ class AudioEngine {
   void notifyLoaded(bool success);
   void handleReachedEnd();
   // Magnitudes of bins 0 ... 511 of the 1024 frames from `time`, left in the
-  // real slots of fft_outputBuffer_m.
+  // real slots of fftOutput_.
   void transformWindow(float time);
+  // Per bin from bin 3 on, the larger magnitude of the windows at `time` and
+  // 512 frames later; fftOutput_ keeps the later window.
+  std::vector<float> twoWindowSpectrum(float time);
   template <typename Level>
   float levelForTime(float time, Level level) const;
 
@@ -138,13 +140,13 @@ class AudioEngine {
   };
   Complex *fftBuffer_ = nullptr;
   int32_t audioDataFrames_ = 0;
-  kiss_fft_state *fft_cfg_m = nullptr;
-  Complex *fft_outputBuffer_m = nullptr;
+  kiss_fft_state *fftConfig_ = nullptr;
+  Complex *fftOutput_ = nullptr;
   std::vector<float> peakData_;
-  AudioEngineTransportDelegate *transportDelegate = nullptr;
-  std::shared_ptr<BufferPlayer> audio;
-  QString audioPath;
-  AudioEngineDelegate *delegate = nullptr;
+  AudioEngineTransportDelegate *transportDelegate_ = nullptr;
+  std::shared_ptr<BufferPlayer> player_;
+  QString path_;
+  AudioEngineDelegate *delegate_ = nullptr;
 
   std::shared_ptr<Guard> guard_;
   std::thread loader_;

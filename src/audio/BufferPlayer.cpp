@@ -8,48 +8,25 @@
 #include "audio/AudioOutput.h"
 #include "audio/SongDecoder.h"
 
-namespace {
-
 // Keeps every decoded piece; the container's length lets the buffer be
 // reserved once.
-std::shared_ptr<BufferPlayer> keepAll(
-    const std::function<SongDecoder::Outcome(const SongDecoder::Sink &, const SongDecoder::Progress &)> &run,
-    QString *error) {
+std::shared_ptr<BufferPlayer> BufferPlayer::load(const SongDecoder::Source &source, double maxSeconds,
+                                                 const std::atomic<bool> &cancel, QString *error) {
   std::vector<int16_t> samples;
   auto keep = [&samples](const int16_t *piece, int64_t frames) {
-    samples.insert(samples.end(), piece, piece + frames * BufferPlayer::kChannels);
+    samples.insert(samples.end(), piece, piece + frames * kChannels);
     return true;
   };
   auto reserve = [&samples](int64_t, int64_t expected) {
-    if (expected > 0 && samples.empty()) samples.reserve(size_t(expected + 8192) * BufferPlayer::kChannels);
+    if (expected > 0 && samples.empty()) samples.reserve(size_t(expected + 8192) * kChannels);
   };
-  const SongDecoder::Outcome outcome = run(keep, reserve);
+  const SongDecoder::Outcome outcome = SongDecoder::decode(source, maxSeconds, cancel, keep, reserve);
   if (!outcome.ok()) {
     if (error) *error = outcome.error;
     return nullptr;
   }
   samples.shrink_to_fit();
   return std::make_shared<BufferPlayer>(std::move(samples));
-}
-
-}  // namespace
-
-std::shared_ptr<BufferPlayer> BufferPlayer::load(const QString &path, double maxSeconds,
-                                                 const std::atomic<bool> &cancel, QString *error) {
-  return keepAll(
-      [&](const SongDecoder::Sink &sink, const SongDecoder::Progress &progress) {
-        return SongDecoder::decode(path, maxSeconds, cancel, sink, progress);
-      },
-      error);
-}
-
-std::shared_ptr<BufferPlayer> BufferPlayer::loadData(const QByteArray &data, double maxSeconds,
-                                                     const std::atomic<bool> &cancel, QString *error) {
-  return keepAll(
-      [&](const SongDecoder::Sink &sink, const SongDecoder::Progress &progress) {
-        return SongDecoder::decodeData(data, maxSeconds, cancel, sink, progress);
-      },
-      error);
 }
 
 BufferPlayer::BufferPlayer(std::vector<int16_t> samples) : samples_(std::move(samples)) {

@@ -13,20 +13,20 @@
 #include <memory>
 #include <vector>
 
+#include "audio/SongDecoder.h"
+
 class BufferPlayer {
  public:
   static constexpr int kSampleRate = 44100;
   static constexpr int kChannels = 2;
 
-  // Decodes any audio file FFmpeg reads into 44100 Hz interleaved signed
-  // 16-bit stereo (SongDecoder). Returns null and fills `error` when the file
-  // cannot be opened or decoded, is not a regular file, holds no audio, is
-  // empty, or is longer than maxSeconds. `cancel` stops early.
-  static std::shared_ptr<BufferPlayer> load(const QString &path, double maxSeconds,
+  // Decodes any audio file FFmpeg reads (from its path, or its bytes held in
+  // memory) into 44100 Hz interleaved signed 16-bit stereo (SongDecoder).
+  // Returns null and fills `error` when the file cannot be opened or decoded,
+  // is not a regular file, holds no audio, is empty, or is longer than
+  // maxSeconds. `cancel` stops early.
+  static std::shared_ptr<BufferPlayer> load(const SongDecoder::Source &source, double maxSeconds,
                                             const std::atomic<bool> &cancel, QString *error);
-  // The same for the bytes of a song file held in memory.
-  static std::shared_ptr<BufferPlayer> loadData(const QByteArray &data, double maxSeconds,
-                                                const std::atomic<bool> &cancel, QString *error);
 
   explicit BufferPlayer(std::vector<int16_t> samples);
   ~BufferPlayer();

@@ -50,8 +50,7 @@ class RealtimePlayer : public AudioEngineTransportDelegate {
 
   RealtimePlayer();
   ~RealtimePlayer() override;
-  RealtimePlayer(const RealtimePlayer &) = delete;
-  RealtimePlayer &operator=(const RealtimePlayer &) = delete;
+  Q_DISABLE_COPY(RealtimePlayer)
 
   void setClockSource(ClockSource source);
   // Called right after every drawing of the theme (a tick, a position change

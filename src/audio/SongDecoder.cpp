@@ -397,20 +397,14 @@ SongDecoder::Outcome SongDecoder::drain(double maxSeconds, const std::atomic<boo
   return outcome;
 }
 
-SongDecoder::Outcome SongDecoder::decode(const QString &path, double maxSeconds,
+SongDecoder::Outcome SongDecoder::decode(const Source &source, double maxSeconds,
                                          const std::atomic<bool> &cancel, const Sink &sink,
                                          const Progress &progress) {
   SongDecoder decoder;
   QString error;
-  if (!decoder.open(path, &error)) return Outcome{decoder.failure(), error, 0};
-  return decoder.drain(maxSeconds, cancel, sink, progress);
-}
-
-SongDecoder::Outcome SongDecoder::decodeData(const QByteArray &data, double maxSeconds,
-                                             const std::atomic<bool> &cancel, const Sink &sink,
-                                             const Progress &progress) {
-  SongDecoder decoder;
-  QString error;
-  if (!decoder.openData(data, &error)) return Outcome{decoder.failure(), error, 0};
+  const bool opened = std::holds_alternative<QString>(source)
+                          ? decoder.open(std::get<QString>(source), &error)
+                          : decoder.openData(std::get<QByteArray>(source), &error);
+  if (!opened) return Outcome{decoder.failure(), error, 0};
   return decoder.drain(maxSeconds, cancel, sink, progress);
 }

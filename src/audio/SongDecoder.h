@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 class SongDecoder {
@@ -37,8 +38,7 @@ class SongDecoder {
 
   SongDecoder();
   ~SongDecoder();
-  SongDecoder(const SongDecoder &) = delete;
-  SongDecoder &operator=(const SongDecoder &) = delete;
+  Q_DISABLE_COPY(SongDecoder)
 
   // Opens a song file. Only a regular file can be one: a folder, a FIFO (which
   // would block) or a device is refused. False with *error when it can't be
@@ -77,14 +77,15 @@ class SongDecoder {
     bool ok() const { return failure == Failure::None; }
   };
 
-  // Decodes the whole file. Songs longer than maxSeconds are refused before
+  // Where a whole song is read from: a file's path or the bytes of a song
+  // file held in memory.
+  using Source = std::variant<QString, QByteArray>;
+
+  // Decodes the whole song. Songs longer than maxSeconds are refused before
   // or while decoding; `cancel` stops early. A damaged tail after decoded
   // audio is dropped, as players do.
-  static Outcome decode(const QString &path, double maxSeconds, const std::atomic<bool> &cancel,
+  static Outcome decode(const Source &source, double maxSeconds, const std::atomic<bool> &cancel,
                         const Sink &sink, const Progress &progress = nullptr);
-  // The same for the bytes of a song file held in memory.
-  static Outcome decodeData(const QByteArray &data, double maxSeconds, const std::atomic<bool> &cancel,
-                            const Sink &sink, const Progress &progress = nullptr);
 
  private:
   Outcome drain(double maxSeconds, const std::atomic<bool> &cancel, const Sink &sink,

@@ -9,7 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <cstdio>
 
+#include "cli/TargetOptions.h"
 #include "persistence/ProjectStore.h"
 #include "persistence/SettingsStore.h"
 #include "persistence/WorkingState.h"
@@ -241,20 +243,26 @@ bool checkJob(const RawJob &raw, const QString &path, Job *job, QString *error) 
     } else if (key == "output") {
       job->output = file(value);
     } else if (key == "target") {
+      // Checked here with render's own rule, so a typo stops the batch
+      // before any job runs instead of failing each job that names it.
+      TargetOptions check;
+      const QString problem = check.take("--for", value);
+      if (!problem.isEmpty()) {
+        *error = at(path, raw.line) + "target " + problem.mid(QString("--for ").size());
+        return false;
+      }
       job->target = value;
     } else if (key == "lyrics") {
       job->lyrics = file(value);
     } else if (key == "lyrics_param") {
       job->lyricsParam = value;
     } else if (key == "theme") {
-      const int n = value.toInt(&ok);
-      if (!ok || n < 0 || n >= ThemeManager::getNumThemes()) {
-        *error = at(path, raw.line) + QString("theme must be a number from 0 to %1, got '%2'")
-                                          .arg(ThemeManager::getNumThemes() - 1)
-                                          .arg(value);
+      job->theme = ThemeManager::themeFromText(value);
+      if (!job->theme) {
+        *error = at(path, raw.line) + "theme must be a number from " + ThemeManager::indexRange() +
+                 ", got '" + value + "'";
         return false;
       }
-      job->theme = n;
     } else if (key == "quality") {
       const int q = value.toInt(&ok);
       if (!ok || q < 0 || q > 2) {
@@ -431,6 +439,11 @@ QJsonObject describe(const Job &job) {
   if (!job.project.isEmpty()) o["project"] = job.project;
   if (job.theme) o["theme"] = *job.theme;
   return o;
+}
+
+void say(const QString &line) {
+  std::printf("%s\n", line.toLocal8Bit().constData());
+  std::fflush(stdout);
 }
 
 }  // namespace cli::batch

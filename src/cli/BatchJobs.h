@@ -64,4 +64,7 @@ QString jobLabel(const Job &job);
 // The job as JSON for the report (line, song or project, output).
 QJsonObject describe(const Job &job);
 
+// Prints one line of the batch's progress on stdout at once.
+void say(const QString &line);
+
 }  // namespace cli::batch

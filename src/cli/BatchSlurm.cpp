@@ -26,11 +26,6 @@ namespace {
 
 const char *kName = "batch";
 
-void say(const QString &line) {
-  std::printf("%s\n", line.toLocal8Bit().constData());
-  std::fflush(stdout);
-}
-
 QString quoted(const QString &s) {
   QString q = s;
   q.replace('\'', "'\\''");

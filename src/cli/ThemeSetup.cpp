@@ -1,6 +1,7 @@
 #include "cli/ThemeSetup.h"
 
 #include <QFile>
+#include <cstdio>
 #include <vector>
 
 #include <sys/stat.h>
@@ -70,15 +71,11 @@ bool parseOptions(const char *command, const QStringList &args, const QStringLis
     } else if (a == "-o" || a == "--output") {
       options->outPath = v;
     } else if (a == "--theme") {
-      bool ok = false;
-      const int n = v.toInt(&ok);
-      if (!ok || n < 0 || n >= ThemeManager::getNumThemes()) {
-        *error = QString("--theme needs a theme number from 0 to %1, got '%2'")
-                     .arg(ThemeManager::getNumThemes() - 1)
-                     .arg(v);
+      options->themeArg = ThemeManager::themeFromText(v);
+      if (!options->themeArg) {
+        *error = "--theme needs a theme number from " + ThemeManager::indexRange() + ", got '" + v + "'";
         return false;
       }
-      options->themeArg = n;
     } else {
       *error = extra(a, v);
       if (!error->isEmpty()) return false;
@@ -87,19 +84,15 @@ bool parseOptions(const char *command, const QStringList &args, const QStringLis
   return true;
 }
 
-static bool isThemeId(int64_t id) {
-  return id >= 0 && id < ThemeManager::getNumThemes();
-}
-
 bool chooseTheme(const SongThemeOptions &options, ThemeChoice *choice, QString *error) {
   if (!options.statePath.isEmpty()) {
     StateFile state;
     if (!readStateFile(options.statePath, &state, error)) return false;
-    if (state.themeId && !isThemeId(*state.themeId)) {
-      *error = QString("the state file '%1' names theme %2, which does not exist (0 to %3)")
+    if (state.themeId && !ThemeManager::isTheme(*state.themeId)) {
+      *error = QString("the state file '%1' names theme %2, which does not exist (%3)")
                    .arg(options.statePath)
                    .arg(*state.themeId)
-                   .arg(ThemeManager::getNumThemes() - 1);
+                   .arg(ThemeManager::indexRange());
       return false;
     }
     choice->source = "the state file '" + options.statePath + "'";
@@ -112,7 +105,7 @@ bool chooseTheme(const SongThemeOptions &options, ThemeChoice *choice, QString *
       choice->parameters = state.parameters;
   } else if (auto saved = WorkingState::getState()) {
     const int savedId = WorkingState::themeIdOf(*saved);
-    if (!isThemeId(savedId) && (!options.themeArg || *options.themeArg == savedId)) {
+    if (!ThemeManager::isTheme(savedId) && (!options.themeArg || *options.themeArg == savedId)) {
       *error = QString("the saved working state names theme %1, which does not exist").arg(savedId);
       return false;
     }
@@ -123,6 +116,12 @@ bool chooseTheme(const SongThemeOptions &options, ThemeChoice *choice, QString *
     choice->themeId = options.themeArg.value_or(0);
   }
   return true;
+}
+
+void noteUnusedState(const char *command, const ThemeChoice &choice) {
+  if (choice.stateThemeId)
+    std::fprintf(stderr, "quorrel %s: the state file is for theme %d; theme %d keeps its defaults\n", command,
+                 *choice.stateThemeId, choice.themeId);
 }
 
 bool resolveSong(QString *songPath, QString *error) {

@@ -55,6 +55,10 @@ struct ThemeChoice {
 // that does not exist.
 bool chooseTheme(const SongThemeOptions &options, ThemeChoice *choice, QString *error);
 
+// Tells on stderr ("quorrel COMMAND: ...") that the state file's values are
+// not used because they were saved for another theme; nothing otherwise.
+void noteUnusedState(const char *command, const ThemeChoice &choice);
+
 // The chosen theme with its stored values; null with *error when it can't be
 // made or its stored values are rejected (rather than drawing the defaults).
 ThemePtr createTheme(const ThemeChoice &choice, const std::shared_ptr<AudioEngine> &engine, const Rect &frame,

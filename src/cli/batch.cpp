@@ -31,10 +31,11 @@
 #include "cli/BatchSlurm.h"
 #include "cli/Clock.h"
 #include "cli/Command.h"
+#include "cli/Interrupt.h"
 #include "cli/ThemeSetup.h"
-#include "scene/OutputFile.h"
 #include "persistence/PropertyListFile.h"
 #include "persistence/WorkingState.h"
+#include "scene/OutputFile.h"
 #include "scene/filters/RowPool.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -43,17 +44,6 @@ namespace cli::batch {
 namespace {
 
 const char *kName = "batch";
-
-volatile std::sig_atomic_t interrupted = 0;
-void onInterrupt(int signal) {
-  interrupted = 1;
-  std::signal(signal, SIG_DFL);
-}
-
-void say(const QString &line) {
-  std::printf("%s\n", line.toLocal8Bit().constData());
-  std::fflush(stdout);
-}
 
 // A failed step's own reason: the last line it printed that names quorrel
 // (its error messages do; a usage text may follow them), else its last line.
@@ -219,7 +209,7 @@ class LocalBatch {
     timer_.start();
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-      if (interrupted && !cancelling_) {
+      if (InterruptWatch::interrupted() && !cancelling_) {
         cancelling_ = true;
         for (auto &[process, index] : running_) process->terminate();
       }
@@ -599,13 +589,12 @@ int run(const QStringList &args) {
   const int jobs = o.jobs > 0 ? o.jobs : std::max(1, cores / kCoresPerRender);
   std::fprintf(stderr, "batch: %zu jobs from %s, %d at a time\n", file.jobs.size(),
                QFileInfo(file.path).fileName().toLocal8Bit().constData(), jobs);
-  interrupted = 0;
-  auto previous = std::signal(SIGINT, onInterrupt);
-  auto previousTerm = std::signal(SIGTERM, onInterrupt);
   LocalBatch batch(file, jobs);
-  batch.run();
-  std::signal(SIGINT, previous);
-  std::signal(SIGTERM, previousTerm);
+  {
+    // Ctrl-C cancels the renders running and starts no more.
+    const cli::InterruptWatch interrupts;
+    batch.run();
+  }
 
   QJsonArray jobsJson;
   Tally t;
@@ -628,7 +617,7 @@ int run(const QStringList &args) {
   printSummary(t, int(file.jobs.size()), failures);
   if (!o.report.isEmpty() && !writeReport(o.report, makeReport(file, jobsJson, t), &error))
     return cli::fail(kName, error);
-  if (interrupted) return 130;
+  if (InterruptWatch::interrupted()) return 130;
   return t.failed || t.other ? 1 : 0;
 }
 

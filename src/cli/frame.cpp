@@ -82,9 +82,7 @@ int run(const QStringList &args) {
   // Parameters stored for another theme are not applied to this one.
   cli::ThemeChoice choice;
   if (!cli::chooseTheme(options, &choice, &error)) return cli::fail(kName, error);
-  if (choice.stateThemeId)
-    std::fprintf(stderr, "quorrel frame: the state file is for theme %d; theme %d keeps its defaults\n",
-                 *choice.stateThemeId, choice.themeId);
+  cli::noteUnusedState(kName, choice);
   const int themeId = choice.themeId;
 
   if (!cli::resolveSong(&options.songPath, &error)) return cli::fail(kName, error);

@@ -23,6 +23,7 @@ extern "C" {
 #include "audio/AudioEngine.h"
 #include "cli/Clock.h"
 #include "cli/Command.h"
+#include "cli/Interrupt.h"
 #include "cli/ProjectSandbox.h"
 #include "cli/TargetOptions.h"
 #include "cli/ThemeSetup.h"
@@ -38,14 +39,6 @@ extern "C" {
 namespace {
 
 const char *kName = "render";
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int signal) {
-  interrupted = 1;
-  // A second Ctrl-C (or SIGTERM) ends the process at once.
-  std::signal(signal, SIG_DFL);
-}
 
 class CliDelegate : public VideoRendererDelegate {
  public:
@@ -152,8 +145,8 @@ int run(const QStringList &args) {
   const output::Protection protection = ownfiles::protection();
   // Without --for the movie is the master, as the settings' quality makes it;
   // --quality picks a size and bit rate without changing the saved quality.
-  const std::optional<MovieSpec> spec =
-      targetOptions.spec(*findExportTarget("master"), quality.value_or(SettingsStore::getQualityValue()), &error);
+  const std::optional<MovieSpec> spec = targetOptions.spec(
+      *findExportTarget("master"), quality.value_or(SettingsStore::getQualityValue()), &error);
   if (!spec) return cli::fail(kName, error, 2);
   // Parts are joined into a 30 fps movie (quorrel join).
   if (parts && spec->framesPerSecond != 30)
@@ -163,9 +156,7 @@ int run(const QStringList &args) {
   // Parameters stored for another theme are not applied to this one.
   cli::ThemeChoice choice;
   if (!cli::chooseTheme(options, &choice, &error)) return cli::fail(kName, error);
-  if (choice.stateThemeId)
-    std::fprintf(stderr, "quorrel render: the state file is for theme %d; theme %d keeps its defaults\n",
-                 *choice.stateThemeId, choice.themeId);
+  cli::noteUnusedState(kName, choice);
   const int themeId = choice.themeId;
 
   QString songPath = options.songPath, outPath = options.outPath;
@@ -200,9 +191,7 @@ int run(const QStringList &args) {
   const int64_t end = parts ? int64_t(frames) * part / parts : frames;
   if (parts) theme->warmUpBefore(first, fps);
 
-  interrupted = 0;
-  auto previous = std::signal(SIGINT, onInterrupt);
-  auto previousTerm = std::signal(SIGTERM, onInterrupt);
+  const cli::InterruptWatch interrupts;
   // libx264 and the muxer report only real problems.
   av_log_set_level(AV_LOG_ERROR);
   std::fprintf(stderr,
@@ -237,7 +226,7 @@ int run(const QStringList &args) {
   QTimer watch;
   bool cancelling = false;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (interrupted && !cancelling) {
+    if (cli::InterruptWatch::interrupted() && !cancelling) {
       cancelling = true;
       renderer.cancelRendering();
     }
@@ -247,8 +236,6 @@ int run(const QStringList &args) {
   renderer.renderWithProvider(theme, delegate);
   if (delegate->outcome() == CliDelegate::Outcome::None) loop.exec();
   watch.stop();
-  std::signal(SIGINT, previous);
-  std::signal(SIGTERM, previousTerm);
 
   switch (delegate->outcome()) {
     case CliDelegate::Outcome::Finished: {

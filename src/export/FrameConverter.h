@@ -38,8 +38,7 @@ class FrameConverter {
   // width and height: the size of the pictures the provider draws.
   FrameConverter(int width, int height);
   ~FrameConverter();
-  FrameConverter(const FrameConverter &) = delete;
-  FrameConverter &operator=(const FrameConverter &) = delete;
+  Q_DISABLE_COPY(FrameConverter)
 
   int pictureWidth() const { return width_; }
   int pictureHeight() const { return height_; }

@@ -71,8 +71,7 @@ class MovieWriter {
  public:
   MovieWriter();
   ~MovieWriter();
-  MovieWriter(const MovieWriter &) = delete;
-  MovieWriter &operator=(const MovieWriter &) = delete;
+  Q_DISABLE_COPY(MovieWriter)
 
   // Opens the song, the encoders and the file. False with error() set when
   // the song has no audio track, the encoder is missing, the file cannot be

@@ -172,6 +172,25 @@ bool listEntryFits(int32_t type, const Value &v) {
   return false;
 }
 
+// Reads the array stored under `key` item by item through
+// read(item, i, error). *present says whether the key is there; false (with
+// *error) when it holds something else or an item does not read.
+template <class Read>
+bool readArray(plist_t dict, const char *key, bool *present, QString *error, const Read &read) {
+  plist_t array = plist_dict_get_item(dict, key);
+  *present = array != nullptr;
+  if (!array) return true;
+  if (plist_get_node_type(array) != PLIST_ARRAY) {
+    *error = QStringLiteral("\"%1\" is not an array").arg(QLatin1String(key));
+    return false;
+  }
+  const uint32_t count = plist_array_get_size(array);
+  propertylist::ArrayWalk items(array);
+  for (uint32_t i = 0; i < count; ++i)
+    if (!read(items.next(), i, error)) return false;
+  return true;
+}
+
 bool decodeParameter(const QByteArray &data, StoredParameter *out, QString *error) {
   const propertylist::Node root = propertylist::parse(data, propertylist::Form::Binary, error);
   if (!root) return false;
@@ -220,51 +239,35 @@ bool decodeParameter(const QByteArray &data, StoredParameter *out, QString *erro
     }
   }
 
-  if (plist_t list = plist_dict_get_item(dict, "valueList")) {
-    if (plist_get_node_type(list) != PLIST_ARRAY) {
-      *error = QStringLiteral("\"valueList\" is not an array");
+  const auto listEntry = [&s](plist_t item, uint32_t i, QString *error) {
+    std::optional<Value> v;
+    if (s.type == ParameterTypeColour) {
+      if (const auto c = decodeColourDict(item)) v = Value::fromColour(*c);
+    } else if (item && plist_get_node_type(item) == PLIST_STRING) {
+      v = Value::fromString(propertylist::stringOf(item));
+    } else {
+      v = decodeNumber(item);
+    }
+    if (!v || !listEntryFits(s.type, *v)) {
+      *error =
+          QStringLiteral("\"valueList\" entry %1 does not fit a parameter of type %2").arg(i).arg(s.type);
       return false;
     }
-    s.hasValueList = true;
-    const uint32_t count = plist_array_get_size(list);
-    s.valueList.reserve(count);
-    propertylist::ArrayWalk items(list);
-    for (uint32_t i = 0; i < count; ++i) {
-      plist_t item = items.next();
-      std::optional<Value> v;
-      if (s.type == ParameterTypeColour) {
-        if (const auto c = decodeColourDict(item)) v = Value::fromColour(*c);
-      } else if (item && plist_get_node_type(item) == PLIST_STRING) {
-        v = Value::fromString(propertylist::stringOf(item));
-      } else {
-        v = decodeNumber(item);
-      }
-      if (!v || !listEntryFits(s.type, *v)) {
-        *error =
-            QStringLiteral("\"valueList\" entry %1 does not fit a parameter of type %2").arg(i).arg(s.type);
-        return false;
-      }
-      s.valueList.push_back(*v);
+    s.valueList.push_back(*v);
+    return true;
+  };
+  const auto timelineEntry = [&s](plist_t item, uint32_t i, QString *error) {
+    const auto v = decodeNumber(item);
+    if (!v || v->kind() == Value::Kind::Boolean) {
+      *error = QStringLiteral("\"timeline\" entry %1 is not a number").arg(i);
+      return false;
     }
-    if (plist_t positions = plist_dict_get_item(dict, "timeline")) {
-      if (plist_get_node_type(positions) != PLIST_ARRAY) {
-        *error = QStringLiteral("\"timeline\" is not an array");
-        return false;
-      }
-      s.hasTimeline = true;
-      const uint32_t n = plist_array_get_size(positions);
-      s.timeline.reserve(n);
-      propertylist::ArrayWalk items(positions);
-      for (uint32_t i = 0; i < n; ++i) {
-        const auto v = decodeNumber(items.next());
-        if (!v || v->kind() == Value::Kind::Boolean) {
-          *error = QStringLiteral("\"timeline\" entry %1 is not a number").arg(i);
-          return false;
-        }
-        s.timeline.push_back(v->toDouble());
-      }
-    }
-  }
+    s.timeline.push_back(v->toDouble());
+    return true;
+  };
+  // The marker positions are read only along with a value list.
+  if (!readArray(dict, "valueList", &s.hasValueList, error, listEntry)) return false;
+  if (s.hasValueList && !readArray(dict, "timeline", &s.hasTimeline, error, timelineEntry)) return false;
   *out = std::move(s);
   return true;
 }

@@ -39,8 +39,7 @@ class ArrayWalk {
  public:
   explicit ArrayWalk(plist_t array);
   ~ArrayWalk();
-  ArrayWalk(const ArrayWalk &) = delete;
-  ArrayWalk &operator=(const ArrayWalk &) = delete;
+  Q_DISABLE_COPY(ArrayWalk)
   // The next item; null after the last.
   plist_t next();
 

@@ -46,14 +46,19 @@ ThemeParameterPtr makeNumberParameter(const QString &name, int index, float def,
   return p;
 }
 
-ThemeParameterPtr makeListNumberParameter(const QString &name, int index, float def, float min, float max) {
-  auto p = makeNumberParameter(name, index, def, min, max);
+// Turns a one-value record into a list of up to 64 values along the song,
+// starting with the stepped marker positions.
+static ThemeParameterPtr asTimelineList(ThemeParameterPtr p) {
   p->isList = true;
   p->canEditTimeline = true;
   p->maxListItems = 64;
   p->valueList.emplace();
   p->timeline = steppedTimelinePositions();
   return p;
+}
+
+ThemeParameterPtr makeListNumberParameter(const QString &name, int index, float def, float min, float max) {
+  return asTimelineList(makeNumberParameter(name, index, def, min, max));
 }
 
 ThemeParameterPtr makeTextParameter(const QString &name, int index, const QString &text) {
@@ -63,13 +68,7 @@ ThemeParameterPtr makeTextParameter(const QString &name, int index, const QStrin
 }
 
 ThemeParameterPtr makeListTextParameter(const QString &name, int index, const QString &text) {
-  auto p = makeTextParameter(name, index, text);
-  p->isList = true;
-  p->canEditTimeline = true;
-  p->maxListItems = 64;
-  p->valueList.emplace();
-  p->timeline = steppedTimelinePositions();
-  return p;
+  return asTimelineList(makeTextParameter(name, index, text));
 }
 
 ThemeParameterPtr makeFontParameter(const QString &name, int index, const QString &fontName) {

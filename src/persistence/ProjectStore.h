@@ -63,8 +63,7 @@ class ProjectStore {
    public:
     Lock();
     ~Lock();
-    Lock(const Lock &) = delete;
-    Lock &operator=(const Lock &) = delete;
+    Q_DISABLE_COPY(Lock)
   };
 
   // Completes or undoes an operation a killed process left half done and

@@ -76,6 +76,10 @@ qint64 knownLimit(const QString &key) {
   return -1;
 }
 
+// C's one-letter escapes and the control characters they stand for.
+constexpr QLatin1StringView kControlLetters("abfnrtv");
+constexpr char16_t kControlCodes[] = {7, 8, 12, 10, 13, 9, 11};
+
 // The strings of one value as QSettings' INI reader sees them: quotes
 // removed, escapes resolved, split at commas outside quotes, up to a
 // comment.
@@ -90,44 +94,20 @@ QStringList unescapedParts(const QByteArray &raw) {
       quoted = !quoted;
     } else if (ch == '\\' && i + 1 < text.size()) {
       const QChar e = text[++i];
-      switch (e.unicode()) {
-        case 'a':
-          current += QChar(7);
-          break;
-        case 'b':
-          current += QChar(8);
-          break;
-        case 'f':
-          current += QChar(12);
-          break;
-        case 'n':
-          current += QChar(10);
-          break;
-        case 'r':
-          current += QChar(13);
-          break;
-        case 't':
-          current += QChar(9);
-          break;
-        case 'v':
-          current += QChar(11);
-          break;
-        case 'x': {
-          uint v = 0;
-          while (i + 1 < text.size() && isxdigit(text[i + 1].unicode()) && text[i + 1].unicode() < 128)
-            v = (v << 4 | uint(QString(text[++i]).toUInt(nullptr, 16))) & 0xFFFF;
-          current += QChar(char16_t(v));
-          break;
-        }
-        default:
-          if (e >= '0' && e <= '7') {
-            uint v = uint(e.unicode() - '0');
-            while (i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7')
-              v = (v << 3 | uint(text[++i].unicode() - '0')) & 0xFFFF;
-            current += QChar(char16_t(v));
-          } else {
-            current += e;
-          }
+      if (const qsizetype control = kControlLetters.indexOf(e); control >= 0) {
+        current += QChar(kControlCodes[control]);
+      } else if (e == 'x') {
+        uint v = 0;
+        while (i + 1 < text.size() && isxdigit(text[i + 1].unicode()) && text[i + 1].unicode() < 128)
+          v = (v << 4 | uint(QString(text[++i]).toUInt(nullptr, 16))) & 0xFFFF;
+        current += QChar(char16_t(v));
+      } else if (e >= '0' && e <= '7') {
+        uint v = uint(e.unicode() - '0');
+        while (i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7')
+          v = (v << 3 | uint(text[++i].unicode() - '0')) & 0xFFFF;
+        current += QChar(char16_t(v));
+      } else {
+        current += e;
       }
     } else if (!quoted && ch == ',') {
       parts << current.trimmed();

@@ -141,6 +141,17 @@ QVariant SettingsStore::getStoredValue(const QString &key, const QVariant &defau
   return g_snapshot.values.value(key, defaultValue);
 }
 
+// Writes a changed store to its file and forgets the snapshot read before;
+// false with `failure` (naming the key and the file) in the log when the
+// file could not be written.
+static bool writtenOut(QSettings &store, const char *failure, const QString &key) {
+  store.sync();
+  invalidateSnapshot();
+  if (store.status() == QSettings::NoError) return true;
+  qWarning(failure, qPrintable(key), qPrintable(store.fileName()));
+  return false;
+}
+
 bool SettingsStore::setStoredValue(const QString &key, const QVariant &value) {
   // QSettings reads the whole file before it writes a key.
   if (!settingsguard::makeSafe(getSettingsFilePath())) {
@@ -149,26 +160,14 @@ bool SettingsStore::setStoredValue(const QString &key, const QVariant &value) {
   }
   QSettings store(getSettingsFilePath(), QSettings::IniFormat);
   store.setValue(key, value);
-  store.sync();
-  invalidateSnapshot();
-  if (store.status() != QSettings::NoError) {
-    qWarning("Could not write the setting %s to %s", qPrintable(key), qPrintable(store.fileName()));
-    return false;
-  }
-  return true;
+  return writtenOut(store, "Could not write the setting %s to %s", key);
 }
 
 bool SettingsStore::removeStoredValue(const QString &key) {
   if (!settingsguard::makeSafe(getSettingsFilePath())) return false;
   QSettings store(getSettingsFilePath(), QSettings::IniFormat);
   store.remove(key);
-  store.sync();
-  invalidateSnapshot();
-  if (store.status() != QSettings::NoError) {
-    qWarning("Could not remove the setting %s from %s", qPrintable(key), qPrintable(store.fileName()));
-    return false;
-  }
-  return true;
+  return writtenOut(store, "Could not remove the setting %s from %s", key);
 }
 
 // --- Settings --------------------------------------------------------------------

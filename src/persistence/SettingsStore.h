@@ -70,7 +70,6 @@ class SettingsStore {
    public:
     OneLook();
     ~OneLook();
-    OneLook(const OneLook &) = delete;
-    OneLook &operator=(const OneLook &) = delete;
+    Q_DISABLE_COPY(OneLook)
   };
 };

@@ -44,8 +44,7 @@ class PendingFile {
  public:
   PendingFile() = default;
   ~PendingFile();
-  PendingFile(const PendingFile &) = delete;
-  PendingFile &operator=(const PendingFile &) = delete;
+  Q_DISABLE_COPY(PendingFile)
 
   // Checks the place and creates the temporary file (with the permissions a
   // new file would get). False with *error when refused or impossible.

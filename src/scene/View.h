@@ -49,8 +49,7 @@ class View {
   View();
   explicit View(const Rect &frame);
   virtual ~View();
-  View(const View &) = delete;
-  View &operator=(const View &) = delete;
+  Q_DISABLE_COPY(View)
 
   // --- geometry
   virtual void setFrame(const Rect &frame);

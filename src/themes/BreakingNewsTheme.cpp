@@ -73,19 +73,15 @@ ParameterTable BreakingNewsTheme::parameterTable() const {
 
 void BreakingNewsTheme::initScene() {
   const Rect b = bounds();
-  multiplier_ = static_cast<float>(b.width / 768.0);
+  multiplier_ = widthScale();
 
   addBackdropLayers();
   fgImageView_ = std::make_shared<ForegroundView>(b);
   fgImageView_->setContentMode(scene::ContentMode::ScaleToFill);
   fgImageView_->setClipsToBounds(false);
   addSubview(fgImageView_);
-  text1_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  text1_->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(text1_);
-  text2_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  text2_->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(text2_);
+  text1_ = addTextLayer();
+  text2_ = addTextLayer();
   subtitle_ = std::make_shared<SubtitlePlate>(Rect(0, 0, b.width, b.height));
   subtitle_->setTextAlignment(scene::TextAlignmentCenter);
   addSubview(subtitle_);
@@ -97,11 +93,8 @@ void BreakingNewsTheme::initScene() {
 }
 
 void BreakingNewsTheme::setFrame(const Rect &frame) {
-  multiplier_ = static_cast<float>(frame.width / 768.0);
+  multiplier_ = widthScale(frame.width);
   ThemeBase::setFrame(frame);
-  if (!background_) return;  // the first frame arrives before the scene exists
-  updateTexts();
-  layoutScene();
 }
 
 void BreakingNewsTheme::layoutScene() {
@@ -135,11 +128,6 @@ void BreakingNewsTheme::imageChangedAtParamIndex(int index) {
   // A picked picture may reuse the name of the one it replaces.
   fgPictures_.clear();
   syncFGImage();
-}
-
-void BreakingNewsTheme::parameterChanged(int index) {
-  BackdropTheme::parameterChanged(index);
-  updateTexts();
 }
 
 void BreakingNewsTheme::syncFGImage() {
@@ -341,8 +329,7 @@ void BreakingNewsTheme::drawForTime(float t) {
   if (!background_) return;
 
   const Rect b = bounds();
-  const float m2 = static_cast<float>(b.width / 768.0);
-  if (m2 != multiplier_) multiplier_ = m2;
+  multiplier_ = widthScale();
   background_->setOpaque(false);
   // The veil's alpha is taken at the previous frame's time.
   background_->setAlpha(1 - timelineValue(kImageTransparency, lastTime_, Easing::Linear));

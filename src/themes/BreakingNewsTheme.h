@@ -108,12 +108,11 @@ class BreakingNewsTheme : public BackdropTheme {
   // preview showed last.
   void reset() override;
   void drawForTime(float t) override;
-  void parameterChanged(int index) override;
   void imageChangedAtParamIndex(int index) override;
 
   // Fonts, frames, colours and texts of the two text lines and the caption
   // strip for lastTime.
-  void updateTexts();
+  void updateTexts() override;
   // Takes the foreground picture from the parameter's own value and sets up
   // its shadow, then places it for lastTime.
   void syncFGImage();

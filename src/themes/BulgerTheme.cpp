@@ -37,7 +37,7 @@ ParameterTable BulgerTheme::parameterTable() const {
 void BulgerTheme::initScene() {
   lastRms_ = 0;
   const Rect b = bounds();
-  multiplier_ = static_cast<float>(b.width / 768.0);
+  multiplier_ = widthScale();
 
   background_ = std::make_shared<scene::View>(b);
   background_->setOpaque(true);
@@ -47,19 +47,15 @@ void BulgerTheme::initScene() {
   graphicsContainer_ = std::make_shared<scene::ImageView>(b);
   graphicsContainer_->setContentMode(scene::ContentMode::ScaleToFill);
   addSubview(graphicsContainer_);
-  textLabel_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  textLabel_->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(textLabel_);
+  textLabel_ = addTextLayer();
 
   updateTexts();
   layoutScene();
 }
 
 void BulgerTheme::setFrame(const Rect &frame) {
+  multiplier_ = widthScale(frame.width);
   ThemeBase::setFrame(frame);
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
-  updateTexts();
-  layoutScene();
 }
 
 void BulgerTheme::layoutScene() {
@@ -128,8 +124,7 @@ void BulgerTheme::drawForTime(float t) {
   if (!background_) return;
   // The preview pauses in the background; a movie frame is always drawn.
   if (!mayDoForegroundWork()) return;
-  const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier_) multiplier_ = m;
+  multiplier_ = widthScale();
   background_->setOpaque(true);
   auto e = engine();
   if (!e) return;

@@ -53,7 +53,7 @@ class BulgerTheme : public ThemeBase {
   // the preview did before.
   void reset() override;
   void drawForTime(float t) override;
-  void updateTexts();
+  void updateTexts() override;
 
   // The lens settings of the last drawn frame (pass 1, pass 2).
   const Lens &lens(int pass) const { return lenses_[pass == 0 ? 0 : 1]; }

@@ -36,17 +36,7 @@ void Cover1Theme::loadPictures() {
 }
 
 void Cover1Theme::initScene() {
-  fftValues_.fill(0);
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
-  const Rect b = bounds();
-  background_ = std::make_shared<scene::View>(b);
-  addSubview(background_);
-  loadPictures();
-  imageView_ = std::make_shared<scene::ImageView>(b);
-  imageView_->setImage(currentImage_);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
-  albumImageView_ = std::make_shared<scene::ImageView>(b);
-  albumImageView_->setImage(albumImage_);
+  makeCoverViews();
   addSubview(imageView_);
   addSubview(graphicsContainer_);
   addSubview(albumImageView_);

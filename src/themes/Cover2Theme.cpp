@@ -63,22 +63,13 @@ void Cover2Theme::loadPictures() {
 }
 
 void Cover2Theme::initScene() {
-  fftValues_.fill(0);
   currentRms_ = 0;
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
+  makeCoverViews();
   const Rect b = bounds();
-  background_ = std::make_shared<scene::View>(b);
-  addSubview(background_);
-  loadPictures();
-  imageView_ = std::make_shared<scene::ImageView>(b);
-  imageView_->setImage(currentImage_);
-  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
   quadShadow_ = getImageWithFilename(QString(kQuadShadow));
   quadShadowView_ = std::make_shared<scene::ImageView>(b);
   quadShadowView_->setImage(quadShadow_);
   quadShadowView_->setTintColor(colour(kShadowColour));
-  albumImageView_ = std::make_shared<scene::ImageView>(b);
-  albumImageView_->setImage(albumImage_);
   divider_ = std::make_shared<scene::View>();
   text1_ = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
   text2_ = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));

@@ -42,7 +42,7 @@ class Cover2Theme : public CoverThemeBase {
   // into the bar gradient bitmap.
   void createGradient();
   // Sizes, frames, texts, fonts and colour of the title and composer lines.
-  void updateTexts();
+  void updateTexts() override;
 
   // The smoothed level that sizes the glow, after the last frame.
   float currentRms() const { return currentRms_; }

@@ -64,17 +64,12 @@ ParameterTable ElectroFlareTheme::parameterTable() const {
 void ElectroFlareTheme::initScene() {
   lastX_ = lastY_ = 0;
   graphics_ = QImage();
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
+  multiplier_ = widthScale();
   lastTime_ = 0;
 
-  const Rect b = bounds();
   addBackdropLayers();
-  drawingLabel1_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  drawingLabel2_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  drawingLabel1_->setTextAlignment(scene::TextAlignmentCenter);
-  drawingLabel2_->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(drawingLabel1_);
-  addSubview(drawingLabel2_);
+  drawingLabel1_ = addTextLayer();
+  drawingLabel2_ = addTextLayer();
 
   updateImageCache();
   layoutScene();
@@ -84,11 +79,6 @@ void ElectroFlareTheme::reset() {
   // The afterglow starts afresh (an export must not begin with the
   // preview's trails).
   graphics_ = QImage();
-}
-
-void ElectroFlareTheme::setFrame(const Rect &frame) {
-  ThemeBase::setFrame(frame);
-  layoutScene();
 }
 
 void ElectroFlareTheme::layoutText(CrossFadeLabel &label, int sizeParam, int offsetParam, int textParam,
@@ -103,17 +93,14 @@ void ElectroFlareTheme::layoutText(CrossFadeLabel &label, int sizeParam, int off
 }
 
 void ElectroFlareTheme::drawForTime(float t) {
-  const float mNew = static_cast<float>(bounds().width / 768.0);
-  if (mNew != multiplier_) multiplier_ = mNew;
+  multiplier_ = widthScale();
   lastTime_ = t;
 
   std::shared_ptr<AudioEngine> audio = engine();
   if (!audio || !background_) return;
 
   const float W = static_cast<float>(bounds().width), H = static_cast<float>(bounds().height);
-  background_->setOpaque(false);
-  background_->setBackgroundColor(timelineColour(kBackgroundColours, t));
-  background_->setAlpha(1 - timelineValue(kImageTransparency, t, Easing::Linear));
+  showVeil(t, false);
 
   // Pictures: the copies are loaded only when the name shown changes.
   backdrop_.update(timelinePosition(kImages, t), pictureZoom(t), bounds());

@@ -40,7 +40,6 @@ class ElectroFlareTheme : public BackdropTheme {
   ParameterTable parameterTable() const override;
   void initScene() override;
   void reset() override;
-  void setFrame(const Rect &frame) override;
   void drawForTime(float t) override;
 
   // Writes the blurred copies of the pictures for the blur setting.

@@ -18,71 +18,53 @@ constexpr Colour kYellow{0.98f, 0.91f, 0, 1};
 }  // namespace
 
 ParameterTable GoniometerTheme::parameterTable() const {
-  return withBackdrop({.picture = "Goniometer.png", .background = kWhite, .transparency = 0.65f},
-                      {
-                          colourRow(kBumpersColours, "Bumpers Colours", kYellow, {.list = true}),
-                          colourRow(kGraphicsColours, "Graphics Colours", kYellow, {.list = true}),
-                          colourRow(kUpperTextColours, "Upper Text Colours", kYellow, {.list = true}),
-                          colourRow(kLowerTextColours, "Lower Text Colours", kYellow, {.list = true}),
-                          numberRow(kGraphicsOpacity, "Graphics Opacity", 0.3f, 0.01f, 0.5f, {.list = true}),
-                          numberRow(kLineThickness, "Line thickness", 1, 1, 5, {.list = true}),
-                          numberRow(kGraphicsSensitivity, "Graphics Sensitivity", 1, 0.1f, 3, {.list = true}),
-                          numberRow(kBumpersSensitivity, "Bumpers Sensitivity", 0.1f, 0, 2, {.list = true}),
-                          numberRow(kTitleOffset, "Title Offset", 0.5f, 0, 1, {.list = true}),
-                          numberRow(kComposerOffset, "Composer Offset", 0.5f, 0, 1, {.list = true}),
-                          textRow(kTitle, "Title Text", "Goniometer", {.list = true}),
-                          numberRow(kTitleSize, "Title Textsize", 1, 0, 1, {.list = true}),
-                          textRow(kComposer, "Composer Text", "Brannholt", {.list = true}),
-                          numberRow(kComposerSize, "Composer Textsize", 0.7f, 0, 1, {.list = true}),
-                          fontRow(kFont, "Font", "Futura-Medium"),
-                      });
+  return withBackdrop(
+      {.picture = "Goniometer.png", .background = kWhite, .transparency = 0.65f},
+      joined(
+          {
+              colourRow(kBumpersColours, "Bumpers Colours", kYellow, {.list = true}),
+              colourRow(kGraphicsColours, "Graphics Colours", kYellow, {.list = true}),
+              colourRow(kUpperTextColours, "Upper Text Colours", kYellow, {.list = true}),
+              colourRow(kLowerTextColours, "Lower Text Colours", kYellow, {.list = true}),
+              numberRow(kGraphicsOpacity, "Graphics Opacity", 0.3f, 0.01f, 0.5f, {.list = true}),
+              numberRow(kLineThickness, "Line thickness", 1, 1, 5, {.list = true}),
+              numberRow(kGraphicsSensitivity, "Graphics Sensitivity", 1, 0.1f, 3, {.list = true}),
+              numberRow(kBumpersSensitivity, "Bumpers Sensitivity", 0.1f, 0, 2, {.list = true}),
+              numberRow(kTitleOffset, "Title Offset", 0.5f, 0, 1, {.list = true}),
+              numberRow(kComposerOffset, "Composer Offset", 0.5f, 0, 1, {.list = true}),
+          },
+          textLineRows(kTexts, {{"Goniometer", 1, "Title Text", "Title Textsize"},
+                                {"Brannholt", 0.7f, "Composer Text", "Composer Textsize"}}),
+          {fontRow(kFont, "Font", "Futura-Medium")}));
 }
 
 void GoniometerTheme::initScene() {
   smoothRms_ = 0;
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
   // "softball": a resource picture whose alpha is the bumper's shape.
   snowflake_ = getImageWithFilename(QStringLiteral("softball.png"));
   if (!snowflake_.isNull()) snowflake_ = snowflake_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-
-  const Rect b = bounds();
-  addBackdropLayers();
-  for (CrossFadeLabelPtr *text : {&text1_, &text2_}) {
-    *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-    (*text)->setTextAlignment(scene::TextAlignmentCenter);
-    addSubview(*text);
-  }
-
-  updateImageCache();
-  updateTexts();
-  layoutScene();
+  buildScene(texts_);
 }
 
 void GoniometerTheme::setFrame(const Rect &f) {
   smoothRms_ = 0;
   ThemeBase::setFrame(f);
-  updateTexts();
-  layoutScene();
 }
 
 void GoniometerTheme::updateTexts() {
-  if (!text1_) return;  // the initial frame arrives before the scene exists
+  if (!texts_[0]) return;  // the initial frame arrives before the scene exists
   const float m = multiplier_;
-  const float f1 = timelineValue(kTitleSize, lastTime_) * m * 40;
-  const float f2 = timelineValue(kComposerSize, lastTime_) * m * 40;
+  std::array<float, 2> f;
+  for (int i = 0; i < 2; ++i) f[i] = timelineValue(lineSize(kTexts, i), lastTime_) * m * 40;
   const Rect fr = frame();
   const float cy = static_cast<float>(fr.height * 0.5);
   const float o1 = timelineValue(kTitleOffset, lastTime_) * 180 * m;
   const float o2 = timelineValue(kComposerOffset, lastTime_) * 180 * m;
-  text1_->setFrame(Rect(0, cy - o1 - f1, fr.width, f1 * 1.4));
-  text2_->setFrame(Rect(0, cy + o2, fr.width, f2 * 1.4));
+  texts_[0]->setFrame(Rect(0, cy - o1 - f[0], fr.width, f[0] * 1.4));
+  texts_[1]->setFrame(Rect(0, cy + o2, fr.width, f[1] * 1.4));
 
-  showTimelineText(*text1_, kTitle, lastTime_);
-  showTimelineText(*text2_, kComposer, lastTime_);
-
-  const QString fontName = text(kFont);
-  text1_->setFont(scene::fontWithName(fontName, f1));
-  text2_->setFont(scene::fontWithName(fontName, f2));
+  showTextLines(*this, texts_, kTexts, lastTime_);
+  setLineFonts(texts_, text(kFont), f);
 }
 
 const QImage &GoniometerTheme::tintedBumper(const Colour &colour) {
@@ -99,8 +81,7 @@ const QImage &GoniometerTheme::tintedBumper(const Colour &colour) {
 }
 
 void GoniometerTheme::drawForTime(float t) {
-  const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier_) multiplier_ = m;
+  multiplier_ = widthScale();
 
   auto e = engine();
   if (!e || !background_) return;
@@ -108,11 +89,9 @@ void GoniometerTheme::drawForTime(float t) {
   lastTime_ = t;
   updateTexts();
 
-  background_->setOpaque(false);
-  background_->setBackgroundColor(timelineColour(kBackgroundColours, lastTime_));
-  background_->setAlpha(1 - timelineValue(kImageTransparency, lastTime_, Easing::Linear));
-  text1_->setTextColor(timelineColour(kUpperTextColours, lastTime_));
-  text2_->setTextColor(timelineColour(kLowerTextColours, lastTime_));
+  showVeil(lastTime_, false);
+  texts_[0]->setTextColor(timelineColour(kUpperTextColours, lastTime_));
+  texts_[1]->setTextColor(timelineColour(kLowerTextColours, lastTime_));
 
   // Pictures: loaded only when the name for a view changes.
   const Rect b = bounds();

@@ -4,10 +4,12 @@
 // over a blurred backdrop, with a title and a composer line.
 #include <QImage>
 #include <QString>
+#include <array>
 #include <optional>
 
 #include "themes/framework/BackdropTheme.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/TextLines.h"
 
 class GoniometerTheme : public BackdropTheme {
  public:
@@ -23,10 +25,9 @@ class GoniometerTheme : public BackdropTheme {
     kBumpersSensitivity = 11,
     kTitleOffset = 12,
     kComposerOffset = 13,
-    kTitle = 14,
-    kTitleSize = 15,
-    kComposer = 16,
-    kComposerSize = 17,
+    // The title and the composer line, each followed by its size (14-17;
+    // see TextLines.h).
+    kTexts = 14,
     kFont = 18,
   };
 
@@ -35,7 +36,7 @@ class GoniometerTheme : public BackdropTheme {
   void setFrame(const Rect &frame) override;
   void drawForTime(float t) override;
 
-  void updateTexts();
+  void updateTexts() override;
 
   // The smoothed level that sizes the bumpers, after the last frame.
   float smoothRms() const { return smoothRms_; }
@@ -50,7 +51,8 @@ class GoniometerTheme : public BackdropTheme {
   QImage graphics_;
   // The bumper picture ("softball"); only its alpha is used.
   QImage snowflake_;
-  CrossFadeLabelPtr text1_, text2_;
+  // The title and the composer line.
+  std::array<CrossFadeLabelPtr, 2> texts_;
 
   // The bumper picture tinted with the bumpers colour, remade only when the
   // colour changes.

@@ -16,45 +16,31 @@ ThemeRecord themeRecord_HorizonTheme() {
 }
 
 ParameterTable HorizonTheme::parameterTable() const {
-  return withBackdrop({.picture = "Horizon.png", .background = {1, 1, 1, 1}, .transparency = 0.7f},
-                      {
-                          colourRow(kWaveColours, "Wave Colours", {0, 0, 0, 1}, {.list = true}),
-                          colourRow(kTextColours, "Text Colours", {0, 0, 0, 1}, {.list = true}),
-                          numberRow(kWaveAlpha, "Wave Alpha", 0.5f, 0, 1, {.list = true}),
-                          numberRow(kWaveSensitivity, "Wave Sensitivity", 2, 0, 3, {.list = true}),
-                          numberRow(kWaveLineThickness, "Wave Line Thickness", 1, 1, 5, {.list = true}),
-                          switchRow(kWaveFill, "Wave Fill", false),
-                          switchRow(kWaveSmoothing, "Wave Smoothing", true),
-                          numberRow(kTextUpperOffset, "Text upper offset", 50, 0, 200, {.list = true}),
-                          numberRow(kTextLowerOffset, "Text lower offset", 50, 0, 200, {.list = true}),
-                          textRow(kText1, "Text 1", "Horizon", {.list = true}),
-                          numberRow(kText1Size, "Text 1 Size", 1, 0, 1, {.list = true}),
-                          textRow(kText2, "Text 2", "Subtitle", {.list = true}),
-                          numberRow(kText2Size, "Text 2 Size", 0.6f, 0, 1, {.list = true}),
-                          textRow(kText3, "Text 3", "Quorrel theme", {.list = true}),
-                          numberRow(kText3Size, "Text 3 Size", 0.4f, 0, 1, {.list = true}),
-                          textRow(kText4, "Text 4", "Brannholt", {.list = true}),
-                          numberRow(kText4Size, "Text 4 Size", 0.4f, 0, 1, {.list = true}),
-                          fontRow(kFont12, "Text 1-2 Font", "AvenirNext-UltraLightItalic"),
-                          fontRow(kFont34, "Text 3-4 Font", "TimesNewRomanPS-ItalicMT"),
-                      });
+  return withBackdrop(
+      {.picture = "Horizon.png", .background = {1, 1, 1, 1}, .transparency = 0.7f},
+      joined(
+          {
+              colourRow(kWaveColours, "Wave Colours", {0, 0, 0, 1}, {.list = true}),
+              colourRow(kTextColours, "Text Colours", {0, 0, 0, 1}, {.list = true}),
+              numberRow(kWaveAlpha, "Wave Alpha", 0.5f, 0, 1, {.list = true}),
+              numberRow(kWaveSensitivity, "Wave Sensitivity", 2, 0, 3, {.list = true}),
+              numberRow(kWaveLineThickness, "Wave Line Thickness", 1, 1, 5, {.list = true}),
+              switchRow(kWaveFill, "Wave Fill", false),
+              switchRow(kWaveSmoothing, "Wave Smoothing", true),
+              numberRow(kTextUpperOffset, "Text upper offset", 50, 0, 200, {.list = true}),
+              numberRow(kTextLowerOffset, "Text lower offset", 50, 0, 200, {.list = true}),
+          },
+          textLineRows(kTexts,
+                       {{"Horizon", 1}, {"Subtitle", 0.6f}, {"Quorrel theme", 0.4f}, {"Brannholt", 0.4f}}),
+          {
+              fontRow(kFont12, "Text 1-2 Font", "AvenirNext-UltraLightItalic"),
+              fontRow(kFont34, "Text 3-4 Font", "TimesNewRomanPS-ItalicMT"),
+          }));
 }
 
 void HorizonTheme::initScene() {
   fftValues_.fill(0);
-  const Rect b = bounds();
-  multiplier_ = static_cast<float>(b.width / 768.0);
-
-  addBackdropLayers();
-  for (CrossFadeLabelPtr *t : {&text1_, &text2_, &text3_, &text4_}) {
-    *t = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-    (*t)->setTextAlignment(scene::TextAlignmentCenter);
-    addSubview(*t);
-  }
-
-  updateImageCache();
-  updateTexts();
-  layoutScene();
+  buildScene(texts_);
 }
 
 void HorizonTheme::setFrame(const Rect &frame) {
@@ -62,72 +48,57 @@ void HorizonTheme::setFrame(const Rect &frame) {
   // memory). The multiplier is taken from the size being left; the next
   // frame drawn corrects it.
   fftValues_.fill(0);
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
+  multiplier_ = widthScale();
   ThemeBase::setFrame(frame);
-  updateTexts();
-  layoutScene();
 }
 
 void HorizonTheme::reset() {
   fftValues_.fill(0);
 }
 
-void HorizonTheme::setLabelFont(const CrossFadeLabelPtr &label, int slot, const QString &name, float size) {
-  FontKey &key = fonts_[slot];
+void HorizonTheme::setLabelFont(int line, const QString &name, float size) {
+  FontKey &key = fonts_[line];
   if (key.name == name && key.size == size) return;
   key = {name, size};
-  label->setFont(scene::fontWithName(name, size));
+  texts_[line]->setFont(scene::fontWithName(name, size));
 }
 
 void HorizonTheme::updateTexts() {
-  if (!text1_ || !text2_ || !text3_ || !text4_) return;  // setFrame during construction
+  if (!texts_[0]) return;  // setFrame during construction
   const float m = multiplier_;
   const float t = lastTime_;
-  const float s1 = timelineValue(kText1Size, t) * m * 40;
-  const float s2 = timelineValue(kText2Size, t) * m * 40;
-  const float s3 = timelineValue(kText3Size, t) * m * 40;
-  const float s4 = timelineValue(kText4Size, t) * m * 40;
+  std::array<float, kLines> s;
+  for (int i = 0; i < kLines; ++i) s[i] = timelineValue(lineSize(kTexts, i), t) * m * 40;
   const float g = 3 * m;
   const Rect f = frame();
   const float c = static_cast<float>(f.height * 0.5);
-  const float y1 = c - (g + s2 + s1) - timelineValue(kTextUpperOffset, t) * m;
+  const float y1 = c - (g + s[1] + s[0]) - timelineValue(kTextUpperOffset, t) * m;
   const float y3 = c + timelineValue(kTextLowerOffset, t) * m;
   const double w = f.width;
 
-  text1_->setFrame(Rect(0, y1, w, 1.4 * s1));
-  text2_->setFrame(Rect(0, y1 + s1 + g, w, 1.4 * s2));
-  text3_->setFrame(Rect(0, y3, w, 1.4 * s3));
-  text4_->setFrame(Rect(0, y3 + s3 + g, w, 1.4 * s4));
+  texts_[0]->setFrame(Rect(0, y1, w, 1.4 * s[0]));
+  texts_[1]->setFrame(Rect(0, y1 + s[0] + g, w, 1.4 * s[1]));
+  texts_[2]->setFrame(Rect(0, y3, w, 1.4 * s[2]));
+  texts_[3]->setFrame(Rect(0, y3 + s[2] + g, w, 1.4 * s[3]));
 
-  const QString font12 = text(kFont12);
-  const QString font34 = text(kFont34);
-  setLabelFont(text1_, 0, font12, s1);
-  setLabelFont(text2_, 1, font12, s2);
-  setLabelFont(text3_, 2, font34, s3);
-  setLabelFont(text4_, 3, font34, s4);
-}
-
-void HorizonTheme::parameterChanged(int index) {
-  BackdropTheme::parameterChanged(index);
-  updateTexts();
+  // Lines 1 and 2 share a font, and so do lines 3 and 4.
+  for (int i = 0; i < kLines; ++i) setLabelFont(i, text(i < 2 ? kFont12 : kFont34), s[i]);
 }
 
 void HorizonTheme::drawForTime(float t) {
   if (!background_) return;
   const Rect b = bounds();
-  const float m2 = static_cast<float>(b.width / 768.0);
+  const float m2 = widthScale();
   if (m2 != multiplier_) {
     multiplier_ = m2;
     updateTexts();
   }
   const float m = multiplier_;
 
-  background_->setOpaque(false);
   lastTime_ = t;
-  background_->setBackgroundColor(timelineColour(kBackgroundColours, t));
+  showVeil(t, false);
   const Colour textColour = timelineColour(kTextColours, t);
-  for (const auto &label : {text1_, text2_, text3_, text4_}) label->setTextColor(textColour);
-  background_->setAlpha(1 - timelineValue(kImageTransparency, t, Easing::Linear));
+  for (const CrossFadeLabelPtr &label : texts_) label->setTextColor(textColour);
 
   auto e = engine();
   if (!e) return;
@@ -136,10 +107,7 @@ void HorizonTheme::drawForTime(float t) {
   // breathe about the frame's centre.
   backdrop_.update(timelinePosition(kImages, t), pictureZoom(t), b);
 
-  showTimelineText(*text1_, kText1, t);
-  showTimelineText(*text2_, kText2, t);
-  showTimelineText(*text3_, kText3, t);
-  showTimelineText(*text4_, kText4, t);
+  showTextLines(*this, texts_, kTexts, t);
   updateTexts();
 
   Colour waveColour = timelineColour(kWaveColours, t);

@@ -10,6 +10,7 @@
 #include "scene/View.h"
 #include "themes/framework/BackdropTheme.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/TextLines.h"
 
 class HorizonTheme : public BackdropTheme {
  public:
@@ -24,18 +25,13 @@ class HorizonTheme : public BackdropTheme {
     kWaveSmoothing = 10,
     kTextUpperOffset = 11,
     kTextLowerOffset = 12,
-    kText1 = 13,
-    kText1Size = 14,
-    kText2 = 15,
-    kText2Size = 16,
-    kText3 = 17,
-    kText3Size = 18,
-    kText4 = 19,
-    kText4Size = 20,
+    // Four text lines, each followed by its size (13-20; see TextLines.h).
+    kTexts = 13,
     kFont12 = 21,
     kFont34 = 22,
   };
 
+  static constexpr int kLines = 4;
   static constexpr int kColumns = 512;
   static constexpr int kSamples = 1536;  // three samples per column, the first one read
 
@@ -45,9 +41,8 @@ class HorizonTheme : public BackdropTheme {
   // Clears the wave's level memory.
   void reset() override;
   void drawForTime(float t) override;
-  void parameterChanged(int index) override;
 
-  void updateTexts();
+  void updateTexts() override;
 
   // The held level per column and the band's upper and lower outline, after
   // the last frame.
@@ -62,10 +57,10 @@ class HorizonTheme : public BackdropTheme {
   std::array<Point, 1024> upperPositions_{};
   std::array<Point, 1024> lowerPositions_{};
 
-  CrossFadeLabelPtr text1_, text2_, text3_, text4_;
+  std::array<CrossFadeLabelPtr, kLines> texts_;
   QImage graphics_;
 
-  void setLabelFont(const CrossFadeLabelPtr &label, int slot, const QString &name, float size);
+  void setLabelFont(int line, const QString &name, float size);
 
   // The font each text layer was given last, so fonts are only looked up
   // when name or size change.
@@ -73,5 +68,5 @@ class HorizonTheme : public BackdropTheme {
     QString name;
     float size = -1;
   };
-  std::array<FontKey, 4> fonts_;
+  std::array<FontKey, kLines> fonts_;
 };

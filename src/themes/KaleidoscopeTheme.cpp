@@ -62,8 +62,7 @@ void KaleidoscopeTheme::drawForTime(float t) {
   // The preview pauses in the background (no state changes at all); a movie
   // frame is always drawn.
   if (!mayDoForegroundWork()) return;
-  const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier_) multiplier_ = m;
+  multiplier_ = widthScale();
   background_->setBackgroundColor(timelineColour(kBackgroundColours, t));
 
   if (!advanceLevels(t)) return;

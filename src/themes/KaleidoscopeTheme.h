@@ -42,11 +42,6 @@ class KaleidoscopeTheme : public ScopeThemeBase {
   };
 
   KaleidoscopeTheme() : ScopeThemeBase(kImage, kText1Colours) {}
-  static_assert(kText2Colours == kText1Colours + 1 && kText1 == kText1Colours + 2 &&
-                    kText1Size == kText1Colours + 3 && kText2 == kText1Colours + 4 &&
-                    kText2Size == kText1Colours + 5 && kText1Offset == kText1Colours + 6 &&
-                    kText2Offset == kText1Colours + 7 && kFont == kText1Colours + 8,
-                "the text parameters in the order ScopeThemeBase reads them");
 
   ParameterTable parameterTable() const override;
   void initScene() override;
@@ -61,3 +56,6 @@ class KaleidoscopeTheme : public ScopeThemeBase {
  private:
   std::unique_ptr<scene::MirrorKaleidoscopeFilter> shader_;
 };
+
+static_assert(ScopeThemeBase::textsInOrder<KaleidoscopeTheme>(),
+              "the text parameters in the order ScopeThemeBase reads them");

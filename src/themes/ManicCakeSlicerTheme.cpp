@@ -69,8 +69,7 @@ void ManicCakeSlicerTheme::drawForTime(float t) {
   // The preview pauses in the background (no state changes at all); a movie
   // frame is always drawn.
   if (!mayDoForegroundWork()) return;
-  const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier_) multiplier_ = m;
+  multiplier_ = widthScale();
   background_->setOpaque(true);
 
   const bool invert = switchOn(kInvertRMS);

@@ -48,17 +48,10 @@ class ManicCakeSlicerTheme : public ScopeThemeBase {
   };
 
   ManicCakeSlicerTheme() : ScopeThemeBase(kImage, kText1Colours) {}
-  static_assert(kText2Colours == kText1Colours + 1 && kText1 == kText1Colours + 2 &&
-                    kText1Size == kText1Colours + 3 && kText2 == kText1Colours + 4 &&
-                    kText2Size == kText1Colours + 5 && kText1Offset == kText1Colours + 6 &&
-                    kText2Offset == kText1Colours + 7 && kFont == kText1Colours + 8,
-                "the text parameters in the order ScopeThemeBase reads them");
 
   ParameterTable parameterTable() const override;
   void initScene() override;
   void drawForTime(float t) override;
-  // The texts are laid out by drawForTime; nothing to do here.
-  void updateTexts() {}
 
   // The filter as the last frame set it up.
   const scene::WedgeKaleidoscopeFilter &filter() const { return *shader_; }
@@ -69,3 +62,6 @@ class ManicCakeSlicerTheme : public ScopeThemeBase {
  private:
   std::unique_ptr<scene::WedgeKaleidoscopeFilter> shader_;
 };
+
+static_assert(ScopeThemeBase::textsInOrder<ManicCakeSlicerTheme>(),
+              "the text parameters in the order ScopeThemeBase reads them");

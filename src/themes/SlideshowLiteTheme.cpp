@@ -56,7 +56,7 @@ ParameterTable SlideshowLiteTheme::parameterTable() const {
 void SlideshowLiteTheme::initScene() {
   lastRmsLeft_ = lastRmsRight_ = 0;
   currentImageIndex_ = -1;
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
+  multiplier_ = widthScale();
   lastTime_ = 0;
 
   const Rect b = bounds();
@@ -85,9 +85,8 @@ void SlideshowLiteTheme::layoutScene() {
 }
 
 void SlideshowLiteTheme::setFrame(const Rect &frame) {
-  multiplier_ = static_cast<float>(frame.width / 768.0);
+  multiplier_ = widthScale(frame.width);
   ThemeBase::setFrame(frame);
-  layoutScene();
 }
 
 void SlideshowLiteTheme::reset() {
@@ -124,7 +123,7 @@ int SlideshowLiteTheme::getImageIndex(float time) {
 }
 
 void SlideshowLiteTheme::drawForTime(float t) {
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
+  multiplier_ = widthScale();
   if (!engine() || !background_) return;
   std::shared_ptr<AudioEngine> audio = engine();
   const float m = multiplier_;

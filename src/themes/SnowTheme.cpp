@@ -16,45 +16,28 @@ constexpr Colour kWhite{1, 1, 1, 1};
 }  // namespace
 
 ParameterTable SnowTheme::parameterTable() const {
-  return withBackdrop({.picture = "Snow.png",
-                       .background = kWhite,
-                       .transparency = 0.7f,
-                       .imagesName = "Image",
-                       .backgroundName = "Background Colour"},
-                      {
-                          numberRow(kSnowSensitivity, "Snow Sensitivity", 1.3f, 0, 3, {.list = true}),
-                          numberRow(kSnowSize, "Snow Size", 2.25f, 0.5f, 4),
-                          numberRow(kSnowSmoothness, "Snow Smoothness", 0, 0, 0.9f, {.list = true}),
-                          numberRow(kSnowOpacity, "Snow Opacity", 1, 0, 1, {.list = true}),
-                          colourRow(kSnowColours, "Snow Colour", kWhite, {.list = true}),
-                          colourRow(kTextColours, "Text Colour", kWhite, {.list = true}),
-                          textRow(kText1, "Text 1", "Snow", {.list = true}),
-                          numberRow(kText1Size, "Text 1 Size", 1, 0, 1, {.list = true}),
-                          textRow(kText2, "Text 2", "Brannholt", {.list = true}),
-                          numberRow(kText2Size, "Text 2 Size", 0.43f, 0, 1, {.list = true}),
-                          textRow(kText3, "Text 3", "Quorrel", {.list = true}),
-                          numberRow(kText3Size, "Text 3 Size", 0.55f, 0, 1, {.list = true}),
-                          textRow(kText4, "Text 4", "Anno 2017", {.list = true}),
-                          numberRow(kText4Size, "Text 4 Size", 0.43f, 0, 1, {.list = true}),
-                          fontRow(kFont, "Text Font", "Menlo-Bold"),
-                      });
+  return withBackdrop(
+      {.picture = "Snow.png",
+       .background = kWhite,
+       .transparency = 0.7f,
+       .imagesName = "Image",
+       .backgroundName = "Background Colour"},
+      joined(
+          {
+              numberRow(kSnowSensitivity, "Snow Sensitivity", 1.3f, 0, 3, {.list = true}),
+              numberRow(kSnowSize, "Snow Size", 2.25f, 0.5f, 4),
+              numberRow(kSnowSmoothness, "Snow Smoothness", 0, 0, 0.9f, {.list = true}),
+              numberRow(kSnowOpacity, "Snow Opacity", 1, 0, 1, {.list = true}),
+              colourRow(kSnowColours, "Snow Colour", kWhite, {.list = true}),
+              colourRow(kTextColours, "Text Colour", kWhite, {.list = true}),
+          },
+          textLineRows(kTexts, {{"Snow", 1}, {"Brannholt", 0.43f}, {"Quorrel", 0.55f}, {"Anno 2017", 0.43f}}),
+          {fontRow(kFont, "Text Font", "Menlo-Bold")}));
 }
 
 void SnowTheme::initScene() {
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
-
-  const Rect b = bounds();
-  addBackdropLayers();
-  for (CrossFadeLabelPtr *text : {&text1_, &text2_, &text3_, &text4_}) {
-    *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-    (*text)->setTextAlignment(scene::TextAlignmentCenter);
-    addSubview(*text);
-  }
-
-  updateImageCache();
-  updateTexts();
+  buildScene(texts_);
   spawnAll();
-  layoutScene();
 }
 
 float SnowTheme::snowSize() {
@@ -82,10 +65,8 @@ void SnowTheme::reset() {
 void SnowTheme::setFrame(const Rect &f) {
   // The size factor is taken from the bounds before the new frame applies;
   // the next drawForTime brings it up to date (and lays the texts out again).
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
+  multiplier_ = widthScale();
   ThemeBase::setFrame(f);
-  updateTexts();
-  layoutScene();
 }
 
 void SnowTheme::layoutScene() {
@@ -94,37 +75,26 @@ void SnowTheme::layoutScene() {
 }
 
 void SnowTheme::updateTexts() {
-  if (!text1_) return;  // the initial frame arrives before the scene exists
+  if (!texts_[0]) return;  // the initial frame arrives before the scene exists
   const float m = multiplier_;
-  const float f1 = timelineValue(kText1Size, lastTime_) * m * 40;
-  const float f2 = timelineValue(kText2Size, lastTime_) * m * 40;
-  const float f3 = timelineValue(kText3Size, lastTime_) * m * 40;
-  const float f4 = timelineValue(kText4Size, lastTime_) * m * 40;
+  std::array<float, kLines> f;
+  for (int i = 0; i < kLines; ++i) f[i] = timelineValue(lineSize(kTexts, i), lastTime_) * m * 40;
   const float g = m * 10;
-  const float total = 3 * g + f1 + f2 + f3 + f4;
+  const float total = 3 * g + f[0] + f[1] + f[2] + f[3];
   const Rect fr = frame();
   const float top = static_cast<float>(fr.height * 0.5) - total * 0.5f;
   const double width = fr.width;
-  text1_->setFrame(Rect(0, top, width, 1.5 * f1));
-  text2_->setFrame(Rect(0, top + f1 + g, width, 1.5 * f2));
-  text3_->setFrame(Rect(0, top + f1 + f2 + 2 * g, width, 1.5 * f3));
-  text4_->setFrame(Rect(0, top + f1 + f2 + f3 + 3 * g, width, 1.5 * f4));
+  texts_[0]->setFrame(Rect(0, top, width, 1.5 * f[0]));
+  texts_[1]->setFrame(Rect(0, top + f[0] + g, width, 1.5 * f[1]));
+  texts_[2]->setFrame(Rect(0, top + f[0] + f[1] + 2 * g, width, 1.5 * f[2]));
+  texts_[3]->setFrame(Rect(0, top + f[0] + f[1] + f[2] + 3 * g, width, 1.5 * f[3]));
 
-  showTimelineText(*text1_, kText1, lastTime_);
-  showTimelineText(*text2_, kText2, lastTime_);
-  showTimelineText(*text3_, kText3, lastTime_);
-  showTimelineText(*text4_, kText4, lastTime_);
-
-  const QString fontName = text(kFont);
-  text1_->setFont(scene::fontWithName(fontName, f1));
-  text2_->setFont(scene::fontWithName(fontName, f2));
-  text3_->setFont(scene::fontWithName(fontName, f3));
-  text4_->setFont(scene::fontWithName(fontName, f4));
+  showTextLines(*this, texts_, kTexts, lastTime_);
+  setLineFonts(texts_, text(kFont), f);
 }
 
 void SnowTheme::parameterChanged(int index) {
   BackdropTheme::parameterChanged(index);
-  updateTexts();
   if (index == kSnowSize) {
     const float v = snowSize();
     for (const auto &item : emitterItems_) {
@@ -144,17 +114,14 @@ void SnowTheme::emitterItemDead(EmitterItem *item) {
 }
 
 void SnowTheme::drawForTime(float t) {
-  const float m = static_cast<float>(bounds().width / 768.0);
-  if (m != multiplier_) multiplier_ = m;
+  multiplier_ = widthScale();
   updateTexts();  // still at the previous frame's time
   lastTime_ = t;
   if (!background_) return;
 
-  background_->setOpaque(false);
-  background_->setBackgroundColor(timelineColour(kBackgroundColours, lastTime_));
+  showVeil(lastTime_, false);
   const Colour textColour = timelineColour(kTextColours, lastTime_);
-  for (const auto &label : {text1_, text2_, text3_, text4_}) label->setTextColor(textColour);
-  background_->setAlpha(1 - timelineValue(kImageTransparency, lastTime_, Easing::Linear));
+  for (const CrossFadeLabelPtr &label : texts_) label->setTextColor(textColour);
 
   auto e = engine();
   if (!e) return;

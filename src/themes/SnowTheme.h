@@ -3,12 +3,14 @@
 // song gets; four text lines sit centred on top.
 #include <QImage>
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
 #include "themes/framework/BackdropTheme.h"
 #include "themes/framework/CrossFadeLabel.h"
 #include "themes/framework/EmitterItem.h"
+#include "themes/framework/TextLines.h"
 
 class SnowTheme : public BackdropTheme, public EmitterItemDelegate {
  public:
@@ -20,16 +22,11 @@ class SnowTheme : public BackdropTheme, public EmitterItemDelegate {
     kSnowOpacity = 7,
     kSnowColours = 8,
     kTextColours = 9,
-    kText1 = 10,
-    kText1Size = 11,
-    kText2 = 12,
-    kText2Size = 13,
-    kText3 = 14,
-    kText3Size = 15,
-    kText4 = 16,
-    kText4Size = 17,
+    // Four text lines, each followed by its size (10-17; see TextLines.h).
+    kTexts = 10,
     kFont = 18,
   };
+  static constexpr int kLines = 4;
   static constexpr int kNumParticles = 150;
 
   ParameterTable parameterTable() const override;
@@ -47,7 +44,7 @@ class SnowTheme : public BackdropTheme, public EmitterItemDelegate {
 
   void emitterItemDead(EmitterItem *item) override;
 
-  void updateTexts();
+  void updateTexts() override;
 
   // The smoothed peak level that drives the snow, after the last frame.
   float snowLevel() const { return lastRms_; }
@@ -66,7 +63,7 @@ class SnowTheme : public BackdropTheme, public EmitterItemDelegate {
   // Handed to every particle; always none (growth multiplier 1).
   std::shared_ptr<EmitterItemParameters> emitterParams_;
 
-  CrossFadeLabelPtr text1_, text2_, text3_, text4_;
+  std::array<CrossFadeLabelPtr, kLines> texts_;
 
   float snowSize();
   void spawnAll();

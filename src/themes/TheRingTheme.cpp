@@ -22,86 +22,51 @@ constexpr Colour kCyan{0.2f, 0.72f, 0.93f, 1};
 }  // namespace
 
 ParameterTable TheRingTheme::parameterTable() const {
-  return withBackdrop({.picture = "TheRing.png", .background = kWhite, .transparency = 1},
-                      {
-                          colourRow(kWaveColours, "Wave Colours", kCyan, {.list = true}),
-                          colourRow(kTextColours, "Text Colours", kCyan, {.list = true}),
-                          numberRow(kWaveSize, "Wave Size", 140, 100, 190, {.list = true}),
-                          numberRow(kWaveSensitivity, "Wave Sensitivity", 60, 0, 160, {.list = true}),
-                          numberRow(kWaveThickness, "Wave Thickness", 3, 1, 10, {.list = true}),
-                          switchRow(kWaveDoubler, "Wave Doubler", true),
-                          switchRow(kWaveSmoothing, "Wave Smoothing", false),
-                          textRow(kText1, "Text 1", "The Ring", {.list = true}),
-                          numberRow(kText1Size, "Text 1 Size", 0.75f, 0, 1, {.list = true}),
-                          textRow(kText2, "Text 2", "Brannholt", {.list = true}),
-                          numberRow(kText2Size, "Text 2 Size", 0.4f, 0, 1, {.list = true}),
-                          textRow(kText3, "Text 3", "Anno 2017", {.list = true}),
-                          numberRow(kText3Size, "Text 3 Size", 0.37f, 0, 1, {.list = true}),
-                          fontRow(kFont, "Title Font", "Futura-Medium"),
-                      });
+  return withBackdrop(
+      {.picture = "TheRing.png", .background = kWhite, .transparency = 1},
+      joined(
+          {
+              colourRow(kWaveColours, "Wave Colours", kCyan, {.list = true}),
+              colourRow(kTextColours, "Text Colours", kCyan, {.list = true}),
+              numberRow(kWaveSize, "Wave Size", 140, 100, 190, {.list = true}),
+              numberRow(kWaveSensitivity, "Wave Sensitivity", 60, 0, 160, {.list = true}),
+              numberRow(kWaveThickness, "Wave Thickness", 3, 1, 10, {.list = true}),
+              switchRow(kWaveDoubler, "Wave Doubler", true),
+              switchRow(kWaveSmoothing, "Wave Smoothing", false),
+          },
+          textLineRows(kTexts, {{"The Ring", 0.75f}, {"Brannholt", 0.4f}, {"Anno 2017", 0.37f}}),
+          {fontRow(kFont, "Title Font", "Futura-Medium")}));
 }
 
 void TheRingTheme::initScene() {
   fftValues_.fill(0);
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
-
-  const Rect b = bounds();
-  addBackdropLayers();
-  for (CrossFadeLabelPtr *text : {&text1_, &text2_, &text3_}) {
-    *text = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-    (*text)->setTextAlignment(scene::TextAlignmentCenter);
-    addSubview(*text);
-  }
-
-  updateImageCache();
-  updateTexts();
-  layoutScene();
-}
-
-void TheRingTheme::setFrame(const Rect &f) {
-  ThemeBase::setFrame(f);
-  updateTexts();
-  layoutScene();
+  buildScene(texts_);
 }
 
 void TheRingTheme::updateTexts() {
-  if (!text1_) return;  // the initial frame arrives before the scene exists
+  if (!texts_[0]) return;  // the initial frame arrives before the scene exists
   const float m = multiplier_;
   // The texts grow and shrink with the ring.
   const float k = timelineValue(kWaveSize, lastTime_) * 0.3f * m;
-  const float f1 = timelineValue(kText1Size, lastTime_) * k;
-  const float f2 = timelineValue(kText2Size, lastTime_) * k;
-  const float f3 = timelineValue(kText3Size, lastTime_) * k;
+  std::array<float, kLines> f;
+  for (int i = 0; i < kLines; ++i) f[i] = timelineValue(lineSize(kTexts, i), lastTime_) * k;
   const Rect fr = frame();
-  const float top = static_cast<float>(fr.height * 0.5) - (f1 + f2 + f3 + 20 * m) * 0.5f;
-  text1_->setFrame(Rect(0, top, fr.width, 1.4 * f1));
-  text2_->setFrame(Rect(0, top + f1 + 10 * m, fr.width, 1.4 * f2));
-  text3_->setFrame(Rect(0, top + f1 + f2 + 20 * m, fr.width, 1.4 * f3));
+  const float top = static_cast<float>(fr.height * 0.5) - (f[0] + f[1] + f[2] + 20 * m) * 0.5f;
+  texts_[0]->setFrame(Rect(0, top, fr.width, 1.4 * f[0]));
+  texts_[1]->setFrame(Rect(0, top + f[0] + 10 * m, fr.width, 1.4 * f[1]));
+  texts_[2]->setFrame(Rect(0, top + f[0] + f[1] + 20 * m, fr.width, 1.4 * f[2]));
 
-  showTimelineText(*text1_, kText1, lastTime_);
-  showTimelineText(*text2_, kText2, lastTime_);
-  showTimelineText(*text3_, kText3, lastTime_);
-
-  const QString fontName = text(kFont);
-  text1_->setFont(scene::fontWithName(fontName, f1));
-  text2_->setFont(scene::fontWithName(fontName, f2));
-  text3_->setFont(scene::fontWithName(fontName, f3));
-}
-
-void TheRingTheme::parameterChanged(int index) {
-  BackdropTheme::parameterChanged(index);
-  updateTexts();
+  showTextLines(*this, texts_, kTexts, lastTime_);
+  setLineFonts(texts_, text(kFont), f);
 }
 
 void TheRingTheme::drawForTime(float t) {
   lastTime_ = t;
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
+  multiplier_ = widthScale();
   updateTexts();
   if (!background_) return;
 
-  background_->setOpaque(true);
-  background_->setBackgroundColor(timelineColour(kBackgroundColours, lastTime_));
-  background_->setAlpha(1 - timelineValue(kImageTransparency, lastTime_));
+  showVeil(lastTime_, true, Easing::UserCurve);
 
   auto e = engine();
   if (!e) return;
@@ -111,7 +76,7 @@ void TheRingTheme::drawForTime(float t) {
   backdrop_.update(timelinePosition(kImages, t), pictureZoom(t), b);
 
   const Colour textColour = timelineColour(kTextColours, lastTime_);
-  for (const auto &label : {text1_, text2_, text3_}) label->setTextColor(textColour);
+  for (const CrossFadeLabelPtr &label : texts_) label->setTextColor(textColour);
   Colour ringColour = timelineColour(kWaveColours, lastTime_);
   ringColour.a = 0.8f;
 

@@ -9,6 +9,7 @@
 
 #include "themes/framework/BackdropTheme.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/TextLines.h"
 
 class TheRingTheme : public BackdropTheme {
  public:
@@ -21,22 +22,17 @@ class TheRingTheme : public BackdropTheme {
     kWaveThickness = 8,
     kWaveDoubler = 9,
     kWaveSmoothing = 10,
-    kText1 = 11,
-    kText1Size = 12,
-    kText2 = 13,
-    kText2Size = 14,
-    kText3 = 15,
-    kText3Size = 16,
+    // Three text lines, each followed by its size (11-16; see TextLines.h).
+    kTexts = 11,
     kFont = 17,
   };
+  static constexpr int kLines = 3;
 
   ParameterTable parameterTable() const override;
   void initScene() override;
-  void setFrame(const Rect &frame) override;
-  void parameterChanged(int index) override;
   void drawForTime(float t) override;
 
-  void updateTexts();
+  void updateTexts() override;
 
   // The held level per ring position after the last frame.
   const std::array<float, 1024> &heldLevels() const { return fftValues_; }
@@ -48,7 +44,7 @@ class TheRingTheme : public BackdropTheme {
   // shrinks a little each frame. Only initScene clears it, which is why a
   // movie's first frame inherits whatever the preview last showed.
   std::array<float, 1024> fftValues_{};
-  CrossFadeLabelPtr text1_, text2_, text3_;
+  std::array<CrossFadeLabelPtr, kLines> texts_;
   // The last ring bitmap.
   QImage graphics_;
 };

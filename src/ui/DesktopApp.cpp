@@ -16,6 +16,7 @@
 #include "scene/Resources.h"
 #include "ui/MainWindow.h"
 #include "ui/SingleInstance.h"
+#include "ui/widgets/DesktopLook.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ void quitOnEndSignals(QApplication *app) {
 int runDesktopApp(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName("Quorrel");
+  widgets::applyDesktopLook();
   QGuiApplication::setDesktopFileName("quorrel");
   const QString icon = scene::resourcePath("quorrel.png");
   if (!icon.isEmpty()) QApplication::setWindowIcon(QIcon(icon));

@@ -111,3 +111,32 @@ TEST(ThemeEditing, AFontEditReachesTheRecord) {
   ASSERT_TRUE(b.editing.apply(ParameterEdit::ownValue(kFont, Value::fromString("Menlo-Bold"))));
   EXPECT_EQ(b.p(kFont).valueString, "Menlo-Bold");
 }
+
+TEST(ThemeEditing, AContinuousEditIsOneStepOrNoneWhenItEndsWhereItBegan) {
+  Bench b;
+  const float start = b.p(kNumber).valueNumber->toFloat();
+  const struct {
+    const char *what;
+    std::vector<float> values;
+    int steps;
+  } cases[] = {
+      {"moved and left elsewhere", {0.1f, 0.2f, 0.3f}, 1},
+      {"moved and put back", {0.1f, 0.2f, start}, 0},
+      {"nothing sent", {}, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    b.editing.undoStack()->clear();
+    b.editing.beginContinuousEdit(kNumber);
+    for (float v : c.values)
+      ASSERT_TRUE(b.editing.apply(ParameterEdit::ownValue(kNumber, Value::fromFloat(v))));
+    b.editing.endContinuousEdit(kNumber);
+    EXPECT_EQ(b.editing.undoStack()->count(), c.steps);
+    if (c.steps) {
+      b.editing.undoStack()->undo();
+      EXPECT_FLOAT_EQ(b.p(kNumber).valueNumber->toFloat(), start);
+    } else {
+      EXPECT_FLOAT_EQ(b.p(kNumber).valueNumber->toFloat(), start);
+    }
+  }
+}

@@ -53,7 +53,7 @@ TEST(SongDecoder, FollowsChannelAndRateChangesMidway) {
   // The same bytes from memory decode to the same song.
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  auto fromMemory = BufferPlayer::loadData(file.readAll(), 60, cancel, &error);
+  auto fromMemory = BufferPlayer::load(file.readAll(), 60, cancel, &error);
   ASSERT_TRUE(fromMemory) << error.toStdString();
   ASSERT_EQ(fromMemory->frames(), song->frames());
   EXPECT_TRUE(std::equal(song->data(), song->data() + 2 * song->frames(), fromMemory->data()));

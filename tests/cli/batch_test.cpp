@@ -109,6 +109,8 @@ TEST(BatchCommand, RefusesAMalformedJobFileWithItsLineBeforeAnythingRuns) {
       {"jobs.csv", "song,theme,output\na.wav,0,x.mov\n\"a.wav,1,y.mov\n", "jobs.csv:3:", "not closed"},
       {"jobs.csv", "song,theme,output,quality\na.wav,0,x.mov,3\n", "jobs.csv:2:", "quality must be"},
       {"jobs.csv", "song,theme,output\na.wav,0,x.mov\na.wav,1,x.mov\n", "jobs.csv:3:", "already written"},
+      {"jobs.csv", "song,theme,output,target\na.wav,0,x.mov,youtube\na.wav,1,y.mp4,instagramm\n",
+       "jobs.csv:3:", "target needs one of youtube"},
       {"jobs.csv", "song,output\na.wav,x.mov\n", "jobs.csv:2:", "needs a song and a theme, or a project"},
       {"jobs.json",
        "[\n {\"song\": \"a.wav\", \"theme\": 0, \"output\": \"x.mov\"},\n {\"song\": \"a.wav\",\n  "
@@ -132,7 +134,8 @@ TEST(BatchCommand, RefusesAMalformedJobFileWithItsLineBeforeAnythingRuns) {
 }
 
 // JSON jobs, one with lyrics going into a copy of its values (and one whose
-// lyrics have nowhere to go, failing with the lyrics command's reason).
+// lyrics have nowhere to go, failing with the lyrics command's reason), one
+// rendered for a posting target's shape.
 TEST(BatchCommand, ReadsJsonJobsWithLyricsAndRefusesSlurmWithoutSbatch) {
   qtest::TempHome home;
   ASSERT_TRUE(writeSong(home.file("a.wav"), 0.2, 220));
@@ -140,12 +143,18 @@ TEST(BatchCommand, ReadsJsonJobsWithLyricsAndRefusesSlurmWithoutSbatch) {
   ASSERT_TRUE(writeText(home.file("jobs.json"), R"([
     {"song": "a.wav", "theme": 4, "output": "a.mov", "quality": 0},
     {"song": "a.wav", "theme": 0, "output": "b.mov", "quality": 0, "lyrics": "words.lrc"},
-    {"song": "a.wav", "theme": 0, "output": "c.mov", "quality": 0, "lyrics": "words.lrc", "lyrics_param": "Nope"}
+    {"song": "a.wav", "theme": 0, "output": "c.mov", "quality": 0, "lyrics": "words.lrc", "lyrics_param": "Nope"},
+    {"song": "a.wav", "theme": 2, "output": "d.mp4", "target": "instagram"}
   ])"));
   Outcome r = runBatch({home.file("jobs.json"), "--report", home.file("report.json")});
   EXPECT_EQ(r.code, 1) << r.err.toStdString();
-  EXPECT_EQ(statuses(readJson(home.file("report.json"))),
-            (QMap<QString, QString>{{"a.mov", "done"}, {"b.mov", "done"}, {"c.mov", "failed"}}));
+  EXPECT_EQ(
+      statuses(readJson(home.file("report.json"))),
+      (QMap<QString, QString>{{"a.mov", "done"}, {"b.mov", "done"}, {"c.mov", "failed"}, {"d.mp4", "done"}}));
+  const clitest::Video square = clitest::probe(home.file("d.mp4"));
+  EXPECT_EQ(std::pair(square.width, square.height), std::pair(1080, 1080));
+  EXPECT_EQ(square.frames, 6);
+  EXPECT_TRUE(square.audio);
   EXPECT_TRUE(r.out.contains("no text list \"Nope\"")) << r.out.toStdString();
   EXPECT_EQ(clitest::probe(home.file("a.mov")).frames, 6);
   EXPECT_EQ(clitest::probe(home.file("b.mov")).frames, 6);

@@ -35,6 +35,20 @@ QByteArray iniVariant(const QByteArray &bytes) {
   return out + ")\"";
 }
 
+// The same with the control bytes that have a letter escape (\a \b \t \n \v
+// \f \r) written that way, as a file edited by hand or by another tool may.
+QByteArray iniVariantWithLetters(const QByteArray &bytes) {
+  static const char kLetters[] = "abtnvfr";  // bytes 7 to 13
+  QByteArray out = "\"@Variant(";
+  for (const char c : bytes) {
+    if (c >= 7 && c <= 13)
+      out += QByteArray("\\") + kLetters[c - 7];
+    else
+      out += "\\x" + QByteArray::number(uchar(c), 16);
+  }
+  return out + ")\"";
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
@@ -58,8 +72,9 @@ TEST(SettingsGuard, DeepOrOversizedValuesAreTakenOutAndTheRestStays) {
   };
   for (const Case &c : cases) {
     qtest::TempHome home;
-    ASSERT_TRUE(writeFile(SettingsStore::getSettingsFilePath(), "[General]\noutputQuality=2\n" + c.key + "=" +
-                                                              c.value + "\ncurrentProjectTitle=Kept\n"));
+    ASSERT_TRUE(
+        writeFile(SettingsStore::getSettingsFilePath(),
+                  "[General]\noutputQuality=2\n" + c.key + "=" + c.value + "\ncurrentProjectTitle=Kept\n"));
     // Every read and write of the settings works (before, the first one
     // crashed).
     EXPECT_EQ(SettingsStore::getQualityValue(), 2) << c.what;
@@ -90,6 +105,24 @@ TEST(SettingsGuard, ValuesQuorrelWritesPassUnchanged) {
   EXPECT_EQ(store.value("state").toMap().value("parameters").toByteArray(), parameters);
   EXPECT_EQ(store.value("projects").toStringList(), (QStringList{"a, \"b\"", "@Variant(x)", "ü;="}));
   EXPECT_EQ(store.value("nested").toMap(), nested);
+}
+
+TEST(SettingsGuard, LetterEscapesReadAsQSettingsReadsThem) {
+  // A variant just inside the depth limit stays and reads back as a list; one
+  // level deeper is taken out. Read with the wrong bytes, either would go.
+  for (const int depth : {settingsguard::kMaxVariantDepth - 1, settingsguard::kMaxVariantDepth}) {
+    qtest::TempHome home;
+    const bool safe = depth < settingsguard::kMaxVariantDepth;
+    ASSERT_TRUE(
+        writeFile(SettingsStore::getSettingsFilePath(),
+                  "[General]\nsomethingElse=" + iniVariantWithLetters(nestedListVariant(depth)) + "\n"));
+    QStringList dropped;
+    ASSERT_TRUE(settingsguard::makeSafe(SettingsStore::getSettingsFilePath(), &dropped));
+    EXPECT_EQ(dropped.isEmpty(), safe) << depth;
+    QSettings store(SettingsStore::getSettingsFilePath(), QSettings::IniFormat);
+    EXPECT_EQ(store.value("somethingElse").typeId(), safe ? QMetaType::QVariantList : QMetaType::UnknownType)
+        << depth;
+  }
 }
 
 TEST(SettingsGuard, AFileThatIsNotPlainIsNotRead) {

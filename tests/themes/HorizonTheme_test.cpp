@@ -39,7 +39,8 @@ class Horizon : public themetest::ThemeFixture<HorizonTheme> {
   void plainBackdrop() {
     theme->parameters[kImageTransparency]->valueNumber = Value::fromFloat(0);
     theme->parameters[kWaveAlpha]->valueNumber = Value::fromFloat(1);
-    for (int i : {kText1, kText2, kText3, kText4}) theme->parameters[i]->valueString = QString();
+    for (int i = 0; i < HorizonTheme::kLines; ++i)
+      theme->parameters[lineText(kTexts, i)]->valueString = QString();
   }
 
   // Rows of the frame that hold a dark pixel, and the count of dark pixels in
@@ -172,7 +173,7 @@ TEST_F(Horizon, VeilAndTextsFollowTheirParameters) {
   EXPECT_DOUBLE_EQ(themetest::textLayer(*theme, 6).frame().width, 768);
 
   // A text size of 0: a zero-height layer.
-  theme->setParameterValue(Value::fromFloat(0), kText1Size);
+  theme->setParameterValue(Value::fromFloat(0), lineSize(kTexts, 0));
   EXPECT_EQ(themetest::textLayer(*theme, 4).frame().height, 0);
 
   // No engine: only the veil and the text colour change, no wave, no fade.

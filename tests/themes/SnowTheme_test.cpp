@@ -193,7 +193,7 @@ TEST_F(Snow, VeilZoomAndTextBlock) {
   EXPECT_NEAR(theme->backdrop().currentView()->bounds().width, 768 * 1.2, 1e-3);
 
   // All four sizes 0: zero-height lines, the (gap-only) block centred.
-  for (int i : {kText1Size, kText2Size, kText3Size, kText4Size}) setNumber(i, 0);
+  for (int i = 0; i < SnowTheme::kLines; ++i) setNumber(lineSize(kTexts, i), 0);
   theme->drawForTime(1.0f);
   theme->drawForTime(1.0f);  // texts are laid out for the previous frame's time
   const float g = 10;        // m = 1 at 768 wide

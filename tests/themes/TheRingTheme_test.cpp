@@ -103,7 +103,7 @@ TEST_F(Ring, OutlineFollowsSizeAndSensitivity) {
 }
 
 TEST_F(Ring, TextsScaleWithTheRing) {
-  setNumber(kText1Size, 1);
+  setNumber(lineSize(kTexts, 0), 1);
   setNumber(kWaveSize, 190);
   theme->drawForTime(0.2f);
   EXPECT_NEAR(theme->subviews()[4]->frame().height, 1.4 * 57, 1e-3);  // text 1; m = 1

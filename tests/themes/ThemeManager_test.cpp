@@ -108,3 +108,22 @@ TEST(ThemeManager, CreatesThemesByIndex) {
     EXPECT_FALSE(error.isEmpty());
   }
 }
+
+TEST(ThemeManager, ReadsATypedThemeNumber) {
+  const int last = ThemeManager::getNumThemes() - 1;
+  const struct {
+    QString text;
+    std::optional<int> theme;
+  } cases[] = {
+      {"0", 0},
+      {QString::number(last), last},
+      {QString::number(last + 1), std::nullopt},
+      {"-1", std::nullopt},
+      {"1.5", std::nullopt},
+      {"two", std::nullopt},
+      {"", std::nullopt},
+      {"99999999999", std::nullopt},
+  };
+  for (const auto &c : cases) EXPECT_EQ(ThemeManager::themeFromText(c.text), c.theme) << c.text.toStdString();
+  EXPECT_EQ(ThemeManager::indexRange(), QString("0 to %1").arg(last));
+}

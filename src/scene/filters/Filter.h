@@ -143,8 +143,7 @@ void shadeRows(const PixelTarget &out, int y0, int y1, Shade &&shade) {
 class Filter {
  public:
   virtual ~Filter() = default;
-  Filter(const Filter &) = delete;
-  Filter &operator=(const Filter &) = delete;
+  Q_DISABLE_COPY(Filter)
 
   // How many pictures the filter reads (1, or 2 for the blends).
   int inputCount() const { return inputCount_; }

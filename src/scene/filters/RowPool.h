@@ -3,6 +3,7 @@
 // into bands and shades them in parallel. The calling thread works on the
 // bands too, so a call never waits idle, and several callers (the preview and
 // an export, or parallel tests) may submit work at the same time.
+#include <QtGlobal>
 #include <functional>
 
 namespace scene {
@@ -29,8 +30,7 @@ class RowPool {
    public:
     explicit Reservation(int cores);
     ~Reservation();
-    Reservation(const Reservation &) = delete;
-    Reservation &operator=(const Reservation &) = delete;
+    Q_DISABLE_COPY(Reservation)
 
    private:
     int cores_;
@@ -42,8 +42,7 @@ class RowPool {
   void run(int rows, int threads, const std::function<void(int, int)> &work);
 
   ~RowPool();
-  RowPool(const RowPool &) = delete;
-  RowPool &operator=(const RowPool &) = delete;
+  Q_DISABLE_COPY(RowPool)
 
  private:
   RowPool();

@@ -12,6 +12,21 @@ ParameterTable BackdropTheme::withBackdrop(const BackdropDefaults &d, const Para
       rest);
 }
 
+void BackdropTheme::buildScene(std::span<CrossFadeLabelPtr> texts) {
+  multiplier_ = widthScale();
+  addBackdropLayers();
+  for (CrossFadeLabelPtr &text : texts) text = addTextLayer();
+  updateImageCache();
+  layoutScene();
+  updateTexts();
+}
+
+void BackdropTheme::showVeil(float t, bool opaque, Easing transparencyEasing) {
+  background_->setOpaque(opaque);
+  background_->setBackgroundColor(timelineColour(kBackgroundColours, t));
+  background_->setAlpha(1 - timelineValue(kImageTransparency, t, transparencyEasing));
+}
+
 void BackdropTheme::addBackdropLayers() {
   const Rect b = bounds();
   backdrop_.attach(*this, b);

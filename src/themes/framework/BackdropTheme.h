@@ -3,7 +3,10 @@
 // tables start with the backdrop block (the pictures along the song, the
 // colour of the veil over them, the pictures' blur and the veil's
 // transparency), and this class keeps the blurred copies in step with it.
+#include <span>
+
 #include "themes/framework/BlurredBackdrop.h"
+#include "themes/framework/CrossFadeLabel.h"
 #include "themes/framework/ThemeBase.h"
 
 class BackdropTheme : public ThemeBase {
@@ -42,6 +45,14 @@ class BackdropTheme : public ThemeBase {
   // Adds the backdrop's two picture views, the veil over them and the
   // graphics layer over the veil, all at the bounds and in that order.
   void addBackdropLayers();
+  // The scene of a theme whose text lines sit right over the backdrop: takes
+  // the multiplier, adds the backdrop's layers and a text layer for each
+  // entry of `texts`, writes the blurred copies, then lays the scene out and
+  // the texts.
+  void buildScene(std::span<CrossFadeLabelPtr> texts);
+  // The veil over the pictures at song time t: opaque or not, its colour,
+  // and its transparency (eased linearly unless another easing is asked).
+  void showVeil(float t, bool opaque, Easing transparencyEasing = Easing::Linear);
 
   // bounds width / 768, as the theme last took it: scales the blur.
   float multiplier_ = 0;

@@ -1,10 +1,23 @@
 #include "themes/framework/CoverThemeBase.h"
 
+void CoverThemeBase::makeCoverViews() {
+  fftValues_.fill(0);
+  multiplier_ = widthScale();
+  const Rect b = bounds();
+  background_ = std::make_shared<scene::View>(b);
+  addSubview(background_);
+  loadPictures();
+  imageView_ = std::make_shared<scene::ImageView>(b);
+  imageView_->setImage(currentImage_);
+  graphicsContainer_ = std::make_shared<scene::ImageView>(b);
+  albumImageView_ = std::make_shared<scene::ImageView>(b);
+  albumImageView_->setImage(albumImage_);
+}
+
 void CoverThemeBase::setFrame(const Rect &frame) {
   fftValues_.fill(0);
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
+  multiplier_ = widthScale();
   ThemeBase::setFrame(frame);
-  layoutScene();
 }
 
 ParameterTable CoverThemeBase::withCoverBlock(const CoverDefaults &d, const ParameterTable &rest) {
@@ -30,7 +43,7 @@ QImage CoverThemeBase::squarePicture(const std::optional<QString> &name) {
 }
 
 std::shared_ptr<AudioEngine> CoverThemeBase::beginFrame(float t) {
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
+  multiplier_ = widthScale();
   if (!background_) return nullptr;
   background_->setOpaque(true);
   background_->setBackgroundColor(colour(kBackgroundColour));

@@ -64,6 +64,11 @@ class CoverThemeBase : public ThemeBase {
   std::shared_ptr<scene::ImageView> graphicsContainer_;
   scene::ViewPtr background_;
 
+  // The start of both themes' scenes: clears the spectrum memory, takes the
+  // multiplier, adds the background colour view, loads the pictures and
+  // makes the views of the blurred picture, the graphics and the square
+  // (each theme adds those among its own layers).
+  void makeCoverViews();
   // (Re)loads the theme's pictures from parameter 0.
   virtual void loadPictures() = 0;
   // The square companion of a picked picture; none without a name.

@@ -36,8 +36,7 @@ class EmitterItem {
  public:
   // initWithSize:position:scaleFactor: (four random draws from `random`).
   EmitterItem(Size size, Point position, float scaleFactor, FrameRandom random = {});
-  EmitterItem(const EmitterItem &) = delete;
-  EmitterItem &operator=(const EmitterItem &) = delete;
+  Q_DISABLE_COPY(EmitterItem)
 
   // Heading in radians: 0 moves along +y (down), pi/2 along +x.
   float angle = 0;

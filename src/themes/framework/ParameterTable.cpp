@@ -96,8 +96,9 @@ ParameterTableRow pictureRow(int index, const char *name, const char *fileName, 
   return namedRow(index, name, ParameterTypeImage, fileName, options);
 }
 
-ParameterTable joined(ParameterTable first, const ParameterTable &then) {
+ParameterTable joined(ParameterTable first, const ParameterTable &then, const ParameterTable &last) {
   first.insert(first.end(), then.begin(), then.end());
+  first.insert(first.end(), last.begin(), last.end());
   return first;
 }
 

@@ -55,9 +55,9 @@ ParameterTableRow fontRow(int index, const char *name, const char *fontName, Row
 ParameterTableRow colourRow(int index, const char *name, const Colour &colour, RowOptions options = {});
 ParameterTableRow pictureRow(int index, const char *name, const char *fileName, RowOptions options = {});
 
-// The rows of `first` followed by those of `then` (a shared block and a
-// theme's own rows).
-ParameterTable joined(ParameterTable first, const ParameterTable &then);
+// The rows of `first` followed by those of `then` and `last` (shared blocks
+// and a theme's own rows).
+ParameterTable joined(ParameterTable first, const ParameterTable &then, const ParameterTable &last = {});
 
 // The theme's parameter records, one per row, in index order. The rows must
 // cover the indices 0 ... n-1 once each (a table that does not is a

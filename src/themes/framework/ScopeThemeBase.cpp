@@ -21,7 +21,7 @@ ParameterTable ScopeThemeBase::textRows(const TextDefaults &d) const {
 void ScopeThemeBase::buildScene() {
   turning_ = lastRms_ = speedRms_ = 0;
   const Rect b = bounds();
-  multiplier_ = static_cast<float>(b.width / 768.0);
+  multiplier_ = widthScale();
 
   background_ = std::make_shared<scene::View>(b);
   addSubview(background_);
@@ -33,21 +33,16 @@ void ScopeThemeBase::buildScene() {
   graphicsContainer_ = std::make_shared<scene::ImageView>(b);
   graphicsContainer_->setContentMode(scene::ContentMode::ScaleToFill);
   addSubview(graphicsContainer_);
-  drawingLabel1_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  drawingLabel1_->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(drawingLabel1_);
-  drawingLabel2_ = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
-  drawingLabel2_->setTextAlignment(scene::TextAlignmentCenter);
-  addSubview(drawingLabel2_);
+  drawingLabel1_ = addTextLayer();
+  drawingLabel2_ = addTextLayer();
 
   layoutScene();
   resolveImagery(timelinePosition(imageParam_, 0));
 }
 
 void ScopeThemeBase::setFrame(const Rect &frame) {
+  multiplier_ = widthScale(frame.width);
   ThemeBase::setFrame(frame);
-  multiplier_ = static_cast<float>(bounds().width / 768.0);
-  layoutScene();
 }
 
 void ScopeThemeBase::layoutScene() {

@@ -22,6 +22,16 @@ class ScopeThemeBase : public ThemeBase {
  public:
   ScopeThemeBase(int imageParam, int firstTextParam) : imageParam_(imageParam), textParam_(firstTextParam) {}
 
+  // Whether theme T names its text parameters in the order this class reads
+  // them, from T::kText1Colours on.
+  template <class T>
+  static constexpr bool textsInOrder() {
+    constexpr int p = T::kText1Colours;
+    return T::kText2Colours == p + 1 && T::kText1 == p + 2 && T::kText1Size == p + 3 && T::kText2 == p + 4 &&
+           T::kText2Size == p + 5 && T::kText1Offset == p + 6 && T::kText2Offset == p + 7 &&
+           T::kFont == p + 8;
+  }
+
   // The own values of the text block.
   struct TextDefaults {
     Colour colour1, colour2;

@@ -51,6 +51,7 @@ void ThemeBase::setFrame(const Rect &frame) {
   scene::View::setFrame(frame);
   if (fadeView) fadeView->setFrame(bounds());
   layoutScene();
+  updateTexts();
 }
 
 float ThemeBase::fadeAlpha(float t, float fadeTime, float totalTime) {
@@ -171,6 +172,7 @@ void ThemeBase::setParameterValue(const std::optional<Value> &value, int index) 
       break;
   }
   parameterChanged(index);
+  updateTexts();
 }
 
 void ThemeBase::updatePlayerAtFactor(float factor) {
@@ -276,6 +278,13 @@ TransitionInfo ThemeBase::timelinePosition(int index, float t) {
   ThemeParameterPtr p = getParameterWithIndex(index);
   if (!p) return {};
   return getTimelinePositionInfo(*p, t, getTotalTime(), userTransitionFactor());
+}
+
+std::shared_ptr<CrossFadeLabel> ThemeBase::addTextLayer() {
+  const Rect b = bounds();
+  auto layer = std::make_shared<CrossFadeLabel>(Rect(0, 0, b.width, b.height));
+  addSubview(layer);
+  return layer;
 }
 
 void ThemeBase::clearFrameBitmap(QImage &bitmap, scene::ImageView &view) {

@@ -65,8 +65,13 @@ class ThemeBase : public scene::View,
   // Builds `parameters` from the table.
   virtual void populateParameters();
   virtual void initScene() {}
+  // Takes the new size, lays the scene out and then the texts.
   void setFrame(const Rect &frame) override;
   virtual void layoutScene() {}
+  // Lays the theme's texts out for its frame and fills them for the last
+  // drawn time. The base calls it after every new frame and every edit;
+  // themes call it while drawing too. Does nothing before the scene exists.
+  virtual void updateTexts() {}
   // Clears the smoothing memories of earlier frames.
   void reset() override {}
   // Themes draw their frame and then call ThemeBase::drawForTime (the fade).
@@ -102,8 +107,9 @@ class ThemeBase : public scene::View,
   int getNumParameters() override;
   ThemeParameterPtr getParameterWithIndex(int index) override;
   // Applies an edited value to its record (a picture's new name also through
-  // imageChangedAtParamIndex), then tells the theme through parameterChanged.
-  // It does not draw: whoever edits redraws once afterwards.
+  // imageChangedAtParamIndex), then tells the theme through parameterChanged
+  // and updates its texts. It does not draw: whoever edits redraws once
+  // afterwards.
   void setParameterValue(const std::optional<Value> &value, int index) final;
   // After an edited value was applied: themes rebuild what they keep derived
   // from it (a layout, blurred copies, a gradient). Never draws.
@@ -185,6 +191,14 @@ class ThemeBase : public scene::View,
   // A follower that moves `share` of the way to its target per 30 fps frame
   // (x += share * (target - x)) moves this share per drawn frame.
   float followPerFrame(float share) const;
+
+  // bounds width / 768: the scale the themes' sizes were tuned at (a frame
+  // 768 wide draws at 1).
+  float widthScale() const { return widthScale(bounds().width); }
+  static float widthScale(double width) { return static_cast<float>(width / 768.0); }
+  // A cross-fading text layer over the whole bounds, its text centred, added
+  // on top of the views there are.
+  std::shared_ptr<CrossFadeLabel> addTextLayer();
 
   // Readies the bitmap a theme paints its graphics into for this frame: the
   // frame's size (at least 1 x 1), premultiplied ARGB, all transparent. The

@@ -61,6 +61,21 @@ int ThemeManager::getNumThemes() {
   return static_cast<int>(registry().themes.size());
 }
 
+bool ThemeManager::isTheme(int64_t index) {
+  return index >= 0 && index < getNumThemes();
+}
+
+std::optional<int> ThemeManager::themeFromText(const QString &text) {
+  bool ok = false;
+  const int index = text.toInt(&ok);
+  if (!ok || !isTheme(index)) return std::nullopt;
+  return index;
+}
+
+QString ThemeManager::indexRange() {
+  return QString("0 to %1").arg(getNumThemes() - 1);
+}
+
 std::optional<QString> ThemeManager::getNameForTheme(int index) {
   const ThemeRecord *r = record(index);
   if (!r) return std::nullopt;

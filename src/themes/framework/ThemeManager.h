@@ -34,6 +34,13 @@ struct ThemeRecord {
 class ThemeManager {
  public:
   static int getNumThemes();
+  // Whether a theme has this index.
+  static bool isTheme(int64_t index);
+  // The theme index a user wrote; none when the text is not a whole number
+  // that names a theme.
+  static std::optional<int> themeFromText(const QString &text);
+  // "0 to N": the indices there are, for messages.
+  static QString indexRange();
   static std::optional<QString> getNameForTheme(int index);
   static QImage getAvatarForTheme(int index);
   // A new theme of the index's class; nullptr for an unknown index (error

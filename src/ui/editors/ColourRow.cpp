@@ -3,18 +3,20 @@
 #include <QTimer>
 
 #include "ui/editors/EditorStyle.h"
+#include "ui/widgets/OnScreen.h"
 
 using namespace editors;
 
 ColourRow::ColourRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, Layout::Grid, parent) {
-  if (p->isList) setNameTop(16);
+  if (p->isList) setNameTop(kNameTop);
   dialog_ = new QColorDialog(this);
-  dialog_->setOptions(QColorDialog::ShowAlphaChannel | QColorDialog::NoButtons |
-                      QColorDialog::DontUseNativeDialog);
-  dialog_->setModal(false);
-  dialog_->setWindowModality(Qt::NonModal);
+  dialog_->setOptions(QColorDialog::ShowAlphaChannel | QColorDialog::DontUseNativeDialog);
+  dialog_->setWindowModality(Qt::WindowModal);
+  // Every change shows at once; OK keeps it as one undo step, Cancel (or
+  // Escape, or closing the window) puts the colour back.
   connect(dialog_, &QColorDialog::currentColorChanged, this, &ColourRow::dialogChanged);
-  connect(dialog_, &QDialog::finished, this, [this] { endDialogEdit(); });
+  connect(dialog_, &QDialog::accepted, this, [this] { endDialogEdit(); });
+  connect(dialog_, &QDialog::rejected, this, [this] { revertDialogEdit(); });
   swatch_ = makeSwatch(toQColor(p->colour.value_or(Colour{})), -1);
   build(swatch_);
 }
@@ -55,15 +57,17 @@ void ColourRow::showOwnValue() {
 void ColourRow::openDialog(int slot) {
   auto p = parameter();
   if (!p) return;
-  QColor current;
+  Colour start;
   if (slot < 0) {
-    current = toQColor(p->colour.value_or(Colour{}));
+    start = p->colour.value_or(Colour{});
   } else {
     if (slot >= listCount()) return;
-    current = toQColor((*p->valueList)[slot].toColour());
+    start = (*p->valueList)[slot].toColour();
   }
+  const QColor current = toQColor(start);
   endDialogEdit();
   dialogSlot_ = slot;
+  dialogStart_ = start;
   {
     const QSignalBlocker block(dialog_);
     dialog_->setCurrentColor(current);
@@ -71,6 +75,7 @@ void ColourRow::openDialog(int slot) {
   dialog_->setWindowTitle(swatchName(slot));
   dialogEditing_ = true;
   emit continuousEditBegan(p->index);
+  widgets::placeOnScreen(dialog_, swatch_);
   dialog_->show();
   dialog_->raise();
   dialog_->activateWindow();
@@ -80,6 +85,19 @@ void ColourRow::endDialogEdit() {
   if (!dialogEditing_) return;
   dialogEditing_ = false;
   emit continuousEditEnded(index());
+}
+
+void ColourRow::revertDialogEdit() {
+  if (!dialogEditing_) return;
+  // The colour the dialog opened with, sent within the same edit: the step
+  // then changes nothing and leaves no trace in the history.
+  auto p = parameter();
+  const Value colour = Value::fromColour(dialogStart_);
+  if (p && dialogSlot_ < 0)
+    send(ParameterEdit::ownValue(p->index, colour));
+  else if (p && dialogSlot_ < listCount())
+    send(ParameterEdit::listValue(p->index, dialogSlot_, colour));
+  endDialogEdit();
 }
 
 void ColourRow::closeDialog() {

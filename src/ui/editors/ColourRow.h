@@ -1,8 +1,8 @@
 #pragma once
 // Colour row: a swatch of the parameter's colour and, for list parameters, a
 // grid of further swatches in rows of six, each with a remove button, "+" and
-// the timeline edit button. A swatch opens a colour dialog that stays open
-// and applies every change at once.
+// the timeline edit button. A swatch opens a colour dialog that shows every
+// change at once; OK keeps the colour as one undo step, Cancel puts it back.
 #include <QColorDialog>
 
 #include "ui/editors/ListRow.h"
@@ -34,8 +34,10 @@ class ColourRow : public ListRow {
   QPushButton *makeSwatch(const QColor &colour, int slot);
   void dialogChanged(const QColor &colour);
   void endDialogEdit();
+  void revertDialogEdit();
   QPushButton *swatch_ = nullptr;
   QColorDialog *dialog_ = nullptr;
   int dialogSlot_ = -1;
+  Colour dialogStart_;  // the colour the dialog opened with
   bool dialogEditing_ = false;
 };

@@ -1,62 +1,44 @@
 #pragma once
-// The crop screen: covers the window with the picture and a veil whose clear
-// window has the wanted aspect. The wheel (or + and -) zooms, dragging pans,
-// and the picture always covers the window. Enter or the tick accepts (the
-// part under the window is handed back), Esc or the cross cancels.
+// The crop dialog: the picture in a frame of the wanted aspect, a zoom slider
+// beside the wheel, dragging to move the picture, and OK and Cancel. It is
+// modal to its window; OK (or Enter) hands back the framed part, Cancel (or
+// Escape, or closing it) hands back nothing. The dialog deletes itself once
+// it has answered.
+#include <QDialog>
 #include <QImage>
-#include <QPushButton>
-#include <QWidget>
 #include <functional>
 
-#include "ui/editors/CropVeil.h"
+#include "ui/editors/CropView.h"
 
-class CropScreen : public QWidget {
+class QLabel;
+class QSlider;
+
+class CropScreen : public QDialog {
   Q_OBJECT
  public:
   // Called once: the framed picture, or a null image on cancel.
   using Completion = std::function<void(const QImage &)>;
-  CropScreen(const QRect &frame, const QImage &image, float aspectRatio, Completion completion,
-             QWidget *parent = nullptr);
+  CropScreen(const QImage &image, float aspectRatio, Completion completion, QWidget *parent = nullptr);
 
-  void accept();
-  void cancel();
-  // Zoom by `delta` (clamped to minZoom ... 20) / pan by (dx, dy) points.
-  void zoomBy(double delta);
-  void panBy(double dx, double dy);
-  void updateOrigImage();
+  // The picture as framed: a picture under 1080 pixels high is scaled up to
+  // 1080 first, so a small picture still gives a usable part.
+  static QImage workingPicture(const QImage &image);
 
-  // The picture's displayed rectangle inside a view of `bounds` showing a
-  // picture of `image` size fitted whole.
-  static QRectF getImageRect(QSizeF bounds, QSizeF image);
-  // The crop window for a screen of `screen` size and an aspect.
-  static QSizeF coverSize(QSizeF screen, float aspectRatio);
-  // The pixel rectangle of the picture under the window.
-  static QRect cropRect(const QRectF &imageViewFrame, QSize picture, const QRectF &window);
+  CropView *view() const { return view_; }
+  QSlider *zoomSlider() const { return zoomSlider_; }
+  // The part of the picture under the frame, as OK would hand it back.
+  QImage framedPicture() const;
 
-  double zoom() const { return zoom_; }
-  double minZoom() const { return minZoom_; }
-  QRectF imageViewFrame() const { return imageFrame_; }
-  QImage origImage() const { return origImage_; }
-  CropVeil *coverView() const { return coverView_; }
-
- protected:
-  void paintEvent(QPaintEvent *event) override;
-  void wheelEvent(QWheelEvent *event) override;
-  void mousePressEvent(QMouseEvent *event) override;
-  void mouseMoveEvent(QMouseEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
+ public slots:
+  void accept() override;
+  void reject() override;
 
  private:
   void finish(const QImage &result);
-  CropVeil *coverView_ = nullptr;
-  QPushButton *acceptButton_ = nullptr;
-  QPushButton *cancelButton_ = nullptr;
-  Completion completionHandler_;
-  QImage origImage_;
-  double zoom_ = 1, minZoom_ = 1;
-  double offsx_ = 0, offsy_ = 0;
-  QRect initialFrame_;
-  QRectF imageFrame_;
-  QPointF lastDrag_;
+  void showZoom(double zoom);
+  CropView *view_ = nullptr;
+  QSlider *zoomSlider_ = nullptr;
+  QLabel *zoomLabel_ = nullptr;
+  Completion completion_;
   bool finished_ = false;
 };

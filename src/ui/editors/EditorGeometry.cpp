@@ -1,5 +1,6 @@
 #include "ui/editors/EditorGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -9,33 +10,46 @@ double defaultEditorHeight(const ThemeParameter &p) {
   switch (p.type) {
     case ParameterTypeFloat:
     case ParameterTypeString:
-    case ParameterTypeOption:
     case ParameterTypeFont:
-      return 124;
+      return kLineRowHeight;
     case ParameterTypeSwitch:
-      return 62;
+    case ParameterTypeOption:
+      return kSmallRowHeight;
     case ParameterTypeImage:
     case ParameterTypeColour:
-      return p.isList ? 124 : 62;
+      return p.isList ? kGridRowHeight : kSmallRowHeight;
     default:
       return 0;
   }
 }
 
 double listRowHeight(int entries) {
-  if (entries <= 0) return 124;
-  // Whole steps of 62 covering 40 points per entry, plus one step.
-  const float used = 40.0f * static_cast<float>(entries);
-  return used - std::fmod(used, 62.0f) + 62.0f + 124.0f;
+  return kLineRowHeight + kEntryHeight * std::max(entries, 0);
 }
 
 double colourRowHeight(bool isList, int entries) {
-  if (!isList) return 62;
-  return 124 + 62 * (std::max(entries, 0) / 6);
+  if (!isList) return kSmallRowHeight;
+  return kGridRowHeight + kGridLineHeight * (std::max(entries, 0) / 6);
+}
+
+std::vector<int> panelColumns(const std::vector<double> &heights,
+                              const std::vector<float> &spaceMultipliers) {
+  std::vector<int> columns;
+  columns.reserve(heights.size());
+  double left = 0, right = 0;
+  bool toLeft = true;
+  for (size_t i = 0; i < heights.size(); ++i) {
+    const double h = heights[i];
+    const double extra = h * (i < spaceMultipliers.size() ? spaceMultipliers[i] : 0.0f);
+    columns.push_back(toLeft ? 0 : 1);
+    (toLeft ? left : right) += h + extra;
+    toLeft = left != right ? left < right : !toLeft;
+  }
+  return columns;
 }
 
 PanelLayout layoutPanel(const std::vector<double> &heights, const std::vector<float> &spaceMultipliers,
-                        double width, bool twoColumns) {
+                        double width, bool twoColumns, const std::vector<int> &columns) {
   PanelLayout out;
   out.frames.reserve(heights.size());
   if (!twoColumns) {
@@ -47,21 +61,17 @@ PanelLayout layoutPanel(const std::vector<double> &heights, const std::vector<fl
     out.contentHeight = y;
     return out;
   }
-  double left = 0, right = 0;
-  bool toLeft = true;
+  const std::vector<int> placed =
+      columns.size() == heights.size() ? columns : panelColumns(heights, spaceMultipliers);
+  double bottom[2] = {0, 0};
   for (size_t i = 0; i < heights.size(); ++i) {
     const double h = heights[i];
     const double extra = h * (i < spaceMultipliers.size() ? spaceMultipliers[i] : 0.0f);
-    if (toLeft) {
-      out.frames.emplace_back(0, left, width / 2 - 1, h);
-      left += h + extra;
-    } else {
-      out.frames.emplace_back(width / 2 + 1, right, width / 2 - 1, h);
-      right += h + extra;
-    }
-    toLeft = left != right ? left < right : !toLeft;
+    const int c = placed[i] ? 1 : 0;
+    out.frames.emplace_back(c ? width / 2 + 1 : 0, bottom[c], width / 2 - 1, h);
+    bottom[c] += h + extra;
   }
-  out.contentHeight = std::max(left, right);
+  out.contentHeight = std::max(bottom[0], bottom[1]);
   out.separator = QRectF(width / 2 - 1, 0, 2, out.contentHeight);
   out.hasSeparator = true;
   return out;
@@ -69,18 +79,18 @@ PanelLayout layoutPanel(const std::vector<double> &heights, const std::vector<fl
 
 QRectF colourSwatchFrame(int g) {
   const int c = g % 6, r = g / 6;
-  return {30.0 + 35 * c, 43.0 + 62 * r, 30, 30};
+  return {12.0 + kSwatchStep * c, 28.0 + kGridLineHeight * r, 26, 26};
 }
 
 QRectF colourRemoveFrame(int g) {
   const int c = g % 6, r = g / 6;
-  return {30.0 + 35 * c, 73.0 + 62 * r, 30, 30};
+  return {12.0 + kSwatchStep * c, 56.0 + kGridLineHeight * r, 26, 22};
 }
 
 QRectF colourAddFrame(int entries) {
-  if (entries <= 0) return {65, 43, 30, 30};
+  if (entries <= 0) return colourSwatchFrame(1);
   const QRectF last = colourSwatchFrame(entries);
-  return last.translated(35, 0);
+  return last.translated(kSwatchStep, 0);
 }
 
 double markerHeight(int slot, double editorHeight) {

@@ -10,19 +10,31 @@
 
 namespace editors {
 
-// Height of a row that has no rule of its own: 124 for numbers, texts,
-// options and fonts, 62 for switches, 124 for image and colour lists and 62
-// for single images and colours, 0 for an unknown type.
+// Rows are sized for a mouse: a name line over one line of controls.
+constexpr double kLineRowHeight = 56;   // numbers, texts, fonts
+constexpr double kSmallRowHeight = 40;  // switches, options, single colours and pictures
+constexpr double kEntryHeight = 32;     // each further list value of a number or text row
+constexpr double kGridRowHeight = 84;   // colour and picture lists: swatches over remove buttons
+constexpr double kGridLineHeight = 52;  // each further line of six colours
+constexpr double kSwatchStep = 32;      // from one swatch or thumbnail to the next
+
+// Height of a row that has no rule of its own: kLineRowHeight for numbers,
+// texts and fonts, kSmallRowHeight for switches, options and single images and
+// colours, kGridRowHeight for image and colour lists, 0 for an unknown type.
 double defaultEditorHeight(const ThemeParameter &p);
-// Number and text rows: 124 with an empty list, then steps of 62 as list
-// entries (40 points each) are added.
+// Number and text rows: a line for the own value, then one per list entry.
 double listRowHeight(int entries);
-// Colour rows: a list grows by 62 for every six entries; a single colour is 62.
+// Colour rows: a list grows by one grid line for every six entries.
 double colourRowHeight(bool isList, int entries);
 
-// Where the panel puts its rows. Two columns put each row into the shorter
-// column (the other column on a tie) and leave nextSpaceMultiplier x height
-// of room below it; one column stacks them.
+// Which column (0 left, 1 right) each row goes to: the shorter column (the
+// other column on a tie), counting nextSpaceMultiplier x height of room below
+// a row. The panel decides this from the rows' heights without list values,
+// so a row keeps its column while values are added or removed.
+std::vector<int> panelColumns(const std::vector<double> &heights, const std::vector<float> &spaceMultipliers);
+// Where the panel puts its rows: one column stacks them; two columns stack
+// each column's rows as `columns` says (panelColumns of `heights` when it is
+// not given).
 struct PanelLayout {
   std::vector<QRectF> frames;
   double contentHeight = 0;
@@ -30,7 +42,7 @@ struct PanelLayout {
   bool hasSeparator = false;
 };
 PanelLayout layoutPanel(const std::vector<double> &heights, const std::vector<float> &spaceMultipliers,
-                        double width, bool twoColumns);
+                        double width, bool twoColumns, const std::vector<int> &columns = {});
 // Panels at least this wide show two columns (two of 320 points or more).
 constexpr int kTwoColumnWidth = 640;
 

@@ -60,7 +60,7 @@ QPushButton *makeIconButton(QWidget *parent, const QString &icon, const QString 
   auto *button = new QPushButton(parent);
   button->setFlat(true);
   button->setIcon(editorIcon(icon));
-  button->setIconSize(QSize(26, 26));
+  button->setIconSize(QSize(18, 18));
   button->setStyleSheet(
       QStringLiteral("QPushButton { background: transparent; border: none; }"
                      "QPushButton:focus { border: 1px dotted white; }"));
@@ -73,13 +73,12 @@ QPushButton *makeIconButton(QWidget *parent, const QString &icon, const QString 
 QPushButton *makeAddButton(QWidget *parent, const QString &parameterName) {
   auto *button = new QPushButton(QStringLiteral("+"), parent);
   button->setFlat(true);
-  button->setFont(editorFont(QStringLiteral("HelveticaNeue-Medium"), 20));
+  button->setFont(editorFont(QStringLiteral("HelveticaNeue-Medium"), 18));
   button->setStyleSheet(
       QStringLiteral("QPushButton { background: transparent; border: none; color: white; }"
                      "QPushButton:focus { border: 1px dotted white; }"));
-  button->setAccessibleName(QStringLiteral("Add value"));
-  button->setAccessibleDescription(parameterName);
-  button->setToolTip(QStringLiteral("Add value"));
+  button->setAccessibleName(QStringLiteral("Add value to %1").arg(parameterName));
+  button->setToolTip(button->accessibleName());
   button->setCursor(Qt::PointingHandCursor);
   return button;
 }

@@ -1,39 +1,60 @@
 #pragma once
-// The sixteen fonts the font row offers, each showing the word "Quorrel" in
-// that font, two to a line; the current one is outlined. Clicking one (or
-// pressing Enter on it) chooses it.
-#include <QLabel>
+// The sixteen fonts the font row offers, two to a line, each sample showing
+// the font's readable name in that font and, under it, which installed font
+// really draws it. The current one is highlighted. Clicking one, or pressing
+// Space or Enter on it, chooses it.
+#include <QAbstractButton>
 #include <QScrollArea>
 #include <QStringList>
 #include <vector>
 
+// One sample: a button named after its font, so screen readers can find
+// and press it.
+class FontSample : public QAbstractButton {
+  Q_OBJECT
+ public:
+  FontSample(const QString &postScriptName, QWidget *parent = nullptr);
+  QString postScriptName() const { return postScriptName_; }
+  // The installed family and style that draws the sample ("Lato Bold").
+  QString drawnWith() const { return drawnWith_; }
+  QSize sizeHint() const override { return {240, 60}; }
+  // The font the parameter has now: highlighted, and said so to screen
+  // readers.
+  bool isCurrent() const { return current_; }
+  void setCurrent(bool current);
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+
+ private:
+  void showCurrent();
+  QString postScriptName_;
+  QString drawnWith_;
+  bool current_ = false;
+};
+
 class FontChooser : public QWidget {
   Q_OBJECT
  public:
-  FontChooser(const QRect &frame, const QString &current, QWidget *parent = nullptr);
+  FontChooser(const QString &current, QWidget *parent = nullptr);
 
   static const QStringList &offeredFonts();
+  // "Avenir Next Ultra Light Italic" for "AvenirNext-UltraLightItalic".
+  static QString readableName(const QString &postScriptName);
 
-  // The colour behind the samples (the chooser, its scroll area and content).
-  void setBackground(const QColor &colour);
-  // Outlines the font of that name (none when it is not offered).
+  // Highlights the font of that name (none when it is not offered).
   void setCurrentFont(const QString &name);
   void sampleChosen(int i);
 
   const QStringList &fontNames() const { return fontNames_; }
-  const std::vector<QLabel *> &samples() const { return samples_; }
+  const std::vector<FontSample *> &samples() const { return samples_; }
 
  signals:
   void fontChosen(const QString &name);
 
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
  private:
-  void populate(const QString &current);
-  void setOutlined(int i);
   QStringList fontNames_;
   QScrollArea *scrollArea_ = nullptr;
-  std::vector<QLabel *> samples_;
-  QWidget *content_ = nullptr;
+  std::vector<FontSample *> samples_;
 };

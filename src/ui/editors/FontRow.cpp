@@ -1,53 +1,62 @@
 #include "ui/editors/FontRow.h"
 
-#include <QScreen>
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
 
 #include "ui/editors/EditorStyle.h"
+#include "ui/widgets/OnScreen.h"
 
 FontRow::FontRow(const ThemeParameterPtr &p, QWidget *parent) : ParameterRow(p, parent) {
-  setNameTop(20);
+  setNameTop(kNameTop);
   const QString font = p->valueString.value_or(QString());
-  chooserWindow_ = new QDialog(this, Qt::Tool);
-  chooserWindow_->setWindowTitle(name());
-  chooserWindow_->setFixedSize(350, 400);
-  chooserWindow_->setStyleSheet(QStringLiteral("QDialog { background: black; }"));
-  chooser_ = new FontChooser(QRect(0, 0, 350, 400), font, chooserWindow_);
-  chooser_->setBackground(Qt::black);
+  // A window of its own that stays open while fonts are tried; each choice
+  // is applied at once (and undone one by one).
+  chooserWindow_ = new QDialog(this);
+  chooserWindow_->setWindowTitle(QStringLiteral("Font of %1").arg(name()));
+  chooserWindow_->resize(600, 640);
+  chooser_ = new FontChooser(font, chooserWindow_);
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, chooserWindow_);
+  connect(buttons, &QDialogButtonBox::rejected, chooserWindow_, &QDialog::reject);
+  auto *layout = new QVBoxLayout(chooserWindow_);
+  layout->addWidget(chooser_, 1);
+  layout->addWidget(buttons);
   connect(chooser_, &FontChooser::fontChosen, this,
           [this](const QString &name) { send(ParameterEdit::ownValue(index(), Value::fromString(name))); });
 
-  button_ = new QPushButton(font, this);
+  button_ = new QPushButton(this);
   button_->setAccessibleName(name());
   button_->setCursor(Qt::PointingHandCursor);
-  button_->setStyleSheet(
-      QStringLiteral("QPushButton { color: white; background: transparent;"
-                     " border: 2px solid white; border-radius: 2px; }"
-                     "QPushButton:focus { border: 2px dotted white; }"));
+  button_->setStyleSheet(QStringLiteral(
+      "QPushButton { color: white; background: transparent; text-align: left; padding-left: 8px;"
+      " border: 1px solid #9a9a9a; border-radius: 3px; }"
+      "QPushButton:focus { border: 1px dotted white; }"));
   connect(button_, &QPushButton::clicked, this, &FontRow::openChooser);
+  showFont(font);
+}
+
+void FontRow::showFont(const QString &font) {
+  const QString readable = FontChooser::readableName(font);
+  button_->setText(readable);
+  button_->setAccessibleDescription(readable);
+  button_->setToolTip(font);
 }
 
 void FontRow::refresh() {
   auto p = parameter();
   const QString font = p ? p->valueString.value_or(QString()) : QString();
-  button_->setText(font);
+  showFont(font);
   chooser_->setCurrentFont(font);
 }
 
 void FontRow::layoutControls() {
-  button_->setGeometry(30, 50, width() - 60, 45);
+  button_->setGeometry(kMargin, kControlTop, width() - 2 * kMargin, kControlHeight);
 }
 
 void FontRow::openChooser() {
-  // Next to the button, kept on the screen.
-  QPoint at = button_->mapToGlobal(QPoint(button_->width() + 5, -5));
-  if (QScreen *screen = button_->screen()) {
-    const QRect area = screen->availableGeometry();
-    if (at.x() + chooserWindow_->width() > area.right())
-      at.setX(button_->mapToGlobal(QPoint(0, 0)).x() - chooserWindow_->width() - 5);
-    at.setX(std::max(at.x(), area.left()));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - chooserWindow_->height())));
-  }
-  chooserWindow_->move(at);
+  // Beside the button when there is room, always all of it on the screen.
+  const QPoint beside = button_->mapToGlobal(QPoint(button_->width() + 8, -8));
+  chooserWindow_->resize(600, 640);
+  widgets::placeOnScreen(chooserWindow_, button_, &beside);
   chooserWindow_->show();
   chooserWindow_->raise();
   chooserWindow_->activateWindow();

@@ -1,6 +1,6 @@
 #pragma once
-// Font row: a button showing the font's name; it opens the font chooser in a
-// small window next to it, which stays open while fonts are tried.
+// Font row: a button showing the font's readable name; it opens the font
+// chooser in a window next to it, which stays open while fonts are tried.
 #include <QDialog>
 #include <QPushButton>
 
@@ -24,6 +24,7 @@ class FontRow : public ParameterRow {
   void layoutControls() override;
 
  private:
+  void showFont(const QString &font);
   QPushButton *button_ = nullptr;
   FontChooser *chooser_ = nullptr;
   QDialog *chooserWindow_ = nullptr;

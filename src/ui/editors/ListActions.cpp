@@ -65,7 +65,8 @@ class MenuPlacer : public QObject {
   }
 
  private:
-  void place() { button_->setGeometry(row_->width() - 85, 15, 27, 27); }
+  // Left of the timeline button and "+", on the name line.
+  void place() { button_->setGeometry(row_->width() - 96, 3, 24, 22); }
   QWidget *row_;
   QToolButton *button_;
 };

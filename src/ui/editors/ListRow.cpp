@@ -27,8 +27,8 @@ ListRow::ListRow(const ThemeParameterPtr &p, Layout layout, QWidget *parent)
   addButton_ = makeAddButton(this, name());
   connect(addButton_, &QPushButton::clicked, this, [this] { addValue(); });
   if (p->canEditTimeline) {
-    timelineButton_ = makeIconButton(this, QStringLiteral("edit_icon"), QStringLiteral("Edit timeline"));
-    timelineButton_->setAccessibleDescription(name());
+    timelineButton_ =
+        makeIconButton(this, QStringLiteral("edit_icon"), QStringLiteral("Edit timeline of %1").arg(name()));
     connect(timelineButton_, &QPushButton::clicked, this, [this] {
       if (auto p = parameter()) emit timelineRequested(p);
     });
@@ -68,9 +68,8 @@ void ListRow::buildList() {
     QWidget *item = showListValue(k, (*p->valueList)[k], nullptr);
     item->show();
     listItems_.push_back(item);
-    QPushButton *remove =
-        makeIconButton(this, QStringLiteral("trashcan"), QStringLiteral("Remove value %1").arg(k + 1));
-    remove->setAccessibleDescription(name());
+    QPushButton *remove = makeIconButton(this, QStringLiteral("trashcan"),
+                                         QStringLiteral("Remove value %1 of %2").arg(k + 1).arg(name()));
     connect(remove, &QPushButton::clicked, this, [this, k] { removeValue(k); });
     remove->show();
     removeButtons_.push_back(remove);
@@ -134,40 +133,47 @@ void ListRow::layoutControls() {
   if (!p || !ownValue_) return;
   const int W = width(), H = height();
   const bool lines = layout_ == Layout::Lines;
+  const int button = kControlHeight, step = int(kSwatchStep);
   if (!p->isList) {
-    // A single colour or picture sits at the right; a single number or text
-    // spans the row under the name.
-    ownValue_->setGeometry(lines ? QRect(30, 50, W - 60, 45) : QRect(W - 60, H / 2 - 15, 30, 30));
+    // A single number or text spans the control line; a single colour or
+    // picture sits at the right.
+    ownValue_->setGeometry(lines ? QRect(kMargin, kControlTop, W - 2 * kMargin, kControlHeight)
+                                 : QRect(W - kMargin - 26, H / 2 - 13, 26, 26));
     return;
   }
+  // "+" and the timeline button sit at the right of the name line.
+  const QRect corner(W - kMargin - button, 3, button, button - 2);
+  if (timelineButton_) timelineButton_->setGeometry(lines ? corner.translated(-button - 6, 0) : corner);
+  const int entryWidth = W - 2 * kMargin - button - 8;
   if (lines) {
-    ownValue_->setGeometry(30, 50, W - 60, 35);
-    if (timelineButton_) timelineButton_->setGeometry(W - 50, 15, 27, 27);
-    addButton_->setGeometry(W / 2 - 15, H - 35, 30, 30);
+    ownValue_->setGeometry(kMargin, kControlTop, entryWidth, kControlHeight);
+    addButton_->setGeometry(corner);
   } else {
-    ownValue_->setGeometry(30, 43, 30, 30);
-    if (timelineButton_) timelineButton_->setGeometry(W - 60, 43, 30, 30);
+    ownValue_->setGeometry(colourSwatchFrame(0).toRect());
   }
   const int n = static_cast<int>(listItems_.size());
   for (int k = 0; k < n; ++k) {
     QRect item, remove;
     switch (layout_) {
-      case Layout::Lines:
-        item = QRect(30, 87 + 40 * k, W - 100, 35);
-        remove = QRect(W - 60, 87 + 40 * k, 30, 30);
+      case Layout::Lines: {
+        const int y = int(kLineRowHeight + kEntryHeight * k) + 2;
+        item = QRect(kMargin, y, entryWidth, kControlHeight);
+        remove = QRect(W - kMargin - button, y, button, button);
         break;
+      }
       case Layout::Grid:
         item = colourSwatchFrame(k + 1).toRect();
         remove = colourRemoveFrame(k + 1).toRect();
         break;
       case Layout::Strip:
-        item = QRect(65 + 35 * k, 43, 30, 30);
-        remove = QRect(65 + 35 * k, 78, 30, 30);
+        item = colourSwatchFrame(0).toRect().translated(step * (k + 1), 0);
+        remove = colourRemoveFrame(0).toRect().translated(step * (k + 1), 0);
         break;
     }
     listItems_[k]->setGeometry(item);
     removeButtons_[k]->setGeometry(remove);
   }
   if (layout_ == Layout::Grid) addButton_->setGeometry(colourAddFrame(n).toRect());
-  if (layout_ == Layout::Strip) addButton_->setGeometry(65 + 35 * n, 43, 30, 30);
+  if (layout_ == Layout::Strip)
+    addButton_->setGeometry(colourSwatchFrame(0).toRect().translated(step * (n + 1), 0));
 }

@@ -1,25 +1,28 @@
 #pragma once
-// Number row: a slider over the parameter's range and, for list parameters,
-// one slider per list value with its remove button, "+" and the timeline
-// edit button.
+// Number row: a slider over the parameter's range with a number field beside
+// it showing the value in its unit and, for list parameters, one such pair
+// per list value with its remove button, "+" and the timeline edit button.
 #include "ui/editors/ListRow.h"
-#include "ui/widgets/FloatSlider.h"
+#include "ui/editors/NumberUnit.h"
+#include "ui/widgets/NumberField.h"
 
 class NumberRow : public ListRow {
   Q_OBJECT
  public:
   explicit NumberRow(const ThemeParameterPtr &parameter, QWidget *parent = nullptr);
 
-  FloatSlider *slider() const { return slider_; }
-  FloatSlider *listSlider(int k) const { return static_cast<FloatSlider *>(listItems()[k]); }
+  NumberField *field() const { return field_; }
+  FloatSlider *slider() const { return field_->slider(); }
+  NumberField *listField(int k) const { return static_cast<NumberField *>(listItems()[k]); }
+  FloatSlider *listSlider(int k) const { return listField(k)->slider(); }
 
  protected:
   QWidget *showListValue(int k, const Value &value, QWidget *item) override;
   void showOwnValue() override;
-  void layoutControls() override;
 
  private:
   // slot -1 is the own value.
-  FloatSlider *makeSlider(float value, int slot);
-  FloatSlider *slider_ = nullptr;
+  NumberField *makeField(float value, int slot);
+  editors::NumberUnit unit_;
+  NumberField *field_ = nullptr;
 };

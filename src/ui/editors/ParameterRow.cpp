@@ -13,7 +13,7 @@ ParameterRow::ParameterRow(const ThemeParameterPtr &parameter, QWidget *parent)
   pal.setColor(QPalette::WindowText, Qt::white);
   setPalette(pal);
   nameLabel_ = new QLabel(this);
-  nameLabel_->setFont(editors::editorFont(QStringLiteral("HelveticaNeue-Medium"), 16));
+  nameLabel_->setFont(editors::editorFont(QStringLiteral("HelveticaNeue-Medium"), 14));
   nameLabel_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   nameLabel_->setText(parameter ? parameter->parameterName : QString());
   separator_ = new DottedLine(this);
@@ -43,10 +43,10 @@ void ParameterRow::resizeEvent(QResizeEvent *event) {
 void ParameterRow::relayout() {
   separator_->setGeometry(0, height() - 2, width(), 2);
   if (nameTop_ < 0) {
-    nameLabel_->setGeometry(30, 0, width(), height());
+    nameLabel_->setGeometry(kMargin, 0, width() - 2 * kMargin, height());
   } else {
     nameLabel_->adjustSize();
-    nameLabel_->move(30, nameTop_);
+    nameLabel_->move(kMargin, nameTop_);
   }
   layoutControls();
 }

@@ -41,11 +41,17 @@ class ParameterRow : public QWidget {
   void heightChanged();
 
  protected:
+  // The row's metrics: the name line at the top, the control line under it.
+  static constexpr int kMargin = 12;
+  static constexpr int kNameTop = 5;
+  static constexpr int kControlTop = 27;
+  static constexpr int kControlHeight = 24;
+
   void resizeEvent(QResizeEvent *event) override;
   // Places the row's own controls.
   virtual void layoutControls() {}
-  // The name 30 points from the left: at `top` (rows with a control under
-  // it), or centred vertically (-1, the default).
+  // The name at the left margin: at `top` (rows with a control under it), or
+  // centred vertically (-1, the default).
   void setNameTop(int top) { nameTop_ = top; }
   // The parameter's name for accessible names ("Wave Colours").
   QString name() const;

@@ -98,18 +98,22 @@ void ParametersPanel::reloadTable() {
 
 void ParametersPanel::redrawTable() {
   scrollArea_->setGeometry(0, 0, width(), height());
-  std::vector<double> heights;
+  std::vector<double> heights, emptyHeights;
   std::vector<float> extra;
   for (size_t i = 0; i < rows_.size(); ++i) {
     heights.push_back(rows_[i]->wantedHeight());
+    emptyHeights.push_back(parameters_[i] ? defaultEditorHeight(*parameters_[i]) : 0.0);
     extra.push_back(parameters_[i] ? parameters_[i]->hints.nextSpaceMultiplier : 0.0f);
   }
+  // Columns follow the rows' heights without list values, so adding a value
+  // to one row never moves another row to the other column.
+  const std::vector<int> columns = panelColumns(emptyHeights, extra);
   // Rows span the panel, less the scroll bar when they don't all fit.
   double W = width();
-  PanelLayout layout = layoutPanel(heights, extra, W, twoColumns());
+  PanelLayout layout = layoutPanel(heights, extra, W, twoColumns(), columns);
   if (layout.contentHeight > height()) {
     W -= scrollArea_->verticalScrollBar()->sizeHint().width();
-    layout = layoutPanel(heights, extra, W, twoColumns());
+    layout = layoutPanel(heights, extra, W, twoColumns(), columns);
   }
   for (size_t i = 0; i < rows_.size(); ++i) {
     ParameterRow *row = rows_[i];
@@ -180,9 +184,13 @@ void ParametersPanel::showTimelineEditor(const ThemeParameterPtr &parameter) {
   if (peaks_) editor->setPeakSource(peaks_);
   connect(editor, &TimelineEditor::placeOnBeatsRequested, this,
           [this, index = parameter->index] { ListActions::askPlaceOnBeats(this, index); });
-  // Closed by its own button or Escape: the area goes with it (unless another
-  // editor has taken its place meanwhile).
+  // Over the panel, the rows under the editor take no focus while it covers
+  // them, so Tab (or a focus moved by an undo) never lands on a control out
+  // of sight. Closed by its own button or Escape: the area goes with it
+  // (unless another editor has taken its place meanwhile).
+  if (!inArea) scrollArea_->setEnabled(false);
   connect(editor, &TimelineEditor::closed, this, [this, editor] {
+    scrollArea_->setEnabled(true);
     if (timelineEditor_ != editor) return;
     timelineEditor_ = nullptr;
     editor->disconnect(this);
@@ -205,6 +213,7 @@ void ParametersPanel::closeTimelineEditor() {
   TimelineEditor *editor = timelineEditor_.data();
   timelineEditor_ = nullptr;
   editor->disconnect(this);
+  scrollArea_->setEnabled(true);
   editor->hide();
   editor->deleteLater();
   if (timelineArea_) timelineArea_->hide();

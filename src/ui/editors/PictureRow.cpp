@@ -28,13 +28,13 @@ std::function<QString(QWidget *)> &PictureRow::filePicker() {
 }
 
 PictureRow::PictureRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, Layout::Strip, parent) {
-  if (p->isList) setNameTop(16);
+  if (p->isList) setNameTop(kNameTop);
   thumbnail_ = makeThumbnail(p->valueString.value_or(QString()), -1);
   thumbnail_->setAccessibleName(QStringLiteral("%1, picture").arg(name()));
   thumbnail_->setToolTip(QStringLiteral("Choose a picture"));
   if (p->canBeNil) {
-    clearButton_ = makeIconButton(this, QStringLiteral("trashcan"), QStringLiteral("Remove picture"));
-    clearButton_->setAccessibleDescription(name());
+    clearButton_ =
+        makeIconButton(this, QStringLiteral("trashcan"), QStringLiteral("Remove picture of %1").arg(name()));
     connect(clearButton_, &QPushButton::clicked, this, &PictureRow::clearPicture);
   }
   build(thumbnail_);
@@ -43,7 +43,7 @@ PictureRow::PictureRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p,
 QPushButton *PictureRow::makeThumbnail(const QString &value, int slot) {
   auto *thumb = new QPushButton(this);
   thumb->setIcon(thumbnailIcon(value));
-  thumb->setIconSize(QSize(26, 26));
+  thumb->setIconSize(QSize(22, 22));
   thumb->setCursor(Qt::PointingHandCursor);
   thumb->setStyleSheet(
       QStringLiteral("QPushButton { background-color: grey; border: 2px solid white;"
@@ -70,7 +70,7 @@ void PictureRow::showOwnValue() {
 
 void PictureRow::layoutControls() {
   ListRow::layoutControls();
-  if (clearButton_) clearButton_->setGeometry(width() - 100, height() / 2 - 15, 30, 30);
+  if (clearButton_) clearButton_->setGeometry(width() - kMargin - 26 - 34, height() / 2 - 13, 26, 26);
 }
 
 void PictureRow::choosePicture(int slot) {
@@ -99,17 +99,14 @@ void PictureRow::pictureChosen(const QString &path, int slot) {
   lastError_.clear();
   const int index = p->index;
   if (p->cropsInEditor()) {
-    QWidget *host = window();
     QPointer<PictureRow> self(this);
     cropScreen_ = new CropScreen(
-        host->rect(), picture, *p->aspectRatio,
+        picture, *p->aspectRatio,
         [self, index, slot](const QImage &framed) {
           if (self && !framed.isNull()) self->send(ParameterEdit::storePicture(index, slot, framed));
         },
-        host);
-    cropScreen_->show();
-    cropScreen_->raise();
-    cropScreen_->setFocus();
+        window());
+    cropScreen_->open();
     return;
   }
   send(ParameterEdit::storePicture(index, slot, picture));

@@ -1,6 +1,6 @@
 #pragma once
-// Switch row: the name and an on/off box at the right.
-#include <QCheckBox>
+// Switch row: the name and an on/off switch at the right.
+#include "ui/widgets/ToggleSwitch.h"
 
 #include "ui/editors/ParameterRow.h"
 

@@ -1,7 +1,7 @@
 #include "ui/editors/TextRow.h"
 
 TextRow::TextRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, Layout::Lines, parent) {
-  setNameTop(20);
+  setNameTop(kNameTop);
   field_ = makeField(p->valueString.value_or(QString()), -1);
   field_->setAccessibleName(name());
   build(field_);

@@ -63,6 +63,8 @@ void TimelineEditor::setSong(double seconds, const BeatGrid &beats) {
   songSeconds_ = seconds;
   beats_ = beats;
   ruler_->setSong(seconds, beats);
+  // The markers say where they are in the song's time.
+  for (TimelineMarker *m : markers_) m->updateAccessibleName();
   placeOnBeatsButton_->setEnabled(!beats_.empty() && seconds > 0);
   update();
 }

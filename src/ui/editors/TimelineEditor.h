@@ -37,6 +37,7 @@ class TimelineEditor : public QWidget {
   void setPeakSource(std::function<float(float)> peaks);
   // What a marker's label says: its value and its time in the song.
   QString markerLabel(int slot) const;
+  double songSeconds() const { return songSeconds_; }
   bool snaps() const { return !beats_.empty() && songSeconds_ > 0 && !finetuneSwitch_->isChecked(); }
   // A marker position moved onto the nearest beat.
   double snapPosition(double position) const;

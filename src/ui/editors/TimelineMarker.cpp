@@ -6,6 +6,7 @@
 
 #include "ui/editors/EditorGeometry.h"
 #include "ui/editors/EditorStyle.h"
+#include "ui/editors/NumberUnit.h"
 #include "ui/editors/PictureLoading.h"
 #include "ui/editors/TimelineEditor.h"
 
@@ -92,8 +93,10 @@ void TimelineMarker::moveTo(double position) {
 void TimelineMarker::updateAccessibleName() {
   auto p = parameter_.lock();
   const QString name = p ? p->parameterName : QString();
-  setAccessibleName(
-      QStringLiteral("%1, value %2 at %3%").arg(name).arg(index_ + 1).arg(qRound(position_ * 100)));
+  const double seconds = editor_ ? editor_->songSeconds() : 0.0;
+  const QString at = seconds > 0 ? editors::formatSongTime(position_ * seconds)
+                                 : QStringLiteral("%1 %").arg(qRound(position_ * 100));
+  setAccessibleName(QStringLiteral("%1, marker %2 at %3").arg(name).arg(index_ + 1).arg(at));
 }
 
 void TimelineMarker::keyPressEvent(QKeyEvent *event) {

@@ -35,6 +35,8 @@ class TimelineMarker : public QWidget {
   double position() const { return position_; }
   int index() const { return index_; }
   QLabel *textLabel() const { return text_; }
+  // "Text 1, marker 2 at 1:05.3": the value's slot and its time in the song.
+  void updateAccessibleName();
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -46,7 +48,6 @@ class TimelineMarker : public QWidget {
   void applyMove(double dx, bool fine, bool free);
   // Moves to a position chosen by the editor (a beat).
   void moveTo(double position);
-  void updateAccessibleName();
 
   double position_;
   int index_;

@@ -153,7 +153,6 @@ MovieDialog::MovieDialog(const QString &moviePath, const QString &failure, QWidg
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("movieStatus"));
   status_->setWordWrap(true);
-  status_->setAccessibleName(QStringLiteral("Status"));
   layout->addWidget(status_);
 
   auto *bottom = new QHBoxLayout;
@@ -190,6 +189,8 @@ QPushButton *MovieDialog::actionButton(Action action) const {
 void MovieDialog::setStatus(const QString &text, bool error) {
   status_->setStyleSheet(error ? QStringLiteral("color: #ff8a80;") : QString());
   status_->setText(text);
+  // Screen readers read the text itself (a fixed name would hide it).
+  status_->setAccessibleName(text);
 }
 
 bool MovieDialog::play() {

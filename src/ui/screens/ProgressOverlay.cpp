@@ -103,7 +103,7 @@ ProgressOverlay::ProgressOverlay(QWidget *parent, const QString &description, in
   title_ = new QLabel(description, this);
   title_->setAlignment(Qt::AlignCenter);
   title_->setFont(sized(font(), 18, true));
-  subtitle_ = new QLabel(QStringLiteral("Do not leave this view until finished!"), this);
+  subtitle_ = new QLabel(QStringLiteral("Keep Quorrel open until the movie is finished."), this);
   subtitle_->setAlignment(Qt::AlignCenter);
   subtitle_->setFont(sized(font(), 12, false));
   percent_ = new RenderProgressBar(this);

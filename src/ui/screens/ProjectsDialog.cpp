@@ -36,22 +36,31 @@ QFont titleFont(const QWidget *w) {
 ProjectItemView::ProjectItemView(const QString &title, QWidget *parent) : QWidget(parent), title_(title) {
   setFixedHeight(kHeight);
   setCursor(Qt::PointingHandCursor);
-  setToolTip("Open \"" + title + "\"");
-  label_ = new QLabel(title, this);
+  const QString quoted = QStringLiteral("\u2018%1\u2019").arg(title);
+  // The name is a flat button: it takes the focus, Space or Enter opens the
+  // project, and screen readers see a named button they can press.
+  label_ = new QPushButton(title, this);
+  label_->setFlat(true);
   label_->setFont(titleFont(this));
-  label_->setStyleSheet("color: white;");
-  label_->setTextFormat(Qt::PlainText);
+  label_->setStyleSheet(
+      "QPushButton { color: white; text-align: left; border: none; background: transparent; padding: 0 4px; }"
+      "QPushButton:focus { border: 1px dotted white; }");
+  label_->setAccessibleName("Open project " + quoted);
+  label_->setToolTip("Open \"" + title + "\"");
+  label_->setAutoDefault(false);
   delete_ = new QToolButton(this);
   delete_->setIcon(screens::trashcanIcon());
-  delete_->setIconSize(QSize(28, 28));
+  delete_->setIconSize(QSize(22, 22));
   delete_->setFixedSize(kHeight, kHeight);
   delete_->setAutoRaise(true);
   delete_->setToolTip("Delete \"" + title + "\"");
-  delete_->setAccessibleName("Delete");
+  delete_->setAccessibleName("Delete project " + quoted);
+  delete_->setFocusPolicy(Qt::StrongFocus);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(15, 0, 0, 2);
+  row->setContentsMargins(11, 0, 0, 2);
   row->addWidget(label_, 1);
   row->addWidget(delete_);
+  connect(label_, &QPushButton::clicked, this, [this] { emit projectItemSelected(title_); });
   connect(delete_, &QToolButton::clicked, this, [this] { emit projectItemDelete(title_); });
 }
 
@@ -173,6 +182,7 @@ void ProjectsDialog::save() {
   auto *message = new QLabel("Input project name", prompt_);
   nameField_ = new QLineEdit(currentTitle_, prompt_);
   nameField_->setPlaceholderText("project name");
+  nameField_->setAccessibleName("Project name");
   nameField_->setClearButtonEnabled(false);
   nameField_->selectAll();
   auto *buttons = new QDialogButtonBox(prompt_);
@@ -216,7 +226,11 @@ void ProjectsDialog::doSaveWithTitle(const QString &name) {
 }
 
 void ProjectsDialog::doReplaceWithTitle(const QString &name) {
-  auto *box = new QMessageBox(QMessageBox::Question, "Overwrite?", QString(), QMessageBox::NoButton, this);
+  auto *box = new QMessageBox(
+      QMessageBox::Question, "Overwrite?",
+      "A project named \u2018" + name + "\u2019 already exists. Replace it with the current work?",
+      QMessageBox::NoButton, this);
+  box->setInformativeText("The project saved under that name is lost.");
   QPushButton *yes = box->addButton("Yes", QMessageBox::AcceptRole);
   box->addButton("Cancel", QMessageBox::RejectRole);
   box->setDefaultButton(yes);

@@ -18,6 +18,7 @@
 #include "app/ProjectDelegate.h"
 
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -30,7 +31,8 @@ class ProjectItemView : public QWidget {
   static constexpr int kHeight = 70;
   ProjectItemView(const QString &title, QWidget *parent = nullptr);
   QString getTitle() const { return title_; }
-  QLabel *titleLabel() const { return label_; }
+  // The name, a button that opens the project.
+  QPushButton *titleLabel() const { return label_; }
   QToolButton *deleteButton() const { return delete_; }
 
  signals:
@@ -44,7 +46,7 @@ class ProjectItemView : public QWidget {
 
  private:
   QString title_;
-  QLabel *label_ = nullptr;
+  QPushButton *label_ = nullptr;
   QToolButton *delete_ = nullptr;
 };
 
@@ -53,7 +55,7 @@ class ProjectsDialog : public QDialog {
 
  public:
   static constexpr const char *kEmptyText =
-      "No projects saved. To save current settings as a new project, tap the top left icon.";
+      "No projects saved. To save the current settings as a new project, click Save at the top left.";
 
   explicit ProjectsDialog(ProjectDelegate *delegate, QWidget *parent = nullptr);
 

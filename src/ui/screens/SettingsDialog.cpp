@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -17,6 +18,7 @@
 
 #include "export/ExportQuality.h"
 #include "persistence/SettingsStore.h"
+#include "ui/widgets/OnScreen.h"
 #include "ui/widgets/Popup.h"
 
 namespace {
@@ -29,20 +31,18 @@ Colour fromQColor(const QColor &c) {
   return Colour{float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF())};
 }
 
-// A row of exclusive toggle buttons, the desktop form of a segmented control;
-// button i stands for value i.
+// A row of radio buttons, the desktop form of a segmented control (screen
+// readers announce them as one choice of several); button i stands for value i.
 QButtonGroup *segments(QWidget *owner, QHBoxLayout *row, const QStringList &titles) {
   auto *group = new QButtonGroup(owner);
   group->setExclusive(true);
-  row->setSpacing(0);
+  row->setSpacing(12);
   for (int i = 0; i < titles.size(); ++i) {
-    auto *button = new QPushButton(titles[i], owner);
-    button->setCheckable(true);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::TabFocus);
+    auto *button = new QRadioButton(titles[i], owner);
     group->addButton(button, i);
     row->addWidget(button);
   }
+  row->addStretch(1);
   return group;
 }
 
@@ -183,15 +183,23 @@ void SettingsDialog::showColourChooser() {
   if (!picker_) {
     picker_ = new QColorDialog(this);
     picker_->setWindowTitle("Fade colour");
-    picker_->setOption(QColorDialog::ShowAlphaChannel);
-    picker_->setOption(QColorDialog::NoButtons);
+    picker_->setOptions(QColorDialog::ShowAlphaChannel | QColorDialog::DontUseNativeDialog);
+    picker_->setWindowModality(Qt::WindowModal);
     picker_->setAttribute(Qt::WA_DeleteOnClose);
+    // Changes show at once; Cancel (or Escape) puts the colour back.
     connect(picker_, &QColorDialog::currentColorChanged, this, &SettingsDialog::colourPicked);
+    connect(picker_, &QDialog::rejected, this, [this] {
+      paintSwatch(toQColor(pickerStart_));
+      SettingsStore::setFadeColour(pickerStart_);
+      emit settingsChanged();
+    });
   }
+  pickerStart_ = SettingsStore::getFadeColour();
   {
     const QSignalBlocker block(picker_);
-    picker_->setCurrentColor(toQColor(SettingsStore::getFadeColour()));
+    picker_->setCurrentColor(toQColor(pickerStart_));
   }
+  widgets::placeOnScreen(picker_, fadeColour_);
   picker_->show();
   picker_->raise();
 }

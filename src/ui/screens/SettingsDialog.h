@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "parameters/Colour.h"
+
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -76,4 +78,5 @@ class SettingsDialog : public QDialog {
   QWidget *fadeTimeRow_ = nullptr;
   QPushButton *fadeColour_ = nullptr;
   QPointer<QColorDialog> picker_;
+  Colour pickerStart_;  // the fade colour when the picker opened
 };

@@ -11,15 +11,15 @@ TEST(EditorGeometry, DefaultHeightsByType) {
     int type;
     bool isList;
     double height;
-  } cases[] = {{ParameterTypeFloat, false, 124},
-               {ParameterTypeString, false, 124},
-               {ParameterTypeSwitch, false, 62},
-               {ParameterTypeOption, false, 124},
-               {ParameterTypeImage, false, 62},
-               {ParameterTypeImage, true, 124},
-               {ParameterTypeColour, false, 62},
-               {ParameterTypeColour, true, 124},
-               {ParameterTypeFont, false, 124},
+  } cases[] = {{ParameterTypeFloat, false, 56},
+               {ParameterTypeString, false, 56},
+               {ParameterTypeSwitch, false, 40},
+               {ParameterTypeOption, false, 40},
+               {ParameterTypeImage, false, 40},
+               {ParameterTypeImage, true, 84},
+               {ParameterTypeColour, false, 40},
+               {ParameterTypeColour, true, 84},
+               {ParameterTypeFont, false, 56},
                {7, false, 0},
                {-1, false, 0}};
   for (const Case &c : cases) {
@@ -30,16 +30,15 @@ TEST(EditorGeometry, DefaultHeightsByType) {
   }
 }
 
-TEST(EditorGeometry, ListRowsGrowInStepsOf62) {
-  const std::pair<int, double> cases[] = {{0, 124}, {1, 186}, {2, 248}, {3, 248},
-                                          {4, 310}, {5, 372}, {6, 372}};
+TEST(EditorGeometry, ListRowsGrowALinePerEntry) {
+  const std::pair<int, double> cases[] = {{0, 56}, {1, 88}, {2, 120}, {6, 248}, {-1, 56}};
   for (auto [n, h] : cases) EXPECT_EQ(listRowHeight(n), h) << n << " entries";
 }
 
 TEST(EditorGeometry, ColourRowsGrowEverySixColours) {
-  const std::pair<int, double> cases[] = {{0, 124}, {5, 124}, {6, 186}, {11, 186}, {12, 248}};
+  const std::pair<int, double> cases[] = {{0, 84}, {5, 84}, {6, 136}, {11, 136}, {12, 188}};
   for (auto [n, h] : cases) EXPECT_EQ(colourRowHeight(true, n), h) << n << " entries";
-  EXPECT_EQ(colourRowHeight(false, 3), 62);
+  EXPECT_EQ(colourRowHeight(false, 3), 40);
 }
 
 TEST(EditorGeometry, TwoColumnsFillTheShorterColumn) {
@@ -52,6 +51,24 @@ TEST(EditorGeometry, TwoColumnsFillTheShorterColumn) {
   EXPECT_EQ(l.contentHeight, 248);
   ASSERT_TRUE(l.hasSeparator);
   EXPECT_EQ(l.separator, QRectF(599, 0, 2, 248));
+}
+
+TEST(EditorGeometry, GivenColumnsKeepRowsInPlaceWhileTheyGrow) {
+  // Columns chosen from the heights without list values; row 0 then grows
+  // by three list lines. Row 1 ("Text 2") stays right and row 3 left,
+  // where the heights alone would send row 3 to the right.
+  const std::vector<double> empty = {56, 56, 40, 56}, grown = {152, 56, 40, 56};
+  const std::vector<float> none = {0, 0, 0, 0};
+  const std::vector<int> columns = panelColumns(empty, none);
+  EXPECT_EQ(columns, (std::vector<int>{0, 1, 0, 1}));
+  const PanelLayout kept = layoutPanel(grown, none, 1200, true, columns);
+  EXPECT_EQ(kept.frames[1], QRectF(601, 0, 599, 56));
+  EXPECT_EQ(kept.frames[2], QRectF(0, 152, 599, 40));
+  EXPECT_EQ(kept.frames[3], QRectF(601, 56, 599, 56));
+  EXPECT_EQ(kept.contentHeight, 192);
+  EXPECT_EQ(layoutPanel(grown, none, 1200, true).frames[2].x(), 601);  // by heights alone it would move
+  // Columns of the wrong count are ignored.
+  EXPECT_EQ(layoutPanel(grown, none, 1200, true, {1}).frames[0].x(), 0);
 }
 
 TEST(EditorGeometry, SpaceMultiplierLeavesRoomInTwoColumnsOnly) {
@@ -74,12 +91,12 @@ TEST(EditorGeometry, EmptyPanel) {
 
 TEST(EditorGeometry, ColourGrid) {
   // Five list colours fill the first line; "+" goes to a seventh place.
-  EXPECT_EQ(colourSwatchFrame(5), QRectF(205, 43, 30, 30));
-  EXPECT_EQ(colourAddFrame(5), QRectF(240, 43, 30, 30));
-  EXPECT_EQ(colourSwatchFrame(6), QRectF(30, 105, 30, 30));
-  EXPECT_EQ(colourRemoveFrame(6), QRectF(30, 135, 30, 30));
-  EXPECT_EQ(colourAddFrame(0), QRectF(65, 43, 30, 30));
-  EXPECT_EQ(colourAddFrame(1), QRectF(100, 43, 30, 30));
+  EXPECT_EQ(colourSwatchFrame(5), QRectF(172, 28, 26, 26));
+  EXPECT_EQ(colourAddFrame(5), QRectF(204, 28, 26, 26));
+  EXPECT_EQ(colourSwatchFrame(6), QRectF(12, 80, 26, 26));
+  EXPECT_EQ(colourRemoveFrame(6), QRectF(12, 108, 26, 22));
+  EXPECT_EQ(colourAddFrame(0), QRectF(44, 28, 26, 26));
+  EXPECT_EQ(colourAddFrame(1), QRectF(76, 28, 26, 26));
 }
 
 TEST(EditorGeometry, MarkerDepthsAreStaggered) {

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPointer>
+#include <QScreen>
+#include <QSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "EditorTestSupport.h"
 #include "persistence/WorkingState.h"
@@ -96,7 +100,10 @@ TEST(ImageEditor, CropScreenAcceptsOrCancels) {
   // Cancel: nothing stored, nothing sent.
   row->addButton()->click();
   ASSERT_NE(row->cropScreen(), nullptr);
-  EXPECT_EQ(row->cropScreen()->geometry(), window.rect());  // covers the window
+  // A dialog of its own, modal to the window, all of it on the screen.
+  EXPECT_TRUE(row->cropScreen()->isWindow());
+  EXPECT_TRUE(row->cropScreen()->isModal());
+  EXPECT_TRUE(row->cropScreen()->screen()->availableGeometry().contains(row->cropScreen()->frameGeometry()));
   QTest::keyClick(row->cropScreen(), Qt::Key_Escape);
   EXPECT_TRUE(bench.messages.isEmpty());
   EXPECT_TRUE(p->valueList->empty());
@@ -114,36 +121,115 @@ TEST(ImageEditor, CropScreenAcceptsOrCancels) {
   EXPECT_TRUE(QFile::exists(WritableFolder::getWritablePath() + "image0_0.png.quad"));
 }
 
-TEST(ImageEditor, CropScreenZoomLimitsAndCoveredWindow) {
-  // A square picture on a 800 x 600 screen, framed at 16:9.
-  QImage img(1200, 1200, QImage::Format_RGB32);
-  img.fill(Qt::green);
-  bool called = false;
-  CropScreen view(QRect(0, 0, 800, 600), img, 0.5625f, [&](const QImage &) { called = true; });
-  EXPECT_EQ(view.origImage().height(), 1200);
-  EXPECT_EQ(view.coverView()->getCoverRect(), QRectF(0, 75, 800, 450));
-  EXPECT_DOUBLE_EQ(view.minZoom(), 1.0);
-  view.zoomBy(-5);
-  EXPECT_DOUBLE_EQ(view.zoom(), 1.0);
-  view.zoomBy(100);
-  EXPECT_DOUBLE_EQ(view.zoom(), 20.0);
-  view.zoomBy(-18.5);
-  // Panning far right snaps back so the window stays covered.
-  view.panBy(5000, 5000);
-  const QRectF shown =
-      CropScreen::getImageRect(view.imageViewFrame().size(), QSizeF(view.origImage().size()))
-          .translated(view.imageViewFrame().topLeft());
-  EXPECT_TRUE(shown.contains(view.coverView()->getCoverRect()));
-  EXPECT_DOUBLE_EQ(shown.left(), 0);
-  EXPECT_FALSE(called);
+TEST(ImageEditor, CropViewKeepsThePictureCentredAndCoveringTheFrame) {
+  // Pictures of several shapes framed at 16:9 and 1:1 in an 800 x 600 view.
+  const struct {
+    QSize picture;
+    float aspect;
+    QSize cropAtZoom1;  // the part under the frame before any zoom
+  } cases[] = {
+      {{1200, 1200}, 0.5625f, {1200, 675}},   // square: full width
+      {{1080, 1920}, 0.5625f, {1080, 608}},   // portrait photo: full width, centred
+      {{3000, 1200}, 0.5625f, {2133, 1200}},  // panorama: full height
+      {{1920, 1080}, 1.0f, {1080, 1080}},     // wide picture in a square frame
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " at " << c.aspect);
+    QImage img(c.picture, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    CropView view(img, c.aspect);
+    view.resize(800, 600);
+    const QRectF frame = view.window();
+    EXPECT_NEAR(frame.height() / frame.width(), c.aspect, 0.01);
+    EXPECT_EQ(frame.center(), QRectF(0, 0, 800, 600).center());
+    // Centred on the frame, covering it.
+    EXPECT_NEAR(view.pictureRect().center().x(), frame.center().x(), 0.5);
+    EXPECT_NEAR(view.pictureRect().center().y(), frame.center().y(), 0.5);
+    EXPECT_TRUE(view.pictureRect().adjusted(-0.01, -0.01, 0.01, 0.01).contains(frame));
+    EXPECT_NEAR(view.cropRect().width(), c.cropAtZoom1.width(), 2);
+    EXPECT_NEAR(view.cropRect().height(), c.cropAtZoom1.height(), 2);
+
+    // Zoom stops at 1 and 20; panning far stops with the picture's edge on
+    // the frame's.
+    view.setZoom(0.2);
+    EXPECT_DOUBLE_EQ(view.zoom(), 1.0);
+    view.zoomBy(100);
+    EXPECT_DOUBLE_EQ(view.zoom(), CropView::kMaxZoom);
+    view.setZoom(2);
+    view.panBy(5000, 5000);
+    EXPECT_NEAR(view.pictureRect().left(), frame.left(), 0.01);
+    EXPECT_NEAR(view.pictureRect().top(), frame.top(), 0.01);
+    EXPECT_EQ(view.cropRect().topLeft(), QPoint(0, 0));
+    view.panBy(-50000, -50000);
+    EXPECT_NEAR(view.pictureRect().right(), frame.right(), 0.01);
+    EXPECT_NEAR(view.pictureRect().bottom(), frame.bottom(), 0.01);
+    // Resizing keeps the frame's aspect and the picture covering it.
+    view.resize(500, 700);
+    EXPECT_TRUE(view.pictureRect().adjusted(-0.01, -0.01, 0.01, 0.01).contains(view.window()));
+  }
 }
 
-TEST(ImageEditor, SmallPictureIsScaledUpAndWideFrameNeedsMoreZoom) {
+TEST(ImageEditor, CropDialogShowsThePictureInTheFrame) {
+  // A portrait picture in an orange that differs from the veil and the
+  // background, with a blue dot in its middle.
+  QImage img(900, 1600, QImage::Format_RGB32);
+  img.fill(QColor(230, 120, 30));
+  for (int y = 790; y < 810; ++y)
+    for (int x = 440; x < 460; ++x) img.setPixelColor(x, y, QColor(20, 40, 220));
+  QImage framed;
+  bool answered = false;
+  auto *dialog = new CropScreen(img, 0.5625f, [&](const QImage &picture) {
+    framed = picture;
+    answered = true;
+  });
+  dialog->resize(900, 700);
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  const QImage shot = dialog->grab().toImage();
+  const qreal dpr = shot.devicePixelRatio();
+  CropView *view = dialog->view();
+  const QRectF frame = view->window();
+  auto colourAt = [&](QPointF inView) {
+    const QPoint p = view->mapTo(dialog, inView.toPoint());
+    return shot.pixelColor(QPoint(int(p.x() * dpr), int(p.y() * dpr)));
+  };
+  // The frame's centre shows the picture's centre; inside its corners the
+  // picture shows unveiled; outside the frame it is darker.
+  EXPECT_EQ(colourAt(frame.center()), QColor(20, 40, 220));
+  for (QPointF corner : {frame.topLeft() + QPointF(6, 6), frame.topRight() + QPointF(-6, 6),
+                         frame.bottomLeft() + QPointF(6, -6), frame.bottomRight() + QPointF(-6, -6)}) {
+    const QColor c = colourAt(corner);
+    EXPECT_NEAR(c.red(), 230, 3);
+    EXPECT_NEAR(c.green(), 120, 3);
+    EXPECT_NEAR(c.blue(), 30, 3);
+  }
+  EXPECT_LT(colourAt(QPointF(frame.center().x(), frame.top() / 2)).red(), 120);
+
+  // The zoom slider and the wheel zoom the same view.
+  dialog->zoomSlider()->setValue(300);
+  EXPECT_DOUBLE_EQ(view->zoom(), 3.0);
+  QWheelEvent wheel(frame.center(), view->mapToGlobal(frame.center()), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &wheel);
+  EXPECT_NEAR(view->zoom(), 3.0 / 1.1, 1e-9);
+  EXPECT_EQ(dialog->zoomSlider()->value(), 273);
+
+  QPointer<CropScreen> alive(dialog);
+  dialog->accept();
+  EXPECT_TRUE(answered);
+  EXPECT_NEAR(double(framed.height()) / framed.width(), 0.5625, 0.01);
+  // The part around the middle of the picture, with the dot in its middle.
+  EXPECT_EQ(framed.pixelColor(framed.width() / 2, framed.height() / 2), QColor(20, 40, 220));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());  // it deletes itself once it has answered
+}
+
+TEST(ImageEditor, SmallPictureIsScaledUpBeforeFraming) {
   QImage img(400, 300, QImage::Format_RGB32);
   img.fill(Qt::green);
-  CropScreen view(QRect(0, 0, 800, 600), img, 1.0f, [](const QImage &) {});
-  EXPECT_EQ(view.origImage().size(), QSize(1440, 1080));
-  EXPECT_DOUBLE_EQ(view.minZoom(), 1.0 / 0.75);  // fitted to the width it would not cover a square window
+  EXPECT_EQ(CropScreen::workingPicture(img).size(), QSize(1440, 1080));
+  img = QImage(2000, 1500, QImage::Format_RGB32);
+  EXPECT_EQ(CropScreen::workingPicture(img).size(), QSize(2000, 1500));
 }
 
 TEST(ImageEditor, RemovingEntryZeroRenamesTheLaterFiles) {

@@ -51,18 +51,18 @@ TEST(ParametersPanel, TwoColumnsWhenWide) {
   ASSERT_EQ(panel.rows().size(), 4u);
   panel.show();
   const int W = 1200;
-  EXPECT_EQ(panel.rows()[0]->geometry(), QRect(0, 0, W / 2 - 1, 124));
-  EXPECT_EQ(panel.rows()[1]->geometry(), QRect(W / 2 + 1, 0, W / 2 - 1, 62));
-  EXPECT_EQ(panel.rows()[2]->geometry(), QRect(W / 2 + 1, 62, W / 2 - 1, 62));
-  EXPECT_EQ(panel.rows()[3]->geometry(), QRect(0, 124, W / 2 - 1, 124));
-  EXPECT_EQ(panel.content()->height(), 248);
+  EXPECT_EQ(panel.rows()[0]->geometry(), QRect(0, 0, W / 2 - 1, 56));
+  EXPECT_EQ(panel.rows()[1]->geometry(), QRect(W / 2 + 1, 0, W / 2 - 1, 40));
+  EXPECT_EQ(panel.rows()[2]->geometry(), QRect(W / 2 + 1, 40, W / 2 - 1, 40));
+  EXPECT_EQ(panel.rows()[3]->geometry(), QRect(0, 56, W / 2 - 1, 56));
+  EXPECT_EQ(panel.content()->height(), 112);
   ASSERT_NE(panel.separator(), nullptr);
-  EXPECT_EQ(panel.separator()->geometry(), QRect(W / 2 - 1, 0, 2, 248));
+  EXPECT_EQ(panel.separator()->geometry(), QRect(W / 2 - 1, 0, 2, 112));
 
   // Narrower than the two-column width: one column.
   panel.resize(editors::kTwoColumnWidth - 1, 400);
-  EXPECT_EQ(panel.rows()[3]->geometry().y(), 124 + 62 + 62);
-  EXPECT_EQ(panel.content()->height(), 372);
+  EXPECT_EQ(panel.rows()[3]->geometry().y(), 56 + 40 + 40);
+  EXPECT_EQ(panel.content()->height(), 192);
   EXPECT_EQ(panel.separator(), nullptr);
 }
 
@@ -72,9 +72,9 @@ TEST(ParametersPanel, NextSpaceMultiplierLeavesRoomBelowARow) {
   ParametersPanel panel;
   panel.resize(1200, 400);
   panel.setParameters(records);
-  EXPECT_EQ(panel.rows()[2]->geometry().y(), 124);  // right column, under row 1
+  EXPECT_EQ(panel.rows()[2]->geometry().y(), 56);  // right column, under row 1
   EXPECT_GT(panel.rows()[2]->geometry().x(), 500);
-  EXPECT_EQ(panel.content()->height(), 186);
+  EXPECT_EQ(panel.content()->height(), 96);
 }
 
 TEST(ParametersPanel, RowClassPerType) {
@@ -104,7 +104,35 @@ TEST(ParametersPanel, UnknownTypeTakesNoRoom) {
   panel.setParameters(recordsOf({ParameterTypeSwitch, 9, ParameterTypeSwitch}));
   ASSERT_EQ(panel.rows().size(), 3u);
   EXPECT_EQ(panel.rows()[1]->height(), 0);
-  EXPECT_EQ(panel.rows()[2]->geometry().y(), 62);
+  EXPECT_EQ(panel.rows()[2]->geometry().y(), 40);
+}
+
+TEST(ParametersPanel, RowsKeepTheirColumnWhileValuesAreAddedAndRemoved) {
+  EditBench bench;
+  bench.provider->parameters = {
+      makeListTextParameter("Text 1", 0, "a"), makeListTextParameter("Text 2", 1, "b"),
+      makeSwitchParameter("Fill", 2, false), makeNumberParameter("Size", 3, 1, 0, 2)};
+  ParametersPanel panel;
+  panel.resize(1200, 600);
+  panel.setParameters(bench.provider->parameters);
+  bench.attach(&panel);
+  auto columnsNow = [&] {
+    std::vector<int> x;
+    for (ParameterRow *row : panel.rows()) x.push_back(row->geometry().x());
+    return x;
+  };
+  const std::vector<int> before = columnsNow();
+  EXPECT_EQ(before, (std::vector<int>{0, 601, 0, 601}));
+  auto *text1 = dynamic_cast<ListRow *>(panel.rows()[0]);
+  for (int i = 0; i < 3; ++i) {
+    text1->addButton()->click();
+    EXPECT_EQ(columnsNow(), before) << i + 1 << " values";
+  }
+  EXPECT_EQ(panel.rows()[2]->geometry().y(), text1->height());  // stacked under the grown row
+  for (int i = 0; i < 3; ++i) {
+    text1->removeButtons()[0]->click();
+    EXPECT_EQ(columnsNow(), before);
+  }
 }
 
 TEST(ParametersPanel, PassesEditsOnAndShowsWhatChanged) {
@@ -126,14 +154,14 @@ TEST(ParametersPanel, PassesEditsOnAndShowsWhatChanged) {
 
   auto *listRow = dynamic_cast<NumberRow *>(panel.rows()[2]);
   listRow->addButton()->click();
-  EXPECT_EQ(listRow->height(), 186);  // the panel laid the rows out again
-  EXPECT_EQ(panel.content()->height(), 124 + 62 + 186);
+  EXPECT_EQ(listRow->height(), 88);  // the panel laid the rows out again
+  EXPECT_EQ(panel.content()->height(), 56 + 40 + 88);
   EXPECT_EQ(bench.take(), (QStringList{"value 0 number:1", "value 1 bool:1", "list 2 1"}));
 
   // A change made elsewhere (an undo) shows in the rows.
   bench.stack()->undo();
   EXPECT_EQ(listRow->listItems().size(), 0u);
-  EXPECT_EQ(listRow->height(), 124);
+  EXPECT_EQ(listRow->height(), 56);
   bench.stack()->undo();
   EXPECT_FALSE(dynamic_cast<SwitchRow *>(panel.rows()[1])->toggle()->isChecked());
 }
@@ -155,9 +183,12 @@ TEST(ParametersPanel, WheelScrollsTheRowsAndPassesOverSliders) {
     QApplication::sendEvent(target, &event);
     return event.isAccepted();
   };
-  // A slider without the focus leaves the wheel to the panel...
-  auto *slider = dynamic_cast<NumberRow *>(panel.rows()[0])->slider();
+  // A slider or number field without the focus leaves the wheel to the
+  // panel...
+  auto *number = dynamic_cast<NumberRow *>(panel.rows()[0]);
+  auto *slider = number->slider();
   EXPECT_FALSE(wheel(slider));
+  EXPECT_FALSE(wheel(number->field()->spinBox()));
   EXPECT_FLOAT_EQ(slider->floatValue(), 0.5f);
   // ...which scrolls.
   EXPECT_TRUE(wheel(panel.scrollArea()->viewport()));

@@ -3,12 +3,17 @@
 // been applied.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QDialogButtonBox>
+#include <QFontInfo>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 #include "EditorTestSupport.h"
 #include "parameters/ParameterCodec.h"
 #include "ui/editors/ColourRow.h"
+#include "ui/editors/EditorStyle.h"
 #include "ui/editors/FontRow.h"
 #include "ui/editors/NumberRow.h"
 #include "ui/editors/SwitchRow.h"
@@ -41,14 +46,15 @@ ThemeParameterPtr numberList(int entries) {
 
 TEST(Rows, ListRowHeightsFollowTheEntries) {
   EditBench bench;
-  const std::pair<int, double> numbers[] = {{0, 124}, {1, 186}, {2, 248}, {3, 248}, {4, 310}};
+  // A name line over a control line, then a line per value.
+  const std::pair<int, double> numbers[] = {{0, 56}, {1, 88}, {2, 120}, {3, 152}, {4, 184}};
   for (auto [n, h] : numbers) {
     EXPECT_EQ(makeRow<NumberRow>(numberList(n), bench)->wantedHeight(), h) << n;
     auto text = makeListTextParameter("Text 1", 1, "a");
     for (int i = 0; i < n; ++i) text->valueList->push_back(Value::fromString("b"));
     EXPECT_EQ(makeRow<TextRow>(text, bench)->wantedHeight(), h) << n;
   }
-  for (auto [n, h] : {std::pair<int, double>{5, 124}, {6, 186}}) {
+  for (auto [n, h] : {std::pair<int, double>{5, 84}, {6, 136}}) {
     auto colours = makeColourParameter("Wave Colours", 4, {0, 0, 0, 1}, true, true);
     for (int i = 0; i < n; ++i) colours->valueList->push_back(Value::fromColour({1, 0, 0, 1}));
     EXPECT_EQ(makeRow<ColourRow>(colours, bench)->wantedHeight(), h) << n;
@@ -120,7 +126,7 @@ TEST(Rows, ListButtonsFollowTheList) {
     int entries, capacity;
     bool timeline;
     double heightAfterRemoval;
-  } cases[] = {{1, 5, true, 124}, {3, 3, false, 248}};
+  } cases[] = {{1, 5, true, 56}, {3, 3, false, 120}};
   for (const Case &c : cases) {
     EditBench bench;
     auto p = numberList(c.entries);
@@ -147,7 +153,7 @@ TEST(Rows, SwitchStartsFromTheValueAndSendsABoolean) {
   row->toggle()->click();
   EXPECT_EQ(bench.take(), QStringList{"value 9 bool:1"});
   EXPECT_TRUE(p->valueNumber->toBool());
-  EXPECT_EQ(row->height(), 62);
+  EXPECT_EQ(row->height(), 40);
   // An undo shows the old state again.
   bench.stack()->undo();
   EXPECT_FALSE(row->toggle()->isChecked());
@@ -215,38 +221,107 @@ TEST(Rows, ListRebuiltWhileAFieldIsEditedKeepsItsTextInItsSlot) {
   EXPECT_EQ((*p->valueList)[1].toString(), "two edited");
 }
 
-TEST(Rows, FontChooserOffersSixteenFontsAndOutlinesTheCurrentOne) {
+TEST(Rows, FontChooserOffersSixteenFontsByReadableNames) {
   EditBench bench;
   auto p = makeFontParameter("Text 1-2 Font", 21, "Futura-Medium");
   auto row = makeRow<FontRow>(p, bench);
   FontChooser *chooser = row->chooser();
   ASSERT_EQ(chooser->samples().size(), 16u);
-  for (size_t i = 0; i < chooser->samples().size(); ++i) {
-    EXPECT_EQ(chooser->samples()[i]->text(), "Quorrel");
-    EXPECT_EQ(chooser->samples()[i]->property("outlined").toBool(), i == 12) << i;
-  }
   EXPECT_EQ(chooser->fontNames()[8], ".SFUIText-Bold");
   EXPECT_EQ(chooser->fontNames()[14], "Party LET");
-  // Two columns, five lines per chooser height: sample 3 is on the second line, right.
-  EXPECT_EQ(chooser->samples()[3]->geometry(), QRect(180, 88, 160, 68));
+  QStringList names;
+  for (size_t i = 0; i < chooser->samples().size(); ++i) {
+    FontSample *sample = chooser->samples()[i];
+    // Each sample shows its own name, drawn in its own font, and says which
+    // installed font draws it.
+    EXPECT_EQ(sample->text(), FontChooser::readableName(chooser->fontNames()[int(i)]));
+    EXPECT_EQ(sample->accessibleName(), sample->text());
+    EXPECT_EQ(sample->font(), editors::editorFont(chooser->fontNames()[int(i)], 17));
+    EXPECT_FALSE(sample->drawnWith().isEmpty());
+    EXPECT_FALSE(sample->drawnWith().contains('['));  // no foundry
+    EXPECT_TRUE(QFontInfo(sample->font()).family().startsWith(sample->drawnWith().section(' ', 0, 0)));
+    EXPECT_TRUE(sample->accessibleDescription().contains(sample->drawnWith()));
+    EXPECT_EQ(sample->isCurrent(), i == 12) << i;
+    names << sample->text();
+  }
+  EXPECT_EQ(names.removeDuplicates(), 0);
+  EXPECT_EQ(names[1], "Avenir Next Ultra Light Italic");
+  EXPECT_EQ(row->button()->text(), "Futura Medium");
 
   QTest::mouseClick(chooser->samples()[3], Qt::LeftButton);
   EXPECT_EQ(bench.take(), QStringList{"value 21 string:TimesNewRomanPS-ItalicMT"});
   EXPECT_EQ(p->valueString, "TimesNewRomanPS-ItalicMT");
-  EXPECT_EQ(row->button()->text(), "TimesNewRomanPS-ItalicMT");
-  EXPECT_TRUE(chooser->samples()[3]->property("outlined").toBool());
-  EXPECT_FALSE(chooser->samples()[12]->property("outlined").toBool());
+  EXPECT_EQ(row->button()->text(), "Times New Roman Italic");
+  EXPECT_TRUE(chooser->samples()[3]->isCurrent());
+  EXPECT_FALSE(chooser->samples()[12]->isCurrent());
+  EXPECT_TRUE(chooser->samples()[3]->accessibleDescription().startsWith("Chosen. "));
+  EXPECT_FALSE(chooser->samples()[12]->accessibleDescription().startsWith("Chosen. "));
+  // Clicking the chosen font again keeps it chosen.
+  QTest::mouseClick(chooser->samples()[3], Qt::LeftButton);
+  EXPECT_TRUE(chooser->samples()[3]->isCurrent());
+  bench.take();
+  // A screen reader presses a sample as a button.
+  QAccessibleInterface *optima = QAccessible::queryAccessibleInterface(chooser->samples()[11]);
+  EXPECT_EQ(optima->role(), QAccessible::Button);
+  EXPECT_EQ(optima->text(QAccessible::Name), "Optima Bold");
+  EXPECT_TRUE(optima->state().focusable);
+  optima->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bench.messages.isEmpty(); }));
+  EXPECT_EQ(bench.take(), QStringList{"value 21 string:Optima-Bold"});
+  // Keyboard: Enter on a focused sample chooses it.
+  row->openChooser();
+  QApplication::setActiveWindow(row->chooserWindow());
+  chooser->samples()[5]->setFocus();
+  QTest::keyClick(chooser->samples()[5], Qt::Key_Return);
+  EXPECT_EQ(bench.take(), QStringList{"value 21 string:AmericanTypewriter-Bold"});
   bench.stack()->undo();
-  EXPECT_EQ(row->button()->text(), "Futura-Medium");
-  EXPECT_TRUE(chooser->samples()[12]->property("outlined").toBool());
+  bench.stack()->undo();
+  bench.stack()->undo();
+  EXPECT_EQ(row->button()->text(), "Futura Medium");
+  EXPECT_TRUE(chooser->samples()[12]->isCurrent());
+  row->closeChooser();
 }
 
-TEST(Rows, UnknownFontIsShownButNotOutlined) {
+TEST(Rows, ReadableFontNames) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"AvenirNext-UltraLightItalic", "Avenir Next Ultra Light Italic"},
+      {"ArialRoundedMTBold", "Arial Rounded MT Bold"},
+      {"DINAlternate-Bold", "DIN Alternate Bold"},
+      {".SFUIText-Light", "SF UI Text Light"},
+      {"TimesNewRomanPS-ItalicMT", "Times New Roman Italic"},
+      {"Party LET", "Party LET"},
+      {"HelveticaNeue-Light", "Helvetica Neue Light"},
+      {"Comic Sans Stored", "Comic Sans Stored"},
+      {"", ""},
+  };
+  for (auto [ps, readable] : cases) EXPECT_EQ(FontChooser::readableName(ps), readable) << ps;
+}
+
+TEST(Rows, FontChooserOpensFullyOnTheScreen) {
+  EditBench bench;
+  auto p = makeFontParameter("Font", 3, "Futura-Medium");
+  QWidget window;
+  const QRect area = window.screen()->availableGeometry();
+  // The button near the screen's bottom-right corner: the chooser opens to
+  // its left and above, never past the screen's edges.
+  window.setGeometry(area.right() - 420, area.bottom() - 120, 400, 100);
+  auto row = std::make_unique<FontRow>(p, &window);
+  bench.attach(row.get());
+  row->setGeometry(0, 0, 400, 56);
+  window.show();
+  row->openChooser();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(row->chooserWindow()));
+  EXPECT_TRUE(area.contains(row->chooserWindow()->frameGeometry()))
+      << row->chooserWindow()->frameGeometry().x() << "," << row->chooserWindow()->frameGeometry().y();
+  row->closeChooser();
+}
+
+TEST(Rows, UnknownFontIsShownButNotChecked) {
   EditBench bench;
   auto p = makeFontParameter("Font", 3, "Comic Sans Stored");
   auto row = makeRow<FontRow>(p, bench);
   EXPECT_EQ(row->button()->text(), "Comic Sans Stored");
-  for (QLabel *l : row->chooser()->samples()) EXPECT_FALSE(l->property("outlined").toBool());
+  for (FontSample *s : row->chooser()->samples()) EXPECT_FALSE(s->isCurrent());
 }
 
 TEST(Rows, ColourRowEdits) {
@@ -254,8 +329,8 @@ TEST(Rows, ColourRowEdits) {
   auto p = makeColourParameter("Wave Colours", 4, {0, 0, 0, 1}, true, true);
   for (int i = 0; i < 4; ++i) p->valueList->push_back(Value::fromColour({0.2f * i, 0, 0, 1}));
   auto row = makeRow<ColourRow>(p, bench);
-  EXPECT_EQ(row->listItems()[3]->geometry(), QRect(170, 43, 30, 30));
-  EXPECT_EQ(row->removeButtons()[3]->geometry(), QRect(170, 73, 30, 30));
+  EXPECT_EQ(row->listItems()[3]->geometry(), QRect(140, 28, 26, 26));
+  EXPECT_EQ(row->removeButtons()[3]->geometry(), QRect(140, 56, 26, 22));
   EXPECT_EQ(row->swatch()->accessibleName(), "Wave Colours, colour 1");
   EXPECT_EQ(row->listItems()[0]->accessibleName(), "Wave Colours, colour 2");
 
@@ -280,8 +355,8 @@ TEST(Rows, ColourRowEdits) {
 
   row->addButton()->click();
   EXPECT_EQ(bench.take(), QStringList{"list 4 5"});
-  EXPECT_EQ(row->wantedHeight(), 124);  // five list colours still fit the first line
-  EXPECT_EQ(row->addButton()->geometry(), QRect(240, 43, 30, 30));
+  EXPECT_EQ(row->wantedHeight(), 84);  // five list colours still fit the first line
+  EXPECT_EQ(row->addButton()->geometry(), QRect(204, 28, 26, 26));
   // The dialog opens on the new swatch once the click is over.
   QApplication::processEvents();
   EXPECT_TRUE(row->dialog()->isVisible());
@@ -292,4 +367,93 @@ TEST(Rows, ColourRowEdits) {
   EXPECT_EQ(bench.take(), (QStringList{"end 4", "list 4 4"}));
   EXPECT_FALSE(row->dialog()->isVisible());  // it would edit a slot that moved
   EXPECT_EQ(p->valueList->size(), 4u);
+}
+
+TEST(Rows, ColourDialogOkKeepsOneStepCancelAndEscapePutTheColourBack) {
+  enum class Close { Ok, Cancel, Escape };
+  const struct {
+    Close close;
+    bool kept;
+  } cases[] = {{Close::Ok, true}, {Close::Cancel, false}, {Close::Escape, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(int(c.close));
+    EditBench bench;
+    const Colour old{0.1f, 0.2f, 0.3f, 1};
+    auto p = makeColourParameter("Text 1 Colour", 2, old, false, false);
+    auto row = makeRow<ColourRow>(p, bench);
+    row->show();
+    row->swatch()->click();
+    QColorDialog *dialog = row->dialog();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_TRUE(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
+    // Each change shows at once.
+    for (QColor colour : {QColor(255, 0, 0), QColor(0, 255, 0)}) {
+      dialog->setCurrentColor(colour);
+      EXPECT_FLOAT_EQ(p->colour->r, float(colour.redF()));
+    }
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    switch (c.close) {
+      case Close::Ok:
+        buttons->button(QDialogButtonBox::Ok)->click();
+        break;
+      case Close::Cancel:
+        buttons->button(QDialogButtonBox::Cancel)->click();
+        break;
+      case Close::Escape:
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        break;
+    }
+    EXPECT_FALSE(dialog->isVisible());
+    if (c.kept) {
+      EXPECT_FLOAT_EQ(p->colour->g, 1.0f);
+      ASSERT_EQ(bench.stack()->count(), 1);  // the whole session is one step
+      bench.stack()->undo();
+      EXPECT_FLOAT_EQ(p->colour->g, 0.2f);
+    } else {
+      EXPECT_EQ(p->colour->r, old.r);
+      EXPECT_EQ(p->colour->g, old.g);
+      EXPECT_EQ(p->colour->b, old.b);
+      EXPECT_EQ(bench.stack()->count(), 0);  // nothing to undo
+    }
+    EXPECT_EQ(bench.take().last(), "end 2");
+  }
+}
+
+TEST(Rows, NumberFieldShowsTheUnitAndTakesTypedValues) {
+  EditBench bench;
+  auto p = makeListNumberParameter("Text 1 Size", 4, 0.5f, 0, 1);
+  p->valueList->push_back(Value::fromFloat(0.25f));
+  auto row = makeRow<NumberRow>(p, bench);
+  row->show();
+  QApplication::setActiveWindow(row.get());
+  EXPECT_EQ(row->height(), 88);
+  // The slider and its field share the control line.
+  EXPECT_EQ(row->field()->geometry().top(), 27);
+  EXPECT_LE(row->field()->geometry().bottom(), 56);
+  EXPECT_EQ(row->field()->spinBox()->text(), "50.0 %");
+  EXPECT_EQ(row->listField(0)->spinBox()->text(), "25.0 %");
+  // Typing a value and pressing Enter is one edit, in the stored unit.
+  QDoubleSpinBox *spin = row->listField(0)->spinBox();
+  spin->setFocus();
+  spin->selectAll();
+  QTest::keyClicks(spin, "62.5");
+  EXPECT_TRUE(bench.take().isEmpty());  // nothing while typing
+  QTest::keyClick(spin, Qt::Key_Return);
+  EXPECT_EQ(bench.take(), QStringList{"slot 4 0 number:0.625"});
+  EXPECT_FLOAT_EQ(row->listSlider(0)->floatValue(), 0.625f);
+  // The range's ends; the slider follows the field.
+  for (auto [typed, stored, steps] : {std::tuple{"100", 1.0f, FloatSlider::kSteps}, {"0", 0.0f, 0}}) {
+    spin->selectAll();
+    QTest::keyClicks(spin, typed);
+    QTest::keyClick(spin, Qt::Key_Return);
+    EXPECT_FLOAT_EQ((*p->valueList)[0].toFloat(), stored) << typed;
+    EXPECT_EQ(row->listSlider(0)->value(), steps) << typed;
+  }
+  // Dragging the slider shows in the field.
+  row->slider()->setValue(FloatSlider::kSteps / 10);
+  EXPECT_EQ(row->field()->spinBox()->text(), "10.0 %");
+  bench.stack()->undo();
+  EXPECT_EQ(row->field()->spinBox()->text(), "50.0 %");
 }

@@ -155,7 +155,11 @@ TEST(TimelineEditor, KeyboardSelectsAndMovesMarkers) {
   EXPECT_EQ(editor->markers()[1]->x(), 209);
   EXPECT_DOUBLE_EQ((*p->timeline)[1], 209.0 / 400);
   EXPECT_EQ(r.bench.stack()->count(), 2);  // each key is one step
-  EXPECT_EQ(editor->markers()[1]->accessibleName(), "Text 1, value 2 at 52%");
+  // Without a song the place is a share of it; with one, its time.
+  EXPECT_EQ(editor->markers()[1]->accessibleName(), "Text 1, marker 2 at 52 %");
+  editor->setSong(125.0, {});
+  EXPECT_EQ(editor->markers()[1]->accessibleName(), "Text 1, marker 2 at 1:05.3");
+  EXPECT_EQ(editor->markers()[0]->accessibleName(), "Text 1, marker 1 at 0:31.3");
 }
 
 TEST(TimelineEditor, ADragIsOneContinuousEditShowingTheMarkersMoment) {

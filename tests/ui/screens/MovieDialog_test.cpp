@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -107,6 +108,11 @@ TEST(MovieDialog, PlayAndShowInFolderHandTheFileToTheDesktop) {
   f.desktop.openSucceeds = false;
   EXPECT_FALSE(dialog.play());
   EXPECT_FALSE(dialog.statusText().isEmpty());
+  // A screen reader reads the status itself.
+  auto *status = dialog.findChild<QLabel *>(QStringLiteral("movieStatus"));
+  ASSERT_NE(status, nullptr);
+  QAccessibleInterface *node = QAccessible::queryAccessibleInterface(status);
+  EXPECT_EQ(node->text(QAccessible::Name), dialog.statusText());
 }
 
 TEST(MovieDialog, SaveACopyStartsInTheVideosFolder) {

@@ -33,7 +33,7 @@ TEST(ProgressOverlay, CoversTheWindowWithItsTextsBarCancelAndSpinner) {
 
   EXPECT_EQ(overlay->geometry(), QRect(0, 0, 1280, 720));
   EXPECT_TRUE(labelTexts(*overlay).contains("Rendering movie..."));
-  EXPECT_TRUE(labelTexts(*overlay).contains("Do not leave this view until finished!"));
+  EXPECT_TRUE(labelTexts(*overlay).contains("Keep Quorrel open until the movie is finished."));
   EXPECT_EQ(overlay->progressBar()->geometry(), QRect(490, 348, 300, 25));
   ASSERT_NE(overlay->cancelButton(), nullptr);
   EXPECT_EQ(overlay->cancelButton()->text(), "Cancel");

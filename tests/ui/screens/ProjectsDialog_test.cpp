@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -77,7 +78,7 @@ TEST(ProjectsDialog, EmptyListShowsTheYellowMessage) {
   ASSERT_NE(dialog.emptyListView(), nullptr);
   EXPECT_TRUE(dialog.emptyListView()->isVisible());
   EXPECT_EQ(dialog.emptyListView()->text(),
-            "No projects saved. To save current settings as a new project, tap the top left icon.");
+            "No projects saved. To save the current settings as a new project, click Save at the top left.");
   EXPECT_EQ(dialog.emptyListView()->palette().color(QPalette::WindowText).name(),
             QColor::fromRgbF(0.84f, 0.79f, 0.09f).name());
   EXPECT_EQ(dialog.currentTitle(), "Untitled");
@@ -137,6 +138,10 @@ TEST(ProjectsDialog, OverwriteAsksFirst) {
   saveAs(dialog, "C");
   ASSERT_NE(dialog.question(), nullptr);
   EXPECT_EQ(dialog.question()->windowTitle(), "Overwrite?");
+  // The question is in the box's body, where window managers never hide it.
+  EXPECT_EQ(
+      dialog.question()->text(),
+      QString::fromUtf8("A project named \u2018C\u2019 already exists. Replace it with the current work?"));
   QTest::mouseClick(answer(dialog, "Cancel"), Qt::LeftButton);
   EXPECT_TRUE(d.calls.isEmpty());
   EXPECT_EQ(rowTitles(dialog), (QStringList{"A", "B", "C"}));
@@ -218,3 +223,41 @@ TEST(ProjectsDialog, DeletingTheCurrentProjectKeepsItsTitle) {
 }
 
 }  // namespace
+
+TEST(ProjectsDialog, RowsAreNamedFocusableAndPressable) {
+  qtest::TempHome home;
+  listProjects({"Demo", "Live set"});
+  Delegate d;
+  ProjectsDialog dialog(&d);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QAccessible::setActive(true);
+  const struct {
+    int row;
+    const char *name;
+    QString call;
+  } cases[] = {{1, "Open project \u2018Live set\u2019", "load Live set"},
+               {0, "Delete project \u2018Demo\u2019", QString()}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectItemView *item = dialog.items()[c.row];
+    QAbstractButton *control = QString::fromUtf8(c.name).startsWith("Open")
+                                   ? static_cast<QAbstractButton *>(item->titleLabel())
+                                   : static_cast<QAbstractButton *>(item->deleteButton());
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Name), QString::fromUtf8(c.name));
+    EXPECT_EQ(node->role(), QAccessible::Button);
+    EXPECT_TRUE(node->state().focusable);
+    ASSERT_NE(node->actionInterface(), nullptr);
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // A pressed button clicks once its press has been shown.
+    if (!c.call.isEmpty()) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !d.calls.isEmpty(); }));
+      EXPECT_EQ(d.calls, QStringList{c.call});
+    } else {
+      EXPECT_TRUE(
+          QTest::qWaitFor([&] { return dialog.question() && dialog.question()->text().contains("Demo"); }));
+    }
+  }
+}

@@ -160,3 +160,29 @@ TEST(SettingsDialog, FreshInstallationShowsTheDefaults) {
 }
 
 }  // namespace
+
+TEST(SettingsDialog, FadeColourShowsAtOnceAndCancelPutsItBack) {
+  qtest::TempHome home;
+  SettingsStore::setFadeColour(Colour{0, 0, 1, 1});
+  SettingsDialog dialog;
+  dialog.show();
+  QSignalSpy changed(&dialog, &SettingsDialog::settingsChanged);
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancel" : "ok");
+    QTest::mouseClick(dialog.fadeColourChooser(), Qt::LeftButton);
+    ASSERT_NE(dialog.picker(), nullptr);
+    dialog.picker()->setCurrentColor(QColor(255, 0, 0));
+    EXPECT_EQ(SettingsStore::getFadeColour().r, 1.0f);  // live while open
+    if (cancel)
+      dialog.picker()->reject();
+    else
+      dialog.picker()->accept();
+    const Colour c = SettingsStore::getFadeColour();
+    EXPECT_EQ(c.r, cancel ? 0.0f : 1.0f);
+    EXPECT_EQ(c.b, cancel ? 1.0f : 0.0f);
+    EXPECT_EQ(dialog.fadeColourChooser()->property("colour").value<QColor>(),
+              cancel ? QColor(0, 0, 255) : QColor(255, 0, 0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_GE(changed.count(), 3);
+}
