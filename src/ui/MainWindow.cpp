@@ -248,23 +248,23 @@ void MainWindow::buildWidgets() {
   statusBar()->addPermanentWidget(themeStatus_);
 
   // The workspace's chrome in the dark of the stage and the panel.
-  setStyleSheet(QStringLiteral(
-      "QMainWindow { background: #111111; }"
-      "QMainWindow::separator { background: #2a2a2a; width: 4px; height: 4px; }"
-      "QMainWindow::separator:hover { background: #f5c400; }"
-      "QMenuBar { background: #111111; color: #dddddd; }"
-      "QMenuBar::item:selected { background: #333333; }"
-      "QMenu { background: #1e1e1e; color: #e0e0e0; border: 1px solid #3a3a3a; }"
-      "QMenu::item { padding: 4px 24px 4px 20px; }"
-      "QMenu::item:selected { background: #3a3a3a; }"
-      "QMenu::item:disabled { color: #777777; }"
-      "QMenu::separator { height: 1px; background: #3a3a3a; margin: 4px 8px; }"
-      "QToolBar { background: black; border: none; spacing: 0; }"
-      "QStatusBar { background: #111111; color: #cfcfcf; }"
-      "QStatusBar QLabel { color: #cfcfcf; padding: 0 8px; }"
-      "QDockWidget { color: #dddddd; }"
-      "QDockWidget::title { background: #1a1a1a; padding: 5px 8px; }"
-      "QSplitter::handle { background: #2a2a2a; }"));
+  setStyleSheet(
+      QStringLiteral("QMainWindow { background: #111111; }"
+                     "QMainWindow::separator { background: #2a2a2a; width: 4px; height: 4px; }"
+                     "QMainWindow::separator:hover { background: #f5c400; }"
+                     "QMenuBar { background: #111111; color: #dddddd; }"
+                     "QMenuBar::item:selected { background: #333333; }"
+                     "QMenu { background: #1e1e1e; color: #e0e0e0; border: 1px solid #3a3a3a; }"
+                     "QMenu::item { padding: 4px 24px 4px 20px; }"
+                     "QMenu::item:selected { background: #3a3a3a; }"
+                     "QMenu::item:disabled { color: #777777; }"
+                     "QMenu::separator { height: 1px; background: #3a3a3a; margin: 4px 8px; }"
+                     "QToolBar { background: black; border: none; spacing: 0; }"
+                     "QStatusBar { background: #111111; color: #cfcfcf; }"
+                     "QStatusBar QLabel { color: #cfcfcf; padding: 0 8px; }"
+                     "QDockWidget { color: #dddddd; }"
+                     "QDockWidget::title { background: #1a1a1a; padding: 5px 8px; }"
+                     "QSplitter::handle { background: #2a2a2a; }"));
   setMinimumSize(640, 480);
   preview_->setFocus();
 }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -323,6 +324,14 @@ TEST_F(Workspace, ExportMovieAsksWhereTheMovieGoes) {
   QSignalSpy finished(controller(), &Controller::exportFinished);
   exportNow();
   ASSERT_TRUE(controller()->isExporting());
+  // Escape during the export asks first; No lets it go on.
+  QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+  QTest::keyClick(focus, Qt::Key_Escape);
+  QMessageBox *question = window->openMessage();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->text(), "A movie is being rendered. Cancel it?");
+  QTest::mouseClick(question->button(QMessageBox::No), Qt::LeftButton);
+  EXPECT_TRUE(controller()->isExporting());
   ASSERT_TRUE(finished.wait(kWaitMs));
   EXPECT_GT(QFileInfo(movieToWrite).size(), 1000);
   EXPECT_FALSE(QFileInfo::exists(WritableFolder::getOutputVideoFilePath()));
@@ -439,6 +448,31 @@ TEST_F(Workspace, AfterUndoTheFocusIsOnAControlThatIsShown) {
   EXPECT_TRUE(controller()->isPlaying());
   EXPECT_EQ(MusicChooser::onScreen(), nullptr);
   controller()->stop();
+}
+
+// Tab follows the screen: the tool bar, the preview, the player, then the
+// panel's rows.
+TEST_F(Workspace, TabFollowsTheScreen) {
+  QWidget *first = window->navigator()->button(NavigatorView::Theme);
+  first->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), first);
+  QList<QWidget *> order;
+  for (int i = 0; i < 9; ++i) {
+    order << QApplication::focusWidget();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  const QList<QWidget *> expected{window->navigator()->button(0),
+                                  window->navigator()->button(1),
+                                  window->navigator()->button(2),
+                                  window->navigator()->button(3),
+                                  window->navigator()->button(4),
+                                  window->preview(),
+                                  window->playerBar(),
+                                  window->playerBar()->playPauseButton()};
+  EXPECT_EQ(order.mid(0, expected.size()), expected);
+  EXPECT_TRUE(window->parametersPanel()->isAncestorOf(order.last()))
+      << order.last()->metaObject()->className();
+  for (QWidget *w : order) EXPECT_TRUE(w->isVisible());
 }
 
 // F11 shows the preview alone; Escape brings the workspace back as it was.
