@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "MovieServicesStub.h"
 #include "app/ExportChoice.h"
 #include "app/ParameterEdit.h"
 #include "app/ThemeSettingsSnapshot.h"
@@ -347,13 +348,7 @@ class WindowExport : public Window {
     song = writeSong(home, "song.wav", 3);
     ASSERT_TRUE(open(song));
     // The movie dialog reaches no real desktop.
-    MovieDialogServices services;
-    services.openUrl = [](const QUrl &) { return true; };
-    services.chooseSavePath = [](QWidget *, const QString &) { return QString(); };
-    services.instagramAvailable = [] { return false; };
-    services.showInFolder = [](const QString &) { return true; };
-    services.moviesFolder = home.path();
-    window->setMovieDialogServices(services);
+    window->setMovieDialogServices(uitest::quietMovieServices(home.path()));
     // Export Movie… asks where the movie goes: here where it always went.
     WindowFileDialogs dialogs;
     dialogs.saveMovie = [](QWidget *, const QString &) { return WritableFolder::getOutputVideoFilePath(); };

@@ -24,6 +24,7 @@
 #include <QUndoStack>
 #include <cmath>
 
+#include "MovieServicesStub.h"
 #include "app/ParameterEdit.h"
 #include "app/ProjectActions.h"
 #include "app/ThemeSettingsSnapshot.h"
@@ -296,13 +297,7 @@ TEST_F(Workspace, SaveProjectAsksANameOnceThenSavesInPlace) {
 // nothing.
 TEST_F(Workspace, ExportMovieAsksWhereTheMovieGoes) {
   SettingsStore::setQuality(0);
-  MovieDialogServices services;
-  services.openUrl = [](const QUrl &) { return true; };
-  services.chooseSavePath = [](QWidget *, const QString &) { return QString(); };
-  services.instagramAvailable = [] { return false; };
-  services.showInFolder = [](const QString &) { return true; };
-  services.moviesFolder = home.path();
-  window->setMovieDialogServices(services);
+  window->setMovieDialogServices(uitest::quietMovieServices(home.path()));
   auto exportNow = [&] {
     trigger(Command::ExportMovie);
     ASSERT_NE(window->exportDialog(), nullptr);
