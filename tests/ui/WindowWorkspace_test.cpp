@@ -445,6 +445,31 @@ TEST_F(Workspace, AfterUndoTheFocusIsOnAControlThatIsShown) {
   controller()->stop();
 }
 
+// The window's size, the dock's width and place come back in the next
+// window; a dock closed stays closed.
+TEST_F(Workspace, TheLayoutIsRememberedAcrossWindows) {
+  window->resize(1200, 780);
+  window->resizeDocks({window->parametersDock()}, {520}, Qt::Horizontal);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->parametersDock()->width() == 520; }));
+  ASSERT_TRUE(window->close());
+  MainWindow again;
+  again.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+  EXPECT_EQ(again.size(), QSize(1200, 780));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return again.parametersDock()->width() == 520; }))
+      << again.parametersDock()->width();
+  EXPECT_EQ(again.dockWidgetArea(again.parametersDock()), Qt::RightDockWidgetArea);
+
+  again.action(Command::ParametersPanel)->trigger();
+  EXPECT_FALSE(again.parametersDock()->isVisible());
+  ASSERT_TRUE(again.close());
+  MainWindow third;
+  third.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&third));
+  EXPECT_FALSE(third.parametersDock()->isVisible());
+  EXPECT_FALSE(third.action(Command::ParametersPanel)->isChecked());
+}
+
 // Tab follows the screen: the tool bar, the preview, the player, then the
 // panel's rows.
 TEST_F(Workspace, TabFollowsTheScreen) {
