@@ -59,8 +59,9 @@ boxes() {
 }
 
 failed=0
-printf '%-19s %-6s %-13s %-10s %-6s %-8s %-28s %-14s %-10s %-9s %-6s %-18s %s\n' \
-  target video profile size fps pixfmt "colour (prim/trc/mat/range)" audio "rate/ch" kbit/s index "v-a duration" errors
+printf '%-19s %-6s %-8s %-10s %-4s %-8s %-8s %-28s %-9s %-8s %-8s %-6s %-14s %s\n' \
+  target video profile size fps "v kbit/s" pixfmt "colour (prim/trc/mat/range)" audio "rate/ch" "a kbit/s" index \
+  "v-a duration" "decoding errors"
 for entry in "${runs[@]}"; do
   IFS='|' read -r name options ext <<<"$entry"
   movie="$out/$name.$ext"
@@ -74,6 +75,8 @@ for entry in "${runs[@]}"; do
   rate=$(field "$movie" v:0 avg_frame_rate)
   fps=$(awk -v r="$rate" 'BEGIN { split(r, p, "/"); printf "%g", p[2] ? p[1] / p[2] : 0 }')
   pixfmt=$(field "$movie" v:0 pix_fmt)
+  vbits=$(field "$movie" v:0 bit_rate)
+  [ "$vbits" != "-" ] && vbits=$((vbits / 1000))
   colour="$(field "$movie" v:0 color_primaries)/$(field "$movie" v:0 color_transfer)/$(field "$movie" v:0 color_space)/$(field "$movie" v:0 color_range)"
   acodec="$(field "$movie" a:0 codec_name)"
   aprofile=$(field "$movie" a:0 profile)
@@ -97,8 +100,8 @@ for entry in "${runs[@]}"; do
     d = v - a; if (d < 0) d = -d
     printf "%.3f s %s", d, (f > 0 && d <= 1 / f + 1e-6) ? "ok" : "OVER" }')
 
-  printf '%-19s %-6s %-13s %-10s %-6s %-8s %-28s %-14s %-10s %-9s %-6s %-18s %s\n' \
-    "$name" "$vcodec" "$profile" "$size" "$fps" "$pixfmt" "$colour" "$acodec" "$arate" "$abits" "$index" \
+  printf '%-19s %-6s %-8s %-10s %-4s %-8s %-8s %-28s %-9s %-8s %-8s %-6s %-14s %s\n' \
+    "$name" "$vcodec" "$profile" "$size" "$fps" "$vbits" "$pixfmt" "$colour" "$acodec" "$arate" "$abits" "$index" \
     "$gap" "$errors ($frames frames)"
 
   # The checks the table shows: H.264 High yuv420p with BT.709 tags for

@@ -263,5 +263,23 @@ int main(int argc, char **argv) {
   write("regressions", "project_folder", entry(0, "s", stateDict(plist_new_uint((1ull << 32) + 1), {}, true)),
         "theme-2-to-the-32-plus-1");
   write("regressions", "project_folder", entry(0, "s", goodState) + entry(0, "a", "garbage"), "garbage-song");
+
+  // The single-instance socket: a request and the window's answer, whole and
+  // in small pieces; the findings (a reply that never ends, a request far
+  // longer than any path) and requests that are no usable path.
+  auto socketInput = [](int piece, const QByteArray &bytes) {
+    return QByteArray(1, char((piece - 1) >> 8)) + char((piece - 1) & 0xFF) + bytes;
+  };
+  const QByteArray request = "/home/user/Music/A song \xc3\xa9t\xc3\xa9.wav\n";
+  write("seeds", "instance_socket", socketInput(4096, request));
+  write("seeds", "instance_socket", socketInput(3, request));
+  write("seeds", "instance_socket", socketInput(1, "\n"));
+  write("seeds", "instance_socket", socketInput(2, "ok\n"));
+  write("regressions", "instance_socket", socketInput(65536, QByteArray(1 << 20, 'x')), "endless-reply");
+  write("regressions", "instance_socket", socketInput(1000, "/" + QByteArray(70000, 'a') + "\n"),
+        "request-70000-bytes");
+  write("regressions", "instance_socket", socketInput(7, QByteArray("/a\0b\n", 5)), "zero-byte");
+  write("regressions", "instance_socket", socketInput(7, "/a\xff\xfe.wav\n"), "not-utf8");
+  write("regressions", "instance_socket", socketInput(7, "song.wav\n"), "relative-path");
   return 0;
 }

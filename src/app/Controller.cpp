@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 #include <QUndoCommand>
 #include <QtDebug>
 #include <algorithm>
@@ -103,6 +104,11 @@ Controller::Controller(QObject *parent)
 }
 
 Controller::~Controller() {
+  // A first theme still being made is waited for (and dropped).
+  if (startThemeMaker_) {
+    startThemeMaker_->wait();
+    delete startThemeMaker_;
+  }
   // A render still running is cancelled and waited for by the renderer; its
   // delegate's messages then find no controller.
   renderer_.reset();
@@ -155,9 +161,11 @@ void Controller::audioEngineLoadingFinished(AudioEngine *engine, bool success) {
       return;
     }
     if (!inited_) {
-      initViews();
-      inited_ = true;
-    } else if (theme_) {
+      // songLoaded follows once the first theme is on screen.
+      if (!startThemeMaker_) initViews();
+      return;
+    }
+    if (theme_) {
       theme_->audioEngine = audioEngine_;
       // The new song starts the theme's motion afresh, as its movie does (the
       // first frame, then a clean memory); the player then listens to the
@@ -199,26 +207,50 @@ void Controller::initViews() {
     parameters = WorkingState::parametersOf(*state);
     shelf_.fromStored(WorkingState::otherThemesOf(*state));
   }
-  QString error;
-  theme_ = ThemeManager::createThemeByIndex(index, audioEngine_, previewFrame(),
-                                            parameters ? &*parameters : nullptr, &error);
+  // The theme reads and prepares its pictures (scaled and blurred copies),
+  // which takes seconds for large ones: off the window's thread.
+  struct Made {
+    ThemePtr theme;
+    QString error;
+  };
+  auto made = std::make_shared<Made>();
+  startThemeMaker_ = QThread::create([make = themeMaker(), index, parameters, made] {
+    made->theme = make(index, parameters ? &*parameters : nullptr, &made->error);
+  });
+  connect(startThemeMaker_, &QThread::finished, this, [this, index, made] {
+    startThemeMaker_->deleteLater();
+    startThemeMaker_ = nullptr;
+    startFinished(index, std::move(made->theme), made->error);
+  });
+  startThemeMaker_->start();
+}
+
+void Controller::startFinished(int index, ThemePtr made, const QString &error) {
+  theme_ = std::move(made);
   if (!theme_) {
     // A stored theme this build does not know: start on the first one.
     qWarning().noquote() << "Stored theme" << index << "not available:" << error;
     index = 0;
     theme_ = ThemeManager::createThemeByIndex(0, audioEngine_, previewFrame(), nullptr);
   }
+  // The song or the preview may have changed while it was made.
+  theme_->audioEngine = audioEngine_;
+  if (!(theme_->frame() == previewFrame())) theme_->setFrame(previewFrame());
   themeId_ = index;
   editing_->setParameters(theme_);
   player_ = std::make_unique<RealtimePlayer>();
   player_->setDelegate(this);
   player_->setFrameDrawnCallback([this] { frameDrawn(); });
   player_->setTheme(theme_);
+  inited_ = true;
   emit themeChanged(themeId_);
+  beats_->analyze(audioEngine_);
+  emit songLoaded(currentAudioPath_);
 }
 
 void Controller::changeSong(const QString &path) {
-  if (exporting_) return;
+  // (While the first theme is made, its song stays.)
+  if (exporting_ || projectBusy_ || startThemeMaker_) return;
   stop();
   currentAudioPath_ = path;
   // The old engine is gone before the new one is made: only one song is ever
@@ -264,13 +296,31 @@ class Controller::ThemeSwitchStep : public QUndoCommand {
   bool pushed_ = false;
 };
 
+Controller::ThemeMaker Controller::themeMaker() const {
+  return [engine = audioEngine_, frame = previewFrame()](int index, const QByteArray *state, QString *error) {
+    return ThemeManager::createThemeByIndex(index, engine, frame, state, error);
+  };
+}
+
 bool Controller::replaceTheme(int index, const QByteArray *state, bool keepHistory) {
   // The old theme goes first (a theme holds large bitmaps).
   player_->setTheme(nullptr);
   editing_->followParameters(nullptr);
   theme_.reset();
   QString error;
-  theme_ = ThemeManager::createThemeByIndex(index, audioEngine_, previewFrame(), state, &error);
+  ThemePtr made = ThemeManager::createThemeByIndex(index, audioEngine_, previewFrame(), state, &error);
+  return installTheme(index, std::move(made), keepHistory, error);
+}
+
+bool Controller::installTheme(int index, ThemePtr made, bool keepHistory, const QString &error) {
+  player_->setTheme(nullptr);
+  editing_->followParameters(nullptr);
+  theme_ = std::move(made);
+  if (theme_) {
+    // Made elsewhere: the song and the preview size of now.
+    theme_->audioEngine = audioEngine_;
+    if (!(theme_->frame() == previewFrame())) theme_->setFrame(previewFrame());
+  }
   if (!theme_) {
     qWarning().noquote() << "No theme" << index << error;
     editing_->setParameters(nullptr);
@@ -288,13 +338,19 @@ bool Controller::replaceTheme(int index, const QByteArray *state, bool keepHisto
 }
 
 void Controller::changeTheme(int index, const QByteArray *state) {
-  if (exporting_ || !inited_ || !ThemeManager::isTheme(index)) return;
+  if (exporting_ || projectBusy_ || !inited_ || !ThemeManager::isTheme(index)) return;
   shelf_.forget(index);
   replaceTheme(index, state, false);
 }
 
+void Controller::changeTheme(int index, ThemePtr made) {
+  if (exporting_ || projectBusy_ || !inited_ || !ThemeManager::isTheme(index)) return;
+  shelf_.forget(index);
+  installTheme(index, std::move(made), false, QStringLiteral("the theme could not be made"));
+}
+
 bool Controller::moveToTheme(int index) {
-  if (exporting_ || !theme_ || index == themeId_ || !ThemeManager::isTheme(index)) return false;
+  if (exporting_ || projectBusy_ || !theme_ || index == themeId_ || !ThemeManager::isTheme(index)) return false;
   const int from = themeId_;
   // The pictures change places before the new theme loads its own.
   shelf_.put(from, theme_->serialize(), theme_->getImageList());
@@ -324,19 +380,19 @@ void Controller::setPreviewSize(QSize pixels) {
   pixels = pixels.expandedTo(QSize(1, 1));
   if (pixels == previewSize_) return;
   previewSize_ = pixels;
-  if (exporting_ || !theme_) return;
+  if (drawingHeld() || !theme_) return;
   theme_->setFrame(previewFrame());
   redrawAtPlayerPosition();
 }
 
 void Controller::frameDrawn() {
-  if (!theme_ || exporting_) return;
+  if (!theme_ || drawingHeld()) return;
   frame_ = theme_->getUIImage();
   emit frameReady(frame_);
 }
 
 void Controller::redrawAtPlayerPosition() {
-  if (!theme_ || !player_ || exporting_) return;
+  if (!theme_ || !player_ || drawingHeld()) return;
   // While playing the next tick draws the change.
   if (player_->isTicking()) return;
   theme_->drawFrame(player_->getPosition());
@@ -351,7 +407,7 @@ void Controller::settingsChanged() {
 // --- editing ---------------------------------------------------------------
 
 bool Controller::applyEdit(const ParameterEdit &edit) {
-  if (exporting_ || !theme_) return false;
+  if (exporting_ || projectBusy_ || !theme_) return false;
   QString error;
   showAt_ = edit.showAt;
   const bool done = editing_->apply(edit, &error);
@@ -375,11 +431,11 @@ void Controller::endContinuousEdit(int index) {
 }
 
 void Controller::undo() {
-  if (!exporting_) editing_->undoStack()->undo();
+  if (!exporting_ && !projectBusy_) editing_->undoStack()->undo();
 }
 
 void Controller::redo() {
-  if (!exporting_) editing_->undoStack()->redo();
+  if (!exporting_ && !projectBusy_) editing_->undoStack()->redo();
 }
 
 QUndoStack *Controller::undoStack() const {
@@ -406,7 +462,7 @@ void Controller::onParameterChanged(int index, bool filesChanged) {
 }
 
 void Controller::showMoment(float factor) {
-  if (!theme_ || exporting_ || isPlaying() || !std::isfinite(factor)) return;
+  if (!theme_ || drawingHeld() || isPlaying() || !std::isfinite(factor)) return;
   theme_->drawFrame(theme_->getTotalTime() * std::clamp(factor, 0.0f, 1.0f));
   frameDrawn();
 }
@@ -422,7 +478,7 @@ bool Controller::isPlaying() const {
 }
 
 void Controller::play() {
-  if (!player_ || exporting_ || player_->isPlaying()) return;
+  if (!player_ || drawingHeld() || player_->isPlaying()) return;
   player_->play();
   updateScreenKeptOn();
   emit playingChanged(player_->isPlaying());
@@ -437,7 +493,7 @@ void Controller::stop() {
 }
 
 void Controller::pause() {
-  if (!player_ || exporting_) return;
+  if (!player_ || drawingHeld()) return;
   player_->pause();
   updateScreenKeptOn();
 }
@@ -462,7 +518,7 @@ float Controller::totalTime() const {
 }
 
 void Controller::seek(float seconds) {
-  if (!player_ || exporting_) return;
+  if (!player_ || drawingHeld()) return;
   if (!std::isfinite(seconds)) return;
   player_->setPosition(std::clamp(seconds, 0.0f, player_->getTotalTime()));
 }
@@ -481,8 +537,8 @@ void Controller::playerReachedEnd() {
 // --- navigation and export -------------------------------------------------
 
 bool Controller::leavePreview() {
-  // The export's overlay covers everything until it ends.
-  if (exporting_) return false;
+  // The export's (or the project's) overlay covers everything until it ends.
+  if (exporting_ || projectBusy_) return false;
   if (player_) player_->stop();
   updateScreenKeptOn();
   emit playingChanged(false);
@@ -499,7 +555,7 @@ MovieSpec Controller::exportSpec() const {
 }
 
 void Controller::startVideoExport() {
-  if (exporting_ || !inited_ || !theme_) return;
+  if (exporting_ || projectBusy_ || !inited_ || !theme_) return;
   const MovieSpec spec = exportSpec();
   stop();
   exporting_ = true;
@@ -586,6 +642,30 @@ void Controller::onRendererCancelled() {
 
 // --- working state ---------------------------------------------------------
 
+void Controller::setProjectBusy(bool busy) {
+  if (busy == projectBusy_) return;
+  projectBusy_ = busy;
+  if (busy) {
+    // The preview stops: a loaded project's theme is made on the worker
+    // thread, and no two themes are drawn at once.
+    stop();
+    if (saveTimer_.isActive()) savePending_ = true;
+    saveTimer_.stop();
+    return;
+  }
+  // A preview resized meanwhile takes its size now.
+  if (theme_ && !exporting_ && !(theme_->frame() == previewFrame())) {
+    theme_->setFrame(previewFrame());
+    redrawAtPlayerPosition();
+  }
+  // The save put off is made a little later, after the operation's outcome
+  // (a loaded project's theme) has been applied.
+  if (savePending_ && !exporting_) {
+    savePending_ = false;
+    saveTimer_.start();
+  }
+}
+
 void Controller::scheduleSave() {
   saveTimer_.start();
   emit workChanged();
@@ -594,8 +674,9 @@ void Controller::scheduleSave() {
 bool Controller::saveWorkingState() {
   saveTimer_.stop();
   if (!theme_) return false;
-  if (exporting_) {
-    // The renderer's thread owns the theme now.
+  if (exporting_ || projectBusy_) {
+    // The renderer's thread owns the theme now, or a project operation is
+    // writing the working state.
     savePending_ = true;
     return false;
   }

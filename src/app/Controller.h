@@ -15,6 +15,10 @@
 // theme or song, parameter edits and their undo, a new preview size) is
 // refused or put off until the export has ended.
 //
+// While a project is saved or loaded on a worker thread (setProjectBusy), the
+// same changes are refused, screens are not opened and the working state's
+// save waits: the project's files and the work must not change under it.
+//
 // Every edit of the theme's parameters comes through applyEdit(): it is
 // applied and recorded as one undo step (ThemeEditing), the preview is redrawn
 // once and the working state's save is scheduled.
@@ -24,6 +28,7 @@
 #include <QSize>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +44,7 @@ class VideoRenderer;
 class ScreenSaverInhibitor;
 class ThemeEditing;
 class QUndoStack;
+class QThread;
 
 class Controller : public QObject, public AudioEngineDelegate, public RealtimePlayerDelegate {
   Q_OBJECT
@@ -49,7 +55,9 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
 
   // Begins decoding a song in the background. Preference order: the path
   // passed in, the imported "audio.wav", the bundled demo. The screen stays
-  // empty until songLoaded or songFailed.
+  // empty until songLoaded or songFailed. The first theme (from the working
+  // state, whose pictures may take long to prepare) is made on a worker
+  // thread once the song has loaded; songLoaded follows when it is on screen.
   void start(const QString &songPath = QString());
 
   // The demo song's path (empty when the resources lack it).
@@ -58,6 +66,9 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   // --- state
   bool isInitialised() const { return inited_; }
   bool isExporting() const { return exporting_; }
+  // A project operation runs on a worker thread (see above).
+  bool isProjectBusy() const { return projectBusy_; }
+  void setProjectBusy(bool busy);
   bool isPlaying() const;
   // Whether the desktop is asked to keep the screen on (and the session from
   // going idle).
@@ -118,12 +129,20 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   void showMoment(float factor);
 
   // --- flows
-  // Stops the player (the window opens a screen next); false while exporting.
+  // Stops the player (the window opens a screen next); false while exporting
+  // or while a project operation runs.
   bool leavePreview();
   // A new theme by registry index, with stored parameter data or its
   // defaults (what that theme had put aside is dropped, and the undo history
   // starts afresh). Refused during an export.
   void changeTheme(int index, const QByteArray *state = nullptr);
+  // Makes a theme as changeTheme would (with the song and the preview size
+  // of now), on any thread; null with *error when it cannot be made.
+  using ThemeMaker = std::function<ThemePtr(int index, const QByteArray *state, QString *error)>;
+  ThemeMaker themeMaker() const;
+  // A theme made by a themeMaker() replaces the one on screen, as
+  // changeTheme(index, state) would have; refused as that is.
+  void changeTheme(int index, ThemePtr made);
   // The user picks a theme: the one on screen is put aside with its values
   // and pictures, and the new one comes back with what it had when it was
   // left (or its defaults), as one undo step. The theme on screen, picked
@@ -197,10 +216,15 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
   class RendererDelegate;
   class ThemeSwitchStep;
 
+  // Makes the first theme on a worker thread; startFinished() puts it on
+  // screen.
   void initViews();
+  void startFinished(int index, ThemePtr made, const QString &error);
   // Replaces the theme on screen; false (and no theme) when it can't be made.
   // `keepHistory`: the edits so far stay undoable (a switch).
   bool replaceTheme(int index, const QByteArray *state, bool keepHistory);
+  // The same with a theme already made (null: none could be).
+  bool installTheme(int index, ThemePtr made, bool keepHistory, const QString &error);
   // A switch without its undo step (also what undo and redo do).
   bool moveToTheme(int index);
   // Tells why the current song could not be loaded and sets our own imported
@@ -223,6 +247,10 @@ class Controller : public QObject, public AudioEngineDelegate, public RealtimePl
 
   bool inited_ = false;
   bool exporting_ = false;
+  bool projectBusy_ = false;
+  // Whether the theme may not be drawn now (an export or a project operation).
+  bool drawingHeld() const { return exporting_ || projectBusy_; }
+  QThread *startThemeMaker_ = nullptr;  // making the first theme
   bool savePending_ = false;
   bool onScreen_ = true;  // false while minimised or hidden
   int themeId_ = 0;

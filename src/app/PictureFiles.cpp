@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "scene/Files.h"
+#include "scene/OutputFile.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeSettings.h"
 
@@ -44,7 +45,8 @@ QStringList filesOf(int parameterIndex, const QString &folder, const ThemeParame
 // A second name for the file's contents: a hard link, else a copy.
 bool keep(const QString &from, const QString &to) {
   if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
-  return QFile::copy(from, to);
+  QString ignored;
+  return output::copyFile(from, to, {}, &ignored);
 }
 
 // Kept files of a program that ended without cleaning up (a crash) are
@@ -124,13 +126,19 @@ bool PictureFiles::restore(const PictureFiles &others, QString *error, bool *tou
       return fail(QStringLiteral("The kept copy of %1 is gone").arg(name));
     }
     if (sameFile(live, kept)) continue;
+    // Never over a folder, FIFO or device that took the picture's name.
+    if (const QString why = output::refusal(live); !why.isEmpty()) {
+      unstage();
+      return fail(QStringLiteral("Could not put back %1: %2").arg(name, why));
+    }
     const QString temp = writable_ + QStringLiteral(".restoring-") + name;
     QFile::remove(temp);
     // A copy rather than a link: the kept file must stay as it is whatever
     // later happens to the restored one.
-    if (!QFile::copy(kept, temp)) {
+    QString why;
+    if (!output::copyFile(kept, temp, {}, &why)) {
       unstage();
-      return fail(QStringLiteral("Could not write %1").arg(temp));
+      return fail(QStringLiteral("Could not write %1: %2").arg(temp, why));
     }
     staged << name;
   }

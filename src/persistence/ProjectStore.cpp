@@ -297,6 +297,36 @@ QString checkProject(const QString &folder, const QString &name, QVariantMap *st
   return {};
 }
 
+// Counts the bytes of a save's or a load's copies against their total.
+class CopyProgress {
+ public:
+  CopyProgress(const ProjectStore::Progress &progress, QStringList files) : progress_(progress) {
+    if (!progress_) return;
+    for (const QString &file : files) {
+      struct stat st {};
+      if (::lstat(encoded(file).constData(), &st) == 0 && S_ISREG(st.st_mode)) total_ += st.st_size;
+    }
+    progress_(0.0);
+  }
+  // What copyFile hears for the next file.
+  std::function<void(qint64)> file() {
+    if (!progress_) return {};
+    const qint64 before = done_;
+    return [this, before](qint64 copied) {
+      done_ = before + copied;
+      if (total_ > 0) progress_(std::min(1.0, double(done_) / double(total_)));
+    };
+  }
+  void finished() {
+    if (progress_) progress_(1.0);
+  }
+
+ private:
+  const ProjectStore::Progress &progress_;
+  qint64 total_ = 0;
+  qint64 done_ = 0;
+};
+
 }  // namespace
 
 void ProjectStore::setThemeCount(std::function<int()> count) {
@@ -346,7 +376,8 @@ QString ProjectStore::getProjectPath(const QString &name) {
 
 namespace {
 
-bool save(const QString &name, const ProjectWork &work, bool list, QString *error) {
+bool save(const QString &name, const ProjectWork &work, bool list, QString *error,
+          const ProjectStore::Progress &progress) {
   if (!ProjectStore::isUsableName(name)) {
     setError(error, "'" + name + "' cannot be a project name");
     return false;
@@ -368,9 +399,13 @@ bool save(const QString &name, const ProjectWork &work, bool list, QString *erro
   }
   giveUsualPermissions(building.path());
   const QString next = building.path() + "/";
+  QStringList copies{writable + kSong};
+  for (const QString &picture : work.imageNames) copies << writable + picture << writable + picture + ".quad";
+  copies.removeDuplicates();
+  CopyProgress copying(progress, copies);
   QString copyError;
   if (QFileInfo(writable + kSong).isFile() &&
-      !output::copyFile(writable + kSong, next + kSong, {}, &copyError)) {
+      !output::copyFile(writable + kSong, next + kSong, {}, &copyError, copying.file())) {
     setError(error, "cannot copy the song into the project: " + copyError);
     return false;
   }
@@ -384,7 +419,7 @@ bool save(const QString &name, const ProjectWork &work, bool list, QString *erro
       continue;
     for (const QString &file : {picture, picture + QStringLiteral(".quad")}) {
       if (!exists(writable + file) || exists(next + file)) continue;
-      if (!output::copyFile(writable + file, next + file, {}, &copyError)) {
+      if (!output::copyFile(writable + file, next + file, {}, &copyError, copying.file())) {
         setError(error, "cannot copy the picture '" + file + "' into the project: " + copyError);
         return false;
       }
@@ -430,10 +465,12 @@ bool save(const QString &name, const ProjectWork &work, bool list, QString *erro
   removeJournal();
   // The older version (after the exchange) goes with the building folder.
   if (!replacing) building.setAutoRemove(false);
+  copying.finished();
   return true;
 }
 
-std::optional<ProjectContents> load(const QString &name, bool title, QString *error) {
+std::optional<ProjectContents> load(const QString &name, bool title, QString *error,
+                                    const ProjectStore::Progress &progress) {
   if (!ProjectStore::isUsableName(name)) {
     setError(error, "'" + name + "' cannot be a project name");
     return std::nullopt;
@@ -460,11 +497,15 @@ std::optional<ProjectContents> load(const QString &name, bool title, QString *er
   // "state.dict") nor files of the store's own.
   const QString settings = QFileInfo(SettingsStore::getSettingsFilePath()).fileName();
   QStringList install;
-  for (const QString &file :
-       QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+  const QStringList files =
+      QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  QStringList paths;
+  for (const QString &file : files) paths << folder + file;
+  CopyProgress copying(progress, paths);
+  for (const QString &file : files) {
     if (file.startsWith(settings) || file.startsWith(".quorrel-")) continue;
     QString copyError;
-    if (!output::copyFile(folder + file, staged + file, {}, &copyError)) {
+    if (!output::copyFile(folder + file, staged + file, {}, &copyError, copying.file())) {
       qWarning("File load err");
       setError(error, "cannot copy '" + file + "' out of the project '" + name + "': " + copyError);
       return std::nullopt;
@@ -521,6 +562,7 @@ std::optional<ProjectContents> load(const QString &name, bool title, QString *er
   }
   crashPoint("load-state");
   finishLoad(journal);
+  copying.finished();
   contents->folder = writable;
   contents->songPath = QFileInfo(writable + kSong).isFile() ? writable + kSong : QString();
   return contents;
@@ -570,8 +612,9 @@ bool remove(const QString &name, bool list, QString *error) {
 
 }  // namespace
 
-bool ProjectStore::saveProjectAs(const QString &name, const ProjectWork &work, QString *error) {
-  return save(name, work, false, error);
+bool ProjectStore::saveProjectAs(const QString &name, const ProjectWork &work, QString *error,
+                                 const Progress &progress) {
+  return save(name, work, false, error, progress);
 }
 
 std::optional<ProjectContents> ProjectStore::readProject(const QString &name, QString *error) {
@@ -599,8 +642,9 @@ std::optional<ProjectContents> ProjectStore::readProject(const QString &name, QS
   return contents;
 }
 
-std::optional<ProjectContents> ProjectStore::loadProject(const QString &name, QString *error) {
-  return load(name, false, error);
+std::optional<ProjectContents> ProjectStore::loadProject(const QString &name, QString *error,
+                                                         const Progress &progress) {
+  return load(name, false, error, progress);
 }
 
 bool ProjectStore::deleteProject(const QString &name, QString *error) {
@@ -649,12 +693,14 @@ bool ProjectStore::removeName(const QString &name) {
   return true;
 }
 
-bool ProjectStore::saveNamed(const QString &name, const ProjectWork &work, QString *error) {
-  return save(name, work, true, error);
+bool ProjectStore::saveNamed(const QString &name, const ProjectWork &work, QString *error,
+                             const Progress &progress) {
+  return save(name, work, true, error, progress);
 }
 
-std::optional<ProjectContents> ProjectStore::openNamed(const QString &name, QString *error) {
-  return load(name, true, error);
+std::optional<ProjectContents> ProjectStore::openNamed(const QString &name, QString *error,
+                                                       const Progress &progress) {
+  return load(name, true, error, progress);
 }
 
 bool ProjectStore::deleteNamed(const QString &name, QString *error) {

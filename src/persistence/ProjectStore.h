@@ -58,6 +58,11 @@ class ProjectStore {
  public:
   ProjectStore() = delete;
 
+  // Hears how far a save or a load is (0 ... 1, by the bytes of the files
+  // copied), on the thread that runs it. Saves and loads may run on any
+  // thread; the store's lock keeps them one after the other.
+  using Progress = std::function<void(double)>;
+
   // The store's lock, held while alive (re-entrant within the process).
   class Lock {
    public:
@@ -85,7 +90,8 @@ class ProjectStore {
 
   // Snapshots the working files and `work` under `name`; true only once the
   // whole folder, "state.dict" included, is in place.
-  static bool saveProjectAs(const QString &name, const ProjectWork &work, QString *error = nullptr);
+  static bool saveProjectAs(const QString &name, const ProjectWork &work, QString *error = nullptr,
+                            const Progress &progress = {});
 
   // Brings the project's files into the writable folder in place of the
   // working files (the song, "state.dict", the pictures and their companions
@@ -96,7 +102,8 @@ class ProjectStore {
   // Logs "Folder doesn't exist" for a missing project and "File load err"
   // when its files cannot be brought back; the working files are then as
   // they were.
-  static std::optional<ProjectContents> loadProject(const QString &name, QString *error = nullptr);
+  static std::optional<ProjectContents> loadProject(const QString &name, QString *error = nullptr,
+                                                    const Progress &progress = {});
 
   // Removes the project folder. True when it existed and was removed.
   static bool deleteProject(const QString &name, QString *error = nullptr);
@@ -121,9 +128,11 @@ class ProjectStore {
   // Saves the project; once it is saved the name goes to the front of the
   // list and becomes the current title. A failed save changes neither (an
   // older version of the project stays listed and intact).
-  static bool saveNamed(const QString &name, const ProjectWork &work, QString *error = nullptr);
+  static bool saveNamed(const QString &name, const ProjectWork &work, QString *error = nullptr,
+                        const Progress &progress = {});
   // Loads the project; once it is loaded its name becomes the current title.
-  static std::optional<ProjectContents> openNamed(const QString &name, QString *error = nullptr);
+  static std::optional<ProjectContents> openNamed(const QString &name, QString *error = nullptr,
+                                                  const Progress &progress = {});
   // Removes the project's folder and takes the name off the list; whether a
   // folder was removed. A name without a folder is taken off the list; a
   // folder that cannot be removed keeps its name.

@@ -1,11 +1,12 @@
 #include "scene/ImageUtils.h"
 
+#include "scene/OutputFile.h"
 #include "scene/filters/RowPool.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -172,19 +173,21 @@ QImage cropped(const QImage &image, const Rect &rect) {
   return image.copy(clipped);
 }
 
-bool writePngAtomically(const QImage &image, const QString &path, int quality) {
-  if (image.isNull() || path.isEmpty()) return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    qWarning("Could not write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+bool writePngAtomically(const QImage &image, const QString &path, int quality, QString *error) {
+  auto fail = [&](const QString &why) {
+    qWarning("Picture not written: %s", qPrintable(why));
+    if (error) *error = why;
     return false;
-  }
-  if (!image.save(&file, "PNG", quality)) {
-    file.cancelWriting();
-    qWarning("Could not encode %s as PNG", qPrintable(path));
-    return false;
-  }
-  return file.commit();
+  };
+  if (image.isNull() || path.isEmpty()) return fail("there is no picture or no place for " + path);
+  // Encoded in memory first: the file is then written in one piece.
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", quality))
+    return fail(path + " could not be encoded as PNG");
+  QString why;
+  if (!output::writeFile(path, png, {}, &why)) return fail(why);
+  return true;
 }
 
 QImage readBoundedPicture(const QString &path, QString *error) {

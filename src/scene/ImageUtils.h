@@ -30,10 +30,12 @@ QImage scaledHighQuality(const QImage &image, Size size);
 // Crops to the rectangle (in pixels, clipped to the picture).
 QImage cropped(const QImage &image, const Rect &rect);
 
-// Writes the picture as PNG atomically (a temporary file renamed into place).
+// Writes the picture as PNG through the one safe writer (OutputFile.h): the
+// whole file under a temporary name renamed into place, never over a folder,
+// FIFO or device, and any failure (a full disk) is false with *error.
 // quality: as QImageWriter takes it for PNG (-1: zlib's default; higher
 // values compress less and faster, the pixels are the same).
-bool writePngAtomically(const QImage &image, const QString &path, int quality = -1);
+bool writePngAtomically(const QImage &image, const QString &path, int quality = -1, QString *error = nullptr);
 
 // The largest picture themes are given: pictures are read at most this many
 // pixels on their longer side, and at most this many times longer than wide

@@ -152,7 +152,8 @@ bool writeFile(const QString &path, const QByteArray &bytes, const Protection &p
          file.commit(error);
 }
 
-bool copyFile(const QString &from, const QString &path, const Protection &protection, QString *error) {
+bool copyFile(const QString &from, const QString &path, const Protection &protection, QString *error,
+              const std::function<void(qint64)> &copied) {
   const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   struct stat st {};
   if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -163,6 +164,7 @@ bool copyFile(const QString &from, const QString &path, const Protection &protec
   PendingFile file;
   bool ok = file.open(path, protection, error);
   std::vector<char> buffer(1 << 20);
+  qint64 total = 0;
   while (ok) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
@@ -173,6 +175,8 @@ bool copyFile(const QString &from, const QString &path, const Protection &protec
     }
     if (n == 0) break;
     ok = file.write(buffer.data(), n, error);
+    total += n;
+    if (ok && copied) copied(total);
   }
   ::close(in);
   return ok && file.commit(error);

@@ -70,8 +70,10 @@ class PendingFile {
 bool writeFile(const QString &path, const QByteArray &bytes, const Protection &protection, QString *error);
 
 // Copies a plain file (never a FIFO, a device or a link's target outside) to
-// path as a whole. `from` must be a plain file.
-bool copyFile(const QString &from, const QString &path, const Protection &protection, QString *error);
+// path as a whole. `from` must be a plain file. `copied`, when given, hears
+// the bytes copied so far after each piece.
+bool copyFile(const QString &from, const QString &path, const Protection &protection, QString *error,
+              const std::function<void(qint64)> &copied = {});
 
 // Reads a plain file of at most maxBytes (a FIFO or a device is refused
 // rather than waited on).

@@ -302,7 +302,11 @@ void BreakingNewsTheme::updateTexts() {
   key.font = text(kSubtitlesFont);
   key.size = number(kSubtitlesFontSize) * m;
   key.x = number(kSubtitlesX) * m;
-  key.y = number(kSubtitlesY) * m;
+  // The strip's anchor keeps its place in the frame: its offset below the
+  // centre follows the height (432 design points), so a caption near the
+  // bottom of a wide frame stays near the bottom of an upright one; its size
+  // and width follow the width, as everything else.
+  key.y = number(kSubtitlesY) * static_cast<float>(bounds().height / 432.0);
   key.width = number(kSubtitlesWidth) * m;
   key.autoresize = switchOn(kSubtitlesBkgAutoresize);
   key.frame = subtitle_->frame();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "scene/Fonts.h"
+#include "themes/framework/PictureFit.h"
 #include "themes/framework/ThemeManager.h"
 
 ThemeRecord themeRecord_BulgerTheme() {
@@ -69,25 +70,15 @@ void BulgerTheme::loadPicture() {
   working_ = QImage();
 }
 
-const QImage &BulgerTheme::workingPicture(int width, int frameHeight) {
-  if (currentImage_.isNull() || width <= 0) {
+const QImage &BulgerTheme::workingPicture(int width, int height) {
+  if (currentImage_.isNull() || width <= 0 || height <= 0) {
     working_ = QImage();
     return working_;
   }
-  const double aspect = static_cast<double>(currentImage_.height()) / currentImage_.width();
-  int height = std::max(1, static_cast<int>(std::lround(width * aspect)));
-  // The picture ends squeezed into the frame; a tall one is kept at most
-  // kMaxWorkingHeights frames high (the lenses keep its proportions), so a
-  // narrow picture never becomes a bitmap many frames large.
-  const int tallest = std::max(1, frameHeight) * kMaxWorkingHeights;
-  workingAspect_ = 0;
-  if (height > tallest) {
-    height = tallest;
-    workingAspect_ = static_cast<float>(aspect);
-  }
+  // The picture covers the frame, cut rather than stretched where its shape
+  // differs, so the lenses work at the frame's size and stay round.
   if (working_.width() != width || working_.height() != height)
-    working_ = scene::toFilterFormat(
-        currentImage_.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    working_ = scene::toFilterFormat(coverPicture(currentImage_, QSize(width, height)));
   return working_;
 }
 
@@ -153,7 +144,6 @@ void BulgerTheme::drawForTime(float t) {
   QImage result;
   const QImage &picture = workingPicture(W, H);
   if (!picture.isNull()) {
-    shader_->setAspect(workingAspect_);
     shader_->setCenter(l1.x, l1.y);
     shader_->setRadius(l1.radius);
     shader_->setScale(l1.scale);

@@ -65,10 +65,8 @@ class BulgerTheme : public ThemeBase {
   const QImage &loadedPicture() const { return currentImage_; }
   // The lens filter as the last frame left it (set for pass 2).
   const scene::BulgeDistortionFilter &lensFilter() const { return *shader_; }
-  // The bitmap the lenses work on (the picture at the frame's width).
+  // The bitmap the lenses work on (the picture covering the frame).
   QSize workingPictureSize() const { return working_.size(); }
-  // How many frame heights the working bitmap may reach.
-  static constexpr int kMaxWorkingHeights = 2;
 
  private:
   float lastTime_ = 0;
@@ -84,16 +82,12 @@ class BulgerTheme : public ThemeBase {
   CrossFadeLabelPtr textLabel_;
 
   void loadPicture();
-  // The picture scaled once to the width the lenses work at (the frame's
-  // width), keeping its own proportions so a lens stays round on it, and at
-  // most kMaxWorkingHeights frame heights high.
-  const QImage &workingPicture(int width, int frameHeight);
+  // The picture scaled and cut once to cover the frame (width x height),
+  // keeping its own proportions so a lens stays round on it.
+  const QImage &workingPicture(int width, int height);
 
   Lens lenses_[2];
   QImage working_;
-  // The picture's own height / width when the working picture is shorter
-  // than its proportions (0 otherwise).
-  float workingAspect_ = 0;
   QString fontName_;
   float fontSize_ = -1;
 };

@@ -11,6 +11,7 @@
 #include "parameters/Timeline.h"
 #include "scene/Bars.h"
 #include "scene/Fonts.h"
+#include "themes/framework/FrameShape.h"
 #include "themes/framework/ImageStore.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
@@ -164,7 +165,7 @@ void Cover2Theme::drawForTime(float t) {
   currentRms_ = std::max(r, currentRms_ + k);
   const float e = number(kShadowSensitivity) * currentRms_;
   quadShadowView_->setAlpha(std::pow(std::max(e, 0.0f), 0.8f));
-  const double glow = (e + 1) * f * m * 400 * 1.15;
+  const double glow = (e + 1) * f * centredScale(bounds()) * 400 * 1.15;
   quadShadowView_->setFrame(Rect(W / 2 - glow / 2, H / 2 - glow / 2, glow, glow));
 
   divider_->setAlpha(switchOn(kTextDivider) ? 1 : 0);

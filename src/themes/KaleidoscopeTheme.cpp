@@ -37,6 +37,9 @@ ParameterTable KaleidoscopeTheme::parameterTable() const {
 
 void KaleidoscopeTheme::initScene() {
   shader_ = std::make_unique<scene::MirrorKaleidoscopeFilter>();
+  // Round in every movie shape: the pattern's units follow the frame's
+  // shorter side (the same as before in a 16:9 frame).
+  shader_->setFollowShape(true);
   buildScene();
 }
 

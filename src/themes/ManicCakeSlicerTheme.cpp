@@ -42,6 +42,9 @@ ParameterTable ManicCakeSlicerTheme::parameterTable() const {
 
 void ManicCakeSlicerTheme::initScene() {
   shader_ = std::make_unique<scene::WedgeKaleidoscopeFilter>();
+  // Round in every movie shape: the pattern's units follow the frame's
+  // shorter side (the same as before in a 16:9 frame).
+  shader_->setFollowShape(true);
   buildScene();
   background_->setOpaque(true);
 }

@@ -65,6 +65,10 @@ void SlideshowLiteTheme::initScene() {
   background_->setBackgroundColor(Colour{0, 0, 0, 1});
   lastImageView_ = std::make_shared<scene::ImageView>(b);
   currentImageView_ = std::make_shared<scene::ImageView>(b);
+  // Pictures of another shape than the frame's cover it, cut, never
+  // stretched.
+  lastImageView_->setContentMode(scene::ContentMode::ScaleAspectFill);
+  currentImageView_->setContentMode(scene::ContentMode::ScaleAspectFill);
   textLabel_ = std::make_shared<scene::Label>(Rect(0, 0, b.width, b.height));
   textLabel_->setTextAlignment(scene::TextAlignmentCenter);
   rmsLeftBar_ = std::make_shared<scene::View>(Rect(0, 0, 10, 10));
@@ -178,8 +182,13 @@ void SlideshowLiteTheme::drawForTime(float t) {
     bar->setBackgroundColor(barColour);
     bar->setCornerRadius(radius);
   }
+  // Sizes follow the width (the 768-point-wide design); places stay where
+  // they are in the frame: the offsets from the centre follow the width
+  // sideways and the height (432 points) up and down, so a meter or a title
+  // near the bottom edge of a wide frame stays near it in an upright one.
+  const float my = static_cast<float>(H / 432.0);
   const double vw = number(kVuWidth) * m, vh = number(kVuHeight) * m, vs = number(kVuSpace) * m;
-  const double ox = number(kVuOffsetX) * m, oy = number(kVuOffsetY) * m;
+  const double ox = number(kVuOffsetX) * m, oy = number(kVuOffsetY) * my;
   const double cx = frame().width / 2, cy = frame().height / 2;
   const double f = switchOn(kVuSymmetric) ? 2 : 1;
   const double hl = vh * lastRmsLeft_, hr = vh * lastRmsRight_;
@@ -189,7 +198,7 @@ void SlideshowLiteTheme::drawForTime(float t) {
   // Title.
   const float ts = number(kTextSize) * m;
   textLabel_->setFont(scene::fontWithName(text(kTextFont), ts));
-  textLabel_->setFrame(Rect(number(kTextOffsetX) * m, cy + number(kTextOffsetY) * m, W, ts * 1.6));
+  textLabel_->setFrame(Rect(number(kTextOffsetX) * m, cy + number(kTextOffsetY) * my, W, ts * 1.6));
   textLabel_->setText(text(kTextTitle));
   textLabel_->setTextColor(withAlpha(colour(kTextColour), number(kTextOpacity)));
   textLabel_->setHidden(!switchOn(kTextVisible));

@@ -9,6 +9,7 @@
 #include "scene/BandPainter.h"
 #include "scene/Fonts.h"
 #include "themes/framework/FrameRandom.h"
+#include "themes/framework/FrameShape.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -93,21 +94,23 @@ void TheRingTheme::drawForTime(float t) {
     QPainterPath outer, inner;
     QPolygonF outerPoints, innerPoints;
     const float W = static_cast<float>(b.width), H = static_cast<float>(b.height);
-    const float m = multiplier_;
     float B = fftValues_[n - 1];
     // A random start each frame walks the bins around the ring from a new
     // place, so the outline shimmers. Drawn from the frame's time, so a frame
     // is the same whichever frame was drawn before it.
     const int o = FrameRandom(FrameRandom::seedFor(t, 0)).next() % 512;
     const float decay = keptPerFrame(switchOn(kWaveSmoothing) ? 0.9f : 0.7f);
-    const float R = size * m;
+    // The ring is centred: it scales with the frame's shorter side (its
+    // texts with the width, so they are never cut).
+    const float mr = centredScale(b);
+    const float R = size * mr;
     for (int i = 0; i < n; ++i) {
       const int k = ((o + i) % 490) + 3;
       const float v = k < static_cast<int>(spectrum.size()) ? std::max(spectrum[k], 0.0f) : 0.0f;
       const float level = rms * 2 * (1 + k / 490.0f) * std::sqrt(v);
       fftValues_[i] = std::max(2 * level, decay * fftValues_[i]);
       B += (fftValues_[i] - B) * 0.5f;
-      const float d = m * sens * B;
+      const float d = mr * sens * B;
       const float a = 2 * static_cast<float>(M_PI) * i / n;
       const float sa = std::sin(a), ca = std::cos(a);
       const QPointF po(W / 2 + sa * (R + d), H / 2 + ca * (R + d));
@@ -124,7 +127,7 @@ void TheRingTheme::drawForTime(float t) {
     }
     outer.closeSubpath();
     inner.closeSubpath();
-    const float lineWidth = std::max(timelineValue(kWaveThickness, lastTime_) * m, 1.0f);
+    const float lineWidth = std::max(timelineValue(kWaveThickness, lastTime_) * mr, 1.0f);
     const QPen pen(toQColor(ringColour), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const bool doubled = switchOn(kWaveDoubler);
     auto paint = [&](QPainter &painter) {

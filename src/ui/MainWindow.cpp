@@ -112,6 +112,8 @@ bool controlKeepsKey(const QWidget *w, const QKeyEvent *event) {
   return qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const TimelineMarker *>(w) ||
          qobject_cast<const QComboBox *>(w) || w->inherits("QAbstractItemView");
 }
+// The progress overlay's job number for a project operation (the export's is 0).
+constexpr int kProjectJob = 1;
 
 }  // namespace
 
@@ -148,10 +150,26 @@ MainWindow::MainWindow(QWidget *parent)
   buildMenus();
   connectController();
   connect(projectActions_.get(), &ProjectActions::openProjectChanged, this, &MainWindow::showOpenProject);
-  connect(projectActions_.get(), &ProjectActions::projectSaved, this, [this](const QString &name) {
-    statusBar()->showMessage(QStringLiteral("Saved project \u2018%1\u2019").arg(name), 8000);
-  });
+  connect(projectActions_.get(), &ProjectActions::projectSaved, this,
+          [this](const QString &name, bool saved) {
+            if (saved)
+              statusBar()->showMessage(QStringLiteral("Saved project \u2018%1\u2019").arg(name), 8000);
+          });
   showOpenProject();
+  // A project saved or opened on the worker thread: the progress overlay
+  // covers the window (the controller refuses changes meanwhile) until the
+  // operation has ended.
+  connect(projectActions_.get(), &ProjectActions::projectWorkStarted, this, [this](const QString &what) {
+    projectOverlay_ = new ProgressOverlay(workspace_, what, kProjectJob, false);
+    projectOverlay_->present();
+  });
+  connect(projectActions_.get(), &ProjectActions::projectProgress, this, [this](double fraction) {
+    if (projectOverlay_) projectOverlay_->setProgress(float(fraction));
+  });
+  connect(projectActions_.get(), &ProjectActions::projectWorkEnded, this, [this] {
+    if (projectOverlay_) projectOverlay_->disappear();
+  });
+
   showSongAndTheme();
   restoreLayout();
   // Keys meant for the focused control are let through before the window's
@@ -398,6 +416,7 @@ void MainWindow::openRecentSong(const QString &path) {
 ProjectsDialog *MainWindow::openProjects() {
   if (!controller_->leavePreview()) return nullptr;
   auto *projects = new ProjectsDialog(projectActions_.get(), this);
+  returnHereWhenClosed(projects);
   projects->setAttribute(Qt::WA_DeleteOnClose);
   projects->setBeforeOpening(
       [this, projects](const std::function<void()> &proceed) { askToSaveChanges(projects, proceed); });
@@ -416,11 +435,14 @@ ProjectsDialog *MainWindow::openProjects() {
 void MainWindow::saveProject() {
   if (controller_->isExporting()) return;
   if (projectActions_->openProject().isEmpty()) return saveProjectAs();
-  if (!projectActions_->saveOpenProject())
-    showMessage(
-        QMessageBox::Warning, "Quorrel",
-        QStringLiteral("The project \u201c%1\u201d could not be saved.").arg(projectActions_->openProject()),
-        QMessageBox::Ok);
+  // Saved off the window's thread, under the progress overlay.
+  const QString name = projectActions_->openProject();
+  projectActions_->startSaveOpenProject([this, name](bool saved) {
+    if (!saved)
+      showMessage(QMessageBox::Warning, "Quorrel",
+                  QStringLiteral("The project \u201c%1\u201d could not be saved.").arg(name),
+                  QMessageBox::Ok);
+  });
 }
 
 void MainWindow::saveProjectAs() {
@@ -436,12 +458,14 @@ void MainWindow::showShortcuts() {
     return;
   }
   auto *dialog = new ShortcutsDialog(this);
+  returnHereWhenClosed(dialog);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->show();
 }
 
 void MainWindow::showAbout() {
   auto *dialog = new AboutDialog(this);
+  returnHereWhenClosed(dialog);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::WindowModal);
   dialog->open();
@@ -501,6 +525,14 @@ void MainWindow::askToCancelExport() {
   cancelQuestion_ = box;
   connect(box, &QMessageBox::finished, this, [this](int result) {
     if (result == QMessageBox::Yes && controller_->isExporting()) controller_->cancelExport();
+  });
+}
+
+void MainWindow::returnHereWhenClosed(QDialog *dialog) {
+  // Back to the window once the dialog is done, so its keys work again.
+  connect(dialog, &QDialog::finished, this, [this] {
+    activateWindow();
+    keepFocusVisible();
   });
 }
 
@@ -677,6 +709,7 @@ void MainWindow::applyExportChoice(const ExportChoice &choice) {
 void MainWindow::openExportDialog() {
   if (controller_->isExporting() || exportDialog_) return;
   auto *dialog = new ExportDialog(this);
+  returnHereWhenClosed(dialog);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::WindowModal);
   connect(dialog, &ExportDialog::choiceChanged, this, &MainWindow::applyExportChoice);
@@ -777,15 +810,18 @@ void MainWindow::askToSaveChanges(QWidget *over, const std::function<void()> &pr
   saveQuestion_ = box;
   connect(box, &QMessageBox::finished, this,
           [this, name, over = QPointer<QWidget>(over), proceed](int result) {
-            if (result == QMessageBox::Save && !projectActions_->saveOpenProject()) {
+            if (result == QMessageBox::Discard) proceed();
+            if (result != QMessageBox::Save) return;
+            // Saved off the window's thread; what was asked for goes on once
+            // the project is on disk.
+            projectActions_->startSaveOpenProject([this, name, over, proceed](bool saved) {
+              if (saved) return proceed();
               showMessage(
                   QMessageBox::Warning, "Quorrel",
                   QStringLiteral("The project \u201c%1\u201d could not be saved. Nothing else was changed.")
                       .arg(name),
                   QMessageBox::Ok, over);
-              return;
-            }
-            if (result == QMessageBox::Save || result == QMessageBox::Discard) proceed();
+            });
           });
 }
 
@@ -803,11 +839,7 @@ void MainWindow::navigate(int index) {
           ThemeChooser::open(navigator_->button(NavigatorView::Theme), controller_->currentThemeId());
       connect(chooser, &ThemeChooser::themeChanged, controller_.get(),
               [this](int theme) { controller_->switchTheme(theme); });
-      // Back to the window once the choice is made, so its keys work again.
-      connect(chooser, &QDialog::finished, this, [this] {
-        activateWindow();
-        keepFocusVisible();
-      });
+      returnHereWhenClosed(chooser);
       break;
     }
     case NavigatorView::Music:
@@ -815,6 +847,7 @@ void MainWindow::navigate(int index) {
       break;
     case NavigatorView::Settings: {
       auto *settings = new SettingsDialog(this);
+      returnHereWhenClosed(settings);
       settings->setAttribute(Qt::WA_DeleteOnClose);
       connect(settings, &SettingsDialog::settingsChanged, controller_.get(), &Controller::settingsChanged);
       settings->showNear(navigator_->button(NavigatorView::Settings));
@@ -948,6 +981,14 @@ void MainWindow::closeEvent(QCloseEvent *event) {
       closeAfterExport_ = true;
       controller_->cancelExport();
     });
+    return;
+  }
+  if (projectActions_->isBusy()) {
+    // A project being saved or opened is never cut short: the window closes
+    // once its outcome has been taken.
+    event->ignore();
+    connect(projectActions_.get(), &ProjectActions::projectWorkEnded, this, &MainWindow::close,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     return;
   }
   if (projectActions_->hasUnsavedChanges() && !closeConfirmed_) {

@@ -34,6 +34,7 @@ class ProjectsDialog;
 class PlayerBar;
 class PreviewWidget;
 class QAction;
+class QDialog;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -94,6 +95,8 @@ class MainWindow : public QMainWindow {
   ProgressOverlay *progressOverlay() const { return overlay_; }
   // The action of a command (null for Escape, which is a key only).
   QAction *action(Command command) const { return actions_[size_t(command)]; }
+  // The overlay of a project being saved or opened, while it is up.
+  ProgressOverlay *projectOverlay() const { return projectOverlay_; }
 
   // Imports a song file (dropped on the window, opened from the desktop or
   // sent by a second `quorrel SONG`) through the music chooser: converted to
@@ -178,6 +181,8 @@ class MainWindow : public QMainWindow {
   // Focus that ended up nowhere or on a control no longer shown goes to the
   // preview.
   void keepFocusVisible();
+  // The window becomes active again when `dialog` closes.
+  void returnHereWhenClosed(QDialog *dialog);
   void timelineOpened();
   void timelineClosed();
   void restoreLayout();
@@ -204,6 +209,8 @@ class MainWindow : public QMainWindow {
   std::array<QAction *, size_t(Command::Count)> actions_{};
   QPointer<QMessageBox> message_;
   QPointer<ProgressOverlay> overlay_;
+  // The overlay of a project being saved or opened.
+  QPointer<ProgressOverlay> projectOverlay_;
   QPointer<MovieDialog> movieDialog_;
   QPointer<ExportDialog> exportDialog_;
   std::optional<MovieDialogServices> movieServices_;

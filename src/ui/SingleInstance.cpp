@@ -9,18 +9,17 @@
 #include <QPointer>
 
 #include <cerrno>
+#include <memory>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "app/InstanceMessages.h"
 #include "persistence/WritableFolder.h"
 
 namespace {
-
-constexpr int kMaxMessage = 64 * 1024;
-const QByteArray kOk = "ok\n";
 
 // A socket path must fit sockaddr_un's sun_path with its terminating zero.
 constexpr qsizetype kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
@@ -82,21 +81,22 @@ bool SingleInstance::sendToRunning(const QString &songPath, int timeoutMs) {
   if (name.isEmpty()) return false;
   QLocalSocket socket;
   // Never more than the reply can hold is taken from the connection.
-  socket.setReadBufferSize(kOk.size() + 1);
+  instance::ReplyReader reply;
+  socket.setReadBufferSize(reply.wanted() + 1);
   socket.connectToServer(name);
   if (!socket.waitForConnected(timeoutMs)) return false;
   if (!peerIsUser(socket.socketDescriptor(), ::getuid())) {
     qWarning("The socket %s is held by another user; the song is not sent", qPrintable(name));
     return false;
   }
-  socket.write(QFileInfo(songPath).absoluteFilePath().toUtf8() + "\n");
+  socket.write(
+      instance::songRequest(songPath.isEmpty() ? QString() : QFileInfo(songPath).absoluteFilePath()));
   if (!socket.waitForBytesWritten(timeoutMs)) return false;
-  QByteArray reply;
-  while (reply.size() < kOk.size() && !reply.contains('\n')) {
+  while (!reply.isComplete()) {
     if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs)) break;
-    reply += socket.read(kOk.size() - reply.size());
+    reply.feed(socket.read(reply.wanted()));
   }
-  return reply == kOk;
+  return reply.isOk();
 }
 
 bool SingleInstance::listen() {
@@ -132,23 +132,24 @@ void SingleInstance::accept() {
       continue;
     }
     QPointer<QLocalSocket> guard(socket);
-    connect(socket, &QLocalSocket::readyRead, this, [this, guard] {
+    auto request = std::make_shared<instance::RequestReader>();
+    connect(socket, &QLocalSocket::readyRead, this, [this, guard, request] {
       if (!guard) return;
-      QByteArray buffer = guard->property("buffer").toByteArray() + guard->readAll();
-      if (buffer.size() > kMaxMessage) {
+      using State = instance::RequestReader::State;
+      // Read in pieces: the reader keeps at most one request's worth.
+      State state = request->state();
+      while (state == State::Waiting && guard->bytesAvailable() > 0)
+        state = request->feed(guard->read(instance::kMaxRequest));
+      if (state == State::Waiting) return;
+      if (state == State::Refused) {
+        qWarning("A request to open a song was refused: %s", qUtf8Printable(request->refusal()));
         guard->abort();
         return;
       }
-      const qsizetype end = buffer.indexOf('\n');
-      if (end < 0) {
-        guard->setProperty("buffer", buffer);
-        return;
-      }
-      const QString path = QString::fromUtf8(buffer.left(end));
-      guard->write(kOk);
+      guard->write(instance::okReply());
       guard->flush();
       guard->disconnectFromServer();
-      if (!path.isEmpty()) emit songReceived(path);
+      emit songReceived(request->song());
     });
   }
 }

@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QUndoStack>
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -65,6 +69,51 @@ TEST_F(ControllerTest, FirstLaunchShowsHorizonOnTheDemoSong) {
   EXPECT_EQ(c.currentThemeId(), 0);
   EXPECT_EQ(ThemeManager::getNameForTheme(c.currentThemeId()).value_or(""), "Horizon");
   EXPECT_EQ(c.currentFrame().size(), QSize(320, 180));
+}
+
+// The first theme (a stored state's, whose pictures may take seconds to
+// prepare) is made on a worker thread: the event loop keeps running while it
+// is made (here it must, to let the making go on), and songLoaded tells when
+// it is on screen.
+TEST_F(ControllerTest, TheFirstThemeIsMadeBesideTheEventLoop) {
+  ThemePtr ring = ThemeManager::createThemeByIndex(5, nullptr, Rect(0, 0, 400, 225), nullptr);
+  ASSERT_TRUE(ring);
+  ASSERT_TRUE(WorkingState::setState({{"themeId", 5}, {"parameters", ring->serialize()}}));
+  Controller c;
+  c.setPreviewSize(QSize(320, 180));
+  // A theme asks for the settings as it is made; off the window's thread
+  // that waits until the event loop has turned.
+  std::atomic<bool> askedOffThread{false};
+  QSemaphore loopTurned;
+  setThemeSettingsSource([&] {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+      askedOffThread = true;
+      loopTurned.acquire();
+      loopTurned.release();
+    }
+    return themeSettingsFromStore();
+  });
+  QTimer ticks;
+  bool tickedWhileMade = false;
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    if (!askedOffThread || tickedWhileMade) return;
+    tickedWhileMade = true;
+    loopTurned.release();
+  });
+  ticks.start(0);
+  QSignalSpy loaded(&c, &Controller::songLoaded);
+  c.start();
+  const bool arrived = loaded.wait(kWaitMs);
+  ticks.stop();
+  if (!tickedWhileMade) loopTurned.release();
+  setThemeSettingsSource(&themeSettingsFromStore);
+  ASSERT_TRUE(arrived);
+  EXPECT_TRUE(askedOffThread);
+  EXPECT_TRUE(tickedWhileMade);
+  EXPECT_TRUE(c.isInitialised());
+  EXPECT_EQ(c.currentThemeId(), 5);
+  ASSERT_TRUE(c.theme());
+  EXPECT_EQ(c.theme()->bounds().width, 320);
 }
 
 TEST_F(ControllerTest, ImportedSongIsPreferredAndAGivenSongWins) {

@@ -3,8 +3,17 @@
 // edit that cannot be done changes nothing.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QUndoStack>
+#include <csignal>
 #include <functional>
+#include <memory>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "app/ThemeEditing.h"
 #include "parameters/ParameterCodec.h"
@@ -110,6 +119,102 @@ TEST(ThemeEditing, AFontEditReachesTheRecord) {
   Bench b;
   ASSERT_TRUE(b.editing.apply(ParameterEdit::ownValue(kFont, Value::fromString("Menlo-Bold"))));
   EXPECT_EQ(b.p(kFont).valueString, "Menlo-Bold");
+}
+
+namespace {
+
+// A picture of noise (it compresses badly, so its PNG is many kilobytes).
+QImage noisePicture(int w, int h, quint32 seed) {
+  QImage image(w, h, QImage::Format_RGB32);
+  quint32 x = seed;
+  for (int y = 0; y < h; ++y)
+    for (int i = 0; i < w; ++i) {
+      x = x * 1664525u + 1013904223u;
+      image.setPixel(i, y, x >> 8);
+    }
+  return image;
+}
+
+QByteArray contents(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Files over `bytes` cannot be written while it lives, as on a full disk.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+  }
+  rlimit before{};
+  void (*previous)(int) = nullptr;
+};
+
+}  // namespace
+
+// A picture the editor stores in the writable folder goes through the one
+// safe writer: a write that fails (no room left, a FIFO or a folder where
+// the picture goes) is told as the edit's failure, never taken as done; the
+// record, the picture there before and the thing in its place stay.
+TEST(ThemeEditing, APictureThatCannotBeWrittenIsToldAndChangesNothing) {
+  struct Case {
+    const char *what;
+    // Makes the write of the picture at `path` fail; returns what holds it
+    // from then on.
+    std::function<std::unique_ptr<FileSizeLimit>(const QString &path)> prepare;
+    // What must be at the path afterwards (the picture before: `picture`).
+    std::function<void(const QString &path, const QByteArray &picture)> kept;
+  } cases[] = {
+      {"no room left", [](const QString &) { return std::make_unique<FileSizeLimit>(2048); },
+       [](const QString &path, const QByteArray &picture) { EXPECT_EQ(contents(path), picture); }},
+      {"a FIFO in its place",
+       [](const QString &path) {
+         QFile::remove(path);
+         EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         return nullptr;
+       },
+       [](const QString &path, const QByteArray &) {
+         struct stat st {};
+         EXPECT_TRUE(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+       }},
+      {"a folder in its place",
+       [](const QString &path) {
+         QFile::remove(path);
+         EXPECT_TRUE(QDir().mkdir(path));
+         return nullptr;
+       },
+       [](const QString &path, const QByteArray &) { EXPECT_TRUE(QFileInfo(path).isDir()); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Bench b;
+    ASSERT_TRUE(b.editing.apply(ParameterEdit::storePicture(0, -1, noisePicture(320, 180, 1))));
+    const QString name = *b.p(0).valueString;
+    const QString path = b.home.file(name);
+    const QByteArray picture = contents(path);
+    ASSERT_GT(picture.size(), 4096);
+    const QByteArray state = b.theme->serialize();
+    const int steps = b.editing.undoStack()->count();
+
+    QString error;
+    bool stored = false;
+    {
+      const std::unique_ptr<FileSizeLimit> limit = c.prepare(path);
+      stored = b.editing.apply(ParameterEdit::storePicture(0, -1, noisePicture(320, 180, 2)), &error);
+    }
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(b.theme->serialize(), state);
+    EXPECT_EQ(b.editing.undoStack()->count(), steps);
+    c.kept(path, picture);
+  }
 }
 
 TEST(ThemeEditing, AContinuousEditIsOneStepOrNoneWhenItEndsWhereItBegan) {

@@ -103,6 +103,15 @@ TEST_F(BreakingNewsThemeTest, SubtitleLayoutFollowsItsParameters) {
   theme->drawForTime(0.5f);
   EXPECT_NEAR(caption(*theme).background->frame().width, 2 * 382.934, 1e-2);
   EXPECT_NEAR(caption(*theme).label->frame().maxY(), 432, 1e-3);
+
+  // An upright frame keeps the strip near the bottom: the anchor's offset
+  // below the centre follows the height, the width follows the width.
+  setNumber(*theme, kSubtitlesY, 200);
+  theme->setFrame(Rect(0, 0, 432, 768));
+  theme->drawForTime(0.5f);
+  EXPECT_NEAR(caption(*theme).label->frame().maxY(), 384 + 200 * 768 / 432.0, 1e-3);
+  EXPECT_NEAR(caption(*theme).background->frame().width, 382.934 * 432 / 768, 1e-2);
+  EXPECT_LE(caption(*theme).label->frame().maxY(), 768);
 }
 
 // The bars' peaks: a loud frame sets |sample|^1.7, silent frames let them

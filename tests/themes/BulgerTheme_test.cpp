@@ -5,13 +5,13 @@
 
 #include <cmath>
 
+#include "persistence/WritableFolder.h"
 #include "scene/filters/StockFilters.h"
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
 #include "themes/SettingsScopes.h"
 #include "themes/ThemeFixture.h"
 #include "themes/framework/ThemeManager.h"
-#include "persistence/WritableFolder.h"
 
 using namespace themetest;
 
@@ -155,24 +155,45 @@ TEST_F(BulgerThemeTest, PictureFillsTheFrameAndChangesAtOnce) {
   EXPECT_EQ(alphaSum(shownPicture(*theme, 1)), 0);
 }
 
-// A picture far taller than wide is worked on at most two frames high,
-// whatever its proportions, and still fills the frame top to bottom with
-// lenses as round as on the full picture.
+// A picture far taller than wide is worked on at the frame's size whatever
+// its proportions: it covers the frame, cut above and below (its middle
+// shows), never squeezed, so the lenses stay as round as on the full picture.
 TEST_F(BulgerThemeTest, ANarrowPictureNeverBecomesAHugeBitmap) {
   make([](const QString &p) { return Songs::silence(p, 2); }, Rect(0, 0, 320, 180));
   for (const int tall : {100, 2000}) {
     SCOPED_TRACE(tall);
-    QImage picture(1, tall, QImage::Format_RGB32);
-    for (int y = 0; y < tall; ++y) picture.setPixel(0, y, y < tall / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    QImage picture(32, tall, QImage::Format_RGB32);
+    for (int y = 0; y < tall; ++y)
+      for (int x = 0; x < 32; ++x) picture.setPixel(x, y, y < tall / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
     ASSERT_TRUE(picture.save(WritableFolder::getPathToFileInWritablePath("narrow.png"), "PNG"));
     theme->setParameterValue(Value::fromString("narrow.png"), kImage);
     theme->imageChangedAtParamIndex(kImage);
     theme->drawForTime(0.5f);
-    EXPECT_EQ(theme->workingPictureSize().width(), 320);
-    EXPECT_LE(theme->workingPictureSize().height(), 180 * BulgerTheme::kMaxWorkingHeights);
+    EXPECT_EQ(theme->workingPictureSize(), QSize(320, 180));
     const QImage frame = theme->getUIImage();
     EXPECT_EQ(QColor(frame.pixel(5, 20)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(frame.pixel(300, 160)), QColor(0, 0, 255));
+  }
+}
+
+// In square and upright frames the wide picture covers the frame cut at the
+// sides, not squeezed: with red outer fifths and a green middle, the frame's
+// side edges show green.
+TEST_F(BulgerThemeTest, AWidePictureCoversSquareAndUprightFrames) {
+  make([](const QString &p) { return Songs::silence(p, 2); });
+  ASSERT_TRUE(
+      outerStripesPicture(160, 90).save(WritableFolder::getPathToFileInWritablePath("wide.png"), "PNG"));
+  theme->setParameterValue(Value::fromString("wide.png"), kImage);
+  setNumber(*theme, BulgerTheme::kLens1Radius, 0);
+  setNumber(*theme, BulgerTheme::kLens2Radius, 0);
+  for (const QSize size : {QSize(160, 160), QSize(90, 160)}) {
+    SCOPED_TRACE(size.width());
+    theme->setFrame(Rect(0, 0, size.width(), size.height()));
+    theme->drawForTime(0.5f);
+    EXPECT_EQ(theme->workingPictureSize(), size);
+    const QImage frame = theme->getUIImage();
+    EXPECT_EQ(QColor(frame.pixel(0, 10)).green(), 255);
+    EXPECT_EQ(QColor(frame.pixel(size.width() - 1, 10)).green(), 255);
   }
 }
 

@@ -82,6 +82,29 @@ TEST_F(Cover1ThemeTest, FrontSquareAndPictures) {
   EXPECT_EQ(theme->blurredView().image().cacheKey(), theme->blurredPicture().cacheKey());
 }
 
+// In square and upright frames the front square stays centred and sized by
+// the shorter side (as large as in the wide frame of that height), and the
+// blurred picture covers the frame cut at the sides, not squeezed: with red
+// outer fifths and a green middle, the side edges show green.
+TEST_F(Cover1ThemeTest, SquareAndUprightFramesCentreTheSquareAndCoverTheFrame) {
+  make([](const QString &p) { return Songs::silence(p, 2); });
+  ASSERT_TRUE(outerStripesPicture(160, 90).save(home.file("image0.png")));
+  theme->setParameterValue(Value::fromString("image0.png"), kAlbumImage);
+  theme->setParameterValue(Value::fromFloat(1), kBackgroundBlur);
+  setNumber(*theme, kBackgroundTransparency, 1);
+  for (const Rect frame : {Rect(0, 0, 432, 432), Rect(0, 0, 432, 768), Rect(0, 0, 216, 270)}) {
+    SCOPED_TRACE(frame.height);
+    theme->setFrame(frame);
+    theme->drawForTime(0.5f);
+    const double side = 0.8 * 400 * frame.width / 432;
+    EXPECT_EQ(theme->squareView().frame(),
+              Rect(frame.width / 2 - side / 2, frame.height / 2 - side / 2, side, side));
+    const QImage background = theme->blurredView().renderToImage();
+    EXPECT_EQ(QColor(background.pixel(0, 5)).green(), 255);
+    EXPECT_EQ(QColor(background.pixel(background.width() - 1, 5)).green(), 255);
+  }
+}
+
 TEST(Cover1ThemeNoEngine, OnlyTheBackgroundFollowsTheParameters) {
   qtest::TempHome home;
   auto theme = ThemeBase::create<Cover1Theme>(nullptr, Rect(0, 0, 400, 225), nullptr);

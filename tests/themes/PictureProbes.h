@@ -43,6 +43,18 @@ inline bool writeSolidPicture(const QString &name, QColor colour, int w = 64, in
   return image.save(WritableFolder::getPathToFileInWritablePath(name), "PNG");
 }
 
+// Three upright stripes: red on the outer fifth of each side, green between.
+// Covering a frame of another shape cuts the red away at the sides (the
+// green reaches the frame's edges); squeezing it in would show the red.
+inline QImage outerStripesPicture(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int x = 0; x < w; ++x) {
+    const bool outer = x < w / 5 || x >= w - w / 5;
+    for (int y = 0; y < h; ++y) image.setPixel(x, y, outer ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
+  }
+  return image;
+}
+
 // A picture where every pixel differs from its neighbours: colour from the
 // position, so any displacement by a lens shows.
 inline QImage patternPicture(int w, int h) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include "themes/ParameterTable.h"
+#include "themes/PictureProbes.h"
 #include "themes/ThemeFixture.h"
 
 using namespace themetest;
@@ -137,6 +138,36 @@ TEST_F(SlideshowLiteThemeTest, MeterLevelsAndBars) {
   theme->drawForTime(1.2f);
   EXPECT_TRUE(theme->titleLabel().isHidden());
   EXPECT_EQ(theme->titleLabel().frame(), Rect(0, 216 + 190, 768, 14 * 1.6));
+}
+
+// In an upright frame the wide picture covers the frame cut at the sides
+// (its green middle reaches both side edges; squeezed, its red outer fifths
+// would show there); the meter and the title keep their places near the
+// bottom: sizes and sideways offsets follow the width (x 432/768 here), up
+// and down offsets the height (x 1.5).
+TEST_F(SlideshowLiteThemeTest, UprightFrameCoversAndKeepsThePlaces) {
+  make([](const QString &p) { return Songs::loudThenSilent(p, 4, 2); });
+  ASSERT_TRUE(outerStripesPicture(160, 90).save(home.file("wide.png")));
+  theme->setParameterValue(Value::fromString("wide.png"), kImageSlot1);
+  for (int i = 1; i < 8; ++i) theme->setParameterValue(std::nullopt, i);
+  setNumber(*theme, kZoomRange, 0);
+  setNumber(*theme, kVuSensitivity, 4);
+  theme->setFrame(Rect(0, 0, 432, 648));
+  theme->drawForTime(1);
+  const QImage frame = theme->getUIImage();
+  EXPECT_EQ(QColor(frame.pixel(0, 100)).green(), 255);
+  EXPECT_EQ(QColor(frame.pixel(431, 100)).green(), 255);
+
+  const double m = 432.0 / 768, my = 648.0 / 432;
+  const Rect bar = theme->meterBar(1).frame();
+  EXPECT_NEAR(bar.x, 216 + (341 + 10 + 4) * m, 1e-3);
+  EXPECT_NEAR(bar.maxY(), 324 + 207 * my, 1e-3);
+  EXPECT_NEAR(bar.width, 20 * m, 1e-3);
+  EXPECT_NEAR(bar.height, 100 * m, 1e-3);
+  const Rect title = theme->titleLabel().frame();
+  EXPECT_NEAR(title.y, 324 + 190 * my, 1e-3);
+  EXPECT_NEAR(title.height, 14 * m * 1.6, 1e-3);
+  EXPECT_LE(title.maxY(), 648);
 }
 
 }  // namespace

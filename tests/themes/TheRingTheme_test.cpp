@@ -102,6 +102,30 @@ TEST_F(Ring, OutlineFollowsSizeAndSensitivity) {
   EXPECT_GT(lo, 97);
 }
 
+// The ring is centred and round in every shape, its radius following the
+// frame's shorter side (size * shorter / 432): as large in a square or an
+// upright frame as in the wide one of that height.
+TEST_F(Ring, RoundInEveryShapeSizedByTheShorterSide) {
+  setNumber(kWaveSensitivity, 0);
+  setNumber(kWaveSize, 100);
+  const struct {
+    Rect frame;
+    double radius;
+  } cases[] = {{Rect(0, 0, 768, 432), 100},
+               {Rect(0, 0, 432, 432), 100},
+               {Rect(0, 0, 432, 768), 100},
+               {Rect(0, 0, 216, 384), 50},
+               {Rect(0, 0, 384, 480), 100 * 384 / 432.0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.frame.width);
+    theme->setFrame(c.frame);
+    theme->drawForTime(0.5f);
+    auto [lo, hi] = radii(shownPicture(*theme, 3));
+    EXPECT_NEAR(lo, c.radius - 1.5, 1.5);
+    EXPECT_NEAR(hi, c.radius + 1.5, 1.5);
+  }
+}
+
 TEST_F(Ring, TextsScaleWithTheRing) {
   setNumber(lineSize(kTexts, 0), 1);
   setNumber(kWaveSize, 190);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -31,6 +32,7 @@
 #include "ui/player/PlayerBar.h"
 #include "ui/screens/MusicChooser.h"
 #include "ui/screens/NavigatorView.h"
+#include "ui/screens/ProgressOverlay.h"
 #include "ui/screens/ProjectsDialog.h"
 #include "ui/screens/SettingsDialog.h"
 
@@ -251,6 +253,34 @@ TEST_F(WindowScreens, UnsavedProjectChangesAreAskedAboutBeforeTheyCouldBeLost) {
   answer("B", QMessageBox::Save);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kWaitMs));
   EXPECT_EQ(ProjectStore::readProject("B")->parameters, last);
+}
+
+// A project saved or opened runs beside the window's event loop: the
+// progress overlay covers the window (no Cancel: a save is never cut short)
+// and other screens stay shut until it has ended, with the progress full.
+TEST_F(WindowScreens, AProjectBeingSavedOrOpenedShowsItsProgressUntilItHasEnded) {
+  ASSERT_TRUE(open());
+  ProjectActions *actions = window->projectActions();
+  for (const bool load : {false, true}) {
+    SCOPED_TRACE(load ? "open" : "save");
+    // The store's lock keeps the operation waiting until the test lets go.
+    auto lock = std::make_unique<ProjectStore::Lock>();
+    QSignalSpy ended(actions, load ? &ProjectActions::projectLoaded : &ProjectActions::projectSaved);
+    ASSERT_TRUE(load ? actions->startLoad("P") : actions->startSave("P"));
+    QPointer<ProgressOverlay> overlay = window->projectOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->cancelButton(), nullptr);
+    click(NavigatorView::Project);
+    EXPECT_EQ(window->findChild<ProjectsDialog *>(), nullptr);
+    QSignalSpy gone(overlay.data(), &ProgressOverlay::disappeared);
+    lock.reset();
+    ASSERT_TRUE(ended.wait(kWaitMs));
+    EXPECT_TRUE(ended.at(0).at(1).toBool());
+    ASSERT_TRUE(overlay);
+    EXPECT_FLOAT_EQ(overlay->progress(), 1.0f);
+    ASSERT_TRUE(gone.wait(kWaitMs));
+  }
 }
 
 TEST(SecondQuorrel, SendsItsSongToTheOpenWindow) {

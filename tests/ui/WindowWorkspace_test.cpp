@@ -276,18 +276,20 @@ TEST_F(Workspace, SaveProjectAsksANameOnceThenSavesInPlace) {
   ASSERT_NE(projects->namePrompt(), nullptr);
   projects->nameField()->setText("Demo");
   projects->promptSaveButton()->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->projectActions()->openProject() == "Demo"; }, kWaitMs));
-  EXPECT_EQ(window->statusBar()->currentMessage(), QString::fromUtf8("Saved project \u2018Demo\u2019"));
+  const QString saved = QString::fromUtf8("Saved project \u2018Demo\u2019");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->statusBar()->currentMessage() == saved; }, kWaitMs));
+  EXPECT_EQ(window->projectActions()->openProject(), "Demo");
   EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Demo[*] \u2014 Quorrel"));
   projects->close();
 
   ASSERT_TRUE(controller()->applyEdit(ParameterEdit::ownValue(13, Value::fromString("Changed"))));
   EXPECT_TRUE(window->isWindowModified());
   window->statusBar()->clearMessage();
+  QApplication::setActiveWindow(window.get());
   QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->statusBar()->currentMessage() == saved; }, kWaitMs));
   EXPECT_FALSE(window->isWindowModified());
   EXPECT_EQ(ProjectStore::readProject("Demo")->parameters, controller()->theme()->serialize());
-  EXPECT_EQ(window->statusBar()->currentMessage(), QString::fromUtf8("Saved project \u2018Demo\u2019"));
   for (ProjectsDialog *open : window->findChildren<ProjectsDialog *>()) EXPECT_FALSE(open->isVisible());
 }
 

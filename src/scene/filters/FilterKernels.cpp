@@ -398,12 +398,13 @@ void WedgeRowImpl(const WedgeFrame &w, const Source &src, const float *s, float 
                   int width) {
   const DF df;
   const size_t lanes = hn::Lanes(df);
-  const VF half = hn::Set(df, 0.5f), outZoom = hn::Set(df, w.outZoom), xScale = hn::Set(df, 1.778f);
+  const VF half = hn::Set(df, 0.5f), outZoom = hn::Set(df, w.outZoom), xScale = hn::Set(df, w.angleX);
+  const VF radiusX = hn::Set(df, w.radiusX);
   const VF wedge = hn::Set(df, w.wedge), halfWedge = hn::Set(df, w.wedge / 2.0f), time = hn::Set(df, w.time);
   const VF offsX = hn::Set(df, w.offsX), offsY = hn::Set(df, w.offsY);
   const VF zoomX = hn::Set(df, w.zoomX), zoomY = hn::Set(df, w.zoomY);
   const float py = t - 0.5f;
-  const VF ay = hn::Set(df, (py * 0.5625f) * w.outZoom);
+  const VF ay = hn::Set(df, (py * w.radiusY) * w.outZoom);
   const VF skewedY = hn::Set(df, py * w.skew);
   // Chunks in three loops as in MirrorRowImpl: the angle folded into the
   // wedge, the point it gives, then the reads.
@@ -417,7 +418,7 @@ void WedgeRowImpl(const WedgeFrame &w, const Source &src, const float *s, float 
       hn::Store(hn::Abs(hn::Sub(GlslMod(a, wedge), halfWedge)), df, folded + (x - x0));
     }
     for (size_t x = x0; x < x1; x += lanes) {
-      const VF ax = hn::Mul(hn::Sub(hn::LoadU(df, s + x), half), outZoom);
+      const VF ax = hn::Mul(hn::Mul(hn::Sub(hn::LoadU(df, s + x), half), radiusX), outZoom);
       const VF r = hn::Sqrt(hn::Add(hn::Mul(ax, ax), hn::Mul(ay, ay)));
       const VF a = hn::Load(df, folded + (x - x0));
       const VF qx = hn::Mul(hn::Mul(r, hn::Cos(df, hn::Mul(a, offsX))), zoomX);

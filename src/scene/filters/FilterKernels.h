@@ -80,6 +80,11 @@ struct WedgeFrame {
   float wedge = 1;  // the wedge's angle
   float offsX = 1, offsY = 1;
   float zoomX = 1, zoomY = 1;
+  // The program's units: p.x is multiplied by angleX inside the angle, and
+  // by radiusX and p.y by radiusY in the distance (fixed 16:9 units unless
+  // the filter follows the output's shape).
+  float angleX = 1.778f;
+  float radiusX = 1, radiusY = 0.5625f;
 };
 
 void wedgeRow(const WedgeFrame &frame, const Source &source, const float *s, float t, std::uint8_t *out,

@@ -1,5 +1,7 @@
 #include "scene/filters/MirrorKaleidoscopeFilter.h"
 
+#include <algorithm>
+
 #include "scene/filters/RowPool.h"
 
 namespace scene {
@@ -24,7 +26,18 @@ MirrorKaleidoscopeFilter::MirrorKaleidoscopeFilter() : Filter(1) {
 }
 
 void MirrorKaleidoscopeFilter::prepare(QSize outputSize, const Texture *) {
-  const bool resized = centres_.resize(outputSize.width(), outputSize.height());
+  // The divisors that turn 2s - 1 and 2t - 1 into the program's units: fixed
+  // 16:9 ones, or the shorter side over each side.
+  float unitX = 0.5625f, unitY = 1.0f;
+  if (followShape_ && outputSize.width() > 0 && outputSize.height() > 0) {
+    const float shorter = static_cast<float>(std::min(outputSize.width(), outputSize.height()));
+    unitX = shorter / static_cast<float>(outputSize.width());
+    unitY = shorter / static_cast<float>(outputSize.height());
+  }
+  const bool reshaped = unitKey_[0] != unitX || unitKey_[1] != unitY;
+  unitKey_[0] = unitX;
+  unitKey_[1] = unitY;
+  const bool resized = centres_.resize(outputSize.width(), outputSize.height()) || reshaped;
   const size_t pitch = static_cast<size_t>(centres_.pitch());
   const float vignetteSize = u_.vignetteSize, vignetteCurve = u_.vignetteCurve;
   const bool revignette =
@@ -41,16 +54,16 @@ void MirrorKaleidoscopeFilter::prepare(QSize outputSize, const Texture *) {
   RowPool::shared().run(outputSize.height(), threadCount(), [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const float t = centres_.t(y);
-      const float uy = t * 2.0f - 1.0f, cy = t - 0.5f;
+      const float uy = (t * 2.0f - 1.0f) / unitY, cy = (t - 0.5f) / unitY;
       const size_t row = pitch * static_cast<size_t>(y);
       for (size_t x = 0; x < pitch; ++x) {
         const float s = centres_.s(static_cast<int>(x));
         if (resized) {
-          const float ux = (s * 2.0f - 1.0f) / 0.5625f;
+          const float ux = (s * 2.0f - 1.0f) / unitX;
           angle_[row + x] = std::atan2(uy, ux);
           radius_[row + x] = std::pow(std::sqrt(ux * ux + uy * uy), 0.9f);
         }
-        const float cx = (s - 0.5f) / 0.5625f;
+        const float cx = (s - 0.5f) / unitX;
         const float base = 1.0f - std::sqrt(cx * cx + cy * cy) * vignetteSize;
         vignette_[row + x] = base >= 0.0f ? std::pow(base, vignetteCurve) : 0.0f;
       }

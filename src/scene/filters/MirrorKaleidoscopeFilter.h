@@ -5,7 +5,10 @@
 //
 // For a pixel at texture coordinate (s, t) the code works in a frame where
 // the height runs from -1 to 1 and the width is stretched to 16:9 units:
-// u = ((2s - 1) / 0.5625, 2t - 1). Its angle th = atan2(u.y, u.x) + the
+// u = ((2s - 1) / 0.5625, 2t - 1). With setFollowShape(true) the units follow
+// the output's shape instead: the shorter side runs from -1 to 1, u =
+// ((2s - 1) / (short / width), (2t - 1) / (short / height)), so the pattern
+// stays round in a square or upright output (at 16:9 the two agree). Its angle th = atan2(u.y, u.x) + the
 // global rotation and its radius r = |u|^0.9 * zoom pick a point on a circle
 // of the picture: the angle folded into one sector (sector = 3.14159 /
 // splits), times |sin(th / sector * 3.14159)|^skew with the sine's sign, plus
@@ -43,6 +46,9 @@ class MirrorKaleidoscopeFilter : public Filter {
   void setLocRotSpeed(double v) { locRotSpeed_ = v, u_.locRotSpeed = static_cast<float>(v); }
   void setVignetteSize(double v) { vignetteSize_ = v, u_.vignetteSize = static_cast<float>(v); }
   void setVignetteCurve(double v) { vignetteCurve_ = v, u_.vignetteCurve = static_cast<float>(v); }
+  // Units from the output's shorter side rather than fixed 16:9 units.
+  void setFollowShape(bool on) { followShape_ = on; }
+  bool followsShape() const { return followShape_; }
 
   double time() const { return time_; }
   double splits() const { return splits_; }
@@ -72,6 +78,10 @@ class MirrorKaleidoscopeFilter : public Filter {
   std::vector<float> radius_;
   std::vector<float> vignette_;
   float vignetteKey_[2] = {0, 0};
+  bool followShape_ = false;
+  // The unit scales the tables were built with (the divisors of 2s - 1 and
+  // 2t - 1).
+  float unitKey_[2] = {0, 0};
 };
 
 }  // namespace scene

@@ -1,5 +1,7 @@
 #include "scene/filters/WedgeKaleidoscopeFilter.h"
 
+#include <algorithm>
+
 namespace scene {
 
 WedgeKaleidoscopeFilter::WedgeKaleidoscopeFilter() : Filter(1) {
@@ -23,6 +25,15 @@ WedgeKaleidoscopeFilter::WedgeKaleidoscopeFilter() : Filter(1) {
 
 void WedgeKaleidoscopeFilter::prepare(QSize outputSize, const Texture *) {
   centres_.resize(outputSize.width(), outputSize.height());
+  units_[0] = 1.778f, units_[1] = 1, units_[2] = 0.5625f;
+  const int W = outputSize.width(), H = outputSize.height();
+  if (followShape_ && W > 0 && H > 0) {
+    // Ratios of whole numbers, so a 16:9 output gives exactly 1 and 0.5625.
+    const double R16 = 16.0 * std::min(W, H);
+    units_[0] = 1.778f * static_cast<float>((9.0 * W) / (16.0 * H));
+    units_[1] = static_cast<float>(9.0 * W / R16);
+    units_[2] = static_cast<float>(9.0 * H / R16);
+  }
 }
 
 void WedgeKaleidoscopeFilter::renderRows(const PixelTarget &out, const Texture *in, int y0, int y1) const {
@@ -35,6 +46,9 @@ void WedgeKaleidoscopeFilter::renderRows(const PixelTarget &out, const Texture *
   frame.offsY = u_.intOffsY;
   frame.zoomX = u_.intZoomX;
   frame.zoomY = u_.intZoomY;
+  frame.angleX = units_[0];
+  frame.radiusX = units_[1];
+  frame.radiusY = units_[2];
   const simd::Source source = simd::sourceOf(in[0]);
   for (int y = y0; y < y1; ++y)
     simd::wedgeRow(frame, source, centres_.columns(), centres_.t(y), out.row(y), out.width);

@@ -9,6 +9,13 @@
 // middle. The picture is sampled at 1/2 + r * (cos(angle * intOffsX) *
 // intZoomX, sin(angle * intOffsY) * intZoomY), clamped to its edges.
 //
+// Those units are a 16:9 output's. With setFollowShape(true) they follow the
+// output's shape, so wedges and distances stay round in a square or upright
+// output: with S the shorter side and R = S * 16 / 9 (the width of the 16:9
+// frame of that height), r = |(p.x * W / R, p.y * H / R)| * outZoom and the
+// angle is atan2(p.y * skew, p.x * 1.778 * (W / H) / (16 / 9)). At 16:9 the
+// two agree exactly.
+//
 // Every setting may change from frame to frame (skew included, which sits
 // inside the atan2), so only the column coordinates are kept per size; the
 // per-pixel work runs vectorised (FilterKernels) on the row pool.
@@ -32,6 +39,9 @@ class WedgeKaleidoscopeFilter : public Filter {
   void setIntZoomX(double v) { intZoomX_ = v, u_.intZoomX = static_cast<float>(v); }
   void setIntZoomY(double v) { intZoomY_ = v, u_.intZoomY = static_cast<float>(v); }
   void setTime(double v) { time_ = v, u_.time = static_cast<float>(v); }
+  // Units from the output's shape rather than fixed 16:9 units.
+  void setFollowShape(bool on) { followShape_ = on; }
+  bool followsShape() const { return followShape_; }
 
   double sides() const { return sides_; }
   double skew() const { return skew_; }
@@ -53,6 +63,9 @@ class WedgeKaleidoscopeFilter : public Filter {
   double sides_ = 0, skew_ = 0, outZoom_ = 0, intOffsX_ = 0, intOffsY_ = 0, intZoomX_ = 0, intZoomY_ = 0,
          time_ = 0;
   simd::PixelCentres centres_;
+  bool followShape_ = false;
+  // The units for the prepared size (WedgeFrame's angleX, radiusX, radiusY).
+  float units_[3] = {1.778f, 1, 0.5625f};
 };
 
 }  // namespace scene

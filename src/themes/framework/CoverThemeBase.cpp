@@ -1,5 +1,7 @@
 #include "themes/framework/CoverThemeBase.h"
 
+#include "themes/framework/FrameShape.h"
+
 void CoverThemeBase::makeCoverViews() {
   fftValues_.fill(0);
   multiplier_ = widthScale();
@@ -8,6 +10,8 @@ void CoverThemeBase::makeCoverViews() {
   addSubview(background_);
   loadPictures();
   imageView_ = std::make_shared<scene::ImageView>(b);
+  // The blurred cover fills frames of any shape, cut rather than stretched.
+  imageView_->setContentMode(scene::ContentMode::ScaleAspectFill);
   imageView_->setImage(currentImage_);
   graphicsContainer_ = std::make_shared<scene::ImageView>(b);
   albumImageView_ = std::make_shared<scene::ImageView>(b);
@@ -58,7 +62,8 @@ Rect CoverThemeBase::placePictures(float t) {
   const double W = bounds().width, H = bounds().height;
   const float z = pictureZoom(t);
   imageView_->setBounds(Rect(0, 0, z * W, z * H));
-  const double side = number(kFrontImageSize) * multiplier_ * 400;
+  // The square is centred: it scales with the frame's shorter side.
+  const double side = number(kFrontImageSize) * centredScale(bounds()) * 400;
   const Rect square(W / 2 - side / 2, H / 2 - side / 2, side, side);
   albumImageView_->setFrame(square);
   return square;

@@ -113,7 +113,8 @@ QString saveImageWithAR(const QImage &picture, float r, int paramIndex, int slot
   const QString name = imageFileName(paramIndex, slot, g.quad);
   const QString path = writableFile(name);
   if (path.isEmpty()) return fail(QStringLiteral("there is no folder to store it in"));
-  if (!scene::writePngAtomically(img, path)) return fail(QStringLiteral("could not write %1").arg(path));
+  QString why;
+  if (!scene::writePngAtomically(img, path, -1, &why)) return fail(why);
   return name;
 }
 

@@ -2,7 +2,7 @@
 // Picture row: a thumbnail of the parameter's picture (click to choose
 // another), a remove button when the picture may be cleared and, for list
 // parameters, a line of further thumbnails with remove buttons, "+" and the
-// timeline edit button. A chosen picture is framed on the crop screen when
+// timeline edit button. A chosen picture is framed in the crop dialog when
 // the parameter asks for an aspect, then sent as an edit that stores it.
 #include <QPointer>
 #include <functional>

@@ -213,16 +213,20 @@ void ProjectsDialog::textchange(const QString &text) {
 
 void ProjectsDialog::doSaveWithTitle(const QString &name) {
   if (!ProjectStore::isUsableName(name)) return;
+  if (!delegate_) return tell("The project \"" + name + "\" could not be saved.");
   // Listed once the project is on disk; a failed save leaves the list (and
-  // an older version of the project) as they were.
-  if (!delegate_ || !delegate_->saveProjectAs(name)) {
-    tell("The project \"" + name + "\" could not be saved.");
-    return;
-  }
-  ProjectStore::putNameFirst(name);
-  currentTitle_ = name;
-  ProjectStore::setCurrentProjectTitle(name);
-  syncItems();
+  // an older version of the project) as they were. The screen takes no
+  // other step until the save has ended.
+  setEnabled(false);
+  delegate_->startSaveProjectAs(name, [self = QPointer<ProjectsDialog>(this), name](bool saved) {
+    if (!self) return;
+    self->setEnabled(true);
+    if (!saved) return self->tell("The project \"" + name + "\" could not be saved.");
+    ProjectStore::putNameFirst(name);
+    self->currentTitle_ = name;
+    ProjectStore::setCurrentProjectTitle(name);
+    self->syncItems();
+  });
 }
 
 void ProjectsDialog::doReplaceWithTitle(const QString &name) {
@@ -250,14 +254,18 @@ void ProjectsDialog::projectItemSelected(const QString &name) {
 }
 
 void ProjectsDialog::openNow(const QString &name) {
-  if (!delegate_ || !delegate_->loadProject(name)) {
-    tell("The project \"" + name + "\" could not be opened. Your current work is unchanged.");
-    return;
-  }
-  currentTitle_ = name;
-  ProjectStore::setCurrentProjectTitle(name);
-  emit projectOpened(name);
-  accept();
+  const QString failed = "The project \"" + name + "\" could not be opened. Your current work is unchanged.";
+  if (!delegate_) return tell(failed);
+  setEnabled(false);
+  delegate_->startLoadProject(name, [self = QPointer<ProjectsDialog>(this), name, failed](bool loaded) {
+    if (!self) return;
+    self->setEnabled(true);
+    if (!loaded) return self->tell(failed);
+    self->currentTitle_ = name;
+    ProjectStore::setCurrentProjectTitle(name);
+    emit self->projectOpened(name);
+    self->accept();
+  });
 }
 
 void ProjectsDialog::projectItemDelete(const QString &name) {

@@ -2,6 +2,7 @@
 // their step-by-step definitions (float arithmetic, like the shaders' highp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "FilterReference.h"
@@ -31,12 +32,17 @@ struct Wedges {
 // 3. a = atan(p.y * skew, p.x * 1.778) + time; 4. w = 2 * 3.1416 / sides,
 // a = |mod(a, w) - w / 2|; 5. q = r * (cos(a * intOffsX), sin(a * intOffsY))
 // scaled by the zooms; 6. sample at q + 0.5, clamped.
-QImage wedgeReference(const QImage &in, QSize size, const Wedges &k) {
+// The units (1.778, 1, 0.5625) are a 16:9 output's: `units` gives others
+// (the factor of p.x in the angle, of p.x and of p.y in r).
+struct WedgeUnits {
+  float angleX = 1.778f, radiusX = 1, radiusY = 0.5625f;
+};
+QImage wedgeReference(const QImage &in, QSize size, const Wedges &k, WedgeUnits units = {}) {
   return refRender(size.width(), size.height(), [&](double sd, double ud) {
     const float s = static_cast<float>(sd), u = static_cast<float>(ud);
     const float px = s - 0.5f, py = u - 0.5f;
-    const float r = std::hypot(px * k.outZoom, py * 0.5625f * k.outZoom);
-    float a = std::atan2(py * k.skew, px * 1.778f) + k.time;
+    const float r = std::hypot(px * units.radiusX * k.outZoom, py * units.radiusY * k.outZoom);
+    float a = std::atan2(py * k.skew, px * units.angleX) + k.time;
     const float w = 2.0f * 3.1416f / k.sides;
     a = std::fabs(fmodGlsl(a, w) - w / 2.0f);
     const float qx = r * std::cos(a * k.intOffsX) * k.intZoomX;
@@ -54,11 +60,12 @@ struct Scope {
 // 4. w = sin(th / f * 3.14159), k = |w|^skew with w's sign; 5. a = g * k +
 // time * loc; q = (cos a, sin a) * r; 6. sample at mod(q * 0.5 + 0.5, 1);
 // 7. times (1 - |c| * vsize)^vcurve, c = (s - 0.5, u - 0.5), c.x /= 0.5625;
-// 0 where the base is negative.
-QImage scopeReference(const QImage &in, QSize size, const Scope &k) {
+// 0 where the base is negative. The divisors 0.5625 of x and 1 of y are a
+// 16:9 output's: unitX and unitY give others.
+QImage scopeReference(const QImage &in, QSize size, const Scope &k, float unitX = 0.5625f, float unitY = 1) {
   return refRender(size.width(), size.height(), [&](double sd, double ud) {
     const float s = static_cast<float>(sd), u = static_cast<float>(ud);
-    const float px = (2 * s - 1) / 0.5625f, py = 2 * u - 1;
+    const float px = (2 * s - 1) / unitX, py = (2 * u - 1) / unitY;
     const float th = std::atan2(py, px) + k.glob;
     const float r = std::pow(std::hypot(px, py), 0.9f) * k.zoom;
     const float f = 3.14159f / k.splits;
@@ -68,7 +75,7 @@ QImage scopeReference(const QImage &in, QSize size, const Scope &k) {
     const float a = g * kk + k.time * k.loc;
     const float qx = std::cos(a) * r, qy = std::sin(a) * r;
     Colour4 c = refSample(in, fmodGlsl(qx * 0.5f + 0.5f, 1.0f), fmodGlsl(qy * 0.5f + 0.5f, 1.0f));
-    const float cx = (s - 0.5f) / 0.5625f, cy = u - 0.5f;
+    const float cx = (s - 0.5f) / unitX, cy = (u - 0.5f) / unitY;
     const float base = 1 - std::hypot(cx, cy) * k.vsize;
     const double v = base < 0 ? 0.0 : std::pow(base, k.vcurve);
     c.r *= v, c.g *= v, c.b *= v, c.a *= v;
@@ -183,5 +190,59 @@ TEST(FilterKaleidoscope, VignetteClearsTheCornersAndKeepsTheCentre) {
   for (auto [x, y] : {std::pair{0, 0}, {32, 0}, {0, 18}, {32, 18}}) {
     const std::uint8_t *p = out.constScanLine(y) + 4 * x;
     EXPECT_EQ(p[0] + p[1] + p[2] + p[3], 0) << x << "," << y;
+  }
+}
+
+// Following the output's shape: a 16:9 output comes out exactly as with the
+// fixed units; a square or upright one matches the definitions with units
+// from its shorter side; and the vignette is round in an upright output
+// (with the fixed units it is squeezed across).
+TEST(FilterKaleidoscope, ProgramsFollowTheOutputsShape) {
+  const Scope k = {4.2f, 6, 0.17f, 1.7f, -1.1f, 0.478548f, 0.6f, 0.874422f};
+  const Wedges w = {5, 1.712871f, 0.685215f, -2.590759f, -0.462046f, 1.452145f, 2.475248f, 0.7f};
+  const QSize sizes[] = {{64, 36}, {32, 18}, {48, 48}, {36, 64}, {30, 38}};
+  for (const QSize size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    const QImage in = makePicture(size.height() + 4, size.width() + 3, 9);
+    MirrorKaleidoscopeFilter fixedScope, scope;
+    WedgeKaleidoscopeFilter fixedWedges, wedges;
+    configure(fixedScope, k);
+    configure(scope, k);
+    configure(fixedWedges, w);
+    configure(wedges, w);
+    scope.setFollowShape(true);
+    wedges.setFollowShape(true);
+    for (Filter *f : {static_cast<Filter *>(&fixedScope), static_cast<Filter *>(&scope),
+                      static_cast<Filter *>(&fixedWedges), static_cast<Filter *>(&wedges)})
+      f->setOutputSize(size);
+    const double W = size.width(), H = size.height(), S = std::min(W, H);
+    if (size.width() * 9 == size.height() * 16) {
+      EXPECT_EQ(maxDifference(scope.process(in), fixedScope.process(in)), 0);
+      EXPECT_EQ(maxDifference(wedges.process(in), fixedWedges.process(in)), 0);
+    }
+    EXPECT_LE(maxDifference(scope.process(in), scopeReference(in, size, k, float(S / W), float(S / H))), 1);
+    const WedgeUnits units = {1.778f * float(9 * W / (16 * H)), float(9 * W / (16 * S)),
+                              float(9 * H / (16 * S))};
+    EXPECT_LE(maxDifference(wedges.process(in), wedgeReference(in, size, w, units)), 1);
+  }
+
+  // A plain picture shows the vignette alone: in a 41 x 73 output, 15 pixels
+  // right of the centre pixel fade as much as 15 pixels below it.
+  QImage plain(16, 16, kFilterFormat);
+  plain.fill(QColor(200, 100, 50));
+  auto alphaAt = [](const QImage &out, int x, int y) { return int(out.constScanLine(y)[4 * x + 3]); };
+  for (const bool follow : {false, true}) {
+    MirrorKaleidoscopeFilter filter;
+    filter.setVignetteSize(1.5);
+    filter.setFollowShape(follow);
+    filter.setOutputSize(QSize(41, 73));
+    const QImage out = filter.process(plain);
+    const int across = alphaAt(out, 20 + 15, 36), down = alphaAt(out, 20, 36 + 15);
+    if (follow) {
+      EXPECT_NEAR(across, down, 1);
+      EXPECT_GT(down, 0);
+    } else {
+      EXPECT_GT(std::abs(across - down), 20) << across << " " << down;
+    }
   }
 }
