@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "MovieServicesStub.h"
 #include "app/ExportChoice.h"
 #include "app/ParameterEdit.h"
 #include "app/ThemeSettingsSnapshot.h"
@@ -28,6 +29,7 @@
 #include "support/TempDir.h"
 #include "support/Wav.h"
 #include "themes/framework/ThemeManager.h"
+#include "ui/editors/ParametersPanel.h"
 #include "ui/player/PlayerBar.h"
 #include "ui/player/PreviewWidget.h"
 #include "ui/screens/ExportDialog.h"
@@ -78,14 +80,21 @@ TEST_F(Window, FirstLaunchShowsHorizonOnTheDemoSong) {
   ASSERT_TRUE(open());
   EXPECT_EQ(controller()->currentThemeId(), 0);
   EXPECT_EQ(controller()->currentAudioPath(), Controller::demoSongPath());
-  // Preview as wide as the window at 16:9, the bars 50 px, the panel between.
+  // The preview as wide as the workspace beside the panel, the player bar
+  // (50 px) right under it, the panel at the right, the navigator's buttons
+  // in the tool bar above.
   PreviewWidget *preview = window->preview();
   EXPECT_EQ(preview->width(), window->centralWidget()->width());
-  EXPECT_EQ(preview->height(), std::lround(preview->width() * 0.5625));
-  EXPECT_EQ(window->playerBar()->geometry().top(), preview->geometry().bottom() + 1);
+  const QRect bar(window->playerBar()->mapTo(window.get(), QPoint(0, 0)), window->playerBar()->size());
+  const QRect shown(preview->mapTo(window.get(), QPoint(0, 0)), preview->size());
+  EXPECT_EQ(bar.top(), shown.bottom() + 1);
+  EXPECT_EQ(bar.left(), shown.left());
   EXPECT_EQ(window->playerBar()->height(), 50);
   EXPECT_EQ(window->navigator()->height(), 50);
-  EXPECT_EQ(window->navigator()->geometry().bottom(), window->centralWidget()->height() - 1);
+  const QRect panel(window->parametersPanel()->mapTo(window.get(), QPoint(0, 0)),
+                    window->parametersPanel()->size());
+  EXPECT_GE(panel.left(), shown.right());
+  EXPECT_LE(window->navigator()->mapTo(window.get(), QPoint(0, 0)).y(), shown.top());
   EXPECT_EQ(preview->frame().size(), preview->pixelSize());
   EXPECT_FALSE(window->playerBar()->isHalted());
   EXPECT_NEAR(window->playerBar()->totalTime(), controller()->totalTime(), 1e-6);
@@ -190,10 +199,11 @@ TEST_F(Window, PreviewFollowsTheWindowSize) {
   window->resize(1200, 900);
   ASSERT_TRUE(waitFor([&] { return window->preview()->frame().size() == window->preview()->pixelSize(); }));
   EXPECT_EQ(window->preview()->pixelSize().width(), window->centralWidget()->width());
-  // A short window keeps both bars and letterboxes the preview.
-  window->resize(1200, 400);
+  // A wide, short window keeps the player bar under the preview and
+  // pillarboxes the picture.
+  window->resize(1800, 560);
   ASSERT_TRUE(waitFor([&] { return window->preview()->frame().size() == window->preview()->pixelSize(); }));
-  EXPECT_EQ(window->preview()->height(), window->centralWidget()->height() - 100);
+  EXPECT_EQ(window->preview()->height(), window->centralWidget()->height() - 50);
   EXPECT_LT(window->preview()->pictureRect().width(), window->preview()->width());
 }
 
@@ -338,13 +348,11 @@ class WindowExport : public Window {
     song = writeSong(home, "song.wav", 3);
     ASSERT_TRUE(open(song));
     // The movie dialog reaches no real desktop.
-    MovieDialogServices services;
-    services.openUrl = [](const QUrl &) { return true; };
-    services.chooseSavePath = [](QWidget *, const QString &) { return QString(); };
-    services.instagramAvailable = [] { return false; };
-    services.showInFolder = [](const QString &) { return true; };
-    services.moviesFolder = home.path();
-    window->setMovieDialogServices(services);
+    window->setMovieDialogServices(uitest::quietMovieServices(home.path()));
+    // Export Movie… asks where the movie goes: here where it always went.
+    WindowFileDialogs dialogs;
+    dialogs.saveMovie = [](QWidget *, const QString &) { return WritableFolder::getOutputVideoFilePath(); };
+    window->setFileDialogs(dialogs);
   }
   // The texts the movie dialog shows.
   static QStringList labels(QWidget *w) {
@@ -378,7 +386,7 @@ TEST_F(WindowExport, TheDialogOffersTheTargetsRemembersTheChoiceAndShapesThePrev
   EXPECT_EQ(window->preview()->shape(), QSize(1080, 1920));
   const QRectF picture = window->preview()->pictureRect();
   EXPECT_NEAR(picture.width() / picture.height(), 1080.0 / 1920.0, 0.01);
-  EXPECT_LT(picture.width(), window->preview()->width() / 2.0);
+  EXPECT_LT(picture.width(), window->preview()->width());
   ASSERT_TRUE(waitFor([&] { return window->preview()->frame().size() == window->preview()->pixelSize(); }));
   const MovieSpec spec = controller()->exportSpec();
   EXPECT_EQ(QSize(spec.width, spec.height), QSize(1080, 1920));

@@ -43,8 +43,8 @@ struct PanelLayout {
 };
 PanelLayout layoutPanel(const std::vector<double> &heights, const std::vector<float> &spaceMultipliers,
                         double width, bool twoColumns, const std::vector<int> &columns = {});
-// Panels at least this wide show two columns.
-constexpr int kTwoColumnWidth = 1000;
+// Panels at least this wide show two columns (two of 320 points or more).
+constexpr int kTwoColumnWidth = 640;
 
 // Colour list rows: grid position g (0 is the base colour, entry k is g = k+1)
 // in rows of six.

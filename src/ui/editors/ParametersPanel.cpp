@@ -1,5 +1,6 @@
 #include "ui/editors/ParametersPanel.h"
 
+#include <QLayout>
 #include <QScrollBar>
 
 #include "ui/editors/ColourRow.h"
@@ -150,30 +151,61 @@ void ParametersPanel::parameterChanged(int index) {
   if (timelineEditor_ && timelineEditor_->parameter() == parameters_[index]) timelineEditor_->refresh();
 }
 
+void ParametersPanel::setTimelineArea(QWidget *area) {
+  timelineArea_ = area;
+  if (area) area->setVisible(timelineEditor_ != nullptr);
+}
+
+bool ParametersPanel::closeOpenTimelineEditor() {
+  if (!timelineEditor_) return false;
+  timelineEditor_->closeView();
+  return true;
+}
+
 void ParametersPanel::showTimelineEditor(const ThemeParameterPtr &parameter) {
   if (!parameter) return;
   closeTimelineEditor();
-  // Over the panel and, when the window has room, the 50 points below it.
-  QWidget *host = parentWidget() ? parentWidget() : this;
-  QRect panel = host == this ? rect() : geometry();
-  const int below = host == this ? 0 : std::clamp(host->height() - panel.bottom() - 1, 0, 50);
-  const QRect open(panel.x(), panel.y(), panel.width(), panel.height() + below);
-  auto *editor = new TimelineEditor(open.translated(0, open.height()), parameter, host);
+  // In the timeline area across the preview's width when there is one;
+  // else over the panel and, when the window has room, the 50 points below.
+  const bool inArea = timelineArea_ && timelineArea_->layout();
+  QWidget *host = inArea ? timelineArea_.data() : parentWidget() ? parentWidget() : this;
+  QRect open = host->rect();
+  if (!inArea && host != this) {
+    const QRect panel = geometry();
+    const int below = std::clamp(host->height() - panel.bottom() - 1, 0, 50);
+    open = QRect(panel.x(), panel.y(), panel.width(), panel.height() + below);
+  }
+  auto *editor = new TimelineEditor(inArea ? open : open.translated(0, open.height()), parameter, host);
   timelineEditor_ = editor;
   connect(editor, &TimelineEditor::edited, this, &ParametersPanel::edited);
   connect(editor, &TimelineEditor::moveStarted, this, &ParametersPanel::continuousEditBegan);
   connect(editor, &TimelineEditor::moveFinished, this, &ParametersPanel::continuousEditEnded);
   editor->setSong(songSeconds(), songBeats());
+  if (peaks_) editor->setPeakSource(peaks_);
   connect(editor, &TimelineEditor::placeOnBeatsRequested, this,
           [this, index = parameter->index] { ListActions::askPlaceOnBeats(this, index); });
-  // The rows under the editor take no focus while it covers them, so Tab
-  // (or a focus moved by an undo) never lands on a control out of sight.
-  scrollArea_->setEnabled(false);
-  connect(editor, &TimelineEditor::closed, this, [this] { scrollArea_->setEnabled(true); });
+  // Over the panel, the rows under the editor take no focus while it covers
+  // them, so Tab (or a focus moved by an undo) never lands on a control out
+  // of sight. Closed by its own button or Escape: the area goes with it
+  // (unless another editor has taken its place meanwhile).
+  if (!inArea) scrollArea_->setEnabled(false);
+  connect(editor, &TimelineEditor::closed, this, [this, editor] {
+    scrollArea_->setEnabled(true);
+    if (timelineEditor_ != editor) return;
+    timelineEditor_ = nullptr;
+    editor->disconnect(this);
+    if (timelineArea_) timelineArea_->hide();
+    emit timelineEditorClosed();
+  });
+  if (inArea) {
+    timelineArea_->layout()->addWidget(editor);
+    timelineArea_->show();
+  }
   editor->show();
   editor->raise();
   editor->setFocus();
-  slideTo(editor, open);
+  if (!inArea) slideTo(editor, open);
+  emit timelineEditorOpened();
 }
 
 void ParametersPanel::closeTimelineEditor() {
@@ -184,6 +216,8 @@ void ParametersPanel::closeTimelineEditor() {
   scrollArea_->setEnabled(true);
   editor->hide();
   editor->deleteLater();
+  if (timelineArea_) timelineArea_->hide();
+  emit timelineEditorClosed();
 }
 
 void ParametersPanel::setSongSource(std::function<double()> seconds, std::function<BeatGrid()> beats,

@@ -1,7 +1,7 @@
 #pragma once
 // The parameters panel: a scrolling list of editor rows, one per parameter of
-// the current theme, in one column, or two in a panel at least 1000 points
-// wide. It passes the rows' edits on (the window gives them to the
+// the current theme, in one column, or two in a panel at least
+// kTwoColumnWidth points wide. It passes the rows' edits on (the window gives them to the
 // controller), shows a parameter again once a change of it has been applied
 // or undone, and opens the timeline editor.
 #include <QPointer>
@@ -35,11 +35,20 @@ class ParametersPanel : public QWidget {
   void redrawTable();
   bool twoColumns() const;
   void showTimelineEditor(const ThemeParameterPtr &parameter);
+  // The timeline editor opens inside `area` (filling it through the area's
+  // layout) instead of over the panel; the area is shown while an editor is
+  // open and hidden when it closes.
+  void setTimelineArea(QWidget *area);
+  // Closes the open timeline editor (Escape); false when none is open.
+  bool closeOpenTimelineEditor();
 
   // The song's length, its beats and the playhead, in seconds (for the
   // timeline's ruler, snapping and placing values on beats, and lyrics).
   void setSongSource(std::function<double()> seconds, std::function<BeatGrid()> beats,
                      std::function<double()> playhead);
+  // The song's peaks (0 ... 2 at a fraction of its length), for the outline
+  // behind the timeline's markers.
+  void setPeakSource(std::function<float(float)> peaks) { peaks_ = std::move(peaks); }
   double songSeconds() const { return songSeconds_ ? songSeconds_() : 0.0; }
   BeatGrid songBeats() const { return songBeats_ ? songBeats_() : BeatGrid{}; }
   double playheadSeconds() const { return playhead_ ? playhead_() : 0.0; }
@@ -66,6 +75,10 @@ class ParametersPanel : public QWidget {
   void continuousEditEnded(int index);
   void editGroupBegan(const QString &name);
   void editGroupEnded();
+  // A timeline editor opened (in the timeline area, when one is set), or the
+  // last one closed.
+  void timelineEditorOpened();
+  void timelineEditorClosed();
 
  protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -79,7 +92,9 @@ class ParametersPanel : public QWidget {
   DottedLine *separator_ = nullptr;
   std::vector<ParameterRow *> rows_;
   QPointer<TimelineEditor> timelineEditor_;
+  QPointer<QWidget> timelineArea_;
   std::function<double()> songSeconds_;
   std::function<BeatGrid()> songBeats_;
   std::function<double()> playhead_;
+  std::function<float(float)> peaks_;
 };

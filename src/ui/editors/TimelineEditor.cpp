@@ -2,7 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/editors/BeatRuler.h"
 #include "ui/editors/EditorGeometry.h"
@@ -64,6 +66,77 @@ void TimelineEditor::setSong(double seconds, const BeatGrid &beats) {
   // The markers say where they are in the song's time.
   for (TimelineMarker *m : markers_) m->updateAccessibleName();
   placeOnBeatsButton_->setEnabled(!beats_.empty() && seconds > 0);
+  update();
+}
+
+void TimelineEditor::setPeakSource(std::function<float(float)> peaks) {
+  peaks_ = std::move(peaks);
+  update();
+}
+
+namespace {
+
+// "1:05.3": minutes, seconds and tenths.
+QString songTime(double seconds) {
+  const long long tenths = std::llround(std::max(0.0, seconds) * 10);
+  return QStringLiteral("%1:%2.%3")
+      .arg(tenths / 600)
+      .arg(int(tenths / 10 % 60), 2, 10, QLatin1Char('0'))
+      .arg(int(tenths % 10));
+}
+
+}  // namespace
+
+QString TimelineEditor::markerLabel(int slot) const {
+  auto p = parameter();
+  if (!p || !p->valueList || slot < 0 || slot >= int(p->valueList->size())) return {};
+  const Value &v = (*p->valueList)[size_t(slot)];
+  QString value;
+  switch (p->type) {
+    case ParameterTypeFloat:
+      value = QString::number(v.toFloat(), 'f', 2);
+      break;
+    case ParameterTypeColour:
+      value = toQColor(v.toColour()).name().toUpper();
+      break;
+    case ParameterTypeString:
+    case ParameterTypeFont:
+      value = fontMetrics().elidedText(v.toString(), Qt::ElideRight, 90);
+      break;
+    default:
+      value = QStringLiteral("Value %1").arg(slot + 1);
+      break;
+  }
+  const double position = p->timeline && slot < int(p->timeline->size()) ? (*p->timeline)[size_t(slot)] : 0;
+  return songSeconds_ > 0 ? value + '\n' + songTime(position * songSeconds_) : value;
+}
+
+void TimelineEditor::paintEvent(QPaintEvent *event) {
+  QWidget::paintEvent(event);
+  QPainter painter(this);
+  // The song's outline across the track, where the stems meet the song:
+  // x = 50 + (W - 50) * fraction, one line every 3 points.
+  const int top = BeatRuler::kHeight + 2, bottom = std::max(top + 10, height() - 72);
+  const double mid = (top + bottom) / 2.0, half = (bottom - top) / 2.0;
+  const double track = width() - 50;
+  if (peaks_ && track > 3) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 38));
+    for (double x = 0; x < track; x += 3) {
+      const double d = std::clamp(double(peaks_(float(x / track))) * 0.5, 0.0, 1.0) * half;
+      painter.drawRect(QRectF(50 + x, mid - d, 1.5, std::max(2 * d, 1.0)));
+    }
+  }
+  // Each marker's value and time beside its head.
+  QFont small = font();
+  small.setPixelSize(11);
+  painter.setFont(small);
+  painter.setPen(QColor(255, 255, 255, 210));
+  for (TimelineMarker *m : markers_) {
+    const QPointF head = m->getCenter();
+    painter.drawText(QRectF(head.x() + 21, head.y() - 16, 110, 32), Qt::AlignLeft | Qt::AlignVCenter,
+                     markerLabel(m->index()));
+  }
 }
 
 double TimelineEditor::snapPosition(double position) const {
@@ -92,16 +165,24 @@ void TimelineEditor::refresh() {
   }
   for (int k = 0; k < n; ++k)
     markers_[k]->setPosition(p->timeline && k < int(p->timeline->size()) ? (*p->timeline)[k] : 0.0, size());
+  update();
 }
 
 void TimelineEditor::rebuildMarkers() {
   auto p = parameter();
+  // A focused marker keeps the focus in the editor: the marker of the same
+  // slot takes it back below (an undo changed the list under it).
+  int focused = -1;
+  for (TimelineMarker *m : markers_)
+    if (m->hasFocus()) focused = m->index();
+  if (focused >= 0) setFocus(Qt::OtherFocusReason);
   for (TimelineMarker *m : markers_) {
     m->hide();
     m->deleteLater();
   }
   markers_.clear();
   movingMarker_ = nullptr;
+  update();
   if (!p) return;
   const int n = p->valueList ? int(p->valueList->size()) : 0;
   for (int k = 0; k < n; ++k) {
@@ -119,6 +200,7 @@ void TimelineEditor::rebuildMarkers() {
   closeButton_->raise();
   titleLabel_->raise();
   if (placeOnBeatsButton_) placeOnBeatsButton_->raise();
+  if (focused >= 0 && n > 0) markers_[size_t(std::min(focused, n - 1))]->setFocus(Qt::OtherFocusReason);
 }
 
 void TimelineEditor::layoutChrome() {
@@ -187,6 +269,7 @@ void TimelineEditor::keyPressEvent(QKeyEvent *event) {
 void TimelineEditor::markerMoved(TimelineMarker *marker) {
   auto p = parameter();
   if (!p) return;
+  update();  // its label
   std::vector<double> positions = p->timeline.value_or(std::vector<double>{});
   if (int(positions.size()) <= marker->index()) positions.resize(marker->index() + 1, 0.0);
   positions[marker->index()] = marker->position();

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <functional>
 #include <vector>
 
 #include "app/ParameterEdit.h"
@@ -31,6 +32,11 @@ class TimelineEditor : public QWidget {
   // The song's length and beats: the ruler shows them and dragged markers
   // snap to the nearest beat (unless Shift is held or fine-tuning is on).
   void setSong(double seconds, const BeatGrid &beats);
+  // The song's peak (0 ... 2) at a fraction of its length: drawn as an
+  // outline behind the markers.
+  void setPeakSource(std::function<float(float)> peaks);
+  // What a marker's label says: its value and its time in the song.
+  QString markerLabel(int slot) const;
   double songSeconds() const { return songSeconds_; }
   bool snaps() const { return !beats_.empty() && songSeconds_ > 0 && !finetuneSwitch_->isChecked(); }
   // A marker position moved onto the nearest beat.
@@ -64,6 +70,7 @@ class TimelineEditor : public QWidget {
   void mouseReleaseEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
  private:
   void rebuildMarkers();
@@ -79,6 +86,7 @@ class TimelineEditor : public QWidget {
   QPushButton *placeOnBeatsButton_ = nullptr;
   double songSeconds_ = 0;
   BeatGrid beats_;
+  std::function<float(float)> peaks_;
   std::vector<TimelineMarker *> markers_;
   TimelineMarker *movingMarker_ = nullptr;
   bool dragging_ = false;

@@ -1,6 +1,7 @@
 #include "ui/player/PreviewWidget.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
@@ -72,11 +73,29 @@ void PreviewWidget::paintEvent(QPaintEvent *) {
   // size is scaled until the new size arrives.
   if (!exact) p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.drawImage(target, frame_, QRectF(frame_.rect()));
+  // Focus reached with the keyboard shows as a thin accent frame around the
+  // picture.
+  if (hasFocus() && keyboardFocus_) {
+    p.setPen(QPen(QColor(0xf5, 0xc4, 0x00), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(target.adjusted(1, 1, -1, -1));
+  }
   ++painted_;
   if (exact && !exactPainted_) {
     exactPainted_ = true;
     emit firstFramePainted();
   }
+}
+
+void PreviewWidget::focusInEvent(QFocusEvent *event) {
+  QWidget::focusInEvent(event);
+  keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+  update();
+}
+
+void PreviewWidget::focusOutEvent(QFocusEvent *event) {
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 void PreviewWidget::resizeEvent(QResizeEvent *event) {

@@ -53,6 +53,8 @@ class PreviewWidget : public QWidget {
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void changeEvent(QEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
 
  private:
   void sizeMayHaveChanged();
@@ -65,4 +67,5 @@ class PreviewWidget : public QWidget {
   bool pending_ = false;
   int painted_ = 0;
   bool exactPainted_ = false;
+  bool keyboardFocus_ = false;
 };

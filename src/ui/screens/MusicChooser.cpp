@@ -168,6 +168,7 @@ void MusicChooser::exportURL(const QString &path) {
 
 void MusicChooser::importNow(const QString &path) {
   if (worker_) return;
+  source_ = pasted_ && path == pasted_->fileName() ? QString() : path;
   const QString destination = WritableFolder::getPathToFileInWritablePath("audio.wav");
   const double maxSeconds = AudioEngine::getMaxSongSeconds();
   cancel_ = std::make_shared<std::atomic<bool>>(false);
@@ -223,6 +224,7 @@ void MusicChooser::finished(const SongConverter::Outcome &outcome, const QString
   open_->setEnabled(true);
   updatePaste();
   if (outcome.ok()) {
+    emit songImported(source_);
     emit musicChanged(destination);
     accept();
     return;

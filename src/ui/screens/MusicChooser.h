@@ -66,6 +66,9 @@ class MusicChooser : public QDialog {
  signals:
   // The converted song, the writable folder's "audio.wav".
   void musicChanged(const QString &path);
+  // Sent just before musicChanged: the file the song was converted from
+  // (empty for audio data pasted from another program).
+  void songImported(const QString &source);
   // An import failed; the user was told why.
   void importFailed(const QString &message);
 
@@ -90,4 +93,5 @@ class MusicChooser : public QDialog {
   std::shared_ptr<std::atomic<bool>> cancel_;
   std::unique_ptr<QTemporaryFile> pasted_;
   BeforeImport beforeImport_;
+  QString source_;  // the file being converted
 };

@@ -240,23 +240,27 @@ void ThemeChooser::placeAbove(QWidget *anchor) {
   QWidget *window = anchor->window();
   const QRect area = window->geometry();  // the window's client area, global
   const QPoint anchorTop = anchor->mapToGlobal(QPoint(0, 0));
-  // Height: the grid, but no taller than the window above the anchor (or the
-  // whole window when that leaves too little).
-  int room = anchorTop.y() - area.top() - 4;
-  if (room < 240) room = area.height();
+  const int anchorBottom = anchorTop.y() + anchor->height();
+  // Height: the grid, but no taller than the window above the anchor; a
+  // button near the window's top (the tool bar) gets the room below it.
+  const int above = anchorTop.y() - area.top() - 4;
+  const bool below = above < 240;
+  const int room = below ? std::max(240, area.bottom() - anchorBottom - 4) : above;
   const int h = std::min(height(), room);
-  resize(width(), h);
-  int x = std::clamp(anchorTop.x(), area.left(), std::max(area.left(), area.right() + 1 - width()));
-  int y = std::max(area.top(), anchorTop.y() - 4 - h);
-  if (room == area.height()) y = area.top();
-  move(x, y);
+  const int x = std::clamp(anchorTop.x(), area.left(), std::max(area.left(), area.right() + 1 - width()));
+  const int y = below ? std::min(anchorBottom + 4, std::max(area.top(), area.bottom() + 1 - h))
+                      : std::max(area.top(), anchorTop.y() - 4 - h);
+  // The client area, whatever frame the window manager adds.
+  setGeometry(x, y, width(), h);
 }
 
 ThemeChooser *ThemeChooser::open(QWidget *anchor, int currentIndex) {
   QWidget *window = anchor ? anchor->window() : nullptr;
   const bool two = window && twoColumnsForWindowWidth(window->width());
   auto *chooser = new ThemeChooser(registryThemes(), currentIndex, two, window);
-  chooser->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+  // An ordinary dialog, not a popup: it is among the application's windows
+  // that assistive technology lists.
+  chooser->setWindowFlags(Qt::Dialog);
   chooser->setAttribute(Qt::WA_DeleteOnClose);
   chooser->placeAbove(anchor);
   chooser->show();

@@ -2,10 +2,10 @@
 // The theme chooser: every theme as a picture tile with its name, the current
 // one marked "selected". Clicking a tile (or Return/Space on the focused one)
 // reports its index through themeChanged and closes the chooser; the current
-// theme's tile, Esc, the Close button or a click outside close it without a
-// choice.
+// theme's tile, Esc or the Close button close it without a choice.
 //
-// It opens as a popup above the button that called it (ThemeChooser::open).
+// It opens as a dialog over the window of the button that called it
+// (ThemeChooser::open).
 // Tiles are square: one column of 320 x 320 in a window under 1000 pixels
 // wide, two columns of 379 x 379, 10 apart, in a wider one.
 #include <QAbstractButton>
@@ -81,7 +81,8 @@ class ThemeChooser : public QDialog {
   // when closed.
   static ThemeChooser *open(QWidget *anchor, int currentIndex);
 
-  // Places the chooser above `anchor`, inside the anchor's window.
+  // Places the chooser above `anchor` (below it when the anchor is near the
+  // top), inside the anchor's window.
   void placeAbove(QWidget *anchor);
 
   const std::vector<ThemeTile *> &tiles() const { return tiles_; }

@@ -17,6 +17,7 @@
 #include "ui/editors/ColourRow.h"
 #include "ui/editors/NumberRow.h"
 #include "ui/editors/PictureRow.h"
+#include "ui/player/PreviewWidget.h"
 
 using namespace edtest;
 
@@ -37,7 +38,11 @@ TEST(MainWindowPanel, EditsReachThePreviewAndTheWorkingState) {
   ParametersPanel *panel = window.parametersPanel();
   ASSERT_EQ(window.panelArea(), panel);
   ASSERT_EQ(int(panel->rows().size()), c->theme()->getNumParameters());
-  EXPECT_TRUE(panel->twoColumns());  // 1100 wide
+  // The dock starts narrow, one column; widened, the panel shows two.
+  EXPECT_FALSE(panel->twoColumns());
+  window.resizeDocks({window.parametersDock()}, {700}, Qt::Horizontal);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() >= 640; }));
+  EXPECT_TRUE(panel->twoColumns());
 
   // A colour edit while stopped: one new preview frame, a save due.
   QSignalSpy frames(c, &Controller::frameReady);
@@ -73,8 +78,13 @@ TEST(MainWindowPanel, EditsReachThePreviewAndTheWorkingState) {
   alpha->timelineButton()->click();
   TimelineEditor *editor = panel->timelineEditor();
   ASSERT_NE(editor, nullptr);
-  // Over the panel and the navigator below it.
-  EXPECT_EQ(editor->geometry(), panel->geometry().adjusted(0, 0, 0, 50));
+  // Under the preview, across its width.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible() && editor->height() >= 200; }));
+  const QRect preview(window.preview()->mapTo(&window, QPoint(0, 0)), window.preview()->size());
+  const QRect open(editor->mapTo(&window, QPoint(0, 0)), editor->size());
+  EXPECT_EQ(open.left(), preview.left());
+  EXPECT_EQ(open.width(), preview.width());
+  EXPECT_GT(open.top(), preview.bottom());
   frames.clear();
   const QPoint head = editor->markers()[0]->getCenter().toPoint();
   QTest::mousePress(editor, Qt::LeftButton, {}, head);

@@ -9,6 +9,7 @@
 
 #include "EditorTestSupport.h"
 #include "support/TempDir.h"
+#include "ui/editors/EditorGeometry.h"
 #include "ui/editors/NumberRow.h"
 #include "ui/editors/SwitchRow.h"
 #include "ui/widgets/DottedLine.h"
@@ -42,7 +43,7 @@ TEST(ParametersPanel, ThemeWithoutParameters) {
   }
 }
 
-TEST(ParametersPanel, TwoColumnsFromAThousandPointsWide) {
+TEST(ParametersPanel, TwoColumnsWhenWide) {
   ParametersPanel panel;
   panel.resize(1200, 400);
   panel.setParameters(
@@ -58,8 +59,8 @@ TEST(ParametersPanel, TwoColumnsFromAThousandPointsWide) {
   ASSERT_NE(panel.separator(), nullptr);
   EXPECT_EQ(panel.separator()->geometry(), QRect(W / 2 - 1, 0, 2, 112));
 
-  // Narrower than a thousand points: one column.
-  panel.resize(800, 400);
+  // Narrower than the two-column width: one column.
+  panel.resize(editors::kTwoColumnWidth - 1, 400);
   EXPECT_EQ(panel.rows()[3]->geometry().y(), 56 + 40 + 40);
   EXPECT_EQ(panel.content()->height(), 192);
   EXPECT_EQ(panel.separator(), nullptr);
