@@ -271,6 +271,7 @@ TEST_F(WindowScreens, AProjectBeingSavedOrOpenedShowsItsProgressUntilItHasEnded)
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->cancelButton(), nullptr);
+    EXPECT_FALSE(overlay->subtitle().contains("movie")) << overlay->subtitle().toStdString();
     click(NavigatorView::Project);
     EXPECT_EQ(window->findChild<ProjectsDialog *>(), nullptr);
     QSignalSpy gone(overlay.data(), &ProgressOverlay::disappeared);

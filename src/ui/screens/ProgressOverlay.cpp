@@ -163,6 +163,14 @@ bool ProgressOverlay::focusNextPrevChild(bool) {
   return true;
 }
 
+void ProgressOverlay::setSubtitle(const QString &text) {
+  subtitle_->setText(text);
+}
+
+QString ProgressOverlay::subtitle() const {
+  return subtitle_->text();
+}
+
 void ProgressOverlay::present() {
   show();
   raise();

@@ -64,6 +64,10 @@ class ProgressOverlay : public QWidget {
   explicit ProgressOverlay(QWidget *parent, const QString &description = QStringLiteral("Rendering movie..."),
                            int jobId = 0, bool canSkip = true);
 
+  // The line under the title (a movie's wording by default).
+  void setSubtitle(const QString &text);
+  QString subtitle() const;
+
   // Fades in over half a second.
   void present();
   // Fades out over half a second, then hides, emits disappeared and deletes
