@@ -219,10 +219,7 @@ void MainWindow::buildWidgets() {
   stageLayout->setSpacing(0);
   preview_ = new PreviewWidget(stage_);
   preview_->setMinimumSize(kMinPreviewWidth, 180);
-  // The picture with the player bar right under it, the pair centred up and
-  // down: the stretches take what the picture's shape leaves (fitStage).
-  stageLayout->addStretch(1);
-  stageLayout->addWidget(preview_, 1000);
+  stageLayout->addWidget(preview_, 1);
   transport_ = new QWidget(stage_);
   auto *transportLayout = new QHBoxLayout(transport_);
   transportLayout->setContentsMargins(0, 0, 0, 0);
@@ -235,7 +232,6 @@ void MainWindow::buildWidgets() {
   transportLayout->addWidget(playerBar_, 1);
   transportLayout->addWidget(timeReadout_);
   stageLayout->addWidget(transport_);
-  stageLayout->addStretch(1);
   splitter_->addWidget(stage_);
 
   // The timeline editor's place, shown while one is open.
@@ -710,7 +706,6 @@ void MainWindow::applyExportChoice(const ExportChoice &choice) {
   controller_->setExportTarget(choice.exportTarget(), choice.overrides());
   const MovieSpec spec = controller_->exportSpec();
   preview_->setShape(QSize(spec.width, spec.height));
-  fitStage();
 }
 
 void MainWindow::openExportDialog() {
@@ -761,16 +756,7 @@ QWidget *MainWindow::panelArea() const {
   return panel_;
 }
 
-void MainWindow::fitStage() {
-  // The preview is no taller than its picture, so the bar sits right under
-  // the picture rather than under a letterbox band.
-  const int available = stage_->height() - transport_->height();
-  const QRectF picture = PreviewWidget::fitShape(QRectF(0, 0, stage_->width(), available), preview_->shape());
-  preview_->setMaximumHeight(std::max(preview_->minimumHeight(), int(std::ceil(picture.height()))));
-}
-
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == stage_ && event->type() == QEvent::Resize) fitStage();
   if (event->type() == QEvent::ShortcutOverride) {
     auto *w = qobject_cast<QWidget *>(watched);
     auto *key = static_cast<QKeyEvent *>(event);

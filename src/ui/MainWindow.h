@@ -184,8 +184,6 @@ class MainWindow : public QMainWindow {
   // The window becomes active again when `dialog` closes.
   void returnHereWhenClosed(QDialog *dialog);
   void timelineOpened();
-  // Keeps the player bar right under the preview's picture.
-  void fitStage();
   void timelineClosed();
   void restoreLayout();
   void saveLayout();

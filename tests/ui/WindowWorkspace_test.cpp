@@ -129,8 +129,6 @@ TEST(WorkspaceLayoutAtScale, PreviewAndPanelKeepTheirRoom) {
       EXPECT_GE(rows.height(), MainWindow::kMinPanelHeight);
       EXPECT_GE(rows.left(), shown.right());
       EXPECT_EQ(bar.top(), shown.bottom() + 1);
-      // The player bar right under the picture, not under a black band.
-      EXPECT_LE(std::abs(shown.top() + preview->pictureRect().bottom() - bar.top()), 1.0);
       EXPECT_LE(rows.bottom(), window.height() - 1);
       if (timelineOpen) {
         const QRect timeline = inWindow(window.timelineArea());
