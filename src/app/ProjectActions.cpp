@@ -107,6 +107,21 @@ bool ProjectActions::saveProjectAs(const QString &name) {
   return saveEnded(name, ProjectStore::saveProjectAs(name, *work, &error), error);
 }
 
+template <typename Ended, typename Start>
+void ProjectActions::startThenTell(Ended ended, Start start, std::function<void(bool)> done) {
+  // Listening before the start: `done` hears the outcome once, or false at
+  // once when the operation does not begin.
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = connect(this, ended, this, [connection, done](const QString &, bool ok) {
+    disconnect(*connection);
+    done(ok);
+  });
+  if (!start()) {
+    disconnect(*connection);
+    done(false);
+  }
+}
+
 bool ProjectActions::startSave(const QString &name) {
   std::optional<ProjectWork> work = workToSave();
   if (!work) return false;
@@ -125,16 +140,8 @@ bool ProjectActions::startSave(const QString &name) {
 }
 
 void ProjectActions::startSaveProjectAs(const QString &name, std::function<void(bool)> done) {
-  auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection =
-      connect(this, &ProjectActions::projectSaved, this, [connection, done](const QString &, bool ok) {
-        disconnect(*connection);
-        done(ok);
-      });
-  if (!startSave(name)) {
-    disconnect(*connection);
-    done(false);
-  }
+  startThenTell(
+      &ProjectActions::projectSaved, [this, &name] { return startSave(name); }, std::move(done));
 }
 
 bool ProjectActions::saveOpenProject() {
@@ -224,16 +231,8 @@ bool ProjectActions::startLoad(const QString &name) {
 }
 
 void ProjectActions::startLoadProject(const QString &name, std::function<void(bool)> done) {
-  auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection =
-      connect(this, &ProjectActions::projectLoaded, this, [connection, done](const QString &, bool ok) {
-        disconnect(*connection);
-        done(ok);
-      });
-  if (!startLoad(name)) {
-    disconnect(*connection);
-    done(false);
-  }
+  startThenTell(
+      &ProjectActions::projectLoaded, [this, &name] { return startLoad(name); }, std::move(done));
 }
 
 // --- deleting

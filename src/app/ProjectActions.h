@@ -75,6 +75,11 @@ class ProjectActions : public QObject, public ProjectDelegate {
   void projectLoaded(const QString &name, bool loaded);
 
  private:
+  // Starts an operation with `start` and tells `done` its outcome from the
+  // `ended` signal.
+  template <typename Ended, typename Start>
+  void startThenTell(Ended ended, Start start, std::function<void(bool)> done);
+
   void workChanged();
   void setOpen(const QString &name, bool modified);
   // What a save keeps of the work now; none when refused.
