@@ -18,19 +18,12 @@
 #include "support/TempDir.h"
 #include "support/Wav.h"
 
+using qtest::readFile;
+using qtest::writeFile;
+
 namespace {
 
 constexpr int kWaitMs = 60000;
-
-bool writeFile(const QString &path, const QByteArray &data) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A plain picture of one colour.
 QImage picture(QColor colour) {

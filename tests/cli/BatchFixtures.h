@@ -10,6 +10,7 @@
 #include <QString>
 #include <cmath>
 
+#include "support/TempDir.h"
 #include "support/Wav.h"
 
 namespace batchtest {
@@ -22,8 +23,7 @@ inline bool writeSong(const QString &path, double seconds, double hz) {
 }
 
 inline bool writeText(const QString &path, const QByteArray &text) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+  return qtest::writeFile(path, text);
 }
 
 inline QJsonObject readJson(const QString &path) {

@@ -10,22 +10,15 @@
 #include "support/Wav.h"
 #include "themes/BreakingNewsTheme.h"
 
+using qtest::readFile;
+using qtest::writeFile;
+
 namespace {
 
 using clitest::Outcome;
 
 Outcome runLyrics(const QStringList &args) {
   return clitest::runQuorrel(QStringList{"lyrics"} + args, 60000);
-}
-
-bool writeFile(const QString &path, const QByteArray &data) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The news theme restored from stored parameter data.

@@ -16,6 +16,8 @@
 
 using namespace edtest;
 
+using qtest::writeFile;
+
 namespace {
 
 // Ten seconds, a beat every half second from 0.25 s, bars of four.
@@ -58,11 +60,6 @@ void drag(QWidget *w, QPoint to, Qt::KeyboardModifiers m = {}) {
   QMouseEvent move(QEvent::MouseMove, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
                    m);
   QApplication::sendEvent(w, &move);
-}
-
-bool writeFile(const QString &path, const QByteArray &data) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
 }  // namespace
