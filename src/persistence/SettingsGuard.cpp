@@ -204,7 +204,11 @@ bool valueIsSafe(const QString &key, const QByteArray &rawValue) {
   if (rawValue.size() > maxValueBytes(key)) return false;
   if (!rawValue.contains("@Variant(")) return true;
   for (const QString &part : unescapedParts(rawValue)) {
-    if (!part.startsWith("@Variant(") || !part.endsWith(')')) continue;
+    if (!part.startsWith("@Variant(")) continue;
+    // QSettings never writes a variant without its closing bracket on the
+    // line; such a part is a quoted value running on over the line end,
+    // which Qt reads as a variant this check cannot see whole.
+    if (!part.endsWith(')')) return false;
     const QString inner = part.mid(9, part.size() - 10);
     if (!variantIsSafe(inner.toLatin1())) return false;
   }

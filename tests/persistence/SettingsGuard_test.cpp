@@ -86,6 +86,26 @@ TEST(SettingsGuard, DeepOrOversizedValuesAreTakenOutAndTheRestStays) {
   }
 }
 
+// A quoted variant that runs on over the line end: Qt joins the lines and
+// reads a picture type whose size field asks for gigabytes (found by the
+// settings fuzzer).
+TEST(SettingsGuard, AVariantRunningOverTheLineEndIsTakenOut) {
+  qtest::TempHome home;
+  const QByteArray file = QByteArray::fromBase64(
+      "W0dlbmXyLWFsXQpmYWRlRmxhZz10cnVlCmZhZGVDbz1sb3VyPTAuMf///+8uMyAxCm91dHB1dFF1YWxpdHk9Mgpw"
+      "EW9qZWN0cz1BLCAiYiwgYyIKY2plY3RUaXRsZT1BCnN0YXRlPSJAVmFyaWFudChcMFwwXDBHZW5lcmFsXQpmYWRl"
+      "RmxhZz10cnVlCmZhZGVDf2xvdXLDz9HO38/RKSIK");
+  ASSERT_TRUE(writeFile(SettingsStore::getSettingsFilePath(), file));
+  QStringList dropped;
+  ASSERT_TRUE(settingsguard::makeSafe(SettingsStore::getSettingsFilePath(), &dropped));
+  // The file's one section has a mangled name, so the key carries it.
+  ASSERT_EQ(dropped.size(), 1);
+  EXPECT_TRUE(dropped.front().endsWith("/state")) << dropped.front().toStdString();
+  EXPECT_FALSE(SettingsStore::getStoredValue("state").isValid());
+  EXPECT_TRUE(SettingsStore::setStoredValue("zoomFlag", false));
+  EXPECT_FALSE(SettingsStore::getDefaultZoomFlag());
+}
+
 TEST(SettingsGuard, ValuesQuorrelWritesPassUnchanged) {
   qtest::TempHome home;
   // Parameter data holds every byte value; names may hold commas and quotes.
