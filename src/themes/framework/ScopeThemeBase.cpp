@@ -40,11 +40,6 @@ void ScopeThemeBase::buildScene() {
   resolveImagery(timelinePosition(imageParam_, 0));
 }
 
-void ScopeThemeBase::setFrame(const Rect &frame) {
-  multiplier_ = widthScale(frame.width);
-  ThemeBase::setFrame(frame);
-}
-
 void ScopeThemeBase::layoutScene() {
   const Rect b = bounds();
   if (background_) background_->setFrame(b);

@@ -42,7 +42,7 @@ class ScopeThemeBase : public ThemeBase {
   // The text block's nine rows, from the first text index on.
   ParameterTable textRows(const TextDefaults &defaults) const;
 
-  void setFrame(const Rect &frame) override;
+  bool multiplierFollowsFrame() const override { return true; }
   void layoutScene() override;
   void imageChangedAtParamIndex(int index) override;
   // Turns the filter back to its start and lets the levels start from
@@ -71,10 +71,9 @@ class ScopeThemeBase : public ThemeBase {
 
  protected:
   float lastTime_ = 0;
-  float multiplier_ = 0;  // bounds width / 768
-  float lastRms_ = 0;     // smoothed level that drives the filter
-  float speedRms_ = 0;    // fast level (0.5 per frame)
-  float turning_ = 0;     // the accumulated turning in radians
+  float lastRms_ = 0;   // smoothed level that drives the filter
+  float speedRms_ = 0;  // fast level (0.5 per frame)
+  float turning_ = 0;   // the accumulated turning in radians
   scene::ViewPtr background_;
 
   // Advances the levels and the turning to the frame at t, as each theme
