@@ -112,8 +112,9 @@ class ThemeBase : public scene::View,
   // preview's picture; the same code renders an export's snapshots).
   QImage getUIImage();
   // A view tree (the theme or a snapshot of it) rendered into an opaque
-  // bitmap of its bounds size.
-  static QImage renderOpaque(const scene::View &root);
+  // bitmap of its bounds size (into `canvas` when it fits, see
+  // scene::View::renderToImage).
+  static QImage renderOpaque(const scene::View &root, QImage canvas = QImage());
 
   // --- parameter provider
   int getNumParameters() override;
