@@ -49,6 +49,7 @@ void ThemeBase::populateParameters() {
 
 void ThemeBase::setFrame(const Rect &frame) {
   scaleRatio = static_cast<float>(frame.width / 400.0);
+  if (multiplierFollowsFrame()) multiplier_ = widthScale(frame.width);
   scene::View::setFrame(frame);
   if (fadeView) fadeView->setFrame(bounds());
   layoutScene();
