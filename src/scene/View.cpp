@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -440,13 +441,17 @@ bool ImageView::drawPlaced(QPainter &p, const QRectF &target, const QImage &pict
   if (toDevice.type() > QTransform::TxScale) return false;
   const QRectF place = toDevice.mapRect(target);
   const QRect whole = place.toAlignedRect();
-  // Whole device pixels only: the copy holds each pixel as the direct draw
-  // computes it, and blending it back gives the same, where a partly covered
-  // edge pixel would be rounded differently. Inside the device only (a
-  // zoomed backdrop, larger, changes every frame anyway), and resampled only
-  // (one to one is a plain copy already).
-  if (QRectF(whole) != place || !QRect(0, 0, device->width(), device->height()).contains(whole) ||
-      whole.size() == picture.size())
+  // The pixels the picture covers whole. Blending the copy's pixel there
+  // gives what drawing it directly gives; a partly covered edge pixel would
+  // be rounded otherwise, so the edge is drawn directly. Inside the device
+  // only (a zoomed backdrop, larger, changes every frame anyway), and
+  // resampled only (one to one is a plain copy already).
+  const QRect inner(
+      QPoint(static_cast<int>(std::ceil(place.left())), static_cast<int>(std::ceil(place.top()))),
+      QPoint(static_cast<int>(std::floor(place.right())) - 1,
+             static_cast<int>(std::floor(place.bottom())) - 1));
+  if (inner.isEmpty() || !QRect(0, 0, device->width(), device->height()).contains(whole) ||
+      place.size() == QSizeF(picture.size()))
     return false;
   QImage copy;
   {
@@ -475,8 +480,16 @@ bool ImageView::drawPlaced(QPainter &p, const QRectF &target, const QImage &pict
     copy = placed_->image;
   }
   p.save();
+  const QTransform world = p.worldTransform();
   p.resetTransform();
-  p.drawImage(whole.topLeft(), copy);
+  p.drawImage(inner.topLeft(), copy, inner.translated(-whole.topLeft()));
+  if (inner != whole) {
+    // The edge, drawn as ever: each of its pixels takes the same spans, so
+    // the same samples, as when the whole picture is drawn.
+    p.setClipRegion(QRegion(whole).subtracted(QRegion(inner)), Qt::IntersectClip);
+    p.setWorldTransform(world);
+    p.drawImage(target, picture, QRectF(picture.rect()));
+  }
   p.restore();
   return true;
 }

@@ -59,7 +59,7 @@ struct RenderedCache {
 
 // A picture resampled once onto the device's pixel grid where a view shows
 // it, kept while the view shows the same picture at the same place (shared
-// like RenderedCache). The copy is made the second time the same place is
+// like RenderedCache); the pixels it covers whole are blended from the copy. The copy is made the second time the same place is
 // asked for: a view that moves every frame never pays for one.
 struct PlacedCache {
   std::mutex mutex;

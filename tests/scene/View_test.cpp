@@ -410,7 +410,8 @@ TEST(ImageView, ADrawingIsComposedOnlyWhereItPaints) {
 
 // A picture resampled at the same place frame after frame is drawn through
 // a copy made once: every frame must be the one a fresh view draws, also
-// after the picture, its place or its size changed.
+// after the picture, its place or its size changed, and where its edges
+// fall between pixels.
 TEST(ImageView, APictureShownAtTheSamePlaceDrawsTheSameFramesAfterEachChange) {
   auto pattern = [](int w, int h, int seed) {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -441,9 +442,12 @@ TEST(ImageView, APictureShownAtTheSamePlaceDrawsTheSameFramesAfterEachChange) {
       {"another picture", [&] { view->setImage(pattern(64, 48, 5)); }},
       {"moved by a pixel", [&] { view->setFrame(Rect(11, 6, 100, 75)); }},
       {"grown", [&] { view->setFrame(Rect(11, 6, 120, 90)); }},
-      {"shrunk below the picture's size", [&] { view->setFrame(Rect(11, 6, 40, 30)); }},
       {"a picture without alpha",
        [&] { view->setImage(pattern(64, 48, 2).convertToFormat(QImage::Format_RGB32)); }},
+      {"between pixels", [&] { view->setFrame(Rect(11.5, 6.25, 100.3, 75.6)); }},
+      {"past the edge", [&] { view->setFrame(Rect(-10.5, 6.25, 100.3, 75.6)); }},
+      {"thinner than two pixels", [&] { view->setFrame(Rect(20.5, 6.25, 1.25, 75.6)); }},
+      {"shrunk below the picture's size", [&] { view->setFrame(Rect(11, 6, 40, 30)); }},
   };
   for (const Step &s : steps) {
     s.change();
