@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "scene/filters/WedgeKaleidoscopeFilter.h"
 #include "scene/filters/MirrorKaleidoscopeFilter.h"
 #include "scene/filters/RowPool.h"
 #include "scene/filters/StockFilters.h"
+#include "scene/filters/WedgeKaleidoscopeFilter.h"
 
 namespace {
 
@@ -25,10 +25,14 @@ QImage noisePicture(int w, int h, std::uint32_t seed) {
   return img;
 }
 
+// pictureLimit: the largest input picture; the kaleidoscope themes shade
+// their 1920x1080 pictures straight at the output size, 4K included.
 template <class Setup>
-void runFilter(benchmark::State &state, scene::Filter &filter, Setup setup) {
+void runFilter(benchmark::State &state, scene::Filter &filter, Setup setup, QSize pictureLimit = {}) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  const QImage a = noisePicture(w, h, 1), b = noisePicture(w, h, 2);
+  const QSize in = pictureLimit.isEmpty() ? QSize(w, h) : QSize(w, h).boundedTo(pictureLimit);
+  const QImage a = noisePicture(in.width(), in.height(), 1), b = noisePicture(in.width(), in.height(), 2);
+  if (!pictureLimit.isEmpty()) filter.setOutputSize(QSize(w, h));
   filter.setThreadCount(static_cast<int>(state.range(2)));
   setup(filter);
   for (auto _ : state) {
@@ -84,36 +88,42 @@ void BM_BulgeLarge(benchmark::State &state) {
 
 void BM_WedgeKaleidoscopeFilter(benchmark::State &state) {
   scene::WedgeKaleidoscopeFilter f;
-  runFilter(state, f, [](scene::Filter &x) {
-    auto &k = static_cast<scene::WedgeKaleidoscopeFilter &>(x);
-    k.setSides(5);
-    k.setSkew(1.712871);
-    k.setOutZoom(0.685215);
-    k.setIntOffsX(-2.590759);
-    k.setIntOffsY(-0.462046);
-    k.setIntZoomX(1.452145);
-    k.setIntZoomY(2.475248);
-    k.setTime(3.2);
-  });
+  runFilter(
+      state, f,
+      [](scene::Filter &x) {
+        auto &k = static_cast<scene::WedgeKaleidoscopeFilter &>(x);
+        k.set(scene::WedgeSetting::kSides, 5);
+        k.set(scene::WedgeSetting::kSkew, 1.712871);
+        k.set(scene::WedgeSetting::kOutZoom, 0.685215);
+        k.set(scene::WedgeSetting::kIntOffsX, -2.590759);
+        k.set(scene::WedgeSetting::kIntOffsY, -0.462046);
+        k.set(scene::WedgeSetting::kIntZoomX, 1.452145);
+        k.set(scene::WedgeSetting::kIntZoomY, 2.475248);
+        k.set(scene::WedgeSetting::kTime, 3.2);
+      },
+      QSize(1920, 1080));
 }
 
 void BM_MirrorKaleidoscopeFilter(benchmark::State &state) {
   scene::MirrorKaleidoscopeFilter f;
-  runFilter(state, f, [](scene::Filter &x) {
-    auto &k = static_cast<scene::MirrorKaleidoscopeFilter &>(x);
-    k.setTime(12.5);
-    k.setSplits(6);
-    k.setSkew(0.12);
-    k.setZoom(1.6);
-    k.setGlobRotSpeed(-2.1);
-    k.setLocRotSpeed(0.478548);
-    k.setVignetteSize(2.5 - 1.381188);
-    k.setVignetteCurve(0.874422);
-  });
+  runFilter(
+      state, f,
+      [](scene::Filter &x) {
+        auto &k = static_cast<scene::MirrorKaleidoscopeFilter &>(x);
+        k.set(scene::MirrorSetting::kTime, 12.5);
+        k.set(scene::MirrorSetting::kSplits, 6);
+        k.set(scene::MirrorSetting::kSkew, 0.12);
+        k.set(scene::MirrorSetting::kZoom, 1.6);
+        k.set(scene::MirrorSetting::kGlobRotSpeed, -2.1);
+        k.set(scene::MirrorSetting::kLocRotSpeed, 0.478548);
+        k.set(scene::MirrorSetting::kVignetteSize, 2.5 - 1.381188);
+        k.set(scene::MirrorSetting::kVignetteCurve, 0.874422);
+      },
+      QSize(1920, 1080));
 }
 
 void sizes(benchmark::internal::Benchmark *b) {
-  for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+  for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}})
     for (int threads : {0, 1}) b->Args({w, h, threads});
   b->ArgNames({"w", "h", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }

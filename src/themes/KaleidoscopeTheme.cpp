@@ -75,16 +75,17 @@ void KaleidoscopeTheme::drawForTime(float t) {
   // stays for the whole of a timeline transition (no cross-fade).
   const QImage picture = pictureForFrame(t);
 
+  using M = scene::MirrorSetting;
   scene::MirrorKaleidoscopeFilter &k = *shader_;
-  k.setTime(t);
-  k.setSplits(std::floor(timelineValue(kSplits, lastTime_)));
-  k.setSkew(timelineValue(kSkew, lastTime_) + h * timelineValue(kSkewSens, lastTime_));
-  k.setZoom(timelineValue(kZoom, lastTime_) * (h * timelineValue(kZoomSens, lastTime_) + 1));
-  k.setGlobRotSpeed(turning_);
-  k.setLocRotSpeed(timelineValue(kLocalSpeed, lastTime_) *
-                   (h * timelineValue(kLocalSpeedSens, lastTime_) + 1));
-  k.setVignetteSize(2.5f - timelineValue(kVignetteSize, lastTime_));
-  k.setVignetteCurve(timelineValue(kVignetteCurve, lastTime_));
+  k.set(M::kTime, t);
+  k.set(M::kSplits, std::floor(timelineValue(kSplits, lastTime_)));
+  k.set(M::kSkew, timelineValue(kSkew, lastTime_) + h * timelineValue(kSkewSens, lastTime_));
+  k.set(M::kZoom, timelineValue(kZoom, lastTime_) * (h * timelineValue(kZoomSens, lastTime_) + 1));
+  k.set(M::kGlobRotSpeed, turning_);
+  k.set(M::kLocRotSpeed,
+        timelineValue(kLocalSpeed, lastTime_) * (h * timelineValue(kLocalSpeedSens, lastTime_) + 1));
+  k.set(M::kVignetteSize, 2.5f - timelineValue(kVignetteSize, lastTime_));
+  k.set(M::kVignetteCurve, timelineValue(kVignetteCurve, lastTime_));
 
   // The filter shades straight at the frame's size (its coordinates run over
   // the output from (0, 0) to (1, 1) whatever the picture's size). Multiplied

@@ -14,8 +14,9 @@
 #include "scene/filters/MirrorKaleidoscopeFilter.h"
 #include "themes/framework/ScopeThemeBase.h"
 
-class KaleidoscopeTheme : public ScopeThemeBase {
+class KaleidoscopeTheme : public ScopeTheme<13> {
  public:
+  // The two-text block (13-20) and the font (21) follow.
   enum Param {
     kImage = 0,
     kBackgroundColours = 1,
@@ -30,18 +31,9 @@ class KaleidoscopeTheme : public ScopeThemeBase {
     kZoomSens = 10,
     kVignetteSize = 11,
     kVignetteCurve = 12,
-    kText1Colours = 13,
-    kText2Colours = 14,
-    kText1 = 15,
-    kText1Size = 16,
-    kText2 = 17,
-    kText2Size = 18,
-    kText1Offset = 19,
-    kText2Offset = 20,
-    kFont = 21,
   };
 
-  KaleidoscopeTheme() : ScopeThemeBase(kImage, kText1Colours) {}
+  KaleidoscopeTheme() : ScopeTheme(kImage) {}
 
   ParameterTable parameterTable() const override;
   void initScene() override;
@@ -56,6 +48,3 @@ class KaleidoscopeTheme : public ScopeThemeBase {
  private:
   std::unique_ptr<scene::MirrorKaleidoscopeFilter> shader_;
 };
-
-static_assert(ScopeThemeBase::textsInOrder<KaleidoscopeTheme>(),
-              "the text parameters in the order ScopeThemeBase reads them");

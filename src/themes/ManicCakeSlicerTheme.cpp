@@ -92,28 +92,19 @@ void ManicCakeSlicerTheme::drawForTime(float t) {
   const float dOX = h * timelineValue(kOffsetXSens, lastTime_),
               dOY = h * timelineValue(kOffsetYSens, lastTime_);
   const float dZX = h * timelineValue(kZoomXSens, lastTime_), dZY = h * timelineValue(kZoomYSens, lastTime_);
+  // Inverted, louder music gives fewer wedges (never below one), less skew,
+  // a smaller distance (never below 0.001), smaller offsets and zooms.
+  const float sg = invert ? -1.0f : 1.0f;
+  using W = scene::WedgeSetting;
   scene::WedgeKaleidoscopeFilter &k = *shader_;
-  if (invert) {
-    // Louder music: fewer wedges (never below one), less skew, a smaller
-    // distance (never below 0.001), smaller offsets and zooms.
-    k.setSides(std::max(D - dD, 1.0f));
-    k.setTime(turning_);
-    k.setSkew(S - dS);
-    k.setOutZoom(std::max(Z - dZ, 0.001f));
-    k.setIntOffsX(OX - dOX);
-    k.setIntOffsY(OY - dOY);
-    k.setIntZoomX(ZX - dZX);
-    k.setIntZoomY(ZY - dZY);
-  } else {
-    k.setSides(D + dD);
-    k.setTime(turning_);
-    k.setSkew(S + dS);
-    k.setOutZoom(Z + dZ);
-    k.setIntOffsX(OX + dOX);
-    k.setIntOffsY(OY + dOY);
-    k.setIntZoomX(ZX + dZX);
-    k.setIntZoomY(ZY + dZY);
-  }
+  k.set(W::kSides, invert ? std::max(D - dD, 1.0f) : D + dD);
+  k.set(W::kTime, turning_);
+  k.set(W::kSkew, S + sg * dS);
+  k.set(W::kOutZoom, invert ? std::max(Z - dZ, 0.001f) : Z + dZ);
+  k.set(W::kIntOffsX, OX + sg * dOX);
+  k.set(W::kIntOffsY, OY + sg * dOY);
+  k.set(W::kIntZoomX, ZX + sg * dZX);
+  k.set(W::kIntZoomY, ZY + sg * dZY);
 
   // The filter shades straight at the frame's size: its coordinates run
   // over the output from (0, 0) to (1, 1) whatever the picture's size.

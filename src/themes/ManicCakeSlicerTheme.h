@@ -14,8 +14,9 @@
 #include "scene/filters/WedgeKaleidoscopeFilter.h"
 #include "themes/framework/ScopeThemeBase.h"
 
-class ManicCakeSlicerTheme : public ScopeThemeBase {
+class ManicCakeSlicerTheme : public ScopeTheme<19> {
  public:
+  // The two-text block (19-26) and the font (27) follow.
   enum Param {
     kImage = 0,
     kSmoothRMS = 1,
@@ -36,18 +37,9 @@ class ManicCakeSlicerTheme : public ScopeThemeBase {
     kZoomXSens = 16,
     kZoomY = 17,
     kZoomYSens = 18,
-    kText1Colours = 19,
-    kText2Colours = 20,
-    kText1 = 21,
-    kText1Size = 22,
-    kText2 = 23,
-    kText2Size = 24,
-    kText1Offset = 25,
-    kText2Offset = 26,
-    kFont = 27,
   };
 
-  ManicCakeSlicerTheme() : ScopeThemeBase(kImage, kText1Colours) {}
+  ManicCakeSlicerTheme() : ScopeTheme(kImage) {}
 
   ParameterTable parameterTable() const override;
   void initScene() override;
@@ -62,6 +54,3 @@ class ManicCakeSlicerTheme : public ScopeThemeBase {
  private:
   std::unique_ptr<scene::WedgeKaleidoscopeFilter> shader_;
 };
-
-static_assert(ScopeThemeBase::textsInOrder<ManicCakeSlicerTheme>(),
-              "the text parameters in the order ScopeThemeBase reads them");

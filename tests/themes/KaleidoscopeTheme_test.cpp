@@ -42,7 +42,7 @@ TEST_F(KaleidoscopeThemeTest, LevelsAndRotationFollowTheFrames) {
     EXPECT_FLOAT_EQ(theme->smoothedRms(), slow);
     EXPECT_FLOAT_EQ(theme->speedRms(), fast);
     EXPECT_NEAR(theme->turning(), angle, 1e-5);
-    EXPECT_NEAR(theme->filter().globRotSpeed(), angle, 1e-5);
+    EXPECT_NEAR(theme->filter().value(scene::MirrorSetting::kGlobRotSpeed), angle, 1e-5);
   }
   theme->drawForTime(1.5f);
   theme->drawForTime(1.5333f);
@@ -69,13 +69,14 @@ TEST_F(KaleidoscopeThemeTest, FilterSettings) {
     const float h = theme->smoothedRms();
     ASSERT_GT(h, 0.01f);
     const scene::MirrorKaleidoscopeFilter &k = theme->filter();
-    EXPECT_DOUBLE_EQ(k.time(), 1.5667f);
-    EXPECT_DOUBLE_EQ(k.splits(), c.expectSplits);
-    EXPECT_FLOAT_EQ(k.skew(), param(kSkew) + h * param(kSkewSens));
-    EXPECT_FLOAT_EQ(k.zoom(), param(kZoom) * (h * param(kZoomSens) + 1));
-    EXPECT_FLOAT_EQ(k.locRotSpeed(), param(kLocalSpeed) * (h * param(kLocalSpeedSens) + 1));
-    EXPECT_NEAR(k.vignetteSize(), c.expectVignette, 1e-6);
-    EXPECT_FLOAT_EQ(k.vignetteCurve(), param(kVignetteCurve));
+    EXPECT_DOUBLE_EQ(k.value(scene::MirrorSetting::kTime), 1.5667f);
+    EXPECT_DOUBLE_EQ(k.value(scene::MirrorSetting::kSplits), c.expectSplits);
+    EXPECT_FLOAT_EQ(k.value(scene::MirrorSetting::kSkew), param(kSkew) + h * param(kSkewSens));
+    EXPECT_FLOAT_EQ(k.value(scene::MirrorSetting::kZoom), param(kZoom) * (h * param(kZoomSens) + 1));
+    EXPECT_FLOAT_EQ(k.value(scene::MirrorSetting::kLocRotSpeed),
+                    param(kLocalSpeed) * (h * param(kLocalSpeedSens) + 1));
+    EXPECT_NEAR(k.value(scene::MirrorSetting::kVignetteSize), c.expectVignette, 1e-6);
+    EXPECT_FLOAT_EQ(k.value(scene::MirrorSetting::kVignetteCurve), param(kVignetteCurve));
   }
 }
 

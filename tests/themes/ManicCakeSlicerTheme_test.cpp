@@ -46,7 +46,7 @@ TEST_F(ManicCakeSlicerThemeTest, LevelsAndTurningFollowTheFrames) {
       EXPECT_FLOAT_EQ(theme->smoothedRms(), slow);
       EXPECT_FLOAT_EQ(theme->speedRms(), fast);
       EXPECT_NEAR(theme->turning(), angle, 1e-5);
-      EXPECT_NEAR(theme->filter().time(), angle, 1e-5);
+      EXPECT_NEAR(theme->filter().value(scene::WedgeSetting::kTime), angle, 1e-5);
       EXPECT_EQ(theme->lastDrawnTime(), t);
     }
   }
@@ -108,24 +108,24 @@ TEST_F(ManicCakeSlicerThemeTest, FilterSettingsFromLevelAndInversion) {
     const float sg = invert ? -1.0f : 1.0f;
     const scene::WedgeKaleidoscopeFilter &k = theme->filter();
     if (invert) {
-      EXPECT_FLOAT_EQ(k.sides(), 1);  // 6 - 20 h, never below one wedge
-      EXPECT_FLOAT_EQ(k.outZoom(), 0.001f);
+      EXPECT_FLOAT_EQ(k.value(scene::WedgeSetting::kSides), 1);  // 6 - 20 h, never below one wedge
+      EXPECT_FLOAT_EQ(k.value(scene::WedgeSetting::kOutZoom), 0.001f);
     } else {
-      EXPECT_FLOAT_EQ(k.sides(), 6 + 20 * h);
-      EXPECT_FLOAT_EQ(k.outZoom(), param(kDistance) + 5 * h);
+      EXPECT_FLOAT_EQ(k.value(scene::WedgeSetting::kSides), 6 + 20 * h);
+      EXPECT_FLOAT_EQ(k.value(scene::WedgeSetting::kOutZoom), param(kDistance) + 5 * h);
     }
-    EXPECT_FLOAT_EQ(k.skew(), param(kSkew) + sg * h * param(kSkewSens));
-    EXPECT_FLOAT_EQ(k.intOffsX(), param(kOffsetX) + sg * h * param(kOffsetXSens));
-    EXPECT_FLOAT_EQ(k.intOffsY(), param(kOffsetY) + sg * h * 1.5f);
-    EXPECT_FLOAT_EQ(k.intZoomX(), param(kZoomX) + sg * h * 2);
-    EXPECT_FLOAT_EQ(k.intZoomY(), param(kZoomY) + sg * h * 3);
-    EXPECT_FLOAT_EQ(k.time(), theme->turning());
+    EXPECT_FLOAT_EQ(k.value(scene::WedgeSetting::kSkew), param(kSkew) + sg * h * param(kSkewSens));
+    EXPECT_FLOAT_EQ(k.value(scene::WedgeSetting::kIntOffsX), param(kOffsetX) + sg * h * param(kOffsetXSens));
+    EXPECT_FLOAT_EQ(k.value(scene::WedgeSetting::kIntOffsY), param(kOffsetY) + sg * h * 1.5f);
+    EXPECT_FLOAT_EQ(k.value(scene::WedgeSetting::kIntZoomX), param(kZoomX) + sg * h * 2);
+    EXPECT_FLOAT_EQ(k.value(scene::WedgeSetting::kIntZoomY), param(kZoomY) + sg * h * 3);
+    EXPECT_FLOAT_EQ(k.value(scene::WedgeSetting::kTime), theme->turning());
   }
   // Silence past the end: the level terms fade and the floor of "Divisions"
   // remains.
   for (int i = 0; i < 200; ++i) theme->drawForTime(6.0f + i / 30.0f);
-  EXPECT_NEAR(theme->filter().sides(), 6, 1e-3);
-  EXPECT_NEAR(theme->filter().outZoom(), param(kDistance), 1e-3);
+  EXPECT_NEAR(theme->filter().value(scene::WedgeSetting::kSides), 6, 1e-3);
+  EXPECT_NEAR(theme->filter().value(scene::WedgeSetting::kOutZoom), param(kDistance), 1e-3);
 }
 
 // While the timeline moves to a new picture the old one is shown unchanged

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <algorithm>
 
+#include "scene/filters/PictureStore.h"
 #include "scene/filters/RowPool.h"
 
 namespace scene {
@@ -104,7 +105,7 @@ QImage Filter::run(const QImage *inputs, int count) {
     textures[i] = Texture(converted[i]);
   }
   const QSize size = outputSize_.isEmpty() ? converted[0].size() : outputSize_;
-  QImage out(size, kFilterFormat);
+  QImage out = store_ ? store_->take(size) : QImage(size, kFilterFormat);
   if (out.isNull()) {
     qWarning() << "Filter could not allocate an output picture of" << size;
     return {};

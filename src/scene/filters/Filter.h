@@ -9,8 +9,13 @@
 // ("uniforms") can be set by name, which is how the themes drive them.
 //
 // What every filter shares:
-// - Pictures are QImage::Format_RGBA8888_Premultiplied; other formats are
-//   converted on the way in. Arithmetic is 32-bit float.
+// - Pictures are QImage::Format_ARGB32_Premultiplied, the format the painter
+//   composes fastest, so a filter's result is drawn into a frame without a
+//   conversion; other formats are converted on the way in. Each texel is four
+//   bytes with alpha last (B, G, R, A in memory on this little-endian
+//   machine); the filters treat the three colour bytes alike, so their order
+//   never matters to them (Rgba's r, g, b are bytes 0, 1, 2). Arithmetic is
+//   32-bit float.
 // - Inputs are read bilinearly: the four texels around a point are blended
 //   by distance, texel (i, j) being centred at ((i + 0.5) / w, (j + 0.5) / h);
 //   points beyond the outer centres read the edge, and a NaN coordinate reads
@@ -24,18 +29,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace scene {
 
-inline constexpr QImage::Format kFilterFormat = QImage::Format_RGBA8888_Premultiplied;
+class PictureStore;
+
+inline constexpr QImage::Format kFilterFormat = QImage::Format_ARGB32_Premultiplied;
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the filters read alpha from the fourth byte of a texel");
 
 // The picture in the chain's format (a shallow copy when it already is).
 QImage toFilterFormat(const QImage &image);
 
-// A premultiplied colour, each channel nominally in 0...1.
+// A premultiplied colour, each channel nominally in 0...1 (r, g, b: the
+// texel's bytes 0, 1, 2).
 struct Rgba {
   float r = 0, g = 0, b = 0, a = 0;
 };
@@ -63,7 +73,7 @@ class Texture {
     constexpr float k = 1.0f / 255.0f;
     return {p[0] * k, p[1] * k, p[2] * k, p[3] * k};
   }
-  // The bytes of row j (R, G, B, A per texel).
+  // The bytes of row j (four per texel, alpha last).
   const std::uint8_t *rowBits(int j) const { return bits_ + stride_ * j; }
   // Bytes from one row to the next.
   qsizetype stride() const { return stride_; }
@@ -177,6 +187,10 @@ class Filter {
   // Takes settings made by settings() of a filter of the same class.
   void applySettings(const Settings &settings);
 
+  // Where the results' pictures come from: a store shared by the copies of
+  // one filter (see FilterCopies), or (null, the default) a new picture per run.
+  void setPictureStore(std::shared_ptr<PictureStore> store) { store_ = std::move(store); }
+
   // Runs the filter and reads the result back. A null picture (with a
   // warning) when an input the filter needs is missing or empty.
   QImage process(const QImage &input);
@@ -212,6 +226,7 @@ class Filter {
   QSize outputSize_;
   int threads_ = 0;
   std::vector<Uniform> uniforms_;
+  std::shared_ptr<PictureStore> store_;
 };
 
 }  // namespace scene

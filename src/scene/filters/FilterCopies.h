@@ -6,8 +6,9 @@
 //
 // At most kMostCopies exist; a run waits for one to come free. A filter
 // already shades its rows on every core (RowPool), so a second copy only
-// fills the gaps between one frame's passes, while each copy's tables take
-// megabytes per output megapixel.
+// fills the gaps between one frame's passes. The copies' results come from
+// one PictureStore, so a steady run of frames reuses the pictures of the
+// frames before instead of allocating new ones.
 #include <QImage>
 #include <condition_variable>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "scene/filters/Filter.h"
+#include "scene/filters/PictureStore.h"
 
 namespace scene {
 
@@ -38,7 +40,10 @@ class FilterCopies {
         ++made_;
       }
     }
-    if (!filter) filter = make_();
+    if (!filter) {
+      filter = make_();
+      filter->setPictureStore(store_);
+    }
     filter->applySettings(settings);
     QImage result = run(*filter);
     std::lock_guard lock(mutex_);
@@ -49,6 +54,7 @@ class FilterCopies {
 
  private:
   Make make_;
+  std::shared_ptr<PictureStore> store_ = std::make_shared<PictureStore>();
   std::mutex mutex_;
   std::condition_variable freed_;
   int made_ = 0;

@@ -29,7 +29,7 @@ struct Colour {
   VF r, g, b, a;
 };
 
-// The four texels around each pixel (R, G, B, A bytes) blended with the
+// The four texels around each pixel (alpha in the fourth byte) blended with the
 // fractions fx, fy of the position between them; channels in 0...1.
 HWY_INLINE Colour Blend(hn::Vec<DU> p00, hn::Vec<DU> p10, hn::Vec<DU> p01, hn::Vec<DU> p11, VF fx, VF fy) {
   const DF df;
@@ -328,6 +328,7 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
   const DU du;
   const size_t lanes = hn::Lanes(df);
   const VF rotation = hn::Set(df, m.rotation), sector = hn::Set(df, m.sector), turn = hn::Set(df, m.turn);
+  const VF perSector = hn::Set(df, 1.0f / m.sector);
   const VF zoom = hn::Set(df, m.zoom), bend = hn::Set(df, 3.14159f);
   const VF half = hn::Set(df, 0.5f), zero = hn::Zero(df);
   const Exponent skew(m.skew);
@@ -348,7 +349,7 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
     for (size_t x = x0; x < x1; x += lanes) {
       if (cleared(x)) continue;
       const VF th = hn::Add(hn::LoadU(df, angle + x), rotation);
-      const VF side = hn::Div(th, sector);
+      const VF side = hn::Mul(th, perSector);
       hn::Store(hn::Abs(hn::Sub(th, hn::Mul(sector, hn::Floor(side)))), df, first + (x - x0));
       hn::Store(hn::Sin(df, hn::Mul(side, bend)), df, second + (x - x0));
     }

@@ -21,7 +21,7 @@
 
 namespace scene::simd {
 
-// A kFilterFormat picture as 32-bit texels (R, G, B, A bytes in memory order).
+// A kFilterFormat picture as 32-bit texels (alpha in the fourth byte).
 struct Source {
   const std::uint32_t *texels = nullptr;
   int strideTexels = 0;

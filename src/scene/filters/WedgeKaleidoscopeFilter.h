@@ -20,50 +20,26 @@
 // inside the atan2), so only the column coordinates are kept per size; the
 // per-pixel work runs vectorised (FilterKernels) on the row pool.
 //
-// The settings are doubles the theme sets each frame, copied to the float
-// uniforms of the same names that setFloat() also reaches.
-#include "scene/filters/Filter.h"
+// The settings (ShaderSettings) have the uniform names "sides", "skew",
+// "outZoom", "time", "intOffsX", "intOffsY", "intZoomX" and "intZoomY".
 #include "scene/filters/FilterKernels.h"
+#include "scene/filters/ShaderSettings.h"
 
 namespace scene {
 
-class WedgeKaleidoscopeFilter : public Filter {
+// The filter's settings, for set() and value().
+enum class WedgeSetting { kSides, kSkew, kOutZoom, kTime, kIntOffsX, kIntOffsY, kIntZoomX, kIntZoomY };
+
+class WedgeKaleidoscopeFilter : public ShaderSettings<WedgeSetting, 8> {
  public:
   WedgeKaleidoscopeFilter();
-
-  void setSides(double v) { sides_ = v, u_.sides = static_cast<float>(v); }
-  void setSkew(double v) { skew_ = v, u_.skew = static_cast<float>(v); }
-  void setOutZoom(double v) { outZoom_ = v, u_.outZoom = static_cast<float>(v); }
-  void setIntOffsX(double v) { intOffsX_ = v, u_.intOffsX = static_cast<float>(v); }
-  void setIntOffsY(double v) { intOffsY_ = v, u_.intOffsY = static_cast<float>(v); }
-  void setIntZoomX(double v) { intZoomX_ = v, u_.intZoomX = static_cast<float>(v); }
-  void setIntZoomY(double v) { intZoomY_ = v, u_.intZoomY = static_cast<float>(v); }
-  void setTime(double v) { time_ = v, u_.time = static_cast<float>(v); }
-  // Units from the output's shape rather than fixed 16:9 units.
-  void setFollowShape(bool on) { followShape_ = on; }
-  bool followsShape() const { return followShape_; }
-
-  double sides() const { return sides_; }
-  double skew() const { return skew_; }
-  double outZoom() const { return outZoom_; }
-  double intOffsX() const { return intOffsX_; }
-  double intOffsY() const { return intOffsY_; }
-  double intZoomX() const { return intZoomX_; }
-  double intZoomY() const { return intZoomY_; }
-  double time() const { return time_; }
 
  protected:
   void prepare(QSize outputSize, const Texture *inputs) override;
   void renderRows(const PixelTarget &out, const Texture *inputs, int y0, int y1) const override;
 
  private:
-  struct Uniforms {
-    float sides, skew, outZoom, time, intOffsX, intOffsY, intZoomX, intZoomY;
-  } u_{};
-  double sides_ = 0, skew_ = 0, outZoom_ = 0, intOffsX_ = 0, intOffsY_ = 0, intZoomX_ = 0, intZoomY_ = 0,
-         time_ = 0;
   simd::PixelCentres centres_;
-  bool followShape_ = false;
   // The units for the prepared size (WedgeFrame's angleX, radiusX, radiusY).
   float units_[3] = {1.778f, 1, 0.5625f};
 };

@@ -33,14 +33,14 @@ TEST(FilterExactPath, MirrorKaleidoscopeFollowsTheExactPath) {
   const QImage picture = filtertest::makePicture(512, 384, 3);
   for (const QSize size : kFrames) {
     for (const exact::Mirror &u : frames) {
-      filter.setTime(u.time);
-      filter.setSplits(u.splits);
-      filter.setSkew(u.skew);
-      filter.setZoom(u.zoom);
-      filter.setGlobRotSpeed(u.globRot);
-      filter.setLocRotSpeed(u.locRot);
-      filter.setVignetteSize(u.vignetteSize);
-      filter.setVignetteCurve(u.vignetteCurve);
+      filter.set(MirrorSetting::kTime, u.time);
+      filter.set(MirrorSetting::kSplits, u.splits);
+      filter.set(MirrorSetting::kSkew, u.skew);
+      filter.set(MirrorSetting::kZoom, u.zoom);
+      filter.set(MirrorSetting::kGlobRotSpeed, u.globRot);
+      filter.set(MirrorSetting::kLocRotSpeed, u.locRot);
+      filter.set(MirrorSetting::kVignetteSize, u.vignetteSize);
+      filter.set(MirrorSetting::kVignetteCurve, u.vignetteCurve);
       filter.setOutputSize(size);
       EXPECT_GE(exact::shareWithin(filter.process(picture), exact::mirror(picture, size, u)), kMinShare)
           << size.width() << "x" << size.height() << " time " << u.time;
@@ -59,14 +59,14 @@ TEST(FilterExactPath, WedgeKaleidoscopeFollowsTheExactPath) {
   const QImage picture = filtertest::makePicture(640, 360, 4, true);
   for (const QSize size : kFrames) {
     for (const exact::Wedge &u : frames) {
-      filter.setSides(u.sides);
-      filter.setSkew(u.skew);
-      filter.setOutZoom(u.outZoom);
-      filter.setIntOffsX(u.intOffsX);
-      filter.setIntOffsY(u.intOffsY);
-      filter.setIntZoomX(u.intZoomX);
-      filter.setIntZoomY(u.intZoomY);
-      filter.setTime(u.time);
+      filter.set(WedgeSetting::kSides, u.sides);
+      filter.set(WedgeSetting::kSkew, u.skew);
+      filter.set(WedgeSetting::kOutZoom, u.outZoom);
+      filter.set(WedgeSetting::kIntOffsX, u.intOffsX);
+      filter.set(WedgeSetting::kIntOffsY, u.intOffsY);
+      filter.set(WedgeSetting::kIntZoomX, u.intZoomX);
+      filter.set(WedgeSetting::kIntZoomY, u.intZoomY);
+      filter.set(WedgeSetting::kTime, u.time);
       filter.setOutputSize(size);
       EXPECT_GE(exact::shareWithin(filter.process(picture), exact::wedge(picture, size, u)), kMinShare)
           << size.width() << "x" << size.height() << " time " << u.time;
@@ -97,6 +97,51 @@ TEST(FilterExactPath, BulgeFollowsTheExactPath) {
             << size.width() << "x" << size.height() << " from " << picture.width() << " lens " << l.cx;
         EXPECT_LE(filtertest::maxDifference(out, exact::bulge(picture, size, l)), 1);
       }
+    }
+  }
+}
+
+TEST(FilterExactPath, MirrorCopiesShareOnlyTablesBuiltForTheirOwnFrame) {
+  // Copies of the filter take each other's tables when size, units and
+  // vignette agree. Interleaved runs of copies at different sizes, vignettes
+  // and units (one follows the output's shape: other units at the same size)
+  // must each still follow the exact path of their own frame.
+  struct Run {
+    int copy;
+    QSize size;
+    float vignetteSize;
+    bool followShape;
+  };
+  const Run runs[] = {
+      {0, {320, 181}, 1.0f, false}, {1, {320, 181}, 1.0f, false},  // shared
+      {2, {320, 181}, 1.0f, true},                                 // same size, other units
+      {1, {848, 477}, 2.0f, false}, {0, {320, 181}, 1.0f, false},  // each keeps its own
+      {0, {848, 477}, 1.3f, false},                                // shape shared, vignette not
+      {1, {848, 477}, 1.3f, false}, {2, {320, 181}, 1.0f, true},  {1, {320, 181}, 1.0f, false},
+  };
+  MirrorKaleidoscopeFilter copies[3];
+  const QImage picture = filtertest::makePicture(400, 300, 8);
+  for (const Run &run : runs) {
+    const exact::Mirror u{12.5f, 6, 0.12f, 1.6f, -2.1f, 0.478548f, run.vignetteSize, 0.874422f};
+    MirrorKaleidoscopeFilter &filter = copies[run.copy];
+    filter.set(MirrorSetting::kTime, u.time);
+    filter.set(MirrorSetting::kSplits, u.splits);
+    filter.set(MirrorSetting::kSkew, u.skew);
+    filter.set(MirrorSetting::kZoom, u.zoom);
+    filter.set(MirrorSetting::kGlobRotSpeed, u.globRot);
+    filter.set(MirrorSetting::kLocRotSpeed, u.locRot);
+    filter.set(MirrorSetting::kVignetteSize, u.vignetteSize);
+    filter.set(MirrorSetting::kVignetteCurve, u.vignetteCurve);
+    filter.setFollowShape(run.followShape);
+    filter.setOutputSize(run.size);
+    const QImage out = filter.process(picture);
+    if (run.followShape) {
+      // Other units: differs from the fixed-unit picture, which a table of
+      // the wrong units would give.
+      EXPECT_LT(exact::shareWithin(out, exact::mirror(picture, run.size, u)), 0.9) << "copy " << run.copy;
+    } else {
+      EXPECT_GE(exact::shareWithin(out, exact::mirror(picture, run.size, u)), kMinShare)
+          << "copy " << run.copy << " at " << run.size.width() << "x" << run.size.height();
     }
   }
 }

@@ -85,25 +85,25 @@ QImage scopeReference(const QImage &in, QSize size, const Scope &k, float unitX 
 
 // The uniforms of one frame, as the theme sets them.
 void configure(MirrorKaleidoscopeFilter &filter, const Scope &k) {
-  filter.setTime(k.time);
-  filter.setSplits(k.splits);
-  filter.setSkew(k.skew);
-  filter.setZoom(k.zoom);
-  filter.setGlobRotSpeed(k.glob);
-  filter.setLocRotSpeed(k.loc);
-  filter.setVignetteSize(k.vsize);
-  filter.setVignetteCurve(k.vcurve);
+  filter.set(MirrorSetting::kTime, k.time);
+  filter.set(MirrorSetting::kSplits, k.splits);
+  filter.set(MirrorSetting::kSkew, k.skew);
+  filter.set(MirrorSetting::kZoom, k.zoom);
+  filter.set(MirrorSetting::kGlobRotSpeed, k.glob);
+  filter.set(MirrorSetting::kLocRotSpeed, k.loc);
+  filter.set(MirrorSetting::kVignetteSize, k.vsize);
+  filter.set(MirrorSetting::kVignetteCurve, k.vcurve);
 }
 
 void configure(WedgeKaleidoscopeFilter &filter, const Wedges &k) {
-  filter.setSides(k.sides);
-  filter.setSkew(k.skew);
-  filter.setOutZoom(k.outZoom);
-  filter.setIntOffsX(k.intOffsX);
-  filter.setIntOffsY(k.intOffsY);
-  filter.setIntZoomX(k.intZoomX);
-  filter.setIntZoomY(k.intZoomY);
-  filter.setTime(k.time);
+  filter.set(WedgeSetting::kSides, k.sides);
+  filter.set(WedgeSetting::kSkew, k.skew);
+  filter.set(WedgeSetting::kOutZoom, k.outZoom);
+  filter.set(WedgeSetting::kIntOffsX, k.intOffsX);
+  filter.set(WedgeSetting::kIntOffsY, k.intOffsY);
+  filter.set(WedgeSetting::kIntZoomX, k.intZoomX);
+  filter.set(WedgeSetting::kIntZoomY, k.intZoomY);
+  filter.set(WedgeSetting::kTime, k.time);
 }
 
 }  // namespace
@@ -181,12 +181,10 @@ TEST(FilterKaleidoscope, VignetteClearsTheCornersAndKeepsTheCentre) {
   QImage plain(16, 16, kFilterFormat);
   plain.fill(QColor(200, 100, 50));
   MirrorKaleidoscopeFilter filter;
-  filter.setVignetteSize(2.0);
+  filter.set(MirrorSetting::kVignetteSize, 2.0);
   filter.setOutputSize(QSize(33, 19));
   const QImage out = filter.process(plain);
-  const QRgb centre = qRgba(out.constScanLine(9)[4 * 16], out.constScanLine(9)[4 * 16 + 1],
-                            out.constScanLine(9)[4 * 16 + 2], out.constScanLine(9)[4 * 16 + 3]);
-  EXPECT_EQ(centre, qRgba(200, 100, 50, 255));
+  EXPECT_EQ(out.pixelColor(16, 9), QColor(200, 100, 50));
   for (auto [x, y] : {std::pair{0, 0}, {32, 0}, {0, 18}, {32, 18}}) {
     const std::uint8_t *p = out.constScanLine(y) + 4 * x;
     EXPECT_EQ(p[0] + p[1] + p[2] + p[3], 0) << x << "," << y;
@@ -233,7 +231,7 @@ TEST(FilterKaleidoscope, ProgramsFollowTheOutputsShape) {
   auto alphaAt = [](const QImage &out, int x, int y) { return int(out.constScanLine(y)[4 * x + 3]); };
   for (const bool follow : {false, true}) {
     MirrorKaleidoscopeFilter filter;
-    filter.setVignetteSize(1.5);
+    filter.set(MirrorSetting::kVignetteSize, 1.5);
     filter.setFollowShape(follow);
     filter.setOutputSize(QSize(41, 73));
     const QImage out = filter.process(plain);

@@ -7,9 +7,9 @@
 
 #include "FilterReference.h"
 #include "scene/filters/FilterChain.h"
-#include "scene/filters/WedgeKaleidoscopeFilter.h"
 #include "scene/filters/MirrorKaleidoscopeFilter.h"
 #include "scene/filters/StockFilters.h"
+#include "scene/filters/WedgeKaleidoscopeFilter.h"
 
 using namespace scene;
 using filtertest::makePicture;
@@ -91,7 +91,7 @@ TEST(FilterSettings, DefaultsTypedSettersAndRefusedNames) {
                                                       {"intOffsX", 1}, {"intOffsY", 1}, {"intZoomX", 1},
                                                       {"intZoomY", 1}, {"time", 0}};
   for (auto [name, v] : kDefaults) EXPECT_EQ(k.floatValue(name), v) << name;
-  EXPECT_EQ(k.sides(), 3.0);
+  EXPECT_EQ(k.value(WedgeSetting::kSides), 3.0);
 
   MirrorKaleidoscopeFilter r;
   const std::pair<const char *, float> rDefaults[] = {
@@ -101,11 +101,11 @@ TEST(FilterSettings, DefaultsTypedSettersAndRefusedNames) {
   for (auto [name, v] : rDefaults) EXPECT_EQ(r.floatValue(name), v) << name;
 
   // Double properties are mirrored into the float uniforms.
-  k.setSides(2.5);
-  r.setGlobRotSpeed(1.0 / 3.0);
+  k.set(WedgeSetting::kSides, 2.5);
+  r.set(MirrorSetting::kGlobRotSpeed, 1.0 / 3.0);
   EXPECT_EQ(k.floatValue("sides"), 2.5f);
   EXPECT_EQ(r.floatValue("globRotSpeed"), static_cast<float>(1.0 / 3.0));
-  EXPECT_DOUBLE_EQ(r.globRotSpeed(), 1.0 / 3.0);
+  EXPECT_DOUBLE_EQ(r.value(MirrorSetting::kGlobRotSpeed), 1.0 / 3.0);
 
   BulgeDistortionFilter b;
   EXPECT_TRUE(b.setVec2("center", 0.2f, 0.7f));
@@ -135,18 +135,19 @@ TEST(FilterProcess, RefusesMissingInputsAndKeepsOutputSize) {
   bulge.setOutputSize(QSize(5, 11));
   EXPECT_EQ(bulge.process(pic).size(), QSize(5, 11));
 
-  // Inputs in other formats are converted (premultiplied ARGB32 here).
+  // Inputs in other formats are converted (premultiplied RGBA8888 here, whose
+  // colour bytes run the other way round).
   bulge.setOutputSize(QSize());
   bulge.setFloat("scale", 0);
-  EXPECT_EQ(maxDifference(bulge.process(pic.convertToFormat(QImage::Format_ARGB32_Premultiplied)), pic), 0);
+  EXPECT_EQ(maxDifference(bulge.process(pic.convertToFormat(QImage::Format_RGBA8888_Premultiplied)), pic), 0);
 }
 
 TEST(FilterProcess, SameResultOnOneThreadAndOnAll) {
   const QImage pic = makePicture(201, 113, 7, true);
   MirrorKaleidoscopeFilter scope;
-  scope.setTime(1.3);
-  scope.setSplits(4);
-  scope.setSkew(0.4);
+  scope.set(MirrorSetting::kTime, 1.3);
+  scope.set(MirrorSetting::kSplits, 4);
+  scope.set(MirrorSetting::kSkew, 0.4);
   scope.setOutputSize(QSize(160, 90));
   const QImage all = scope.process(pic);
   scope.setThreadCount(1);
@@ -161,7 +162,7 @@ TEST(FilterChainTest, RunsStepsInOrderWithSecondInputs) {
 
   FilterChain chain;
   EXPECT_TRUE(chain.render().isNull());  // no source yet
-  chain.setSource(source.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  chain.setSource(source.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
   EXPECT_EQ(maxDifference(chain.render(), source), 0);  // no filters: the source
 
   auto &lens = chain.addFilter<BulgeDistortionFilter>();
