@@ -4,17 +4,10 @@
 // The song's level speeds up the rotation, zooms and bends the sectors.
 //
 // The result is drawn upright: texture (0, 0) is the top-left corner.
-#include <QImage>
-#include <QString>
-#include <memory>
-#include <optional>
-
-#include "parameters/Timeline.h"
-#include "scene/View.h"
 #include "scene/filters/MirrorKaleidoscopeFilter.h"
 #include "themes/framework/ScopeThemeBase.h"
 
-class KaleidoscopeTheme : public ScopeThemeBase {
+class KaleidoscopeTheme : public FilteredScopeTheme<scene::MirrorKaleidoscopeFilter> {
  public:
   enum Param {
     kImage = 0,
@@ -41,20 +34,13 @@ class KaleidoscopeTheme : public ScopeThemeBase {
     kFont = 21,
   };
 
-  KaleidoscopeTheme() : ScopeThemeBase(kImage, kText1Colours) {}
+  KaleidoscopeTheme() : FilteredScopeTheme(kImage, kText1Colours) {}
 
   ParameterTable parameterTable() const override;
-  void initScene() override;
   void drawForTime(float t) override;
-
-  // The filter as the last frame set it up.
-  const scene::MirrorKaleidoscopeFilter &filter() const { return *shader_; }
 
  protected:
   bool advanceLevels(float t) override;
-
- private:
-  std::unique_ptr<scene::MirrorKaleidoscopeFilter> shader_;
 };
 
 static_assert(ScopeThemeBase::textsInOrder<KaleidoscopeTheme>(),

@@ -4,17 +4,10 @@
 // filter's settings and speeds up the rotation.
 //
 // The result is drawn upright: texture (0, 0) is the top-left corner.
-#include <QImage>
-#include <QString>
-#include <memory>
-#include <optional>
-
-#include "parameters/Timeline.h"
-#include "scene/View.h"
 #include "scene/filters/WedgeKaleidoscopeFilter.h"
 #include "themes/framework/ScopeThemeBase.h"
 
-class ManicCakeSlicerTheme : public ScopeThemeBase {
+class ManicCakeSlicerTheme : public FilteredScopeTheme<scene::WedgeKaleidoscopeFilter> {
  public:
   enum Param {
     kImage = 0,
@@ -47,20 +40,14 @@ class ManicCakeSlicerTheme : public ScopeThemeBase {
     kFont = 27,
   };
 
-  ManicCakeSlicerTheme() : ScopeThemeBase(kImage, kText1Colours) {}
+  ManicCakeSlicerTheme() : FilteredScopeTheme(kImage, kText1Colours) {}
 
   ParameterTable parameterTable() const override;
   void initScene() override;
   void drawForTime(float t) override;
 
-  // The filter as the last frame set it up.
-  const scene::WedgeKaleidoscopeFilter &filter() const { return *shader_; }
-
  protected:
   bool advanceLevels(float t) override;
-
- private:
-  std::unique_ptr<scene::WedgeKaleidoscopeFilter> shader_;
 };
 
 static_assert(ScopeThemeBase::textsInOrder<ManicCakeSlicerTheme>(),
