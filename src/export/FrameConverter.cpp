@@ -3,10 +3,12 @@
 #include <QPainter>
 #include <QtEndian>
 #include <cstring>
+#include <utility>
 
 #include "export/YuvKernels.h"
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
@@ -51,7 +53,53 @@ static int pixelFormatOf(const QImage &image) {
   }
 }
 
-FrameConverter::FrameConverter(int width, int height) : width_(width), height_(height) {}
+// Rows start on 64-byte boundaries, as FFmpeg's own frames do, and the
+// buffer ends with a little slack for SIMD readers that go past a row's end.
+constexpr int kRowAlignment = 64;
+constexpr std::size_t kSlack = 64;
+
+static int alignedRow(int bytes) {
+  return (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+}
+
+YuvFramePool::YuvFramePool(int width, int height)
+    : width_(width),
+      height_(height),
+      lumaStride_(alignedRow(width)),
+      chromaStride_(alignedRow((width + 1) / 2)),
+      lumaBytes_(std::size_t(lumaStride_) * std::size_t(height)),
+      chromaBytes_(std::size_t(chromaStride_) * std::size_t((height + 1) / 2)) {
+  // Zeroed when first made, so no byte a reader may touch is undefined.
+  pool_ = av_buffer_pool_init(lumaBytes_ + 2 * chromaBytes_ + kSlack, av_buffer_allocz);
+}
+
+YuvFramePool::~YuvFramePool() {
+  // Freed once the last frame still out comes back.
+  av_buffer_pool_uninit(&pool_);
+}
+
+FramePtr YuvFramePool::frame() {
+  if (!pool_) return nullptr;
+  FramePtr frame(av_frame_alloc());
+  if (!frame) return nullptr;
+  frame->buf[0] = av_buffer_pool_get(pool_);
+  if (!frame->buf[0]) return nullptr;
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = width_;
+  frame->height = height_;
+  frame->data[0] = frame->buf[0]->data;
+  frame->data[1] = frame->data[0] + lumaBytes_;
+  frame->data[2] = frame->data[1] + chromaBytes_;
+  frame->linesize[0] = lumaStride_;
+  frame->linesize[1] = frame->linesize[2] = chromaStride_;
+  frame->extended_data = frame->data;
+  return frame;
+}
+
+FrameConverter::FrameConverter(int width, int height, std::shared_ptr<YuvFramePool> frames)
+    : width_(width), height_(height), frames_(std::move(frames)) {
+  if (!frames_) frames_ = std::make_shared<YuvFramePool>(frameWidth(), frameHeight());
+}
 
 FrameConverter::~FrameConverter() {
   sws_freeContext(sws_);
@@ -64,12 +112,8 @@ FramePtr FrameConverter::convert(const QImage &picture) {
   if (image.isNull()) return nullptr;
   const int format = pixelFormatOf(image);
 
-  FramePtr frame(av_frame_alloc());
+  FramePtr frame = frames_->frame();
   if (!frame) return nullptr;
-  frame->format = AV_PIX_FMT_YUV420P;
-  frame->width = frameWidth();
-  frame->height = frameHeight();
-  if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
 
   if (format == AV_PIX_FMT_BGR0 && width_ % 2 == 0 && height_ % 2 == 0) {
     // The export sizes: our own conversion, several times faster than

@@ -8,7 +8,10 @@
 namespace movie {
 
 FramePipeline::FramePipeline(int width, int height, int maxInFlight)
-    : width_(width), height_(height), maxInFlight_(std::max(maxInFlight, 1)) {}
+    : width_(width),
+      height_(height),
+      maxInFlight_(std::max(maxInFlight, 1)),
+      yuv_(std::make_shared<YuvFramePool>(encodedSide(width), encodedSide(height))) {}
 
 FramePipeline::~FramePipeline() {
   abort();
@@ -38,19 +41,28 @@ bool FramePipeline::submit(int64_t index, VideoFrameProviderDelegate::FrameRaste
 }
 
 void FramePipeline::paint(int64_t index, const VideoFrameProviderDelegate::FrameRaster &raster) {
+  QImage canvas;
   {
     std::lock_guard lock(mutex_);
     if (aborted_) return;
+    if (!canvases_.empty()) {
+      canvas = std::move(canvases_.back());
+      canvases_.pop_back();
+    }
   }
   Result result;
-  const QImage picture = raster ? raster() : QImage();
+  QImage picture = raster ? raster(std::move(canvas)) : QImage();
+  std::unique_ptr<FrameConverter> converter;
   if (!picture.isNull()) {
-    std::unique_ptr<FrameConverter> converter = takeConverter();
+    converter = takeConverter();
     result.frame = converter->convert(picture);
     result.failed = !result.frame;
-    giveBack(std::move(converter));
   }
   std::lock_guard lock(mutex_);
+  if (converter) converters_.push_back(std::move(converter));
+  // Only a bitmap nothing else refers to can be painted over.
+  if (!picture.isNull() && picture.isDetached() && int(canvases_.size()) < maxInFlight_)
+    canvases_.push_back(std::move(picture));
   if (!aborted_) done_[index] = std::move(result);
 }
 
@@ -63,12 +75,7 @@ std::unique_ptr<FrameConverter> FramePipeline::takeConverter() {
       return converter;
     }
   }
-  return std::make_unique<FrameConverter>(width_, height_);
-}
-
-void FramePipeline::giveBack(std::unique_ptr<FrameConverter> converter) {
-  std::lock_guard lock(mutex_);
-  converters_.push_back(std::move(converter));
+  return std::make_unique<FrameConverter>(width_, height_, yuv_);
 }
 
 void FramePipeline::close() {

@@ -25,7 +25,12 @@
 //
 // Memory: submit() waits while maxInFlight frames have been captured but not
 // yet taken by next(), so at most that many snapshots, pictures and YUV frames
-// exist at a time, whatever the song's length.
+// exist at a time, whatever the song's length. Their memory is used again
+// rather than allocated per frame (fresh pages cost a page fault and the
+// kernel's zeroing for every 4 KB): a picture goes back to a stack of
+// canvases once converted, and the next raster paints into it; YUV frames
+// come from one YuvFramePool and return to it when the encoder lets go of
+// them. Neither holds more than the frames that were alive at once.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -75,7 +80,6 @@ class FramePipeline {
  private:
   void paint(int64_t index, const VideoFrameProviderDelegate::FrameRaster &raster);
   std::unique_ptr<FrameConverter> takeConverter();
-  void giveBack(std::unique_ptr<FrameConverter> converter);
 
   const int width_, height_;
   const int maxInFlight_;
@@ -89,6 +93,8 @@ class FramePipeline {
   bool closed_ = false;
   bool aborted_ = false;
   std::vector<std::unique_ptr<FrameConverter>> converters_;
+  std::shared_ptr<YuvFramePool> yuv_;
+  std::vector<QImage> canvases_;  // pictures converted, ready to paint over
 };
 
 }  // namespace movie

@@ -21,13 +21,15 @@ class VideoFrameProviderDelegate {
   // particles and layout to song time t) runs now; the returned function
   // paints the picture frameForTime(t, size) would have returned, and may be
   // called later, on another thread, while later frames are captured and
-  // other frames painted. An empty function: no frame. The default draws
-  // the whole frame now.
-  using FrameRaster = std::function<QImage()>;
+  // other frames painted. It is handed a canvas: an earlier frame's bitmap
+  // that nothing else uses any more (or a null image), which it may paint
+  // into, whatever it holds, instead of making a new one. An empty function:
+  // no frame. The default draws the whole frame now.
+  using FrameRaster = std::function<QImage(QImage canvas)>;
   virtual FrameRaster captureFrame(float t, Size size) {
     QImage image = frameForTime(t, size);
     if (image.isNull()) return {};
-    return [image] { return image; };
+    return [image](QImage) { return image; };
   }
   // Path of the song file whose audio goes into the movie.
   virtual QString pathForAudioFile() = 0;

@@ -58,19 +58,26 @@ void Rgb32ToYuv420Impl(const std::uint8_t *pixels, int stride, int width, int he
   auto luma = [&](const Rgb &c, std::uint8_t *to) {
     hn::StoreU(hn::DemoteTo(d8, hn::ShiftRight<kShift>(weigh(c, kYR, kYG, kYB, kLumaOffset))), d8, to);
   };
-  // Sums of the pixel pairs of 2 * lanes pixels from x: one vector.
-  auto pairs = [&](const std::uint32_t *p, size_t x) {
-    const Rgb a = load(p, x), b = load(p, x + lanes);
-    auto add = [&](VI lo, VI hi) {
+  // Sums of neighbouring lanes: lanes 2i and 2i + 1 of lo, then of hi.
+  auto pairSum = [&](VI lo, VI hi) {
 #if HWY_TARGET == HWY_SCALAR
-      return hn::Add(lo, hi);  // one lane: lo and hi are the pair
+    return hn::Add(lo, hi);  // one lane: lo and hi are the pair
 #else
-      return hn::Add(hn::ConcatEven(di, hi, lo), hn::ConcatOdd(di, hi, lo));
+    return hn::Add(hn::ConcatEven(di, hi, lo), hn::ConcatOdd(di, hi, lo));
 #endif
-    };
-    return Rgb{add(a.r, b.r), add(a.g, b.g), add(a.b, b.b)};
   };
 
+  // Each pixel is unpacked once per chroma row it feeds: the four rows are
+  // weighted 1:3:3:1 down each column first and the pixel pairs summed
+  // across after, one shuffle per channel (the sums are the same integers as
+  // pairs first, columns after).
+  auto down = [&](VI p, VI q, VI r, VI s) {
+    const VI m = hn::Add(q, r);
+    return hn::Add(hn::Add(p, s), hn::Add(m, hn::Add(m, m)));
+  };
+  auto column = [&](const Rgb &a, const Rgb &t, const Rgb &b, const Rgb &w) {
+    return Rgb{down(a.r, t.r, b.r, w.r), down(a.g, t.g, b.g, w.g), down(a.b, t.b, b.b, w.b)};
+  };
   for (int pair = pair0; pair < pair1; ++pair) {
     const std::uint32_t *above = row(2 * pair - 1), *top = row(2 * pair), *bottom = row(2 * pair + 1),
                         *below = row(2 * pair + 2);
@@ -79,16 +86,15 @@ void Rgb32ToYuv420Impl(const std::uint8_t *pixels, int stride, int width, int he
                  *v = out.v + std::ptrdiff_t(pair) * out.vStride;
     size_t x = 0;
     for (; x + 2 * lanes <= size_t(width); x += 2 * lanes) {
-      luma(load(top, x), y0 + x);
-      luma(load(top, x + lanes), y0 + x + lanes);
-      luma(load(bottom, x), y1 + x);
-      luma(load(bottom, x + lanes), y1 + x + lanes);
-      const Rgb a = pairs(above, x), t = pairs(top, x), b = pairs(bottom, x), w = pairs(below, x);
-      const VI three = hn::Set(di, 3);
-      auto down = [&](VI p, VI q, VI r, VI s) {
-        return hn::Add(hn::Add(p, s), hn::Mul(hn::Add(q, r), three));
-      };
-      const Rgb c{down(a.r, t.r, b.r, w.r), down(a.g, t.g, b.g, w.g), down(a.b, t.b, b.b, w.b)};
+      const Rgb t0 = load(top, x), t1 = load(top, x + lanes), b0 = load(bottom, x),
+                b1 = load(bottom, x + lanes);
+      luma(t0, y0 + x);
+      luma(t1, y0 + x + lanes);
+      luma(b0, y1 + x);
+      luma(b1, y1 + x + lanes);
+      const Rgb c0 = column(load(above, x), t0, b0, load(below, x));
+      const Rgb c1 = column(load(above, x + lanes), t1, b1, load(below, x + lanes));
+      const Rgb c{pairSum(c0.r, c1.r), pairSum(c0.g, c1.g), pairSum(c0.b, c1.b)};
       hn::StoreU(hn::DemoteTo(d8, hn::ShiftRight<kChromaShift>(weigh(c, kUR, kUG, kUB, kChromaOffset))), d8,
                  u + x / 2);
       hn::StoreU(hn::DemoteTo(d8, hn::ShiftRight<kChromaShift>(weigh(c, kVR, kVG, kVB, kChromaOffset))), d8,

@@ -6,6 +6,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "scene/BandPainter.h"
 #include "scene/Fonts.h"
@@ -309,11 +310,17 @@ void View::renderSelf(QPainter &p) const {
   p.restore();
 }
 
-QImage View::renderToImage(bool opaque) const {
+QImage View::renderToImage(bool opaque, QImage canvas) const {
   const int w = static_cast<int>(std::ceil(bounds_.width - 1e-9));
   const int h = static_cast<int>(std::ceil(bounds_.height - 1e-9));
   if (w <= 0 || h <= 0) return QImage();
-  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  QImage image = std::move(canvas);
+  // RGB32 and premultiplied ARGB32 share a layout: only the label changes.
+  if (image.size() == QSize(w, h) && image.isDetached() &&
+      (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied))
+    image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+  else
+    image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return image;
   image.fill(opaque ? QColor(0, 0, 0) : QColor(Qt::transparent));
   if (drawsNothing(*this)) return image;

@@ -116,9 +116,12 @@ class View {
   // Draws this view and its children; the painter is in the parent's
   // coordinates.
   void render(QPainter &painter) const;
-  // Renders the view's tree into a new bitmap of the bounds size (one point is
-  // one pixel). Opaque bitmaps start black; others transparent.
-  QImage renderToImage(bool opaque = true) const;
+  // Renders the view's tree into a bitmap of the bounds size (one point is
+  // one pixel). Opaque bitmaps start black; others transparent. The bitmap
+  // is `canvas` (whatever it holds) when that is a 32-bit picture of this size
+  // that nothing else shares, so a caller rendering frame after frame can
+  // hand the last one back instead of paging in a new one; else a new one.
+  QImage renderToImage(bool opaque = true, QImage canvas = QImage()) const;
 
   // A copy of the whole tree as it is now, to be rendered later (on another
   // thread) while this tree goes on changing: the views are copied, pictures

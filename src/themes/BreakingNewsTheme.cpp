@@ -92,11 +92,6 @@ void BreakingNewsTheme::initScene() {
   layoutScene();
 }
 
-void BreakingNewsTheme::setFrame(const Rect &frame) {
-  multiplier_ = widthScale(frame.width);
-  ThemeBase::setFrame(frame);
-}
-
 void BreakingNewsTheme::layoutScene() {
   BackdropTheme::layoutScene();
   const Rect b = bounds();

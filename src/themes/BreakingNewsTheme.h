@@ -111,7 +111,7 @@ class BreakingNewsTheme : public BackdropTheme {
 
   ParameterTable parameterTable() const override;
   void initScene() override;
-  void setFrame(const Rect &frame) override;
+  bool multiplierFollowsFrame() const override { return true; }
   void layoutScene() override;
   // Clears the bars' peak memory, so a movie starts from silence whatever the
   // preview showed last.

@@ -56,11 +56,6 @@ void BulgerTheme::initScene() {
   layoutScene();
 }
 
-void BulgerTheme::setFrame(const Rect &frame) {
-  multiplier_ = widthScale(frame.width);
-  ThemeBase::setFrame(frame);
-}
-
 void BulgerTheme::layoutScene() {
   const Rect b = bounds();
   if (background_) background_->setFrame(b);

@@ -47,7 +47,7 @@ class BulgerTheme : public ThemeBase {
 
   ParameterTable parameterTable() const override;
   void initScene() override;
-  void setFrame(const Rect &frame) override;
+  bool multiplierFollowsFrame() const override { return true; }
   void layoutScene() override;
   void imageChangedAtParamIndex(int index) override;
   // Lets the level start from silence, so an export begins the same whatever
@@ -71,8 +71,7 @@ class BulgerTheme : public ThemeBase {
 
  private:
   float lastTime_ = 0;
-  float multiplier_ = 0;  // bounds width / 768
-  float lastRms_ = 0;     // smoothed level
+  float lastRms_ = 0;  // smoothed level
   QImage currentImage_;
   // One lens filter serves both passes; only its settings change in between.
   std::unique_ptr<scene::BulgeDistortionFilter> shader_;

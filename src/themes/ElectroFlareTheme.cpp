@@ -35,31 +35,31 @@ float signedPow(float v, float e) {
 ParameterTable ElectroFlareTheme::parameterTable() const {
   return withBackdrop(
       {.picture = "Space.png", .background = {0.298485f, 0.229846f, 0.1307f, 1}, .transparency = 0.65f},
-      {
-          colourRow(kProbeColours, "Probe Colours", {1, 0.6f, 0.1f, 1}, {.list = true, .spaceAfter = 0.5f}),
-          switchRow(kProbeCenterSync, "Probe Center Sync", true),
-          switchRow(kProbeTailOpacityFade, "Probe Tail Opacity Fade", true),
-          switchRow(kProbeTailThicknessFade, "Probe Tail Thickness Fade", true),
-          numberRow(kProbeTailLength, "Probe Tail Length", 470, 8, 1024, {.list = true}),
-          numberRow(kProbeScreenMemory, "Probe Screen Memory", 0.9f, 0, 0.9f, {.list = true}),
-          numberRow(kProbeScaleX, "Probe Scale X", 0.356436f, 0, 8, {.list = true}),
-          numberRow(kProbeScaleY, "Probe Scale Y", 1.148515f, 0, 8, {.list = true}),
-          numberRow(kProbePhaseOffset, "Probe Phase Offset", 0.29868f, 0, 1, {.list = true}),
-          numberRow(kProbePhaseDist, "Probe Phase Dist", 0.35f, 0, 0.9f, {.list = true}),
-          numberRow(kProbeLowPass, "Probe LP Filter", 0.39769f, 0, 1, {.list = true}),
-          numberRow(kProbeLineThickness, "Probe Line Thickness", 0.5f, 0.3f, 2, {.list = true}),
-          numberRow(kZoomAmountX, "Zoom Amount X", 30, -30, 30, {.list = true}),
-          numberRow(kZoomAmountY, "Zoom Amount Y", -27.722773f, -30, 30, {.list = true}),
-          fontRow(kFont, "Font", "Futura-Medium", {.spaceAfter = 1}),
-          colourRow(kText1Colours, "Text 1 Colours", {0.8f, 0.8f, 0.8f, 1}, {.list = true}),
-          colourRow(kText2Colours, "Text 2 Colours", {0.31f, 0.31f, 0.31f, 1}, {.list = true}),
-          textRow(kText1, "Text 1", "Electro Flare", {.list = true}),
-          numberRow(kText1Size, "Text 1 size", 0.3f, 0, 1, {.list = true}),
-          textRow(kText2, "Text 2", "BRANNH", {.list = true}),
-          numberRow(kText2Size, "Text 2 size", 0.194719f, 0, 1, {.list = true}),
-          numberRow(kText1Offset, "Text 1 Offset", 0.168317f, 0, 1, {.list = true}),
-          numberRow(kText2Offset, "Text 2 Offset", 0.914191f, 0, 1, {.list = true}),
-      });
+      joined(
+          {
+              colourRow(kProbeColours, "Probe Colours", {1, 0.6f, 0.1f, 1},
+                        {.list = true, .spaceAfter = 0.5f}),
+              switchRow(kProbeCenterSync, "Probe Center Sync", true),
+              switchRow(kProbeTailOpacityFade, "Probe Tail Opacity Fade", true),
+              switchRow(kProbeTailThicknessFade, "Probe Tail Thickness Fade", true),
+              numberRow(kProbeTailLength, "Probe Tail Length", 470, 8, 1024, {.list = true}),
+              numberRow(kProbeScreenMemory, "Probe Screen Memory", 0.9f, 0, 0.9f, {.list = true}),
+              numberRow(kProbeScaleX, "Probe Scale X", 0.356436f, 0, 8, {.list = true}),
+              numberRow(kProbeScaleY, "Probe Scale Y", 1.148515f, 0, 8, {.list = true}),
+              numberRow(kProbePhaseOffset, "Probe Phase Offset", 0.29868f, 0, 1, {.list = true}),
+              numberRow(kProbePhaseDist, "Probe Phase Dist", 0.35f, 0, 0.9f, {.list = true}),
+              numberRow(kProbeLowPass, "Probe LP Filter", 0.39769f, 0, 1, {.list = true}),
+              numberRow(kProbeLineThickness, "Probe Line Thickness", 0.5f, 0.3f, 2, {.list = true}),
+              numberRow(kZoomAmountX, "Zoom Amount X", 30, -30, 30, {.list = true}),
+              numberRow(kZoomAmountY, "Zoom Amount Y", -27.722773f, -30, 30, {.list = true}),
+              fontRow(kFont, "Font", "Futura-Medium", {.spaceAfter = 1}),
+          },
+          twoTextRows(kText1Colours, {.colour1 = {0.8f, 0.8f, 0.8f, 1},
+                                      .colour2 = {0.31f, 0.31f, 0.31f, 1},
+                                      .text1 = "Electro Flare",
+                                      .offset1 = 0.168317f,
+                                      .offset2 = 0.914191f,
+                                      .size2 = 0.194719f})));
 }
 
 void ElectroFlareTheme::initScene() {

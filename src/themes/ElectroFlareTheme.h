@@ -11,10 +11,11 @@
 #include "scene/Drawing.h"
 #include "themes/framework/BackdropTheme.h"
 #include "themes/framework/CrossFadeLabel.h"
+#include "themes/framework/TwoTextBlock.h"
 
-class ElectroFlareTheme : public BackdropTheme {
+class ElectroFlareTheme : public BackdropTheme, public TwoTextBlock<19> {
  public:
-  // After the backdrop block (0-3).
+  // After the backdrop block (0-3); the two-text block follows (19-26).
   enum Param {
     kProbeColours = 4,
     kProbeCenterSync = 5,
@@ -31,14 +32,6 @@ class ElectroFlareTheme : public BackdropTheme {
     kZoomAmountX = 16,
     kZoomAmountY = 17,
     kFont = 18,
-    kText1Colours = 19,
-    kText2Colours = 20,
-    kText1 = 21,
-    kText1Size = 22,
-    kText2 = 23,
-    kText2Size = 24,
-    kText1Offset = 25,
-    kText2Offset = 26,
   };
 
   ParameterTable parameterTable() const override;

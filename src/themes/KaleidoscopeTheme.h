@@ -7,8 +7,9 @@
 #include "scene/filters/MirrorKaleidoscopeFilter.h"
 #include "themes/framework/ScopeThemeBase.h"
 
-class KaleidoscopeTheme : public FilteredScopeTheme<scene::MirrorKaleidoscopeFilter> {
+class KaleidoscopeTheme : public ScopeTheme<13, scene::MirrorKaleidoscopeFilter> {
  public:
+  // The two-text block (13-20) and the font (21) follow.
   enum Param {
     kImage = 0,
     kBackgroundColours = 1,
@@ -23,18 +24,9 @@ class KaleidoscopeTheme : public FilteredScopeTheme<scene::MirrorKaleidoscopeFil
     kZoomSens = 10,
     kVignetteSize = 11,
     kVignetteCurve = 12,
-    kText1Colours = 13,
-    kText2Colours = 14,
-    kText1 = 15,
-    kText1Size = 16,
-    kText2 = 17,
-    kText2Size = 18,
-    kText1Offset = 19,
-    kText2Offset = 20,
-    kFont = 21,
   };
 
-  KaleidoscopeTheme() : FilteredScopeTheme(kImage, kText1Colours) {}
+  KaleidoscopeTheme() : ScopeTheme(kImage) {}
 
   ParameterTable parameterTable() const override;
   void drawForTime(float t) override;
@@ -42,6 +34,3 @@ class KaleidoscopeTheme : public FilteredScopeTheme<scene::MirrorKaleidoscopeFil
  protected:
   bool advanceLevels(float t) override;
 };
-
-static_assert(ScopeThemeBase::textsInOrder<KaleidoscopeTheme>(),
-              "the text parameters in the order ScopeThemeBase reads them");

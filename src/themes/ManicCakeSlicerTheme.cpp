@@ -41,7 +41,7 @@ ParameterTable ManicCakeSlicerTheme::parameterTable() const {
 }
 
 void ManicCakeSlicerTheme::initScene() {
-  FilteredScopeTheme::initScene();
+  ScopeTheme::initScene();
   background_->setOpaque(true);
 }
 

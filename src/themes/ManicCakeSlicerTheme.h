@@ -7,8 +7,9 @@
 #include "scene/filters/WedgeKaleidoscopeFilter.h"
 #include "themes/framework/ScopeThemeBase.h"
 
-class ManicCakeSlicerTheme : public FilteredScopeTheme<scene::WedgeKaleidoscopeFilter> {
+class ManicCakeSlicerTheme : public ScopeTheme<19, scene::WedgeKaleidoscopeFilter> {
  public:
+  // The two-text block (19-26) and the font (27) follow.
   enum Param {
     kImage = 0,
     kSmoothRMS = 1,
@@ -29,18 +30,9 @@ class ManicCakeSlicerTheme : public FilteredScopeTheme<scene::WedgeKaleidoscopeF
     kZoomXSens = 16,
     kZoomY = 17,
     kZoomYSens = 18,
-    kText1Colours = 19,
-    kText2Colours = 20,
-    kText1 = 21,
-    kText1Size = 22,
-    kText2 = 23,
-    kText2Size = 24,
-    kText1Offset = 25,
-    kText2Offset = 26,
-    kFont = 27,
   };
 
-  ManicCakeSlicerTheme() : FilteredScopeTheme(kImage, kText1Colours) {}
+  ManicCakeSlicerTheme() : ScopeTheme(kImage) {}
 
   ParameterTable parameterTable() const override;
   void initScene() override;
@@ -49,6 +41,3 @@ class ManicCakeSlicerTheme : public FilteredScopeTheme<scene::WedgeKaleidoscopeF
  protected:
   bool advanceLevels(float t) override;
 };
-
-static_assert(ScopeThemeBase::textsInOrder<ManicCakeSlicerTheme>(),
-              "the text parameters in the order ScopeThemeBase reads them");

@@ -88,11 +88,6 @@ void SlideshowLiteTheme::layoutScene() {
     if (v) v->setFrame(b);
 }
 
-void SlideshowLiteTheme::setFrame(const Rect &frame) {
-  multiplier_ = widthScale(frame.width);
-  ThemeBase::setFrame(frame);
-}
-
 void SlideshowLiteTheme::reset() {
   lastRmsLeft_ = lastRmsRight_ = 0;
 }

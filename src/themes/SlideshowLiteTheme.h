@@ -46,7 +46,7 @@ class SlideshowLiteTheme : public ThemeBase {
   ParameterTable parameterTable() const override;
   void initScene() override;
   void reset() override;
-  void setFrame(const Rect &frame) override;
+  bool multiplierFollowsFrame() const override { return true; }
   void layoutScene() override;
   void imageChangedAtParamIndex(int index) override;
   void drawForTime(float t) override;
@@ -76,7 +76,6 @@ class SlideshowLiteTheme : public ThemeBase {
 
  private:
   float lastTime_ = 0;
-  float multiplier_ = 1;
   float lastRmsLeft_ = 0;
   float lastRmsRight_ = 0;
   int32_t currentImageIndex_ = -1;

@@ -91,3 +91,45 @@ TEST(FrameConverter, OwnConversionStaysWithinAStepOfSwscale) {
     }
   }
 }
+
+// Frames come from a pool and their memory is used again once released: a
+// frame made in used memory equals one made in fresh memory, in every sample
+// of every plane up to the frame's even size (so the extra row and column of
+// an odd picture are written again too), and a frame still held is not
+// overwritten by the next conversion.
+TEST(FrameConverter, FramesInReusedMemoryMatchFreshOnes) {
+  for (const QSize size : {QSize(64, 36), QSize(33, 17)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    const QImage noise = testPicture(size.width(), size.height(), QImage::Format_RGB32);
+    const QImage grey = [&] {
+      QImage img(size, QImage::Format_RGB32);
+      img.fill(QColor(90, 90, 90));
+      return img;
+    }();
+    movie::FrameConverter fresh(size.width(), size.height());
+    const movie::FramePtr expected = fresh.convert(grey);
+    movie::FrameConverter reusing(size.width(), size.height());
+    const uchar *memory = nullptr;
+    {
+      const movie::FramePtr first = reusing.convert(noise);
+      ASSERT_TRUE(first);
+      memory = first->data[0];
+      const movie::FramePtr held = reusing.convert(grey);
+      ASSERT_TRUE(held);
+      EXPECT_NE(held->data[0], first->data[0]);
+    }
+    const movie::FramePtr again = reusing.convert(grey);
+    ASSERT_TRUE(again && expected);
+    // The pool hands out the memory released last.
+    EXPECT_EQ(again->data[0], memory);
+    for (int p = 0; p < 3; ++p) {
+      const int pw = p == 0 ? again->width : (again->width + 1) / 2;
+      const int ph = p == 0 ? again->height : (again->height + 1) / 2;
+      for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x)
+          ASSERT_EQ(again->data[p][y * again->linesize[p] + x],
+                    expected->data[p][y * expected->linesize[p] + x])
+              << "plane " << p << " at " << x << "," << y;
+    }
+  }
+}

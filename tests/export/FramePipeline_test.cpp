@@ -46,7 +46,7 @@ TEST(FramePipeline, HandsFramesOnInOrderWithinTheBound) {
     }
   });
   for (int k = 0; k < kFrames; ++k) {
-    ASSERT_TRUE(pipeline.submit(k, [k, &open] {
+    ASSERT_TRUE(pipeline.submit(k, [k, &open](QImage) {
       while (k == 0 && !open) std::this_thread::yield();
       return numbered(k);
     }));
@@ -65,8 +65,8 @@ TEST(FramePipeline, HandsFramesOnInOrderWithinTheBound) {
 TEST(FramePipeline, NullPictureEndsAndAbortReleasesTheProducer) {
   {
     movie::FramePipeline pipeline(8, 8, 4);
-    ASSERT_TRUE(pipeline.submit(0, [] { return numbered(1); }));
-    ASSERT_TRUE(pipeline.submit(1, [] { return QImage(); }));
+    ASSERT_TRUE(pipeline.submit(0, [](QImage) { return numbered(1); }));
+    ASSERT_TRUE(pipeline.submit(1, [](QImage) { return QImage(); }));
     pipeline.close();
     auto first = pipeline.next();
     ASSERT_TRUE(first && first->frame);
@@ -78,12 +78,49 @@ TEST(FramePipeline, NullPictureEndsAndAbortReleasesTheProducer) {
   }
   {
     movie::FramePipeline pipeline(8, 8, 1);
-    ASSERT_TRUE(pipeline.submit(0, [] { return numbered(1); }));
+    ASSERT_TRUE(pipeline.submit(0, [](QImage) { return numbered(1); }));
     std::atomic<bool> refused{false};
-    std::thread producer([&] { refused = !pipeline.submit(1, [] { return numbered(2); }); });
+    std::thread producer([&] { refused = !pipeline.submit(1, [](QImage) { return numbered(2); }); });
     pipeline.abort();
     producer.join();
     EXPECT_TRUE(refused);
     EXPECT_FALSE(pipeline.next());
+  }
+}
+
+// One frame in flight at a time, so frame k is converted before frame k + 1
+// is painted: each raster after the first gets the last picture back as its
+// canvas (the same memory) and paints over it, unless something else still
+// holds that picture (the default provider keeps its own copy), which must
+// never be handed out. The YUV frames, whose memory is reused as well, still
+// carry each frame's own picture.
+TEST(FramePipeline, HandsFreePicturesBackAsCanvases) {
+  constexpr int kFrames = 5;
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "pictures held elsewhere" : "pictures free");
+    movie::FramePipeline pipeline(16, 16, 1);
+    std::vector<QImage> kept;
+    std::vector<const uchar *> memory, canvases;
+    std::vector<int> lumas;
+    std::thread encoder([&] {
+      while (auto result = pipeline.next()) lumas.push_back(lumaOf(result->frame));
+    });
+    for (int k = 0; k < kFrames; ++k) {
+      ASSERT_TRUE(pipeline.submit(k, [&, k](QImage canvas) {
+        canvases.push_back(canvas.isNull() ? nullptr : canvas.constBits());
+        QImage picture = canvas.isNull() ? QImage(16, 16, QImage::Format_RGB32) : std::move(canvas);
+        picture.fill(QColor(k * 20, k * 20, k * 20));
+        memory.push_back(picture.constBits());
+        if (held) kept.push_back(picture);
+        return picture;
+      }));
+    }
+    pipeline.close();
+    encoder.join();
+    ASSERT_EQ(canvases.size(), size_t(kFrames));
+    EXPECT_EQ(canvases[0], nullptr);
+    for (int k = 1; k < kFrames; ++k) EXPECT_EQ(canvases[k], held ? nullptr : memory[k - 1]) << k;
+    ASSERT_EQ(lumas.size(), size_t(kFrames));
+    for (int k = 1; k < kFrames; ++k) EXPECT_GT(lumas[k], lumas[k - 1]) << k;
   }
 }

@@ -111,6 +111,42 @@ TEST(View, RenderToImageStartsBlackOrTransparent) {
   EXPECT_TRUE(View(Rect(0, 0, 0, 5)).renderToImage().isNull());
 }
 
+// A bitmap handed back (as the exporter does, frame after frame) is painted
+// over in place when it fits and nothing else holds it: the picture is the
+// same as a fresh one's, whatever the canvas held, translucent views
+// included. A shared or ill-fitting canvas is left alone.
+TEST(View, RenderToImageReusesAFreeCanvasOfItsSize) {
+  View root(Rect(0, 0, 20, 10));
+  root.addSubview(box(Rect(2, 2, 10, 6), Colour{0.2f, 0.6f, 1.0f, 0.5f}));
+  struct Case {
+    const char *name;
+    QSize size;
+    QImage::Format format;
+    bool shared;
+    bool reused;
+  };
+  for (const bool opaque : {true, false}) {
+    const QImage fresh = root.renderToImage(opaque);
+    for (const Case &c : {Case{"free", {20, 10}, QImage::Format_ARGB32_Premultiplied, false, true},
+                          Case{"labelled opaque", {20, 10}, QImage::Format_RGB32, false, true},
+                          Case{"shared", {20, 10}, QImage::Format_ARGB32_Premultiplied, true, false},
+                          Case{"other size", {21, 10}, QImage::Format_ARGB32_Premultiplied, false, false},
+                          Case{"other layout", {20, 10}, QImage::Format_RGB888, false, false}}) {
+      SCOPED_TRACE(testing::Message() << c.name << (opaque ? ", opaque" : ", transparent"));
+      QImage canvas = solid(c.size.width(), c.size.height(), QColor(255, 0, 0)).convertToFormat(c.format);
+      const QImage holder = c.shared ? canvas : QImage();
+      const uchar *memory = canvas.constBits();
+      const QImage painted = root.renderToImage(opaque, std::move(canvas));
+      EXPECT_EQ(painted.format(), QImage::Format_ARGB32_Premultiplied);
+      EXPECT_EQ(painted, fresh);
+      EXPECT_EQ(painted.constBits() == memory, c.reused);
+      if (c.shared) {
+        EXPECT_EQ(holder.pixel(0, 0), qRgb(255, 0, 0));
+      }
+    }
+  }
+}
+
 TEST(View, AlphaOfAGroupIsAppliedOnceToTheComposedChildren) {
   View root(Rect(0, 0, 10, 10));
   auto group = std::make_shared<View>(Rect(0, 0, 10, 10));

@@ -58,7 +58,7 @@ TEST(ConcurrentFrames, EveryThemePaintsCapturedFramesAsItDrawsThemInTurn) {
     std::vector<QImage> painted(rasters.size());
     std::vector<std::thread> threads;
     for (size_t i = rasters.size(); i-- > 0;)
-      threads.emplace_back([&, i] { painted[i] = rasters[i] ? rasters[i]() : QImage(); });
+      threads.emplace_back([&, i] { painted[i] = rasters[i] ? rasters[i](QImage()) : QImage(); });
     for (auto &thread : threads) thread.join();
     for (size_t i = 0; i < painted.size(); ++i)
       EXPECT_LE(maxChannelDifference(painted[i], expected[i]), 1) << "frame " << frames[i];

@@ -102,7 +102,7 @@ TEST_F(ElectroFlareThemeTest, EdgesOfTheSampleWindowsAndTextLayout) {
   theme->drawForTime(0.3f);
   EXPECT_FALSE(theme->graphicsBitmap().isNull());
 
-  setNumber(*theme, kText1Offset, 0.5f);
+  setNumber(*theme, ElectroFlareTheme::kText1Offset, 0.5f);
   theme->drawForTime(0.3f);
   EXPECT_DOUBLE_EQ(theme->textLine(0).frame().y, 216);
   EXPECT_NEAR(theme->textLine(0).frame().height, 1.6 * 0.3 * 60, 1e-4);

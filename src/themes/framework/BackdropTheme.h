@@ -54,8 +54,6 @@ class BackdropTheme : public ThemeBase {
   // and its transparency (eased linearly unless another easing is asked).
   void showVeil(float t, bool opaque, Easing transparencyEasing = Easing::Linear);
 
-  // bounds width / 768, as the theme last took it: scales the blur.
-  float multiplier_ = 0;
   // The veil over the pictures (its colour and transparency are the block's)
   // and the layer the theme paints its graphics into.
   scene::ViewPtr background_;

@@ -52,7 +52,6 @@ class CoverThemeBase : public ThemeBase {
 
  protected:
   float lastTime_ = 0;
-  float multiplier_ = 1;
   std::array<float, 1024> fftValues_{};
   std::array<Point, 1024> wavePositions_{};
 

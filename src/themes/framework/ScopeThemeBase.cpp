@@ -5,19 +5,8 @@
 #include "scene/Fonts.h"
 #include "scene/filters/Filter.h"
 
-ParameterTable ScopeThemeBase::textRows(const TextDefaults &d) const {
-  const int p = textParam_;
-  return {
-      colourRow(p, "Text 1 Colours", d.colour1, {.list = true}),
-      colourRow(p + 1, "Text 2 Colours", d.colour2, {.list = true}),
-      textRow(p + 2, "Text 1", d.text1, {.list = true}),
-      numberRow(p + 3, "Text 1 size", 0.3f, 0, 1, {.list = true}),
-      textRow(p + 4, "Text 2", "BRANNH", {.list = true}),
-      numberRow(p + 5, "Text 2 size", 0.143564f, 0, 1, {.list = true}),
-      numberRow(p + 6, "Text 1 Offset", d.offset1, 0, 1, {.list = true}),
-      numberRow(p + 7, "Text 2 Offset", d.offset2, 0, 1, {.list = true}),
-      fontRow(p + 8, "Font", "Futura-Medium"),
-  };
+ParameterTable ScopeThemeBase::textRows(const TwoTextDefaults &d) const {
+  return joined(twoTextRows(textParam_, d), {fontRow(textParam_ + 8, "Font", "Futura-Medium")});
 }
 
 void ScopeThemeBase::buildScene() {
@@ -40,11 +29,6 @@ void ScopeThemeBase::buildScene() {
 
   layoutScene();
   resolveImagery(timelinePosition(imageParam_, 0));
-}
-
-void ScopeThemeBase::setFrame(const Rect &frame) {
-  multiplier_ = widthScale(frame.width);
-  ThemeBase::setFrame(frame);
 }
 
 void ScopeThemeBase::layoutScene() {

@@ -3,10 +3,8 @@
 // the frame's size, two text lines, and the smoothed levels that drive the
 // filter. A picture change on the timeline switches without a blend.
 //
-// The themes' text parameters follow one another in the same order, starting
-// at the index handed to the constructor: text 1 colours, text 2 colours,
-// text 1, text 1 size, text 2, text 2 size, text 1 offset, text 2 offset,
-// font.
+// The themes' text parameters are the two-text block (TwoTextBlock.h) from
+// the index handed to the constructor on, then the font.
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -19,31 +17,17 @@
 #include "scene/filters/FilterCopies.h"
 #include "themes/framework/CrossFadeLabel.h"
 #include "themes/framework/ThemeBase.h"
+#include "themes/framework/TwoTextBlock.h"
 
 class ScopeThemeBase : public ThemeBase {
  public:
   ScopeThemeBase(int imageParam, int firstTextParam) : imageParam_(imageParam), textParam_(firstTextParam) {}
 
-  // Whether theme T names its text parameters in the order this class reads
-  // them, from T::kText1Colours on.
-  template <class T>
-  static constexpr bool textsInOrder() {
-    constexpr int p = T::kText1Colours;
-    return T::kText2Colours == p + 1 && T::kText1 == p + 2 && T::kText1Size == p + 3 && T::kText2 == p + 4 &&
-           T::kText2Size == p + 5 && T::kText1Offset == p + 6 && T::kText2Offset == p + 7 &&
-           T::kFont == p + 8;
-  }
+  // The text block's nine rows (the two texts, then the font), from the
+  // first text index on.
+  ParameterTable textRows(const TwoTextDefaults &defaults) const;
 
-  // The own values of the text block.
-  struct TextDefaults {
-    Colour colour1, colour2;
-    const char *text1 = nullptr;
-    float offset1 = 0, offset2 = 0;
-  };
-  // The text block's nine rows, from the first text index on.
-  ParameterTable textRows(const TextDefaults &defaults) const;
-
-  void setFrame(const Rect &frame) override;
+  bool multiplierFollowsFrame() const override { return true; }
   void layoutScene() override;
   void imageChangedAtParamIndex(int index) override;
   // Turns the filter back to its start and lets the levels start from
@@ -72,10 +56,9 @@ class ScopeThemeBase : public ThemeBase {
 
  protected:
   float lastTime_ = 0;
-  float multiplier_ = 0;  // bounds width / 768
-  float lastRms_ = 0;     // smoothed level that drives the filter
-  float speedRms_ = 0;    // fast level (0.5 per frame)
-  float turning_ = 0;     // the accumulated turning in radians
+  float lastRms_ = 0;   // smoothed level that drives the filter
+  float speedRms_ = 0;  // fast level (0.5 per frame)
+  float turning_ = 0;   // the accumulated turning in radians
   scene::ViewPtr background_;
 
   // Advances the levels and the turning to the frame at t, as each theme
@@ -139,12 +122,14 @@ class ScopeThemeBase : public ThemeBase {
   float fontSizes_[2] = {-1, -1};
 };
 
-// A scope theme that shades with a filter of class F (which has
+// A kaleidoscope theme whose two-text block starts at index FirstText, with
+// the font right after it, shading with a filter of class F (which has
 // setFollowShape): it owns the filter, which each frame sets up.
-template <class F>
-class FilteredScopeTheme : public ScopeThemeBase {
+template <int FirstText, class F>
+class ScopeTheme : public ScopeThemeBase, public TwoTextBlock<FirstText> {
  public:
-  using ScopeThemeBase::ScopeThemeBase;
+  static constexpr int kFont = FirstText + 8;
+  explicit ScopeTheme(int imageParam) : ScopeThemeBase(imageParam, FirstText) {}
 
   void initScene() override {
     shader_ = std::make_unique<F>();

@@ -7,6 +7,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "parameters/ParameterCodec.h"
 #include "scene/Files.h"
@@ -48,6 +49,7 @@ void ThemeBase::populateParameters() {
 
 void ThemeBase::setFrame(const Rect &frame) {
   scaleRatio = static_cast<float>(frame.width / 400.0);
+  if (multiplierFollowsFrame()) multiplier_ = widthScale(frame.width);
   scene::View::setFrame(frame);
   if (fadeView) fadeView->setFrame(bounds());
   layoutScene();
@@ -116,7 +118,7 @@ ThemeBase::FrameRaster ThemeBase::captureFrame(float t, Size) {
   drawFrame(t);
   renderingFrame_ = false;
   scene::ViewPtr snapshot = this->snapshot();
-  return [snapshot] { return renderOpaque(*snapshot); };
+  return [snapshot](QImage canvas) { return renderOpaque(*snapshot, std::move(canvas)); };
 }
 
 QString ThemeBase::pathForAudioFile() {
@@ -128,11 +130,11 @@ QImage ThemeBase::getUIImage() {
   return renderOpaque(*this);
 }
 
-QImage ThemeBase::renderOpaque(const scene::View &root) {
+QImage ThemeBase::renderOpaque(const scene::View &root, QImage canvas) {
   // Everything is composited over black, so the bitmap is opaque: mark it as
   // such (same layout, no copy; a premultiplied pixel read as RGB32 is its
   // colour over black).
-  QImage image = root.renderToImage(true);
+  QImage image = root.renderToImage(true, std::move(canvas));
   if (image.format() == QImage::Format_ARGB32_Premultiplied) image.reinterpretAsFormat(QImage::Format_RGB32);
   return image;
 }

@@ -67,6 +67,9 @@ class ThemeBase : public scene::View,
   virtual void initScene() {}
   // Takes the new size, lays the scene out and then the texts.
   void setFrame(const Rect &frame) override;
+  // Whether setFrame takes the new frame's width scale (multiplier_) before
+  // laying the scene out; otherwise the theme takes it itself.
+  virtual bool multiplierFollowsFrame() const { return false; }
   virtual void layoutScene() {}
   // Lays the theme's texts out for its frame and fills them for the last
   // drawn time. The base calls it after every new frame and every edit;
@@ -109,8 +112,9 @@ class ThemeBase : public scene::View,
   // preview's picture; the same code renders an export's snapshots).
   QImage getUIImage();
   // A view tree (the theme or a snapshot of it) rendered into an opaque
-  // bitmap of its bounds size.
-  static QImage renderOpaque(const scene::View &root);
+  // bitmap of its bounds size (into `canvas` when it fits, see
+  // scene::View::renderToImage).
+  static QImage renderOpaque(const scene::View &root, QImage canvas = QImage());
 
   // --- parameter provider
   int getNumParameters() override;
@@ -205,6 +209,9 @@ class ThemeBase : public scene::View,
   // 768 wide draws at 1).
   float widthScale() const { return widthScale(bounds().width); }
   static float widthScale(double width) { return static_cast<float>(width / 768.0); }
+  // The width scale as the theme last took it (when it builds its scene, for
+  // a new frame, or when it draws); its sizes and blurs are multiplied by it.
+  float multiplier_ = 0;
   // A cross-fading text layer over the whole bounds, its text centred, added
   // on top of the views there are.
   std::shared_ptr<CrossFadeLabel> addTextLayer();

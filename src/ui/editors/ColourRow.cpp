@@ -43,10 +43,12 @@ QPushButton *ColourRow::makeSwatch(const QColor &colour, int slot) {
   return button;
 }
 
-QWidget *ColourRow::showListValue(int k, const Value &value, QWidget *item) {
-  if (!item) return makeSwatch(toQColor(value.toColour()), k);
+QWidget *ColourRow::makeListItem(int k, const Value &value) {
+  return makeSwatch(toQColor(value.toColour()), k);
+}
+
+void ColourRow::showListValue(QWidget *item, const Value &value) {
   styleSwatch(static_cast<QPushButton *>(item), toQColor(value.toColour()));
-  return item;
 }
 
 void ColourRow::showOwnValue() {

@@ -26,7 +26,8 @@ class ColourRow : public ListRow {
   void removeValue(int k) override;
 
  protected:
-  QWidget *showListValue(int k, const Value &value, QWidget *item) override;
+  QWidget *makeListItem(int k, const Value &value) override;
+  void showListValue(QWidget *item, const Value &value) override;
   void showOwnValue() override;
 
  private:

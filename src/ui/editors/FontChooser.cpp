@@ -73,7 +73,7 @@ QString styleOf(const QFontInfo &info) {
 }  // namespace
 
 FontSample::FontSample(const QString &postScriptName, QWidget *parent)
-    : QAbstractButton(parent), postScriptName_(postScriptName) {
+    : ChoiceButton(parent), postScriptName_(postScriptName) {
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setFont(editors::editorFont(postScriptName, 17));
@@ -144,14 +144,6 @@ void FontSample::paintEvent(QPaintEvent *) {
   p.drawText(
       QRectF(inner.left(), inner.bottom() - 15, inner.width(), 15), Qt::AlignLeft | Qt::AlignVCenter,
       fm.elidedText(QStringLiteral("Drawn with %1").arg(drawnWith_), Qt::ElideRight, int(inner.width())));
-}
-
-void FontSample::keyPressEvent(QKeyEvent *event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    click();
-    return;
-  }
-  QAbstractButton::keyPressEvent(event);
 }
 
 // --- the chooser

@@ -3,14 +3,15 @@
 // the font's readable name in that font and, under it, which installed font
 // really draws it. The current one is highlighted. Clicking one, or pressing
 // Space or Enter on it, chooses it.
-#include <QAbstractButton>
 #include <QScrollArea>
 #include <QStringList>
 #include <vector>
 
+#include "ui/widgets/ChoiceButton.h"
+
 // One sample: a button named after its font, so screen readers can find
 // and press it.
-class FontSample : public QAbstractButton {
+class FontSample : public ChoiceButton {
   Q_OBJECT
  public:
   FontSample(const QString &postScriptName, QWidget *parent = nullptr);
@@ -25,7 +26,6 @@ class FontSample : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
 
  private:
   void showCurrent();

@@ -47,6 +47,11 @@ ThemeParameterPtr loadedTextList(ParametersPanel *panel, int index, double *leng
   return isTextList(p) && *length > 0 ? p : nullptr;
 }
 
+// Nothing changed, for the reason given.
+Outcome refused(const QString &message) {
+  return {.changed = false, .message = message};
+}
+
 QString minutes(double seconds) {
   const int s = int(std::floor(std::max(0.0, seconds)));
   return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
@@ -108,19 +113,17 @@ void attach(ParameterRow *row, ParametersPanel *panel) {
 }
 
 Outcome placeOnBeats(ParametersPanel *panel, int index, int every, bool bars) {
-  Outcome out;
   ThemeParameterPtr p = panel->parameterAt(index);
   const double length = panel->songSeconds();
   const BeatGrid beats = panel->songBeats();
-  if (!p || !p->valueList || p->valueList->empty() || length <= 0 || beats.empty()) {
-    out.message = QStringLiteral("Nothing to place: the list is empty or the song's beats are not known.");
-    return out;
-  }
+  if (!p || !p->valueList || p->valueList->empty() || length <= 0 || beats.empty())
+    return refused(QStringLiteral("Nothing to place: the list is empty or the song's beats are not known."));
   const int n = int(p->valueList->size());
   const std::vector<double> times = beatPlacement(beats, panel->playheadSeconds(), n, every, bars);
   std::vector<double> timeline = p->timeline.value_or(std::vector<double>{});
   if (int(timeline.size()) < n) timeline.resize(size_t(n), 1.0);
   for (size_t k = 0; k < times.size(); ++k) timeline[k] = std::clamp(times[k] / length, 0.0001, 1.0);
+  Outcome out;
   out.changed = edit(panel, ParameterEdit::positions(index, std::move(timeline)));
   if (int(times.size()) < n)
     out.message = QStringLiteral("%1 of %2 values found no beat before the song's end and kept their places.")
@@ -130,24 +133,17 @@ Outcome placeOnBeats(ParametersPanel *panel, int index, int every, bool bars) {
 }
 
 Outcome importLyrics(ParametersPanel *panel, int index, const QString &path, int restIndex) {
-  Outcome out;
   double length = 0;
   ThemeParameterPtr p = loadedTextList(panel, index, &length);
-  if (!p) {
-    out.message = QStringLiteral("Lyrics go into a text list of a loaded song.");
-    return out;
-  }
+  if (!p) return refused(QStringLiteral("Lyrics go into a text list of a loaded song."));
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    out.message = QStringLiteral("%1 cannot be read: %2").arg(QFileInfo(path).fileName(), file.errorString());
-    return out;
-  }
+  if (!file.open(QIODevice::ReadOnly))
+    return refused(
+        QStringLiteral("%1 cannot be read: %2").arg(QFileInfo(path).fileName(), file.errorString()));
   const LyricsFile lyrics = parseLyrics(file.readAll());
-  if (!lyrics.ok) {
-    out.message = QStringLiteral("%1 is not a lyrics file Quorrel can read (%2). Nothing was changed.")
-                      .arg(QFileInfo(path).fileName(), lyrics.error);
-    return out;
-  }
+  if (!lyrics.ok)
+    return refused(QStringLiteral("%1 is not a lyrics file Quorrel can read (%2). Nothing was changed.")
+                       .arg(QFileInfo(path).fileName(), lyrics.error));
   ThemeParameterPtr second = restIndex >= 0 && restIndex != index ? panel->parameterAt(restIndex) : nullptr;
   if (!isTextList(second)) second = nullptr;
 
@@ -158,6 +154,7 @@ Outcome importLyrics(ParametersPanel *panel, int index, const QString &path, int
   };
   ThemeParameter first = *p;
   const LyricsImport result = applyLyrics(first, lyrics.lines, length);
+  Outcome out;
   QStringList notes;
   // With a second list both changes are one step.
   const bool both = second && result.leftOut;
@@ -188,22 +185,15 @@ Outcome importLyrics(ParametersPanel *panel, int index, const QString &path, int
 }
 
 Outcome exportSubtitles(ParametersPanel *panel, int index, const QString &path) {
-  Outcome out;
   double length = 0;
   ThemeParameterPtr p = loadedTextList(panel, index, &length);
-  if (!p) {
-    out.message = QStringLiteral("Subtitles come from a text list of a loaded song.");
-    return out;
-  }
+  if (!p) return refused(QStringLiteral("Subtitles come from a text list of a loaded song."));
   const QByteArray srt = exportSubtitles(*p, length);
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(srt) != srt.size() || !file.commit()) {
-    out.message =
-        QStringLiteral("%1 could not be written: %2").arg(QFileInfo(path).fileName(), file.errorString());
-    return out;
-  }
-  out.changed = true;
-  return out;
+  if (!file.open(QIODevice::WriteOnly) || file.write(srt) != srt.size() || !file.commit())
+    return refused(
+        QStringLiteral("%1 could not be written: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+  return {.changed = true, .message = {}};
 }
 
 void askPlaceOnBeats(ParametersPanel *panel, int index) {

@@ -65,7 +65,7 @@ void ListRow::buildList() {
   discard(removeButtons_);
   if (!p || !p->isList) return;
   for (int k = 0; k < listCount(); ++k) {
-    QWidget *item = showListValue(k, (*p->valueList)[k], nullptr);
+    QWidget *item = makeListItem(k, (*p->valueList)[k]);
     item->show();
     listItems_.push_back(item);
     QPushButton *remove = makeIconButton(this, QStringLiteral("trashcan"),
@@ -94,9 +94,13 @@ void ListRow::refresh() {
     relayout();
     emit heightChanged();
   } else {
-    for (int k = 0; k < listCount(); ++k) showListValue(k, (*p->valueList)[k], listItems_[k]);
+    for (int k = 0; k < listCount(); ++k) showListValue(listItems_[k], (*p->valueList)[k]);
   }
   showOwnValue();
+}
+
+QString ListRow::valueName(int slot) const {
+  return slot < 0 ? name() : QStringLiteral("%1, value %2").arg(name()).arg(slot + 1);
 }
 
 std::vector<Value> ListRow::currentList() const {

@@ -39,9 +39,14 @@ class ListRow : public ParameterRow {
  protected:
   // The row's constructor ends with it: the own value widget, and the list.
   void build(QWidget *ownValue);
-  // Shows list value k in `item`, made first when there is none yet.
-  virtual QWidget *showListValue(int k, const Value &value, QWidget *item) = 0;
+  // Makes the widget that shows list value k, and shows `value` again in
+  // one made before.
+  virtual QWidget *makeListItem(int k, const Value &value) = 0;
+  virtual void showListValue(QWidget *item, const Value &value) = 0;
   virtual void showOwnValue() = 0;
+  // What screen readers call the value widget of `slot` (-1: the own value):
+  // the row's name, or "<name>, value N" for list value N - 1.
+  QString valueName(int slot) const;
   // The list an edit starts from (a text row adds a text still being typed).
   virtual std::vector<Value> currentList() const;
   void layoutControls() override;

@@ -4,7 +4,6 @@ NumberRow::NumberRow(const ThemeParameterPtr &p, QWidget *parent)
     : ListRow(p, Layout::Lines, parent), unit_(editors::numberUnit(*p)) {
   setNameTop(kNameTop);
   field_ = makeField(p->valueNumber ? p->valueNumber->toFloat() : p->min.value_or(0), -1);
-  field_->setAccessibleNames(name());
   build(field_);
 }
 
@@ -13,6 +12,7 @@ NumberField *NumberRow::makeField(float value, int slot) {
   auto *f = new NumberField(p->min.value_or(0), p->max.value_or(1), value, unit_.scale, unit_.decimals,
                             unit_.suffix, this);
   f->slider()->setTracking(!p->hints.callbackOnRelease);
+  f->setAccessibleNames(valueName(slot));
   connect(f, &NumberField::valueEdited, this, [this, slot](float v) {
     const Value value = Value::fromFloat(v);
     send(slot < 0 ? ParameterEdit::ownValue(index(), value) : ParameterEdit::listValue(index(), slot, value));
@@ -22,15 +22,12 @@ NumberField *NumberRow::makeField(float value, int slot) {
   return f;
 }
 
-QWidget *NumberRow::showListValue(int k, const Value &value, QWidget *item) {
-  auto *f = static_cast<NumberField *>(item);
-  if (!f) {
-    f = makeField(value.toFloat(), k);
-    f->setAccessibleNames(QStringLiteral("%1, value %2").arg(name()).arg(k + 1));
-  } else {
-    f->setValue(value.toFloat());
-  }
-  return f;
+QWidget *NumberRow::makeListItem(int k, const Value &value) {
+  return makeField(value.toFloat(), k);
+}
+
+void NumberRow::showListValue(QWidget *item, const Value &value) {
+  static_cast<NumberField *>(item)->setValue(value.toFloat());
 }
 
 void NumberRow::showOwnValue() {

@@ -17,7 +17,8 @@ class NumberRow : public ListRow {
   FloatSlider *listSlider(int k) const { return listField(k)->slider(); }
 
  protected:
-  QWidget *showListValue(int k, const Value &value, QWidget *item) override;
+  QWidget *makeListItem(int k, const Value &value) override;
+  void showListValue(QWidget *item, const Value &value) override;
   void showOwnValue() override;
 
  private:

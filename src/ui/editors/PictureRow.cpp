@@ -30,7 +30,6 @@ std::function<QString(QWidget *)> &PictureRow::filePicker() {
 PictureRow::PictureRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, Layout::Strip, parent) {
   if (p->isList) setNameTop(kNameTop);
   thumbnail_ = makeThumbnail(p->valueString.value_or(QString()), -1);
-  thumbnail_->setAccessibleName(QStringLiteral("%1, picture").arg(name()));
   thumbnail_->setToolTip(QStringLiteral("Choose a picture"));
   if (p->canBeNil) {
     clearButton_ =
@@ -45,6 +44,8 @@ QPushButton *PictureRow::makeThumbnail(const QString &value, int slot) {
   thumb->setIcon(thumbnailIcon(value));
   thumb->setIconSize(QSize(22, 22));
   thumb->setCursor(Qt::PointingHandCursor);
+  thumb->setAccessibleName(slot < 0 ? QStringLiteral("%1, picture").arg(name())
+                                    : QStringLiteral("%1, picture %2").arg(name()).arg(slot + 1));
   thumb->setStyleSheet(
       QStringLiteral("QPushButton { background-color: grey; border: 2px solid white;"
                      " border-radius: 2px; } QPushButton:focus { border: 2px dotted white; }"));
@@ -52,15 +53,13 @@ QPushButton *PictureRow::makeThumbnail(const QString &value, int slot) {
   return thumb;
 }
 
-QWidget *PictureRow::showListValue(int k, const Value &value, QWidget *item) {
-  if (item) {
-    // The file may have changed under the same name: always read again.
-    static_cast<QPushButton *>(item)->setIcon(thumbnailIcon(value.toString()));
-    return item;
-  }
-  QPushButton *thumb = makeThumbnail(value.toString(), k);
-  thumb->setAccessibleName(QStringLiteral("%1, picture %2").arg(name()).arg(k + 1));
-  return thumb;
+QWidget *PictureRow::makeListItem(int k, const Value &value) {
+  return makeThumbnail(value.toString(), k);
+}
+
+void PictureRow::showListValue(QWidget *item, const Value &value) {
+  // The file may have changed under the same name: always read again.
+  static_cast<QPushButton *>(item)->setIcon(thumbnailIcon(value.toString()));
 }
 
 void PictureRow::showOwnValue() {

@@ -38,7 +38,8 @@ class PictureRow : public ListRow {
   static std::function<QString(QWidget *parent)> &filePicker();
 
  protected:
-  QWidget *showListValue(int k, const Value &value, QWidget *item) override;
+  QWidget *makeListItem(int k, const Value &value) override;
+  void showListValue(QWidget *item, const Value &value) override;
   void showOwnValue() override;
   void layoutControls() override;
 

@@ -3,12 +3,12 @@
 TextRow::TextRow(const ThemeParameterPtr &p, QWidget *parent) : ListRow(p, Layout::Lines, parent) {
   setNameTop(kNameTop);
   field_ = makeField(p->valueString.value_or(QString()), -1);
-  field_->setAccessibleName(name());
   build(field_);
 }
 
 TextField *TextRow::makeField(const QString &text, int slot) {
   auto *field = new TextField(text, this);
+  field->setAccessibleName(valueName(slot));
   connect(field, &QLineEdit::editingFinished, this, [this, field, slot] {
     const Value value = Value::fromString(field->text());
     send(slot < 0 ? ParameterEdit::ownValue(index(), value) : ParameterEdit::listValue(index(), slot, value));
@@ -23,14 +23,12 @@ void showText(TextField *field, const QString &text) {
 }
 }  // namespace
 
-QWidget *TextRow::showListValue(int k, const Value &value, QWidget *item) {
-  if (item) {
-    showText(static_cast<TextField *>(item), value.toString());
-    return item;
-  }
-  TextField *field = makeField(value.toString(), k);
-  field->setAccessibleName(QStringLiteral("%1, value %2").arg(name()).arg(k + 1));
-  return field;
+QWidget *TextRow::makeListItem(int k, const Value &value) {
+  return makeField(value.toString(), k);
+}
+
+void TextRow::showListValue(QWidget *item, const Value &value) {
+  showText(static_cast<TextField *>(item), value.toString());
 }
 
 void TextRow::showOwnValue() {

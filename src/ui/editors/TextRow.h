@@ -14,7 +14,8 @@ class TextRow : public ListRow {
   TextField *listField(int k) const { return static_cast<TextField *>(listItems()[k]); }
 
  protected:
-  QWidget *showListValue(int k, const Value &value, QWidget *item) override;
+  QWidget *makeListItem(int k, const Value &value) override;
+  void showListValue(QWidget *item, const Value &value) override;
   void showOwnValue() override;
   // A list field still being edited keeps its text: it goes into the list an
   // edit starts from.

@@ -109,16 +109,6 @@ void TimelineMarker::keyPressEvent(QKeyEvent *event) {
   QWidget::keyPressEvent(event);
 }
 
-void TimelineMarker::focusInEvent(QFocusEvent *event) {
-  QWidget::focusInEvent(event);
-  update();
-}
-
-void TimelineMarker::focusOutEvent(QFocusEvent *event) {
-  QWidget::focusOutEvent(event);
-  update();
-}
-
 void TimelineMarker::paintEvent(QPaintEvent *) {
   auto p = parameter_.lock();
   if (!p) return;

@@ -41,8 +41,6 @@ class TimelineMarker : public QWidget {
  protected:
   void paintEvent(QPaintEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
-  void focusInEvent(QFocusEvent *event) override;
-  void focusOutEvent(QFocusEvent *event) override;
 
  private:
   void applyMove(double dx, bool fine, bool free);

@@ -195,16 +195,6 @@ void PlayerBar::hideEvent(QHideEvent *) {
   }
 }
 
-void PlayerBar::focusInEvent(QFocusEvent *event) {
-  QWidget::focusInEvent(event);
-  update();
-}
-
-void PlayerBar::focusOutEvent(QFocusEvent *event) {
-  QWidget::focusOutEvent(event);
-  update();
-}
-
 void PlayerBar::keyPressEvent(QKeyEvent *event) {
   float target = 0;
   switch (event->key()) {

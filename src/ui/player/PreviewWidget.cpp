@@ -88,14 +88,9 @@ void PreviewWidget::paintEvent(QPaintEvent *) {
 }
 
 void PreviewWidget::focusInEvent(QFocusEvent *event) {
+  // The base schedules the repaint that shows or hides the focus frame.
   QWidget::focusInEvent(event);
   keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-  update();
-}
-
-void PreviewWidget::focusOutEvent(QFocusEvent *event) {
-  QWidget::focusOutEvent(event);
-  update();
 }
 
 void PreviewWidget::resizeEvent(QResizeEvent *event) {

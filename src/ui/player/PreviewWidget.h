@@ -54,7 +54,6 @@ class PreviewWidget : public QWidget {
   void resizeEvent(QResizeEvent *event) override;
   void changeEvent(QEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
-  void focusOutEvent(QFocusEvent *event) override;
 
  private:
   void sizeMayHaveChanged();

@@ -32,7 +32,7 @@ QFont tileFont(int pixelSize, bool bold) {
 // --- ThemeTile ---------------------------------------------------------------
 
 ThemeTile::ThemeTile(const ThemeTileInfo &info, int index, bool current, QWidget *parent)
-    : QAbstractButton(parent), name_(info.name), avatar_(info.avatar), index_(index), current_(current) {
+    : ChoiceButton(parent), name_(info.name), avatar_(info.avatar), index_(index), current_(current) {
   setObjectName(QStringLiteral("themeTile%1").arg(index));
   setText(info.name);
   setAccessibleName(info.name);
@@ -107,24 +107,16 @@ void ThemeTile::paintEvent(QPaintEvent *) {
   }
 }
 
-void ThemeTile::keyPressEvent(QKeyEvent *event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    click();
-    return;
-  }
-  QAbstractButton::keyPressEvent(event);
-}
-
 void ThemeTile::enterEvent(QEnterEvent *event) {
   hovered_ = true;
   update();
-  QAbstractButton::enterEvent(event);
+  ChoiceButton::enterEvent(event);
 }
 
 void ThemeTile::leaveEvent(QEvent *event) {
   hovered_ = false;
   update();
-  QAbstractButton::leaveEvent(event);
+  ChoiceButton::leaveEvent(event);
 }
 
 // --- ThemeChooser --------------------------------------------------------------

@@ -8,12 +8,13 @@
 // (ThemeChooser::open).
 // Tiles are square: one column of 320 x 320 in a window under 1000 pixels
 // wide, two columns of 379 x 379, 10 apart, in a wider one.
-#include <QAbstractButton>
 #include <QDialog>
 #include <QImage>
 #include <QRect>
 #include <QSize>
 #include <vector>
+
+#include "ui/widgets/ChoiceButton.h"
 
 class QScrollArea;
 
@@ -24,7 +25,7 @@ struct ThemeTileInfo {
 
 // One tile: the theme's picture, a darkened strip at the bottom with the
 // name, and "selected" under the name of the current theme.
-class ThemeTile : public QAbstractButton {
+class ThemeTile : public ChoiceButton {
   Q_OBJECT
 
  public:
@@ -36,7 +37,6 @@ class ThemeTile : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
 

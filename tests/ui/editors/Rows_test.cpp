@@ -12,10 +12,12 @@
 
 #include "EditorTestSupport.h"
 #include "parameters/ParameterCodec.h"
+#include "support/TempDir.h"
 #include "ui/editors/ColourRow.h"
 #include "ui/editors/EditorStyle.h"
 #include "ui/editors/FontRow.h"
 #include "ui/editors/NumberRow.h"
+#include "ui/editors/PictureRow.h"
 #include "ui/editors/SwitchRow.h"
 #include "ui/editors/TextRow.h"
 
@@ -103,6 +105,33 @@ TEST(Rows, NumberRowShowsTheAppliedList) {
   EXPECT_EQ(row->listItems().size(), 2u);
   EXPECT_FLOAT_EQ(row->listSlider(0)->floatValue(), 1.0f);
   EXPECT_EQ(bench.stack()->count(), 4);
+}
+
+// Screen readers tell the own value from each list value, also for values
+// added after the row was built.
+TEST(Rows, ValueWidgetsAreNamedForTheirSlot) {
+  qtest::TempHome home;
+  EditBench bench;
+  auto number = makeRow<NumberRow>(numberList(1), bench);
+  auto textList = makeListTextParameter("Text 1", 1, "a");
+  textList->valueList->push_back(Value::fromString("b"));
+  auto text = makeRow<TextRow>(textList, bench);
+  auto pictureList = makeImageParameter("Images", 0, "a.png", true, true, 0);
+  pictureList->valueList = std::vector<Value>{Value::fromString("b.png")};
+  auto picture = makeRow<PictureRow>(pictureList, bench);
+  number->addButton()->click();
+  text->addButton()->click();
+
+  const std::pair<QWidget *, QString> cases[] = {
+      {number->slider(), "Wave Alpha"},
+      {number->listSlider(0), "Wave Alpha, value 1"},
+      {number->listSlider(1), "Wave Alpha, value 2"},
+      {text->field(), "Text 1"},
+      {text->listField(1), "Text 1, value 2"},
+      {picture->thumbnail(), "Images, picture"},
+      {picture->listThumbnail(0), "Images, picture 1"},
+  };
+  for (const auto &[widget, name] : cases) EXPECT_EQ(widget->accessibleName(), name);
 }
 
 TEST(Rows, CallbackOnReleaseSendsOneEditPerDrag) {
