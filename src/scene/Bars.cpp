@@ -16,6 +16,43 @@ inline float overlap(int i, double a, double b) {
 
 }  // namespace
 
+void colourPainted(QImage &image, const QImage &colours, const QRect &area) {
+  if (image.format() != QImage::Format_ARGB32_Premultiplied ||
+      colours.format() != QImage::Format_ARGB32_Premultiplied)
+    return;
+  const QRect r = area.intersected(image.rect()).intersected(colours.rect());
+  if (r.isEmpty()) return;
+  // Qt's BYTE_MUL: each channel times alpha / 255, rounded as Qt rounds.
+  auto times = [](QRgb c, uint a) {
+    uint lo = (c & 0xff00ff) * a;
+    lo = ((lo + ((lo >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    uint hi = ((c >> 8) & 0xff00ff) * a;
+    hi = (hi + ((hi >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return hi | lo;
+  };
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    auto *px = reinterpret_cast<QRgb *>(image.scanLine(y));
+    const auto *c = reinterpret_cast<const QRgb *>(colours.constScanLine(y));
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const uint a = qAlpha(px[x]);
+      if (a != 0) px[x] = times(c[x], a);
+    }
+  }
+}
+
+QRect reachOf(const std::vector<Rect> &rects) {
+  QRect reach;
+  for (const Rect &r : rects) {
+    if (!(r.width > 0) || !(r.height > 0) || !std::isfinite(r.maxX()) || !std::isfinite(r.maxY())) continue;
+    // Held within the range of pixel coordinates before the conversion.
+    auto pixel = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+    const QRect covered(QPoint(pixel(std::floor(r.x)), pixel(std::floor(r.y))),
+                        QPoint(pixel(std::ceil(r.maxX())) - 1, pixel(std::ceil(r.maxY())) - 1));
+    reach |= covered;
+  }
+  return reach;
+}
+
 void fillRects(QImage &image, const std::vector<Rect> &rects, const QColor &colour) {
   if (image.format() != QImage::Format_ARGB32_Premultiplied || colour.alpha() == 0) return;
   const int W = image.width(), H = image.height();

@@ -5,6 +5,7 @@
 // thin bars; these have exact area coverage and cost only their pixels.
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -24,5 +25,16 @@ inline Rect verticalStroke(double x, double y0, double y1, double width) {
 // (overlaps count once, up to full cover). The picture must be
 // Format_ARGB32_Premultiplied.
 void fillRects(QImage &image, const std::vector<Rect> &rects, const QColor &colour);
+
+// Gives the painted pixels of `image` within `area` the colours of
+// `colours` at their places (only where both pictures have pixels), weighted by their
+// own alpha: what QPainter's SourceIn composition of `colours` over the area
+// does, pixel for pixel, but without a pass over the transparent pixels'
+// arithmetic. Both pictures must be Format_ARGB32_Premultiplied.
+void colourPainted(QImage &image, const QImage &colours, const QRect &area);
+
+// The pixels fillRects may change for these rectangles (empty when none has
+// an area), not clipped to any picture.
+QRect reachOf(const std::vector<Rect> &rects);
 
 }  // namespace scene

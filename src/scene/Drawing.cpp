@@ -4,8 +4,13 @@
 
 namespace scene {
 
-Drawing::Drawing(QSize size, Paint paint)
-    : size_(std::max(size.width(), 1), std::max(size.height(), 1)), paint_(std::move(paint)) {}
+Drawing::Drawing(QSize size, Paint paint, std::optional<QRect> reach)
+    : size_(std::max(size.width(), 1), std::max(size.height(), 1)),
+      reach_(reach ? reach->intersected(QRect(QPoint(0, 0), size_)) : QRect(QPoint(0, 0), size_)),
+      paint_(std::move(paint)) {
+  // Nothing to paint: nothing to compose either.
+  if (!paint_) reach_ = QRect();
+}
 
 const QImage &Drawing::picture() const {
   std::call_once(once_, [this] {

@@ -15,11 +15,13 @@
 // threads asking meanwhile wait for it. Once painted, the function (and what
 // it captured, such as an earlier frame's Drawing) is let go.
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace scene {
 
@@ -29,12 +31,19 @@ class Drawing {
   // all transparent when it is called. It may replace the bitmap with another
   // picture of the same size (a filter's result, in any format).
   using Paint = std::function<void(QImage &bitmap)>;
-  Drawing(QSize size, Paint paint);
+  // reach: the pixels the picture may have other than transparent once
+  // painted (none given: any of them). Views compose only that part,
+  // which spares a pass over a whole frame for graphics that cover a strip
+  // of it.
+  Drawing(QSize size, Paint paint, std::optional<QRect> reach = std::nullopt);
   Drawing(const Drawing &) = delete;
   Drawing &operator=(const Drawing &) = delete;
 
   // The size the picture will have, known without painting it.
   QSize size() const { return size_; }
+  // Where the picture may be other than transparent, inside its rectangle
+  // (possibly empty: nothing is painted).
+  QRect reach() const { return reach_; }
   // The painted picture (painting it now if nobody has yet).
   const QImage &picture() const;
   // Whether picture() has been painted already.
@@ -42,6 +51,7 @@ class Drawing {
 
  private:
   QSize size_;
+  QRect reach_;
   mutable std::once_flag once_;
   mutable Paint paint_;
   mutable QImage picture_;
@@ -51,8 +61,8 @@ class Drawing {
 using DrawingPtr = std::shared_ptr<const Drawing>;
 
 // A Drawing of `size` painted by `paint` (see Drawing::Paint).
-inline DrawingPtr makeDrawing(QSize size, Drawing::Paint paint) {
-  return std::make_shared<const Drawing>(size, std::move(paint));
+inline DrawingPtr makeDrawing(QSize size, Drawing::Paint paint, std::optional<QRect> reach = std::nullopt) {
+  return std::make_shared<const Drawing>(size, std::move(paint), reach);
 }
 
 }  // namespace scene

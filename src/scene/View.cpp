@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,7 @@ bool drawsNothing(const View &v) {
 }
 
 // A picture over a large part of a bitmap is drawn in bands side by side.
-bool drawImageInBands(QPainter &p, const QRectF &target, const QImage &picture) {
+bool drawImageInBands(QPainter &p, const QRectF &target, const QImage &picture, const QRectF &source) {
   QPaintDevice *device = p.device();
   if (!device || device->devType() != QInternal::Image || p.hasClipping()) return false;
   auto &canvas = *static_cast<QImage *>(device);
@@ -62,7 +63,7 @@ bool drawImageInBands(QPainter &p, const QRectF &target, const QImage &picture) 
     band.setRenderHints(hints);
     band.setCompositionMode(mode);
     band.setOpacity(opacity);
-    band.drawImage(target, picture, QRectF(picture.rect()));
+    band.drawImage(target, picture, source);
   });
 }
 
@@ -186,13 +187,47 @@ QRectF View::visualExtent() const {
   return r;
 }
 
+bool View::coversOpaquely(const QRectF &area) const {
+  if (hidden_ || alpha_ < 1 || blendMode_ != BlendMode::Normal || rotation_ != 0 || !mask_.isNull() ||
+      (shadow_.opacity > 0 && shadow_.colour.a > 0))
+    return false;
+  const QRectF b = toQRect(bounds_);
+  QRectF opaque;
+  if (background_ && background_->a >= 1 && cornerRadius_ <= 0) opaque = b;
+  QRectF content = opaqueContentRect();
+  if (clips_) content &= b;
+  // Either one covering the area is enough; their union may not be a rectangle.
+  const QTransform toParent = placement();
+  return (!opaque.isEmpty() && toParent.mapRect(opaque).contains(area)) ||
+         (!content.isEmpty() && toParent.mapRect(content).contains(area));
+}
+
 void View::drawLayers(QPainter &p) const {
   const QRectF b = toQRect(bounds_);
   const double radius = std::max(0.0, std::min(cornerRadius_, std::min(b.width(), b.height()) * 0.5));
   QPainterPath rounded;
   if (radius > 0) rounded.addRoundedRect(b, radius, radius);
 
-  if (background_ && background_->a > 0) {
+  // Under a child that paints every visible pixel opaque (a picture filling
+  // the frame) nothing shows: the background, the content and the children
+  // before it are left out. Only where the visible pixels are whole device
+  // pixels, all fully covered by the child, so the frame is the same.
+  size_t firstChild = 0;
+  bool covered = false;
+  if (clips_ && p.opacity() >= 1 && p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+    const QTransform toDevice = p.deviceTransform();
+    const QRectF onDevice = toDevice.mapRect(b);
+    if (toDevice.type() <= QTransform::TxScale && QRectF(onDevice.toAlignedRect()) == onDevice) {
+      for (size_t i = children_.size(); i-- > 0 && !covered;) {
+        if (children_[i]->coversOpaquely(b)) {
+          firstChild = i;
+          covered = true;
+        }
+      }
+    }
+  }
+
+  if (background_ && background_->a > 0 && !covered) {
     if (radius > 0)
       p.fillPath(rounded, toQColor(*background_));
     else
@@ -205,8 +240,8 @@ void View::drawLayers(QPainter &p) const {
     else
       p.setClipRect(b, Qt::IntersectClip);
   }
-  drawContent(p);
-  for (const ViewPtr &c : children_) c->render(p);
+  if (!covered) drawContent(p);
+  for (size_t i = firstChild; i < children_.size(); ++i) children_[i]->render(p);
   if (clips_) p.restore();
 
   // The border lies inside the bounds, over content and children.
@@ -374,6 +409,13 @@ QRectF ImageView::imageRect() const {
   return QRectF(b.center().x() - w * 0.5, b.center().y() - h * 0.5, w, h);
 }
 
+QRectF ImageView::opaqueContentRect() const {
+  // A picture without alpha, drawn as it is: every pixel it covers is
+  // opaque, resampled or not.
+  if (drawing_ || tint_ || image_.isNull() || image_.hasAlphaChannel()) return QRectF();
+  return imageRect();
+}
+
 Rect ImageView::contentExtent() const {
   const QRectF r = imageRect();
   return Rect(r.x(), r.y(), r.width(), r.height());
@@ -395,6 +437,68 @@ bool ImageView::drawnPixelForPixel(const QPainter &p) const {
   if (t.type() > QTransform::TxTranslate) return false;
   const QPointF at = t.map(r.topLeft());
   return at.x() == std::floor(at.x()) && at.y() == std::floor(at.y());
+}
+
+bool ImageView::drawPlaced(QPainter &p, const QRectF &target, const QImage &picture) const {
+  QPaintDevice *device = p.device();
+  if (!device || device->devType() != QInternal::Image || p.opacity() < 1 ||
+      p.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return false;
+  const QTransform toDevice = p.combinedTransform();
+  if (toDevice.type() > QTransform::TxScale) return false;
+  const QRectF place = toDevice.mapRect(target);
+  const QRect whole = place.toAlignedRect();
+  // The pixels the picture covers whole. Blending the copy's pixel there
+  // gives what drawing it directly gives; a partly covered edge pixel would
+  // be rounded otherwise, so the edge is drawn directly. Inside the device
+  // only (a zoomed backdrop, larger, changes every frame anyway), and
+  // resampled only (one to one is a plain copy already).
+  const QRect inner(
+      QPoint(static_cast<int>(std::ceil(place.left())), static_cast<int>(std::ceil(place.top()))),
+      QPoint(static_cast<int>(std::floor(place.right())) - 1,
+             static_cast<int>(std::floor(place.bottom())) - 1));
+  if (inner.isEmpty() || !QRect(0, 0, device->width(), device->height()).contains(whole) ||
+      place.size() == QSizeF(picture.size()))
+    return false;
+  QImage copy;
+  {
+    std::lock_guard lock(placed_->mutex);
+    const int hints = static_cast<int>(p.renderHints());
+    if (placed_->picture != picture.cacheKey() || placed_->place != place || placed_->hints != hints) {
+      // A new place or picture: drawn directly until it is asked for again.
+      placed_->picture = picture.cacheKey();
+      placed_->place = place;
+      placed_->hints = hints;
+      placed_->image = QImage();
+      return false;
+    }
+    if (placed_->image.isNull()) {
+      QImage made(whole.size(), QImage::Format_ARGB32_Premultiplied);
+      if (made.isNull()) return false;
+      made.fill(Qt::transparent);
+      {
+        QPainter cp(&made);
+        cp.setRenderHints(p.renderHints());
+        cp.setTransform(toDevice * QTransform::fromTranslate(-whole.x(), -whole.y()));
+        cp.drawImage(target, picture, QRectF(picture.rect()));
+      }
+      placed_->image = std::move(made);
+    }
+    copy = placed_->image;
+  }
+  p.save();
+  const QTransform world = p.worldTransform();
+  p.resetTransform();
+  p.drawImage(inner.topLeft(), copy, inner.translated(-whole.topLeft()));
+  if (inner != whole) {
+    // The edge, drawn as ever: each of its pixels takes the same spans, so
+    // the same samples, as when the whole picture is drawn.
+    p.setClipRegion(QRegion(whole).subtracted(QRegion(inner)), Qt::IntersectClip);
+    p.setWorldTransform(world);
+    p.drawImage(target, picture, QRectF(picture.rect()));
+  }
+  p.restore();
+  return true;
 }
 
 void ImageView::drawContent(QPainter &p) const {
@@ -432,8 +536,19 @@ void ImageView::drawContent(QPainter &p) const {
     converted = converted_->image;
   }
   const QImage &picture = converted.isNull() ? shown : converted;
-  const QRectF target = imageRect();
-  if (!drawImageInBands(p, target, picture)) p.drawImage(target, picture, QRectF(picture.rect()));
+  QRectF target = imageRect();
+  QRectF source(picture.rect());
+  if (drawing_ && drawnPixelForPixel(p)) {
+    // Only the part the drawing may have painted: the rest is transparent,
+    // which leaves what lies below as it is in every blend mode views use.
+    const QRect reach = drawing_->reach();
+    if (reach.isEmpty()) return;
+    source = QRectF(reach);
+    target = QRectF(target.topLeft() + QPointF(reach.topLeft()), QSizeF(reach.size()));
+  } else if (!drawing_ && drawPlaced(p, target, picture)) {
+    return;
+  }
+  if (!drawImageInBands(p, target, picture, source)) p.drawImage(target, picture, source);
 }
 
 // ---------------------------------------------------------------- Label
@@ -503,13 +618,31 @@ Rect Label::contentExtent() const {
   const Rect b = bounds();
   if (!hasContent()) return b;
   const double px = fontPixelSize(font_);
-  const Size s =
-      lines_ == 1 ? Size{b.width, QFontMetricsF(font_).height()} : measureText(*text_, font_, b.width);
+  const Size s = textBlockSize();
   // Glyphs may overhang their advance (italics) and a tall block spills out
   // of short bounds, centred.
   const double overY = std::max(0.0, (s.height - b.height) * 0.5) + px * 0.25;
   const double overX = px * 0.5 + std::max(0.0, s.width - b.width);
   return Rect(b.x - overX, b.y - overY, b.width + 2 * overX, b.height + 2 * overY);
+}
+
+Size Label::textBlockSize() const {
+  const Rect b = bounds();
+  // One line is as wide as the bounds and as tall as the font's line.
+  const QString key = lines_ == 1 ? QStringLiteral("1|%1").arg(font_.toString())
+                                  : QStringLiteral("%1|%2|%3|%4")
+                                        .arg(lines_)
+                                        .arg(QString::number(b.width, 'g', 17), font_.toString(), *text_);
+  {
+    std::lock_guard lock(measured_->mutex);
+    if (measured_->key == key) return lines_ == 1 ? Size{b.width, measured_->size.height} : measured_->size;
+  }
+  const Size s =
+      lines_ == 1 ? Size{b.width, QFontMetricsF(font_).height()} : measureText(*text_, font_, b.width);
+  std::lock_guard lock(measured_->mutex);
+  measured_->key = key;
+  measured_->size = s;
+  return s;
 }
 
 void Label::drawText(QPainter &p) const {

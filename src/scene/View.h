@@ -57,6 +57,26 @@ struct RenderedCache {
   QImage image;
 };
 
+// A picture resampled once onto the device's pixel grid where a view shows
+// it, kept while the view shows the same picture at the same place (shared
+// like RenderedCache); the pixels it covers whole are blended from the copy. The copy is made the second time the same place is
+// asked for: a view that moves every frame never pays for one.
+struct PlacedCache {
+  std::mutex mutex;
+  qint64 picture = 0;
+  QRectF place;
+  int hints = -1;
+  QImage image;
+};
+
+// The size of a label's laid-out text, kept under a key naming what it was
+// measured from, shared like RenderedCache.
+struct MeasuredText {
+  std::mutex mutex;
+  QString key;
+  Size size;
+};
+
 class View {
  public:
   View();
@@ -146,6 +166,9 @@ class View {
   // The rectangle drawContent may paint, in bounds coordinates (the bounds
   // unless content overflows them, as an aspect-filled picture does).
   virtual Rect contentExtent() const { return bounds_; }
+  // A rectangle (bounds coordinates) every pixel of which drawContent paints
+  // fully opaque, so nothing drawn under it shows; empty when there is none.
+  virtual QRectF opaqueContentRect() const { return QRectF(); }
 
  private:
   // Draws the view in its own bounds coordinates (the painter already carries
@@ -157,6 +180,9 @@ class View {
   QRectF visualExtent() const;
   // Maps the view's bounds coordinates into its parent's coordinates.
   QTransform placement() const;
+  // Whether drawing the view leaves every pixel of `area` (parent
+  // coordinates) opaque whatever lay there, drawn as a plain layer.
+  bool coversOpaquely(const QRectF &area) const;
 
   Point center_;
   Rect bounds_;
@@ -209,6 +235,7 @@ class ImageView : public View {
   void drawContent(QPainter &painter) const override;
   bool hasContent() const override { return drawing_ || !image_.isNull(); }
   Rect contentExtent() const override;
+  QRectF opaqueContentRect() const override;
   ViewPtr copySelf() const override;
   ImageView(const ImageView &other) = default;
 
@@ -219,11 +246,18 @@ class ImageView : public View {
   QRectF imageRect() const;
   // Whether the picture lands on the painter's pixels one to one.
   bool drawnPixelForPixel(const QPainter &p) const;
+  // Draws a resampled picture through its copy on the device's pixel grid
+  // (see PlacedCache) when that gives the same pixels; false when it drew
+  // nothing.
+  bool drawPlaced(QPainter &p, const QRectF &target, const QImage &picture) const;
   QImage image_;
   DrawingPtr drawing_;
   // The picture tinted with tint_ or converted for drawing, shared with the
   // view's snapshots.
   std::shared_ptr<RenderedCache> converted_ = std::make_shared<RenderedCache>();
+  // A picture shown resampled at the same place frame after frame (an album
+  // cover) is resampled once.
+  std::shared_ptr<PlacedCache> placed_ = std::make_shared<PlacedCache>();
   ContentMode mode_ = ContentMode::ScaleToFill;
   std::optional<Colour> tint_;
 };
@@ -271,6 +305,8 @@ class Label : public View {
  private:
   // Draws the text block straight onto the painter (bounds coordinates).
   void drawText(QPainter &painter) const;
+  // The size of the text block as contentExtent lays it out.
+  Size textBlockSize() const;
 
   std::optional<QString> text_;
   QFont font_;
@@ -282,6 +318,10 @@ class Label : public View {
   // drawn for every frame but change rarely. Shared with the label's
   // snapshots, so frames rendered side by side reuse it too.
   std::shared_ptr<RenderedCache> rendered_ = std::make_shared<RenderedCache>();
+  // The text block's size of the last measure. Qt keeps a font's metrics per
+  // thread, and a label's font is shared with snapshots drawn on other
+  // threads, so measuring anew looked the font up again for every frame.
+  std::shared_ptr<MeasuredText> measured_ = std::make_shared<MeasuredText>();
 };
 
 }  // namespace scene

@@ -413,9 +413,10 @@ void BreakingNewsTheme::drawWaveform(float t, const std::vector<float> &samples)
   drawnBars_ = bars;
   // Painted when the frame is rendered (maybe beside other frames).
   scene::Drawing::Paint paint;
+  const QRect reach = scene::reachOf(strokes);
   if (bars > 0 && stroke.a > 0)
     paint = [strokes = std::move(strokes), colour = toQColor(stroke)](QImage &bitmap) {
       scene::fillRects(bitmap, strokes, colour);
     };
-  graphicsContainer_->setDrawing(scene::makeDrawing(QSize(iw, ih), std::move(paint)));
+  graphicsContainer_->setDrawing(scene::makeDrawing(QSize(iw, ih), std::move(paint), reach));
 }

@@ -190,6 +190,7 @@ void Cover2Theme::drawForTime(float t) {
   const int iw = static_cast<int>(std::lround(frame().width)),
             ih = static_cast<int>(std::lround(frame().height));
   scene::Drawing::Paint paintBars;
+  QRect reach;  // the pixels the bars may paint
   if (iw > 0 && ih > 0) {
     const float Hf = static_cast<float>(frame().height), C = static_cast<float>(W / 2);
     auto height = [&](int band) { return band < N ? wavePositions_[band].x : 0.0; };
@@ -204,20 +205,19 @@ void Cover2Theme::drawForTime(float t) {
     // each point of a bar takes the gradient's colour there: the bars are
     // painted as a mask, then the gradient is laid into the mask (only over
     // the strip the bars reach, which is usually a small part of the frame).
+    reach = scene::reachOf(strokes);
     paintBars = [strokes = std::move(strokes), gradient = gradient_](QImage &bitmap) {
       scene::fillRects(bitmap, strokes, Qt::white);
       if (!gradient.isNull() && !strokes.empty()) {
         QRectF reach;
         for (const Rect &r : strokes) reach |= QRectF(r.x, r.y, r.width, std::max(r.height, 1e-3));
         const QRect strip = reach.adjusted(-1, -1, 1, 1).toAlignedRect().intersected(bitmap.rect());
-        QPainter painter(&bitmap);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.drawImage(strip, gradient, strip);
+        scene::colourPainted(bitmap, gradient, strip);
       }
     };
   }
   // Painted when the frame is rendered (maybe beside other frames).
-  paintLater(*graphicsContainer_, std::move(paintBars));
+  paintLater(*graphicsContainer_, std::move(paintBars), reach);
 
   ThemeBase::drawForTime(t);
 }

@@ -1,6 +1,7 @@
 #include "themes/GoniometerTheme.h"
 
 #include <QPainter>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 
@@ -159,23 +160,37 @@ void GoniometerTheme::drawForTime(float t) {
                        H / 2.0 + rho * std::cos(theta + 0.78539816));
   }
 
+  // Where they may paint: the balls' squares and the trace's points with
+  // the pen's width around them, and a pixel for antialiasing.
+  QRectF reach;
+  for (const QRectF &r : bumpers) reach |= r;
+  if (trace.size() > 1) {
+    const double margin = std::max(static_cast<double>(width), 1.0);
+    reach |= QPolygonF(QList<QPointF>(trace.begin(), trace.end()))
+                 .boundingRect()
+                 .adjusted(-margin, -margin, margin, margin);
+  }
+
   // One bitmap for bumpers and trace, painted when the frame is rendered
   // (maybe beside other frames).
-  paintLater(*graphicsContainer_, [ball, bumpers = std::move(bumpers), ballOpacity = std::min(alpha, 1.0f),
-                                   pen, trace = std::move(trace)](QImage &bitmap) {
-    QPainter painter(&bitmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!bumpers.empty()) {
-      painter.save();
-      painter.setCompositionMode(QPainter::CompositionMode_Screen);
-      painter.setOpacity(ballOpacity);
-      for (const QRectF &r : bumpers) painter.drawImage(r, ball);
-      painter.restore();
-    }
-    painter.setPen(pen);
-    for (size_t j = 1; j < trace.size(); ++j) painter.drawLine(QLineF(trace[j - 1], trace[j]));
-  });
+  paintLater(
+      *graphicsContainer_,
+      [ball, bumpers = std::move(bumpers), ballOpacity = std::min(alpha, 1.0f), pen,
+       trace = std::move(trace)](QImage &bitmap) {
+        QPainter painter(&bitmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!bumpers.empty()) {
+          painter.save();
+          painter.setCompositionMode(QPainter::CompositionMode_Screen);
+          painter.setOpacity(ballOpacity);
+          for (const QRectF &r : bumpers) painter.drawImage(r, ball);
+          painter.restore();
+        }
+        painter.setPen(pen);
+        for (size_t j = 1; j < trace.size(); ++j) painter.drawLine(QLineF(trace[j - 1], trace[j]));
+      },
+      reach.toAlignedRect().adjusted(-1, -1, 1, 1));
 
   ThemeBase::drawForTime(t);
 }

@@ -137,6 +137,7 @@ void HorizonTheme::drawForTime(float t) {
 
   // Painted when the frame is rendered (maybe beside other frames).
   scene::Drawing::Paint paint;
+  QRect reach;  // the pixels the wave may paint
   const QColor colour = toQColor(waveColour);
   if (switchOn(kWaveFill)) {
     QPainterPath path;
@@ -144,6 +145,8 @@ void HorizonTheme::drawForTime(float t) {
     for (int i = 1; i < kColumns; ++i) path.lineTo(upperPositions_[i].x, upperPositions_[i].y);
     for (int i = kColumns - 1; i >= 0; --i) path.lineTo(lowerPositions_[i].x, lowerPositions_[i].y);
     path.closeSubpath();
+    // Antialiased edges reach into the pixels around the outline.
+    reach = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
     paint = [path, colour](QImage &bitmap) {
       QPainter painter(&bitmap);
       painter.setRenderHint(QPainter::Antialiasing);
@@ -157,11 +160,13 @@ void HorizonTheme::drawForTime(float t) {
     for (int i = 0; i < kColumns; i += 4)
       strokes.push_back(
           scene::verticalStroke(upperPositions_[i].x, upperPositions_[i].y, lowerPositions_[i].y, width));
+    reach = scene::reachOf(strokes);
     paint = [strokes = std::move(strokes), colour](QImage &bitmap) {
       scene::fillRects(bitmap, strokes, colour);
     };
   }
-  graphicsContainer_->setDrawing(scene::makeDrawing(QSize(std::max(W, 1), std::max(H, 1)), std::move(paint)));
+  graphicsContainer_->setDrawing(
+      scene::makeDrawing(QSize(std::max(W, 1), std::max(H, 1)), std::move(paint), reach));
 
   ThemeBase::drawForTime(t);
 }

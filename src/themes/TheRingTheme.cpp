@@ -144,13 +144,17 @@ void TheRingTheme::drawForTime(float t) {
     if (doubled) reach |= inner.boundingRect();
     const QRect area = reach.adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth).toAlignedRect();
     // Painted when the frame is rendered (maybe beside other frames).
-    paintLater(*graphicsContainer_, [paint, area](QImage &bitmap) {
-      constexpr qint64 kOutlinePixelsPerBand = 1 << 15;
-      if (!scene::paintInBands(bitmap, area, QTransform(), paint, kOutlinePixelsPerBand)) {
-        QPainter painter(&bitmap);
-        paint(painter);
-      }
-    });
+    // Antialiasing may touch a pixel beyond the pen's reach.
+    paintLater(
+        *graphicsContainer_,
+        [paint, area](QImage &bitmap) {
+          constexpr qint64 kOutlinePixelsPerBand = 1 << 15;
+          if (!scene::paintInBands(bitmap, area, QTransform(), paint, kOutlinePixelsPerBand)) {
+            QPainter painter(&bitmap);
+            paint(painter);
+          }
+        },
+        area.adjusted(-2, -2, 2, 2));
   } else {
     paintLater(*graphicsContainer_, {});
   }

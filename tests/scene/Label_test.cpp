@@ -112,6 +112,16 @@ TEST(Label, RedrawsShowEveryChangeAsAFreshLabelWould) {
       {"alignment", [](Label &l) { l.setTextAlignment(TextAlignmentRight); }},
       {"half a pixel", [](Label &l) { l.setFrame(Rect(10.5, 10.25, 180, 60)); }},
       {"size", [](Label &l) { l.setFrame(Rect(10.5, 10.25, 120, 80)); }},
+      // Wrapped text: its measured block follows the text, width and font.
+      {"wrapped",
+       [](Label &l) {
+         l.setNumberOfLines(0);
+         l.setText(QString("Wave after wave"));
+       }},
+      {"more words", [](Label &l) { l.setText(QString("Wave after wave after wave")); }},
+      {"narrower", [](Label &l) { l.setFrame(Rect(10.5, 10.25, 70, 80)); }},
+      {"smaller font", [](Label &l) { l.setFont(fontWithName("DejaVuSans-Bold", 12)); }},
+      {"one line again", [](Label &l) { l.setNumberOfLines(1); }},
   };
   for (const Step &s : steps) {
     s.change(*label);
@@ -122,6 +132,7 @@ TEST(Label, RedrawsShowEveryChangeAsAFreshLabelWould) {
     copy->setTextColor(label->textColor());
     copy->setText(label->text());
     copy->setTextAlignment(label->textAlignment());
+    copy->setNumberOfLines(label->numberOfLines());
     fresh.addSubview(copy);
     const QImage expected = fresh.renderToImage();
     int worst = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <functional>
 
 #include "scene/View.h"
 
@@ -357,5 +358,140 @@ TEST(ImageView, EveryPictureLayoutDrawsLikeItsPremultipliedCopy) {
       EXPECT_EQ(draw(picture), draw(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)))
           << c.what << ", format " << int(format);
     }
+  }
+}
+
+// A picture without alpha over the whole of a clipping view hides what lies
+// under it, which is then not drawn. The frame must be the one drawing
+// everything gives (a view that does not clip draws everything), and
+// whatever does not cover every pixel, or not opaquely, leaves it drawn.
+TEST(ImageView, WhatAnOpaquePictureHidesIsLeftOutWithoutChangingTheFrame) {
+  QImage picture(64, 48, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * 4, y * 5, 90));
+  QImage holed = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  holed.setPixel(5, 5, qRgba(0, 0, 0, 0));
+  struct Case {
+    const char *what;
+    Rect frame;
+    QImage image;
+    double alpha = 1, rotation = 0;
+    ContentMode mode = ContentMode::ScaleToFill;
+    bool tinted = false;
+  };
+  const Case cases[] = {
+      {"covering exactly", Rect(0, 0, 120, 80), picture},
+      {"zoomed past the edges", Rect(-13.3, -7.1, 150, 96), picture},
+      {"aspect filled", Rect(0, 0, 120, 80), picture, 1, 0, ContentMode::ScaleAspectFill},
+      {"half a pixel short", Rect(0.5, 0, 120, 80), picture},
+      {"aspect fitted", Rect(0, 0, 120, 80), picture, 1, 0, ContentMode::ScaleAspectFit},
+      {"translucent view", Rect(0, 0, 120, 80), picture, 0.6},
+      {"picture with a hole", Rect(-2, -2, 124, 84), holed},
+      {"turned", Rect(-20, -20, 160, 120), picture, 1, 0.1},
+      {"tinted", Rect(0, 0, 120, 80), picture, 1, 0, ContentMode::ScaleToFill, true},
+  };
+  for (const Case &c : cases) {
+    auto draw = [&](bool clips) {
+      View root(Rect(0, 0, 120, 80));
+      root.setClipsToBounds(clips);
+      root.setBackgroundColor(Colour{0.2f, 0.9f, 0.1f, 1});
+      root.addSubview(box(Rect(10, 10, 50, 30), Colour{1, 0, 0, 1}));
+      auto iv = std::make_shared<ImageView>(c.frame);
+      iv->setImage(c.image);
+      iv->setAlpha(c.alpha);
+      iv->setRotation(c.rotation);
+      iv->setContentMode(c.mode);
+      if (c.tinted) iv->setTintColor(Colour{0, 0, 1, 0.5f});
+      root.addSubview(iv);
+      // Views over the picture are drawn as ever.
+      root.addSubview(box(Rect(100, 60, 10, 10), Colour{1, 1, 0, 0.5f}));
+      return root.renderToImage();
+    };
+    EXPECT_EQ(draw(true), draw(false)) << c.what;
+  }
+}
+
+// A drawing that names the pixels it paints is composed only there, giving
+// the frame a whole composition gives; an empty reach draws nothing.
+TEST(ImageView, ADrawingIsComposedOnlyWhereItPaints) {
+  auto paint = [](QImage &bitmap) {
+    QPainter p(&bitmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(255, 0, 0, 180));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(20.5, 10.25, 30, 20));
+  };
+  auto draw = [&](std::optional<QRect> reach, BlendMode mode, double alpha) {
+    View root(Rect(0, 0, 90, 60));
+    root.setBackgroundColor(Colour{0.1f, 0.4f, 0.8f, 1});
+    auto iv = std::make_shared<ImageView>(Rect(0, 0, 90, 60));
+    iv->setDrawing(makeDrawing(QSize(90, 60), paint, reach));
+    iv->setBlendMode(mode);
+    iv->setAlpha(alpha);
+    root.addSubview(iv);
+    return root.renderToImage();
+  };
+  for (const BlendMode mode : {BlendMode::Normal, BlendMode::Multiply, BlendMode::Screen, BlendMode::Plus,
+                               BlendMode::Difference, BlendMode::Overlay})
+    for (const double alpha : {1.0, 0.5})
+      EXPECT_EQ(draw(QRect(19, 9, 33, 23), mode, alpha), draw(std::nullopt, mode, alpha))
+          << "mode " << int(mode) << ", alpha " << alpha;
+  View plain(Rect(0, 0, 90, 60));
+  plain.setBackgroundColor(Colour{0.1f, 0.4f, 0.8f, 1});
+  EXPECT_EQ(draw(QRect(), BlendMode::Normal, 1), plain.renderToImage());
+  // The reach is held to the picture.
+  EXPECT_EQ(makeDrawing(QSize(90, 60), paint, QRect(-5, 50, 200, 40))->reach(), QRect(0, 50, 90, 10));
+  EXPECT_EQ(makeDrawing(QSize(90, 60), paint)->reach(), QRect(0, 0, 90, 60));
+}
+
+// A picture resampled at the same place frame after frame is drawn through
+// a copy made once: every frame must be the one a fresh view draws, also
+// after the picture, its place or its size changed, and where its edges
+// fall between pixels.
+TEST(ImageView, APictureShownAtTheSamePlaceDrawsTheSameFramesAfterEachChange) {
+  auto pattern = [](int w, int h, int seed) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        img.setPixel(x, y,
+                     qPremultiply(qRgba((x * seed) & 255, (y * 7) & 255, 40 * seed, 120 + (x + y) % 136)));
+    return img;
+  };
+  auto scene = [](const QImage &picture, const Rect &frame, std::shared_ptr<ImageView> *view = nullptr) {
+    auto root = std::make_shared<View>(Rect(0, 0, 160, 120));
+    root->setClipsToBounds(true);
+    root->setBackgroundColor(Colour{0.3f, 0.6f, 0.9f, 1});
+    root->addSubview(box(Rect(0, 0, 80, 120), Colour{1, 0.5f, 0, 1}));
+    auto iv = std::make_shared<ImageView>(frame);
+    iv->setImage(picture);
+    root->addSubview(iv);
+    if (view) *view = iv;
+    return root;
+  };
+  std::shared_ptr<ImageView> view;
+  const auto root = scene(pattern(64, 48, 3), Rect(10, 6, 100, 75), &view);
+  struct Step {
+    const char *what;
+    std::function<void()> change;
+  } steps[] = {
+      {"as it was", [] {}},
+      {"another picture", [&] { view->setImage(pattern(64, 48, 5)); }},
+      {"moved by a pixel", [&] { view->setFrame(Rect(11, 6, 100, 75)); }},
+      {"grown", [&] { view->setFrame(Rect(11, 6, 120, 90)); }},
+      {"a picture without alpha",
+       [&] { view->setImage(pattern(64, 48, 2).convertToFormat(QImage::Format_RGB32)); }},
+      {"between pixels", [&] { view->setFrame(Rect(11.5, 6.25, 100.3, 75.6)); }},
+      {"past the edge", [&] { view->setFrame(Rect(-10.5, 6.25, 100.3, 75.6)); }},
+      {"thinner than two pixels", [&] { view->setFrame(Rect(20.5, 6.25, 1.25, 75.6)); }},
+      {"shrunk below the picture's size", [&] { view->setFrame(Rect(11, 6, 40, 30)); }},
+  };
+  for (const Step &s : steps) {
+    s.change();
+    const QImage expected = scene(view->image(), view->frame())->renderToImage();
+    // Drawn directly, then through the copy, then from it; and so is a
+    // snapshot, which shares the copy.
+    for (int frame = 0; frame < 3; ++frame)
+      EXPECT_EQ(root->renderToImage(), expected) << s.what << ", frame " << frame;
+    EXPECT_EQ(root->snapshot()->renderToImage(), expected) << s.what << ", snapshot";
   }
 }

@@ -307,8 +307,9 @@ QSize ThemeBase::frameBitmapSize() const {
                std::max(1, static_cast<int>(std::lround(fr.height))));
 }
 
-scene::DrawingPtr ThemeBase::paintLater(scene::ImageView &view, scene::Drawing::Paint paint) {
-  scene::DrawingPtr drawing = scene::makeDrawing(frameBitmapSize(), std::move(paint));
+scene::DrawingPtr ThemeBase::paintLater(scene::ImageView &view, scene::Drawing::Paint paint,
+                                        std::optional<QRect> reach) {
+  scene::DrawingPtr drawing = scene::makeDrawing(frameBitmapSize(), std::move(paint), reach);
   view.setDrawing(drawing);
   return drawing;
 }

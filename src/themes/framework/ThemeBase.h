@@ -224,8 +224,10 @@ class ThemeBase : public scene::View,
   // the frame, so an export paints several frames at once. paint gets a
   // transparent premultiplied ARGB bitmap and must capture by value all it
   // reads. Returns the drawing (a theme that feeds a frame's picture into the
-  // next one keeps it).
-  scene::DrawingPtr paintLater(scene::ImageView &view, scene::Drawing::Paint paint);
+  // next one keeps it). reach: the pixels paint may leave other than
+  // transparent, when the theme knows them (see scene::Drawing).
+  scene::DrawingPtr paintLater(scene::ImageView &view, scene::Drawing::Paint paint,
+                               std::optional<QRect> reach = std::nullopt);
   // The pictures' zoom at song time t: breathing between 1 and 1.4 when the
   // zoom setting is on, else 1.
   float pictureZoom(float t);
