@@ -32,10 +32,12 @@ void onMainThread(F &&f) {
 
 enum class Outcome { Finished, Failed, Cancelled };
 
-// A frame is megabytes, made on one thread and freed on another. glibc gives
-// blocks that big their own mapping and unmaps them at every free, so each
-// new frame paid for fresh zeroed pages (page faults on every row); kept in
-// the heap, the next frame reuses the memory of the last.
+// The bitmaps a theme paints a frame through (drawings, layers) are
+// megabytes, made on one thread and freed on another. glibc gives blocks that
+// big their own mapping and unmaps them at every free, so each frame paid for
+// fresh zeroed pages (page faults on every row); kept in the heap, the next
+// frame reuses the memory of the last. (The frame's own picture and its YUV
+// frame are handed round by FramePipeline and never freed in between.)
 void keepFramesInTheHeap() {
 #ifdef __GLIBC__
   static std::once_flag once;

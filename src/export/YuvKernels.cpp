@@ -41,19 +41,35 @@ void Rgb32ToYuv420Impl(const std::uint8_t *pixels, int stride, int width, int he
     return reinterpret_cast<const std::uint32_t *>(pixels +
                                                    std::ptrdiff_t(std::clamp(y, 0, height - 1)) * stride);
   };
+  // A pixel's blue and red share a lane (blue in the low 16 bits, red in the
+  // high), green has one of its own. Sums of up to 16 samples stay below
+  // 2^16, so adding whole lanes adds both halves without a carry between
+  // them, and one 16-bit multiply-add of neighbouring halves weighs blue and
+  // red at once (the products are exact, as in 32-bit arithmetic).
   struct Rgb {
-    VI r, g, b;
+    VI br, g;
   };
   auto load = [&](const std::uint32_t *p, size_t x) {
     const auto w = hn::LoadU(du, p + x);
-    const auto mask = hn::Set(du, 0xFFu);
-    return Rgb{hn::BitCast(di, hn::And(hn::ShiftRight<16>(w), mask)),
-               hn::BitCast(di, hn::And(hn::ShiftRight<8>(w), mask)), hn::BitCast(di, hn::And(w, mask))};
+    return Rgb{hn::BitCast(di, hn::And(w, hn::Set(du, 0x00FF00FFu))),
+               hn::BitCast(di, hn::And(hn::ShiftRight<8>(w), hn::Set(du, 0xFFu)))};
+  };
+  // low * k0 + high * k1 of each lane's two 16-bit halves.
+  auto madd = [&](VI packed, int k0, int k1) {
+#if HWY_TARGET == HWY_SCALAR
+    return hn::Add(hn::Mul(hn::And(packed, hn::Set(di, 0xFFFF)), hn::Set(di, k0)),
+                   hn::Mul(hn::ShiftRight<16>(packed), hn::Set(di, k1)));
+#else
+    const hn::Repartition<std::int16_t, DI> d16;
+    const auto weights =
+        hn::BitCast(d16, hn::Set(di, int(std::uint32_t(k1) << 16 | (std::uint32_t(k0) & 0xFFFFu))));
+    VI odd = hn::Zero(di);
+    const VI even = hn::ReorderWidenMulAccumulate(di, hn::BitCast(d16, packed), weights, hn::Zero(di), odd);
+    return hn::RearrangeToOddPlusEven(even, odd);
+#endif
   };
   auto weigh = [&](const Rgb &c, int kr, int kg, int kb, int offset) {
-    VI s = hn::Add(hn::Mul(c.r, hn::Set(di, kr)), hn::Set(di, offset));
-    s = hn::Add(s, hn::Mul(c.g, hn::Set(di, kg)));
-    return hn::Add(s, hn::Mul(c.b, hn::Set(di, kb)));
+    return hn::Add(hn::Add(madd(c.br, kb, kr), hn::Set(di, offset)), madd(c.g, kg, 0));
   };
   auto luma = [&](const Rgb &c, std::uint8_t *to) {
     hn::StoreU(hn::DemoteTo(d8, hn::ShiftRight<kShift>(weigh(c, kYR, kYG, kYB, kLumaOffset))), d8, to);
@@ -69,14 +85,14 @@ void Rgb32ToYuv420Impl(const std::uint8_t *pixels, int stride, int width, int he
 
   // Each pixel is unpacked once per chroma row it feeds: the four rows are
   // weighted 1:3:3:1 down each column first and the pixel pairs summed
-  // across after, one shuffle per channel (the sums are the same integers as
-  // pairs first, columns after).
+  // across after, so only the column sums are shuffled (the sums are the
+  // same integers as pairs first, columns after).
   auto down = [&](VI p, VI q, VI r, VI s) {
     const VI m = hn::Add(q, r);
     return hn::Add(hn::Add(p, s), hn::Add(m, hn::Add(m, m)));
   };
   auto column = [&](const Rgb &a, const Rgb &t, const Rgb &b, const Rgb &w) {
-    return Rgb{down(a.r, t.r, b.r, w.r), down(a.g, t.g, b.g, w.g), down(a.b, t.b, b.b, w.b)};
+    return Rgb{down(a.br, t.br, b.br, w.br), down(a.g, t.g, b.g, w.g)};
   };
   for (int pair = pair0; pair < pair1; ++pair) {
     const std::uint32_t *above = row(2 * pair - 1), *top = row(2 * pair), *bottom = row(2 * pair + 1),
@@ -94,7 +110,7 @@ void Rgb32ToYuv420Impl(const std::uint8_t *pixels, int stride, int width, int he
       luma(b1, y1 + x + lanes);
       const Rgb c0 = column(load(above, x), t0, b0, load(below, x));
       const Rgb c1 = column(load(above, x + lanes), t1, b1, load(below, x + lanes));
-      const Rgb c{pairSum(c0.r, c1.r), pairSum(c0.g, c1.g), pairSum(c0.b, c1.b)};
+      const Rgb c{pairSum(c0.br, c1.br), pairSum(c0.g, c1.g)};
       hn::StoreU(hn::DemoteTo(d8, hn::ShiftRight<kChromaShift>(weigh(c, kUR, kUG, kUB, kChromaOffset))), d8,
                  u + x / 2);
       hn::StoreU(hn::DemoteTo(d8, hn::ShiftRight<kChromaShift>(weigh(c, kVR, kVG, kVB, kChromaOffset))), d8,

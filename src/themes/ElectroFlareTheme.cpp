@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/BandPainter.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
@@ -192,24 +193,33 @@ void ElectroFlareTheme::drawForTime(float t) {
     // Painted when the frame is rendered, after the frame before it (whose
     // picture it takes in): the probe's bitmaps are painted one after another,
     // beside the rest of the frames' painting.
+    // Each frame waits for the one before it, so the frame is painted in
+    // bands on the cores the other frames leave free (the same pixels as one
+    // painter over the whole bitmap).
     drawing = scene::makeDrawing(QSize(iw, ih), [glow = std::move(glow), probeOpacity,
                                                  segments = std::move(segments)](QImage &bitmap) {
-      QPainter painter(&bitmap);
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      if (glow.previous) {
-        painter.setOpacity(glow.opacity);
-        painter.drawImage(glow.target, glow.previous->picture());
-      }
-      painter.setOpacity(probeOpacity);
-      painter.setCompositionMode(QPainter::CompositionMode_Plus);
-      QPen pen;
-      for (const Segment &segment : segments) {
-        pen.setCapStyle(segment.cap);
-        pen.setWidthF(segment.width);
-        pen.setColor(segment.colour);
-        painter.setPen(pen);
-        painter.drawLine(segment.line);
+      const QImage previous = glow.previous ? glow.previous->picture() : QImage();
+      auto paint = [&](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!previous.isNull()) {
+          painter.setOpacity(glow.opacity);
+          painter.drawImage(glow.target, previous);
+        }
+        painter.setOpacity(probeOpacity);
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        QPen pen;
+        for (const Segment &segment : segments) {
+          pen.setCapStyle(segment.cap);
+          pen.setWidthF(segment.width);
+          pen.setColor(segment.colour);
+          painter.setPen(pen);
+          painter.drawLine(segment.line);
+        }
+      };
+      if (!scene::paintInBands(bitmap, bitmap.rect(), QTransform(), paint)) {
+        QPainter painter(&bitmap);
+        paint(painter);
       }
     });
   }

@@ -35,29 +35,10 @@ ParameterTable KaleidoscopeTheme::parameterTable() const {
                 .offset2 = 0.374587f}));
 }
 
-void KaleidoscopeTheme::initScene() {
-  shader_ = std::make_unique<scene::MirrorKaleidoscopeFilter>();
-  // Round in every movie shape: the pattern's units follow the frame's
-  // shorter side (the same as before in a 16:9 frame).
-  shader_->setFollowShape(true);
-  buildScene();
-}
-
 bool KaleidoscopeTheme::advanceLevels(float t) {
-  // Levels, read a fifteenth of a second ahead of the previous frame's time.
-  auto e = engine();
-  const float level = e ? e->getRMSForTime(lastTime_ + (0.06666667f - previousFrameLag())) : 0.0f;
-  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * followPerFrame(0.05f));
-  speedRms_ = std::max(0.0f, speedRms_ + (level - speedRms_) * followPerFrame(0.5f));
-  if (!e) return false;
-
-  // Global rotation: the speeds are still read at the previous frame's time.
-  const float speed = timelineValue(kGlobalSpeed, lastTime_),
-              speedSens = timelineValue(kGlobalSpeedSens, lastTime_);
-  // The loudness turns it by a step per 30 fps frame.
-  turning_ += (t - lastTime_) * speed + speedSens * speedRms_ * frameSteps();
-  lastTime_ = t;
-  return true;
+  // The level a fifteenth of a second ahead drives the pattern; the global
+  // speeds turn it.
+  return followLevels(t, 0.06666667f, 0.05f, kGlobalSpeed, kGlobalSpeedSens);
 }
 
 void KaleidoscopeTheme::drawForTime(float t) {

@@ -4,17 +4,10 @@
 // The song's level speeds up the rotation, zooms and bends the sectors.
 //
 // The result is drawn upright: texture (0, 0) is the top-left corner.
-#include <QImage>
-#include <QString>
-#include <memory>
-#include <optional>
-
-#include "parameters/Timeline.h"
-#include "scene/View.h"
 #include "scene/filters/MirrorKaleidoscopeFilter.h"
 #include "themes/framework/ScopeThemeBase.h"
 
-class KaleidoscopeTheme : public ScopeTheme<13> {
+class KaleidoscopeTheme : public ScopeTheme<13, scene::MirrorKaleidoscopeFilter> {
  public:
   // The two-text block (13-20) and the font (21) follow.
   enum Param {
@@ -36,15 +29,8 @@ class KaleidoscopeTheme : public ScopeTheme<13> {
   KaleidoscopeTheme() : ScopeTheme(kImage) {}
 
   ParameterTable parameterTable() const override;
-  void initScene() override;
   void drawForTime(float t) override;
-
-  // The filter as the last frame set it up.
-  const scene::MirrorKaleidoscopeFilter &filter() const { return *shader_; }
 
  protected:
   bool advanceLevels(float t) override;
-
- private:
-  std::unique_ptr<scene::MirrorKaleidoscopeFilter> shader_;
 };

@@ -41,30 +41,15 @@ ParameterTable ManicCakeSlicerTheme::parameterTable() const {
 }
 
 void ManicCakeSlicerTheme::initScene() {
-  shader_ = std::make_unique<scene::WedgeKaleidoscopeFilter>();
-  // Round in every movie shape: the pattern's units follow the frame's
-  // shorter side (the same as before in a 16:9 frame).
-  shader_->setFollowShape(true);
-  buildScene();
+  ScopeTheme::initScene();
   background_->setOpaque(true);
 }
 
 bool ManicCakeSlicerTheme::advanceLevels(float t) {
-  // Levels, read ahead of the previous frame's time.
+  // Smoothed: the level a fifteenth of a second ahead, followed slowly;
+  // otherwise a thirtieth ahead, followed half-way each frame.
   const bool smooth = switchOn(kSmoothRMS);
-  auto e = engine();
-  const float ahead = (smooth ? 0.06666667f : 0.033333335f) - previousFrameLag();
-  const float level = e ? e->getRMSForTime(lastTime_ + ahead) : 0.0f;
-  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * followPerFrame(smooth ? 0.1f : 0.5f));
-  speedRms_ = std::max(0.0f, speedRms_ + (level - speedRms_) * followPerFrame(0.5f));
-  if (!e) return false;
-
-  // Turning: the speeds are still read at the previous frame's time.
-  const float speed = timelineValue(kSpeed, lastTime_), speedSens = timelineValue(kSpeedSens, lastTime_);
-  // The loudness turns it by a step per 30 fps frame.
-  turning_ += (t - lastTime_) * speed + speedSens * speedRms_ * frameSteps();
-  lastTime_ = t;
-  return true;
+  return followLevels(t, smooth ? 0.06666667f : 0.033333335f, smooth ? 0.1f : 0.5f, kSpeed, kSpeedSens);
 }
 
 void ManicCakeSlicerTheme::drawForTime(float t) {

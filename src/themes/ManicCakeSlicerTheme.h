@@ -4,17 +4,10 @@
 // filter's settings and speeds up the rotation.
 //
 // The result is drawn upright: texture (0, 0) is the top-left corner.
-#include <QImage>
-#include <QString>
-#include <memory>
-#include <optional>
-
-#include "parameters/Timeline.h"
-#include "scene/View.h"
 #include "scene/filters/WedgeKaleidoscopeFilter.h"
 #include "themes/framework/ScopeThemeBase.h"
 
-class ManicCakeSlicerTheme : public ScopeTheme<19> {
+class ManicCakeSlicerTheme : public ScopeTheme<19, scene::WedgeKaleidoscopeFilter> {
  public:
   // The two-text block (19-26) and the font (27) follow.
   enum Param {
@@ -45,12 +38,6 @@ class ManicCakeSlicerTheme : public ScopeTheme<19> {
   void initScene() override;
   void drawForTime(float t) override;
 
-  // The filter as the last frame set it up.
-  const scene::WedgeKaleidoscopeFilter &filter() const { return *shader_; }
-
  protected:
   bool advanceLevels(float t) override;
-
- private:
-  std::unique_ptr<scene::WedgeKaleidoscopeFilter> shader_;
 };

@@ -74,10 +74,13 @@ TEST(Bars, ReachHoldsEveryPixelTheRectanglesChange) {
     QImage img = blank(32, 24);
     fillRects(img, cases[i], Qt::white);
     const QRect reach = reachOf(cases[i]);
-    for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x)
-        if (qAlpha(img.pixel(x, y)) != 0)
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = 0; x < img.width(); ++x) {
+        if (qAlpha(img.pixel(x, y)) != 0) {
           EXPECT_TRUE(reach.contains(x, y)) << "case " << i << " at " << x << "," << y;
+        }
+      }
+    }
   }
   EXPECT_TRUE(reachOf({Rect(4, 4, 0, 9)}).isEmpty());
   EXPECT_EQ(reachOf({Rect(1.5, 2, 2, 2.25)}), QRect(QPoint(1, 2), QPoint(3, 4)));

@@ -328,7 +328,6 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
   const DU du;
   const size_t lanes = hn::Lanes(df);
   const VF rotation = hn::Set(df, m.rotation), sector = hn::Set(df, m.sector), turn = hn::Set(df, m.turn);
-  const VF perSector = hn::Set(df, 1.0f / m.sector);
   const VF zoom = hn::Set(df, m.zoom), bend = hn::Set(df, 3.14159f);
   const VF half = hn::Set(df, 0.5f), zero = hn::Zero(df);
   const Exponent skew(m.skew);
@@ -349,7 +348,7 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
     for (size_t x = x0; x < x1; x += lanes) {
       if (cleared(x)) continue;
       const VF th = hn::Add(hn::LoadU(df, angle + x), rotation);
-      const VF side = hn::Mul(th, perSector);
+      const VF side = hn::Div(th, sector);
       hn::Store(hn::Abs(hn::Sub(th, hn::Mul(sector, hn::Floor(side)))), df, first + (x - x0));
       hn::Store(hn::Sin(df, hn::Mul(side, bend)), df, second + (x - x0));
     }

@@ -1,5 +1,7 @@
 #include "themes/framework/ScopeThemeBase.h"
 
+#include <algorithm>
+
 #include "scene/Fonts.h"
 #include "scene/filters/Filter.h"
 
@@ -33,6 +35,20 @@ void ScopeThemeBase::layoutScene() {
   const Rect b = bounds();
   if (background_) background_->setFrame(b);
   if (graphicsContainer_) graphicsContainer_->setFrame(b);
+}
+
+bool ScopeThemeBase::followLevels(float t, float ahead, float follow, int speedParam, int speedSensParam) {
+  auto e = engine();
+  const float level = e ? e->getRMSForTime(lastTime_ + (ahead - previousFrameLag())) : 0.0f;
+  lastRms_ = std::max(0.0f, lastRms_ + (level - lastRms_) * followPerFrame(follow));
+  speedRms_ = std::max(0.0f, speedRms_ + (level - speedRms_) * followPerFrame(0.5f));
+  if (!e) return false;
+  const float speed = timelineValue(speedParam, lastTime_),
+              speedSens = timelineValue(speedSensParam, lastTime_);
+  // The loudness turns it by a step per 30 fps frame.
+  turning_ += (t - lastTime_) * speed + speedSens * speedRms_ * frameSteps();
+  lastTime_ = t;
+  return true;
 }
 
 void ScopeThemeBase::warmUpBefore(int64_t first, int fps) {

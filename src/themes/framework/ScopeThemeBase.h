@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "parameters/Timeline.h"
@@ -63,6 +64,12 @@ class ScopeThemeBase : public ThemeBase {
   // Advances the levels and the turning to the frame at t, as each theme
   // reads them; false without a song.
   virtual bool advanceLevels(float t) = 0;
+  // What both themes' advanceLevels do with their own numbers: the level is
+  // read `ahead` seconds after the previous frame's time and followed at
+  // `follow` per 30 fps frame (the fast level at 0.5), and the turning grows
+  // by the speed and the level times its sensitivity, both read at the
+  // previous frame's time; false without a song.
+  bool followLevels(float t, float ahead, float follow, int speedParam, int speedSensParam);
   // Clears the levels and the turning, builds the background, the filtered
   // picture's view and the two labels, and loads the image parameter's own
   // picture and then those of the song's start.
@@ -116,10 +123,25 @@ class ScopeThemeBase : public ThemeBase {
 };
 
 // A kaleidoscope theme whose two-text block starts at index FirstText, with
-// the font right after it.
-template <int FirstText>
+// the font right after it, shading with a filter of class F (which has
+// setFollowShape): it owns the filter, which each frame sets up.
+template <int FirstText, class F>
 class ScopeTheme : public ScopeThemeBase, public TwoTextBlock<FirstText> {
  public:
   static constexpr int kFont = FirstText + 8;
   explicit ScopeTheme(int imageParam) : ScopeThemeBase(imageParam, FirstText) {}
+
+  void initScene() override {
+    shader_ = std::make_unique<F>();
+    // Round in every movie shape: the pattern's units follow the frame's
+    // shorter side (the same as before in a 16:9 frame).
+    shader_->setFollowShape(true);
+    buildScene();
+  }
+
+  // The filter as the last frame set it up.
+  const F &filter() const { return *shader_; }
+
+ protected:
+  std::unique_ptr<F> shader_;
 };
