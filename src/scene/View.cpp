@@ -202,6 +202,18 @@ bool View::coversOpaquely(const QRectF &area) const {
          (!content.isEmpty() && toParent.mapRect(content).contains(area));
 }
 
+std::optional<size_t> View::coveringChild(const QTransform &toDevice) const {
+  // Only where the visible pixels are whole device pixels, all fully covered
+  // by the child, so the frame is the same.
+  if (!clips_ || toDevice.type() > QTransform::TxScale) return std::nullopt;
+  const QRectF b = toQRect(bounds_);
+  const QRectF onDevice = toDevice.mapRect(b);
+  if (QRectF(onDevice.toAlignedRect()) != onDevice) return std::nullopt;
+  for (size_t i = children_.size(); i-- > 0;)
+    if (children_[i]->coversOpaquely(b)) return i;
+  return std::nullopt;
+}
+
 void View::drawLayers(QPainter &p) const {
   const QRectF b = toQRect(bounds_);
   const double radius = std::max(0.0, std::min(cornerRadius_, std::min(b.width(), b.height()) * 0.5));
@@ -210,22 +222,12 @@ void View::drawLayers(QPainter &p) const {
 
   // Under a child that paints every visible pixel opaque (a picture filling
   // the frame) nothing shows: the background, the content and the children
-  // before it are left out. Only where the visible pixels are whole device
-  // pixels, all fully covered by the child, so the frame is the same.
-  size_t firstChild = 0;
-  bool covered = false;
-  if (clips_ && p.opacity() >= 1 && p.compositionMode() == QPainter::CompositionMode_SourceOver) {
-    const QTransform toDevice = p.deviceTransform();
-    const QRectF onDevice = toDevice.mapRect(b);
-    if (toDevice.type() <= QTransform::TxScale && QRectF(onDevice.toAlignedRect()) == onDevice) {
-      for (size_t i = children_.size(); i-- > 0 && !covered;) {
-        if (children_[i]->coversOpaquely(b)) {
-          firstChild = i;
-          covered = true;
-        }
-      }
-    }
-  }
+  // before it are left out.
+  std::optional<size_t> cover;
+  if (p.opacity() >= 1 && p.compositionMode() == QPainter::CompositionMode_SourceOver)
+    cover = coveringChild(p.deviceTransform());
+  const bool covered = cover.has_value();
+  const size_t firstChild = cover.value_or(0);
 
   if (background_ && background_->a > 0 && !covered) {
     if (radius > 0)
@@ -357,7 +359,13 @@ QImage View::renderToImage(bool opaque, QImage canvas) const {
   else
     image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return image;
-  image.fill(opaque ? QColor(0, 0, 0) : QColor(Qt::transparent));
+  // Drawn as a plain layer over the whole bitmap, a child painting every
+  // pixel opaque leaves nothing of the start colour to show.
+  const bool plain = alpha_ >= 1 && blendMode_ == BlendMode::Normal && mask_.isNull() &&
+                     !(shadow_.opacity > 0 && shadow_.colour.a > 0);
+  const bool covered = plain && !drawsNothing(*this) && w == bounds_.width && h == bounds_.height &&
+                       coveringChild(QTransform::fromTranslate(-bounds_.x, -bounds_.y)).has_value();
+  if (!covered) image.fill(opaque ? QColor(0, 0, 0) : QColor(Qt::transparent));
   if (drawsNothing(*this)) return image;
   QPainter p(&image);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);

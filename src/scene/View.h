@@ -59,8 +59,8 @@ struct RenderedCache {
 
 // A picture resampled once onto the device's pixel grid where a view shows
 // it, kept while the view shows the same picture at the same place (shared
-// like RenderedCache); the pixels it covers whole are blended from the copy. The copy is made the second time the same place is
-// asked for: a view that moves every frame never pays for one.
+// like RenderedCache); the pixels it covers whole are blended from the copy. The copy is made the second time
+// the same place is asked for: a view that moves every frame never pays for one.
 struct PlacedCache {
   std::mutex mutex;
   qint64 picture = 0;
@@ -183,6 +183,9 @@ class View {
   // Whether drawing the view leaves every pixel of `area` (parent
   // coordinates) opaque whatever lay there, drawn as a plain layer.
   bool coversOpaquely(const QRectF &area) const;
+  // The last child that hides all the view shows (its bounds, when it clips)
+  // drawn through `toDevice` as a plain layer; none when no child does.
+  std::optional<size_t> coveringChild(const QTransform &toDevice) const;
 
   Point center_;
   Rect bounds_;

@@ -364,7 +364,8 @@ TEST(ImageView, EveryPictureLayoutDrawsLikeItsPremultipliedCopy) {
 // A picture without alpha over the whole of a clipping view hides what lies
 // under it, which is then not drawn. The frame must be the one drawing
 // everything gives (a view that does not clip draws everything), and
-// whatever does not cover every pixel, or not opaquely, leaves it drawn.
+// whatever does not cover every pixel, or not opaquely, leaves it drawn;
+// a covered bitmap does not need its start colour either.
 TEST(ImageView, WhatAnOpaquePictureHidesIsLeftOutWithoutChangingTheFrame) {
   QImage picture(64, 48, QImage::Format_RGB32);
   for (int y = 0; y < picture.height(); ++y)
@@ -391,7 +392,7 @@ TEST(ImageView, WhatAnOpaquePictureHidesIsLeftOutWithoutChangingTheFrame) {
       {"tinted", Rect(0, 0, 120, 80), picture, 1, 0, ContentMode::ScaleToFill, true},
   };
   for (const Case &c : cases) {
-    auto draw = [&](bool clips) {
+    auto draw = [&](bool clips, QImage canvas = QImage()) {
       View root(Rect(0, 0, 120, 80));
       root.setClipsToBounds(clips);
       root.setBackgroundColor(Colour{0.2f, 0.9f, 0.1f, 1});
@@ -405,9 +406,17 @@ TEST(ImageView, WhatAnOpaquePictureHidesIsLeftOutWithoutChangingTheFrame) {
       root.addSubview(iv);
       // Views over the picture are drawn as ever.
       root.addSubview(box(Rect(100, 60, 10, 10), Colour{1, 1, 0, 0.5f}));
-      return root.renderToImage();
+      return root.renderToImage(true, std::move(canvas));
     };
     EXPECT_EQ(draw(true), draw(false)) << c.what;
+    // A bitmap handed back keeps its old pixels where nothing covers them:
+    // they must never show.
+    auto used = [] {
+      QImage bitmap(120, 80, QImage::Format_RGB32);
+      bitmap.fill(Qt::magenta);
+      return bitmap;
+    };
+    EXPECT_EQ(draw(true, used()), draw(false)) << c.what << ", on a used bitmap";
   }
 }
 
