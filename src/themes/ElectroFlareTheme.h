@@ -39,8 +39,6 @@ class ElectroFlareTheme : public BackdropTheme, public TwoTextBlock<19> {
   void reset() override;
   void drawForTime(float t) override;
 
-  // Writes the blurred copies of the pictures for the blur setting.
-
   // The bitmap of trace and trails drawn by the last frame (null before the
   // first frame and after reset).
   QImage graphicsBitmap() const { return graphics_ ? graphics_->picture() : QImage(); }
