@@ -1,11 +1,13 @@
 #include "export/VideoRenderer.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QtDebug>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -67,13 +69,15 @@ struct VideoRenderer::Job {
 
   // Frames painted side by side between the ordered part and the encoder.
   std::unique_ptr<movie::FramePipeline> frames;
-  // The ordered part runs on a thread of its own (the
+  // The ordered part runs on a thread of Qt's global pool (the
   // "VideoEncoderInputQueue": the only thread drawing the provider); the
-  // frames are painted on Qt's global pool (see FramePipeline). The drawing
-  // thread is mostly waiting for room in the pipeline: taken from the pool, it
-  // would hold one of the pool's threads, one painter fewer (on two cores,
-  // half the painters).
-  std::thread drawing;
+  // frames are painted on the pool's other threads (see FramePipeline).
+  // It has to be a pool thread: called from outside the pool, Qt's image
+  // scaling and conversion split their work onto the global pool and wait for
+  // it, while the pool's threads may all be painting frames that wait for a
+  // drawing this thread is making (a deadlock seen with Electro Flare on two
+  // cores).
+  std::future<void> drawing;
   std::thread encoder;
 
   std::mutex errorMutex;
@@ -128,7 +132,7 @@ struct VideoRenderer::Job {
     }
     // Frames past the end are dropped.
     abortQueues();
-    if (drawing.joinable()) drawing.join();
+    if (drawing.valid()) drawing.wait();
     frames.reset();
     encoderCores.reset();
 
@@ -277,8 +281,14 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   job_ = job;
 
   Job *j = job.get();
-  // The encoder thread joins the drawing thread before it reports.
-  j->drawing = std::thread([j] { j->drawLoop(); });
+  auto drawingDone = std::make_shared<std::promise<void>>();
+  j->drawing = drawingDone->get_future();
+  QThreadPool *pool = QThreadPool::globalInstance();
+  pool->reserveThread();  // starts at once even when the pool is busy
+  pool->startOnReservedThread([j, drawingDone] {
+    j->drawLoop();
+    drawingDone->set_value();
+  });
   j->encoder = std::thread([j, job] { j->encodeLoop(job); });
 }
 

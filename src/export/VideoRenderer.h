@@ -5,9 +5,9 @@
 //
 // The provider's ordered part (captureFrame: smoothing state, particles and
 // layout, which carry from frame to frame) runs on one thread only, frame
-// after frame, on a thread of its own. The frames it captures are painted and
-// converted to YUV several at once on Qt's global thread pool, every one of
-// its threads (FramePipeline, which also describes how a frame is split),
+// after frame; that thread comes from Qt's global thread pool. The frames it
+// captures are painted and converted to YUV several at once on the pool's
+// other threads (FramePipeline, which also describes how a frame is split),
 // and one thread encodes them in order (H.264) and writes the movie. At most
 // FramePipeline::defaultInFlight() frames are in flight, so a render takes as
 // long as its slowest stage and its memory does not grow with the song.
