@@ -33,11 +33,8 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$repo/build/rel}" && pwd)"
 quorrel="$build/quorrel"
 resources="$build/resources"
-for f in "$quorrel" "$resources/quo.aif"; do
-  [ -e "$f" ] || { echo "export-limit.sh: missing $f (build first)" >&2; exit 1; }
-done
-command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null && command -v taskset >/dev/null ||
-  { echo "export-limit.sh: ffmpeg, ffprobe and taskset are needed" >&2; exit 1; }
+. "$repo/bench/export-common.sh"
+export_bench_check export-limit.sh
 
 last=$(QT_QPA_PLATFORM=offscreen "$quorrel" frame --theme -1 --at 0 -o /dev/null 2>&1 |
   sed -n 's/.*from 0 to \([0-9]*\).*/\1/p' || true)
@@ -52,14 +49,7 @@ case "${TARGET:-master}" in
 esac
 preset=superfast
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export QUORREL_HOME="$work/home" QUORREL_RESOURCES="$resources" QT_QPA_PLATFORM=offscreen
-mkdir -p "$QUORREL_HOME"
-
-song="$work/song.wav"
-ffmpeg -nostdin -v error -y -i "$resources/quo.aif" -t "${SONG_SECONDS:-20}" -c:a pcm_s16le "$song"
-length="$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$song")"
+export_bench_setup 20
 
 now() { date +%s.%N; }
 # run CORES COMMAND...: CORES "all" or a taskset CPU list.

@@ -24,26 +24,14 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$repo/build/release}" && pwd)"
 quorrel="$build/quorrel"
 resources="$build/resources"
+. "$repo/bench/export-common.sh"
+export_bench_check export-themes.sh
 # Every theme by default: the highest number is the one the range check names.
 last=$(QT_QPA_PLATFORM=offscreen "$quorrel" frame --theme -1 --at 0 -o /dev/null 2>&1 |
   sed -n 's/.*from 0 to \([0-9]*\).*/\1/p' || true)
 themes=(${THEMES:-$(seq 0 "${last:?export-themes.sh: could not read the theme count}")})
 
-for f in "$quorrel" "$resources/quo.aif"; do
-  [ -e "$f" ] || { echo "export-themes.sh: missing $f (build first)" >&2; exit 1; }
-done
-command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null && command -v taskset >/dev/null ||
-  { echo "export-themes.sh: ffmpeg, ffprobe and taskset are needed" >&2; exit 1; }
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export QUORREL_HOME="$work/home" QUORREL_RESOURCES="$resources" QT_QPA_PLATFORM=offscreen
-mkdir -p "$QUORREL_HOME"
-
-# The first 30 s of the demo song.
-song="$work/song.wav"
-ffmpeg -nostdin -v error -y -i "$resources/quo.aif" -t "${SONG_SECONDS:-30}" -c:a pcm_s16le "$song"
-length="$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$song")"
+export_bench_setup 30
 
 now() { date +%s.%N; }
 multiple() { awk -v l="$length" -v s="$1" -v e="$2" 'BEGIN { printf "%.2f", l / (e - s) }'; }
