@@ -1,19 +1,17 @@
 #include "export/FramePipeline.h"
 
+#include <QThreadPool>
 #include <algorithm>
 
 #include "scene/filters/RowPool.h"
 
 namespace movie {
 
-FramePipeline::FramePipeline(int width, int height, int maxInFlight, int painters)
+FramePipeline::FramePipeline(int width, int height, int maxInFlight)
     : width_(width),
       height_(height),
       maxInFlight_(std::max(maxInFlight, 1)),
-      yuv_(std::make_shared<YuvFramePool>(encodedSide(width), encodedSide(height))) {
-  painters_.setObjectName("FramePainters");
-  painters_.setMaxThreadCount(std::min(painters > 0 ? painters : defaultPainters(), maxInFlight_));
-}
+      yuv_(std::make_shared<YuvFramePool>(encodedSide(width), encodedSide(height))) {}
 
 FramePipeline::~FramePipeline() {
   abort();
@@ -25,10 +23,6 @@ int FramePipeline::defaultInFlight() {
   return std::max(scene::RowPool::availableCores(), 3);
 }
 
-int FramePipeline::defaultPainters() {
-  return scene::RowPool::availableCores();
-}
-
 bool FramePipeline::submit(int64_t index, VideoFrameProviderDelegate::FrameRaster raster) {
   {
     std::unique_lock lock(mutex_);
@@ -37,7 +31,7 @@ bool FramePipeline::submit(int64_t index, VideoFrameProviderDelegate::FrameRaste
     submitted_ = index + 1;
     ++painting_;
   }
-  painters_.start([this, index, raster = std::move(raster)] {
+  QThreadPool::globalInstance()->start([this, index, raster = std::move(raster)] {
     paint(index, raster);
     std::lock_guard lock(mutex_);
     --painting_;

@@ -1,12 +1,15 @@
 #include "export/VideoRenderer.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QtDebug>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 #ifdef __GLIBC__
@@ -46,6 +49,25 @@ void keepFramesInTheHeap() {
 #endif
 }
 
+// One thread more in Qt's global pool while it lives: the drawing thread's,
+// so that the frames get as many painters as there are cores. Renders add
+// theirs up.
+class GlobalPoolRoom {
+ public:
+  GlobalPoolRoom() { change(+1); }
+  ~GlobalPoolRoom() { change(-1); }
+  GlobalPoolRoom(const GlobalPoolRoom &) = delete;
+  GlobalPoolRoom &operator=(const GlobalPoolRoom &) = delete;
+
+ private:
+  static void change(int by) {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(pool->maxThreadCount() + by);
+  }
+};
+
 }  // namespace
 
 struct VideoRenderer::Job {
@@ -67,10 +89,12 @@ struct VideoRenderer::Job {
 
   // Frames painted side by side between the ordered part and the encoder.
   std::unique_ptr<movie::FramePipeline> frames;
-  // The ordered part (the "VideoEncoderInputQueue": the only thread drawing
-  // the provider). Neither it nor the painters may be threads of Qt's global
-  // pool (see the header).
-  std::thread drawing;
+  // The ordered part runs on a thread of Qt's global pool (the
+  // "VideoEncoderInputQueue": the only thread drawing the provider), as the
+  // painters do; the pool has one thread more while the render runs, so the
+  // ordered part takes none of the painters' (see the header).
+  std::future<void> drawing;
+  std::optional<GlobalPoolRoom> room;
   std::thread encoder;
 
   std::mutex errorMutex;
@@ -125,8 +149,9 @@ struct VideoRenderer::Job {
     }
     // Frames past the end are dropped.
     abortQueues();
-    if (drawing.joinable()) drawing.join();
+    if (drawing.valid()) drawing.wait();
     frames.reset();
+    room.reset();
     encoderCores.reset();
 
     Outcome outcome = Outcome::Finished;
@@ -274,7 +299,15 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   job_ = job;
 
   Job *j = job.get();
-  j->drawing = std::thread([j] { j->drawLoop(); });
+  auto drawingDone = std::make_shared<std::promise<void>>();
+  j->drawing = drawingDone->get_future();
+  j->room.emplace();
+  QThreadPool *pool = QThreadPool::globalInstance();
+  pool->reserveThread();  // starts at once even when the pool is busy
+  pool->startOnReservedThread([j, drawingDone] {
+    j->drawLoop();
+    drawingDone->set_value();
+  });
   j->encoder = std::thread([j, job] { j->encodeLoop(job); });
 }
 

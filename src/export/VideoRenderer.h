@@ -4,38 +4,44 @@
 // machine allows.
 //
 // The provider's ordered part (captureFrame: smoothing state, particles and
-// layout, which carry from frame to frame) runs on one thread of its own (the
-// drawing thread), frame after frame. The frames it captures are painted and
-// converted to YUV several at once by the FramePipeline's painters (threads
-// of a pool the pipeline owns; FramePipeline also describes how a frame is
-// split), and one thread encodes them in order (H.264) and writes the movie.
-// At most FramePipeline::defaultInFlight() frames are in flight, so a render
-// takes as long as its slowest stage and its memory does not grow with the
-// song.
+// layout, which carry from frame to frame) runs on one thread (the drawing
+// thread), frame after frame. The frames it captures are painted and
+// converted to YUV several at once (FramePipeline, which also describes how a
+// frame is split), and one thread encodes them in order (H.264) and writes
+// the movie. At most FramePipeline::defaultInFlight() frames are in flight,
+// so a render takes as long as its slowest stage and its memory does not grow
+// with the song.
 //
-// Why no thread waits for ever. Each thread of a render waits only for:
-//  - the drawing thread: room in the pipeline, i.e. the encoder taking the
-//    oldest frame;
-//  - the encoder: the oldest frame being painted;
-//  - a painter: a scene::Drawing another thread is painting (Drawings are
-//    painted by whoever asks first, the others wait);
-//  - anyone painting: its own bands (scene::paintInBands, only on threads of
-//    Qt's global pool that were idle when asked, so they run at once), rows of
-//    scene::RowPool (whose caller shades rows too, so its rows are all taken
-//    by running threads), and Qt's own splitting of image scaling,
-//    conversion and transformed drawing, which Qt does from any thread that
-//    is not one of its global pool's and which waits for pieces queued on that
-//    pool.
-// Work on Qt's global pool (Qt's pieces and our bands) is pixels only: it
-// waits for nothing, so what is queued there always runs. That is why frames
-// must not be painted on the global pool: a frame there may wait for a
-// Drawing whose painter (say the drawing thread) waits for Qt's pieces queued
-// behind it, which deadlocked Electro Flare on two cores. A Drawing only
-// reads Drawings that existed when it was made, so painters waiting for each
-// other never form a circle; the painters take frames in order, so the oldest
-// frame is always being painted, and the encoder and the drawing thread
-// always move on.
-//
+// The drawing thread and the painters are threads of Qt's global pool, which
+// gets one thread more while a render runs, so that every core paints frames
+// (on two cores: two painters beside the drawing thread; on one core there is
+// still one). Why there, and why no thread then waits for ever:
+//  - Qt splits its own image scaling, conversion and transformed drawing
+//    onto the global pool, and waits for the pieces, but only when called
+//    from a thread that is not one of that pool's. On the pool's threads it
+//    works alone, so neither the drawing thread nor a painter ever waits for
+//    work queued on the pool. (Outside the pool, such a wait deadlocked: the
+//    drawing thread waited for Qt's pieces queued behind frames that waited
+//    for a Drawing it was painting.) It also keeps the pixels as they are:
+//    Qt's split drawing of a transformed picture does not always give the
+//    same pixels as its unsplit drawing, and Electro Flare's afterglow
+//    carries any difference on from frame to frame.
+//  - A painter waits for a scene::Drawing another thread is painting
+//    (whoever asks first paints it). A Drawing only reads Drawings that
+//    existed when it was made, so such waits never form a circle.
+//  - Anyone painting may wait for its bands (scene::paintInBands: only on
+//    pool threads that were idle when asked, so they run at once) and for
+//    rows of scene::RowPool (whose caller shades rows too, so the rows it
+//    waits for are on running threads; the rows are plain pixel loops that
+//    call nothing of Qt's that splits).
+//  - The drawing thread waits for room in the pipeline, the encoder for the
+//    oldest frame. Frames start in order (the pool runs its queue first in,
+//    first out) on pool threads that do not include the drawing thread, so
+//    the oldest frame is always being painted while the drawing thread
+//    waits.
+// Other threads (the preview's) may still have Qt's pieces queued behind a
+// render's frames; they wait a little longer, and nothing of a render waits
+// for them.
 // Frame k is drawn for k / fps s and presented at k / fps s, for every k with
 // k / fps < the provider's total time (fps: 30 unless set). Progress and the
 // outcome reach the delegate on the main (Qt event loop) thread; without a

@@ -443,10 +443,11 @@ TEST(VideoRenderer, SecondStartWhileRunningChangesNothing) {
 
 // Frames whose painting waits for a drawing the ordered part is painting with
 // Qt's smooth scaling (which Qt splits onto its global pool when called from
-// any other thread, then waits for): the render still finishes when the
-// global pool has a single thread, as on one core. With frames painted on the
-// global pool, that thread would be a frame waiting for the drawing, and the
-// scaling's pieces would never run.
+// any thread not of that pool, then waits for): the render still finishes
+// when the global pool has a single thread, as on one core. With the ordered
+// part outside the pool, the pool's thread would be a frame waiting for the
+// drawing and the scaling's pieces would never run; with the ordered part
+// taking the pool's only thread, no frame would ever be painted.
 TEST(VideoRenderer, FramesWaitingForADrawingThatScalesDoNotStallTheRender) {
   // Each frame's raster asks for the drawing made with the frame before it
   // (its first step); the drawing thread, capturing the frame after, paints it
