@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "scene/filters/RowPool.h"
+
 namespace scene {
 
 bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform,
@@ -17,9 +19,14 @@ bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform
     return false;
   const QRect region = area.intersected(canvas.rect());
   QThreadPool *pool = QThreadPool::globalInstance();
+  // The bands depend on the area and the cores only, never on which threads
+  // happen to be free: a picture drawn scaled can differ in its last bit
+  // between band layouts (each band's painter works out the sample positions
+  // from its own offset), and a theme whose frames take in the frame before
+  // (Electro Flare's afterglow) would carry such a difference on.
   const int wanted = static_cast<int>(
       std::min<qint64>({qint64(region.width()) * region.height() / std::max<qint64>(pixelsPerBand, 1),
-                        qint64(pool->maxThreadCount()), 8}));
+                        qint64(RowPool::availableCores()), 8}));
   if (wanted < 2) return false;
 
   const qsizetype stride = canvas.bytesPerLine();
@@ -48,10 +55,6 @@ bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform
       ++started;
     else
       here.push_back(i);
-  }
-  if (started == 0) {
-    paintBand(0, 1);  // no thread was free: all of it here, in one go
-    return true;
   }
   for (int i : here) paintBand(i, wanted);
   done.acquire(started);

@@ -20,8 +20,9 @@ namespace scene {
 // paint is called once per band, possibly at the same time on several
 // threads, with a painter already carrying `transform`; it must only read
 // what it shares with the other bands (give each band its own copy of a
-// QPainterPath, whose lazily built caches are not safe to share). When no
-// other thread is free it all happens here, in one band. Returns false,
+// QPainterPath, whose lazily built caches are not safe to share). The bands
+// depend on the area and the cores the process may use; those no other
+// thread is free for are painted here, one after another. Returns false,
 // painting nothing, when the area is too small to be worth splitting or the
 // canvas has another format or is shared.
 // pixelsPerBand: the least area worth a band of its own (a quarter of a
