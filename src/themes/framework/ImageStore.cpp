@@ -221,15 +221,21 @@ bool writeBlurredCopy(const QImage &picture, double radius, const QString &name)
   const QString cached = cachedFilename(name);
   const QString path = writableFile(cached);
   const QImage blurred = blurredImageWithImage(picture, radius);
-  // A copy made again at every start: written with light compression, which
-  // takes half the time of zlib's default for about a tenth more bytes.
-  constexpr int kCopyQuality = 50;
-  const bool written = !path.isEmpty() && scene::writePngAtomically(blurred, path, kCopyQuality);
+  // The picture the file will read back as, when known: also what is
+  // encoded, as PNG keeps straight alpha and the encoder would convert the
+  // premultiplied blur row by row itself (the same values, the same file).
+  const QImage readBack = asReadBack(blurred);
+  const QImage &encoded = readBack.isNull() ? blurred : readBack;
+  // A copy made again at every start: written with light compression (zlib
+  // level 2), which takes about 0.7 times the processor time of level 4 for
+  // a third more bytes (most of what is left is the rows' filtering).
+  constexpr int kCopyQuality = 70;
+  const bool written = !path.isEmpty() && scene::writePngAtomically(encoded, path, kCopyQuality);
   // A folder that can't take the copy: it is kept in memory instead, so the
   // frames still show it, as its PNG would read back (the same pixels).
   QImage kept;
   if (!written) {
-    kept = asReadBack(blurred);
+    kept = readBack;
     QByteArray png;
     QBuffer buffer(&png);
     if (kept.isNull() && buffer.open(QIODevice::WriteOnly) && blurred.save(&buffer, "PNG", kCopyQuality))
@@ -239,7 +245,7 @@ bool writeBlurredCopy(const QImage &picture, double radius, const QString &name)
   std::lock_guard lock(g_memoryMutex);
   if (written) {
     g_inMemory.remove(cached);
-    keepWritten(path, asReadBack(blurred));
+    keepWritten(path, readBack);
   } else {
     g_inMemory.insert(cached, kept);
   }
