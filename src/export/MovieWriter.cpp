@@ -190,6 +190,16 @@ struct MovieWriter::Impl {
   }
 };
 
+EncoderSettings encoderSettings(EncoderEffort effort) {
+  switch (effort) {
+    case EncoderEffort::Fast:
+      return {"ultrafast", "cabac=1:deblock=0,0:8x8dct=1:partitions=i8x8,i4x4:aq-mode=1"};
+    case EncoderEffort::Standard:
+      break;
+  }
+  return {"superfast", {}};
+}
+
 MovieWriter::MovieWriter() : d(std::make_unique<Impl>()) {}
 MovieWriter::~MovieWriter() = default;
 
@@ -223,6 +233,7 @@ bool MovieWriter::openVideoEncoder(const MovieSettings &s) {
   if (d->out->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary *videoOptions = nullptr;
   av_dict_set(&videoOptions, "preset", s.preset.toUtf8().constData(), 0);
+  if (!s.x264Options.isEmpty()) av_dict_set(&videoOptions, "x264-params", s.x264Options.toUtf8().constData(), 0);
   // Upload sites expect High profile; the master keeps the encoder's choice.
   if (s.format == MovieFormat::Mp4) av_dict_set(&videoOptions, "profile", "high", 0);
   const int rc = avcodec_open2(v, h264, &videoOptions);
