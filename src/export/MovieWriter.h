@@ -8,8 +8,9 @@
 //
 // Video frames arrive one at a time, in order; the song's audio is decoded by
 // the SongDecoder the analysis uses (the same track, the same conversion) and
-// written alongside, a little ahead of the video, so the two stay interleaved
-// in the file and memory does not grow with the song's length.
+// encoded on a thread of the writer's own, at most two seconds ahead of the
+// video, and muxed alongside it, so the two stay interleaved in the file and
+// memory does not grow with the song's length.
 //
 // The movie is written through output::PendingFile: to a temporary file beside
 // its path (".NAME.part-XXXXXX"), renamed to the path only by a successful
@@ -104,9 +105,6 @@ class MovieWriter {
   bool finish();
   // Why the last call failed.
   QString error() const { return error_; }
-
-  // Audio samples (per channel) written so far.
-  int64_t audioSamplesWritten() const;
 
  private:
   // The H.264 encoder and its stream.
