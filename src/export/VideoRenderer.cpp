@@ -277,7 +277,9 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   }
   s.framesPerSecond = framesPerSecond_;
   s.format = format_;
-  if (!preset_.isEmpty()) s.preset = preset_;
+  const movie::EncoderSettings encoder = movie::encoderSettings(effort_);
+  s.preset = preset_.isEmpty() ? encoder.preset : preset_;
+  s.x264Options = preset_.isEmpty() ? encoder.x264Options : QString();
   const int encoderCores = encoderCores_ < 0 ? defaultEncoderCores() : encoderCores_;
   if (encoderCores > 0) {
     s.encoderThreads = encoderCores;

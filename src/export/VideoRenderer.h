@@ -112,10 +112,12 @@ class VideoRenderer {
   // How many frames a song of `seconds` gives at fps: every k with
   // k / fps < seconds.
   static int frameCount(float seconds, int fps);
-  // libx264's speed preset, "superfast" unless set. At the export bit rates
-  // it looks the same as the slower presets (SSIM > 0.999 against a
-  // near-lossless encode) and leaves the CPU to the theme.
+  // libx264's speed preset, as it is: replaces the effort's settings (see
+  // movie::encoderSettings) when set.
   void setPreset(const QString &preset);
+  // How hard libx264 works (Standard unless set; movieSpecFor picks one per
+  // movie).
+  void setEncoderEffort(EncoderEffort effort) { effort_ = effort; }
   // How a render divides the cores between libx264 and the theme's filter
   // rows (the row pool). n > 0: libx264 runs n threads and n cores are kept
   // out of the row pool while the render runs (the drawing thread itself
@@ -139,6 +141,7 @@ class VideoRenderer {
   output::Protection protection_;
   int64_t bitrate_ = 0;
   QString preset_;
+  EncoderEffort effort_ = EncoderEffort::Standard;
   int encoderCores_ = -1;
   int framesPerSecond_ = 30;
   MovieFormat format_ = MovieFormat::QuickTime;

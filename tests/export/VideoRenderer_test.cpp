@@ -441,6 +441,42 @@ TEST(VideoRenderer, SecondStartWhileRunningChangesNothing) {
   EXPECT_EQ(m.framePresentationTimes.size(), 15u);
 }
 
+// libx264 writes the options it encoded with into the stream; the effort's
+// settings reach it, and an explicit preset is taken as it is.
+TEST(VideoRenderer, EncodesWithTheEffortsSettingsUnlessAPresetIsGiven) {
+  struct Case {
+    EncoderEffort effort;
+    const char *preset;                // "" for none
+    std::vector<const char *> wanted;  // in x264's own spelling
+  };
+  const Case cases[] = {
+      {EncoderEffort::Standard, "", {"cabac=1", "subme=1", "bframes=3", "8x8dct=1", "aq=1:1.00"}},
+      {EncoderEffort::Fast, "", {"cabac=1", "subme=0", "bframes=0", "8x8dct=1", "deblock=1:0:0", "aq=1:1.00"}},
+      {EncoderEffort::Fast, "medium", {"subme=7", "bframes=3", "me=hex"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.effort == EncoderEffort::Fast ? "fast " : "standard ") + c.preset);
+    qtest::TempHome home;
+    const QString song = home.file("song.wav");
+    ASSERT_TRUE(writeWav(song, 0.2, 44100, 2));
+    Render r = makeRender(0.2f, song, 64, 36);
+    VideoRenderer renderer;
+    renderer.setOutputPath(home.file("out.mp4"));
+    renderer.setFormat(MovieFormat::Mp4);
+    renderer.setEncoderEffort(c.effort);
+    if (*c.preset) renderer.setPreset(c.preset);
+    renderer.renderWithProvider(r.provider, r.delegate);
+    ASSERT_TRUE(waitForOutcome(*r.delegate));
+    QFile file(home.file("out.mp4"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf("options: ");
+    ASSERT_GE(at, 0);
+    const QList<QByteArray> options = bytes.mid(at + 9, bytes.indexOf('\0', at) - at - 9).split(' ');
+    for (const char *w : c.wanted) EXPECT_TRUE(options.contains(w)) << w;
+  }
+}
+
 // Frames whose painting waits for a drawing the ordered part is painting with
 // Qt's smooth scaling (which Qt splits onto its global pool when called from
 // any thread not of that pool, then waits for): the render still finishes
