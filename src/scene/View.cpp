@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "scene/BandPainter.h"
+#include "scene/CoveringLayers.h"
 #include "scene/Fonts.h"
 #include "scene/ImageUtils.h"
 #include "scene/filters/Filter.h"
@@ -214,6 +215,60 @@ std::optional<size_t> View::coveringChild(const QTransform &toDevice) const {
   return std::nullopt;
 }
 
+size_t View::composeCoveringRun(QPainter &p, size_t first) const {
+  QPaintDevice *device = p.device();
+  const QPainter::RenderHints hints = p.renderHints();
+  if (!device || device->devType() != QInternal::Image ||
+      !hints.testFlags(QPainter::Antialiasing | QPainter::SmoothPixmapTransform))
+    return first;
+  if (p.hasClipping()) {
+    // Only rectangles clip (the bounds of this view or its parents), and
+    // all of them reach past the bitmap's pixels, so they cut nothing.
+    for (const View *v = this; v; v = v->parent_)
+      if (v->clips_ && v->cornerRadius_ > 0) return first;
+    const QRectF clip = p.combinedTransform().mapRect(p.clipBoundingRect());
+    const QRectF inner = QRectF(0, 0, device->width(), device->height()).adjusted(0.25, 0.25, -0.25, -0.25);
+    if (!clip.contains(inner)) return first;
+  }
+  auto &canvas = *static_cast<QImage *>(device);
+  if (canvas.format() != QImage::Format_ARGB32_Premultiplied) return first;
+  // Children drawn as one plain layer each (see renderSelf): a picture alone
+  // or a background colour alone, with the usual blend.
+  std::vector<CoveringLayer> layers;
+  int pictures = 0;
+  size_t end = first;
+  for (; end < children_.size() && layers.size() < 8; ++end) {
+    const View &c = *children_[end];
+    if (drawsNothing(c)) continue;
+    if (c.blendMode_ != BlendMode::Normal || !c.mask_.isNull() ||
+        (c.shadow_.opacity > 0 && c.shadow_.colour.a > 0) || (c.borderWidth_ > 0 && c.borderColour_.a > 0) ||
+        std::any_of(c.children_.begin(), c.children_.end(),
+                    [](const ViewPtr &v) { return !drawsNothing(*v); }))
+      break;
+    CoveringLayer layer;
+    const bool background = c.background_ && c.background_->a > 0;
+    if (c.hasContent()) {
+      layer.picture = c.plainPicture(p, &layer.target);
+      if (layer.picture.isNull() || background || c.clips_) break;
+      ++pictures;
+    } else if (!background) {
+      continue;  // nothing to draw
+    } else if (c.cornerRadius_ <= 0) {
+      layer.colour = toQColor(*c.background_);
+      layer.target = toQRect(c.bounds_);
+    } else {
+      break;
+    }
+    layer.transform = c.placement() * p.worldTransform();
+    layer.opacity = std::clamp(p.opacity() * c.alpha_, 0.0, 1.0);
+    if (!layer.picture.isNull())
+      layer.opaque = layer.transform.mapRect(c.opaqueContentRect()).contains(QRectF(canvas.rect()));
+    layers.push_back(std::move(layer));
+  }
+  if (pictures == 0 || layers.size() < 2 || !composeCoveringLayers(canvas, layers)) return first;
+  return end;
+}
+
 void View::drawLayers(QPainter &p) const {
   const QRectF b = toQRect(bounds_);
   const double radius = std::max(0.0, std::min(cornerRadius_, std::min(b.width(), b.height()) * 0.5));
@@ -243,7 +298,15 @@ void View::drawLayers(QPainter &p) const {
       p.setClipRect(b, Qt::IntersectClip);
   }
   if (!covered) drawContent(p);
-  for (size_t i = firstChild; i < children_.size(); ++i) children_[i]->render(p);
+  for (size_t i = firstChild; i < children_.size();) {
+    const size_t next = composeCoveringRun(p, i);
+    if (next > i) {
+      i = next;
+      continue;
+    }
+    children_[i]->render(p);
+    ++i;
+  }
   if (clips_) p.restore();
 
   // The border lies inside the bounds, over content and children.
@@ -417,11 +480,67 @@ QRectF ImageView::imageRect() const {
   return QRectF(b.center().x() - w * 0.5, b.center().y() - h * 0.5, w, h);
 }
 
+namespace {
+
+// The rectangle of fully opaque pixels about a 32-bit picture's middle
+// (alpha in the top byte): as far as the middle row and column stay opaque,
+// then checked pixel by pixel; empty when there is none or it has holes.
+QRect opaqueCoreOf(const QImage &image) {
+  if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+    return QRect();
+  const int w = image.width(), h = image.height(), cx = w / 2, cy = h / 2;
+  auto opaque = [&](int x, int y) {
+    return (reinterpret_cast<const quint32 *>(image.constScanLine(y))[x] >> 24) == 255;
+  };
+  if (!opaque(cx, cy)) return QRect();
+  int x0 = cx, x1 = cx + 1, y0 = cy, y1 = cy + 1;
+  while (x0 > 0 && opaque(x0 - 1, cy)) --x0;
+  while (x1 < w && opaque(x1, cy)) ++x1;
+  while (y0 > 0 && opaque(cx, y0 - 1)) --y0;
+  while (y1 < h && opaque(cx, y1)) ++y1;
+  for (int y = y0; y < y1; ++y) {
+    const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+    for (int x = x0; x < x1; ++x)
+      if ((row[x] >> 24) != 255) return QRect();
+  }
+  return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+}
+
+}  // namespace
+
 QRectF ImageView::opaqueContentRect() const {
+  if (drawing_ || tint_ || image_.isNull()) return QRectF();
   // A picture without alpha, drawn as it is: every pixel it covers is
   // opaque, resampled or not.
-  if (drawing_ || tint_ || image_.isNull() || image_.hasAlphaChannel()) return QRectF();
-  return imageRect();
+  if (!image_.hasAlphaChannel()) return imageRect();
+  QRect core;
+  {
+    std::lock_guard lock(opaqueCore_->mutex);
+    if (opaqueCore_->picture != image_.cacheKey()) {
+      opaqueCore_->picture = image_.cacheKey();
+      opaqueCore_->rect = opaqueCoreOf(image_);
+    }
+    core = opaqueCore_->rect;
+  }
+  if (core.isEmpty()) return QRectF();
+  // A resampled pixel mixes the two picture pixels nearest its centre (the
+  // edge pixel repeats beyond the picture), so one pixel inside the core's
+  // sides within the picture is opaque whatever the scale.
+  const QSize size = image_.size();
+  const double x0 = core.left() > 0 ? core.left() + 1 : 0;
+  const double y0 = core.top() > 0 ? core.top() + 1 : 0;
+  const double x1 = core.right() + 1 < size.width() ? core.right() : size.width();
+  const double y1 = core.bottom() + 1 < size.height() ? core.bottom() : size.height();
+  if (!(x1 > x0 && y1 > y0)) return QRectF();
+  const QRectF r = imageRect();
+  const double sx = r.width() / size.width(), sy = r.height() / size.height();
+  return QRectF(r.x() + x0 * sx, r.y() + y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy);
+}
+
+QImage ImageView::plainPicture(const QPainter &p, QRectF *target) const {
+  if (drawing_ || tint_ || image_.isNull()) return QImage();
+  *target = imageRect();
+  return pictureToDraw(p);
 }
 
 Rect ImageView::contentExtent() const {
@@ -509,9 +628,9 @@ bool ImageView::drawPlaced(QPainter &p, const QRectF &target, const QImage &pict
   return true;
 }
 
-void ImageView::drawContent(QPainter &p) const {
+QImage ImageView::pictureToDraw(const QPainter &p) const {
   const QImage &shown = image();
-  if (shown.isNull()) return;
+  if (shown.isNull()) return shown;
   const qint64 key = shown.cacheKey();
   QImage converted;
   if (tint_) {
@@ -543,7 +662,12 @@ void ImageView::drawContent(QPainter &p) const {
     }
     converted = converted_->image;
   }
-  const QImage &picture = converted.isNull() ? shown : converted;
+  return converted.isNull() ? shown : converted;
+}
+
+void ImageView::drawContent(QPainter &p) const {
+  const QImage picture = pictureToDraw(p);
+  if (picture.isNull()) return;
   QRectF target = imageRect();
   QRectF source(picture.rect());
   if (drawing_ && drawnPixelForPixel(p)) {

@@ -69,6 +69,15 @@ struct PlacedCache {
   QImage image;
 };
 
+// The pixels of a picture with an alpha channel that are all fully opaque:
+// the rectangle about its middle, kept under the picture's cache key (shared
+// like RenderedCache). A blurred picture fades out only at its edges.
+struct OpaqueCore {
+  std::mutex mutex;
+  qint64 picture = 0;
+  QRect rect;
+};
+
 // The size of a label's laid-out text, kept under a key naming what it was
 // measured from, shared like RenderedCache.
 struct MeasuredText {
@@ -169,6 +178,10 @@ class View {
   // A rectangle (bounds coordinates) every pixel of which drawContent paints
   // fully opaque, so nothing drawn under it shows; empty when there is none.
   virtual QRectF opaqueContentRect() const { return QRectF(); }
+  // The picture drawContent draws through `painter` as it is (no tint, no
+  // drawing) and where it lands (bounds coordinates); null when the content
+  // is anything else.
+  virtual QImage plainPicture(const QPainter &, QRectF *) const { return QImage(); }
 
  private:
   // Draws the view in its own bounds coordinates (the painter already carries
@@ -186,6 +199,11 @@ class View {
   // The last child that hides all the view shows (its bounds, when it clips)
   // drawn through `toDevice` as a plain layer; none when no child does.
   std::optional<size_t> coveringChild(const QTransform &toDevice) const;
+  // Draws the children from `first` on that each paint one picture or fill
+  // over the whole bitmap in one pass over its pixels (see CoveringLayers.h);
+  // returns the index of the first child not drawn (`first` when it drew
+  // nothing).
+  size_t composeCoveringRun(QPainter &painter, size_t first) const;
 
   Point center_;
   Rect bounds_;
@@ -239,6 +257,7 @@ class ImageView : public View {
   bool hasContent() const override { return drawing_ || !image_.isNull(); }
   Rect contentExtent() const override;
   QRectF opaqueContentRect() const override;
+  QImage plainPicture(const QPainter &p, QRectF *target) const override;
   ViewPtr copySelf() const override;
   ImageView(const ImageView &other) = default;
 
@@ -247,6 +266,9 @@ class ImageView : public View {
   QSize pictureSize() const;
   // Where the picture is drawn in bounds coordinates, by the content mode.
   QRectF imageRect() const;
+  // The picture drawn: the image, its tinted copy or its copy converted for
+  // drawing (made once and kept).
+  QImage pictureToDraw(const QPainter &p) const;
   // Whether the picture lands on the painter's pixels one to one.
   bool drawnPixelForPixel(const QPainter &p) const;
   // Draws a resampled picture through its copy on the device's pixel grid
@@ -261,6 +283,7 @@ class ImageView : public View {
   // A picture shown resampled at the same place frame after frame (an album
   // cover) is resampled once.
   std::shared_ptr<PlacedCache> placed_ = std::make_shared<PlacedCache>();
+  std::shared_ptr<OpaqueCore> opaqueCore_ = std::make_shared<OpaqueCore>();
   ContentMode mode_ = ContentMode::ScaleToFill;
   std::optional<Colour> tint_;
 };
