@@ -181,6 +181,10 @@ void ComposeRowImpl(std::uint32_t *dst, int length, const RowLayer *layers, int 
     return hn::Or(hn::ShiftRight<8>(rb), ag);
   };
   int x = 0;
+  if (count == 1 && layers[0].top && layers[0].opaque && layers[0].alpha == 255) {
+    // An opaque picture alone: it replaces what lies below.
+    for (; x + lanes <= length; x += lanes) hn::StoreU(sample(0), du, dst + x);
+  }
   if (count == 2 && layers[0].top && layers[0].opaque && layers[0].alpha == 255 && !layers[1].top) {
     // An opaque picture under a fill (a backdrop under its veil): what lies
     // below shows nowhere.
