@@ -582,6 +582,7 @@ void Controller::startVideoExport() {
   renderer_->setBitrate(spec.bitrate);
   renderer_->setFramesPerSecond(spec.framesPerSecond);
   renderer_->setFormat(spec.format);
+  renderer_->setEncoderEffort(spec.effort);
   emit exportStarted();
   renderer_->renderWithProvider(theme_, rendererDelegate_);
 }

@@ -209,6 +209,7 @@ int run(const QStringList &args) {
   renderer.setBitrate(bitrate);
   renderer.setFramesPerSecond(fps);
   renderer.setFormat(spec->format);
+  renderer.setEncoderEffort(spec->effort);
   if (!preset.isEmpty()) renderer.setPreset(preset);
   if (parts) {
     // What `quorrel join` checks before it puts the parts together.
@@ -269,7 +270,8 @@ const std::string &helpText() {
        exportTargetsHelp() +
        "\nMP4 is H.264 High profile with AAC-LC stereo audio at 256 kbit/s. The video bit\n"
        "rate is 12 Mbit/s at 1920x1080 and 30 fps (the master: its quality's), scaled by\n"
-       "pixels and frame rate.\n\n" +
+       "pixels and frame rate. Movies of more pixels per second than 1920x1080 at 60 fps\n"
+       "(4K) are encoded with a faster setting, so that they too export at the song's pace.\n\n" +
        QString::fromStdString(cli::songThemeOptionsHelp(18)) +
        "  --for TARGET    where the movie goes (see above; default master)\n"
        "  --size WxH      the movie's size instead of the target's: even sides of\n"
@@ -278,6 +280,9 @@ const std::string &helpText() {
        "  --format F      mp4 (H.264 + AAC) or mov (H.264 + PCM) instead of the target's\n"
        "  --quality Q     the master's size: 0: 848x478 at 3 Mbit/s, 1: 1280x720 at\n"
        "                  6 Mbit/s, 2: 1920x1080 at 12 Mbit/s (default: the settings')\n"
+       "  --preset NAME   libx264's preset, as it is, instead of the movie's own setting:\n"
+       "                  ultrafast, superfast, veryfast, faster, fast, medium, slow,\n"
+       "                  slower or veryslow (slower presets: better pictures, longer)\n"
        "  --segment K/N   only the K-th of N equal parts of the movie, video only, for\n"
        "                  `quorrel join` to put together (a long song on several\n"
        "                  machines; 30 fps only); the theme first draws the four seconds\n"

@@ -105,7 +105,13 @@ MovieSpec movieSpecFor(const ExportTarget &target, int32_t quality, const Target
   }
   spec.bitrate = scaledBitrate(spec.width, spec.height, spec.framesPerSecond, int(reference.size.width),
                                int(reference.size.height), reference.bitrate);
+  spec.effort = encoderEffortFor(spec.width, spec.height, spec.framesPerSecond);
   return spec;
+}
+
+EncoderEffort encoderEffortFor(int width, int height, int fps) {
+  const int64_t pixelsPerSecond = int64_t(width) * height * fps;
+  return pixelsPerSecond > int64_t(1920) * 1080 * 60 ? EncoderEffort::Fast : EncoderEffort::Standard;
 }
 
 QString exportTargetsHelp() {

@@ -62,6 +62,21 @@ QString movieSizeProblem(int width, int height);
 // "WxH" (or "WXH") as two numbers; nothing when it does not read so.
 std::optional<Size> parseMovieSize(const QString &text);
 
+// How much work the H.264 encoder spends on each frame.
+enum class EncoderEffort {
+  // libx264's "superfast" preset: at the export bit rates it looks the same
+  // as the slower presets and leaves most of the cores to the theme.
+  Standard,
+  // Movies of more pixels per second than 1080p at 60 fps (4K): about half
+  // of Standard's encoding work, so that such a movie still exports at the
+  // song's pace on an 8-core machine. At the same bit rate the busiest
+  // pictures come out slightly softer (see movie::encoderSettings).
+  Fast,
+};
+
+// The effort a movie of width x height at fps is encoded with.
+EncoderEffort encoderEffortFor(int width, int height, int fps);
+
 // What one export writes.
 struct MovieSpec {
   int width = 0;
@@ -69,6 +84,7 @@ struct MovieSpec {
   int framesPerSecond = 30;
   MovieFormat format = MovieFormat::Mp4;
   int64_t bitrate = 0;  // video, bits per second
+  EncoderEffort effort = EncoderEffort::Standard;
 };
 
 // A user's changes to a target; each set field replaces the target's.

@@ -1,17 +1,19 @@
 #include "export/FramePipeline.h"
 
-#include <QThreadPool>
 #include <algorithm>
 
 #include "scene/filters/RowPool.h"
 
 namespace movie {
 
-FramePipeline::FramePipeline(int width, int height, int maxInFlight)
+FramePipeline::FramePipeline(int width, int height, int maxInFlight, int painters)
     : width_(width),
       height_(height),
       maxInFlight_(std::max(maxInFlight, 1)),
-      yuv_(std::make_shared<YuvFramePool>(encodedSide(width), encodedSide(height))) {}
+      yuv_(std::make_shared<YuvFramePool>(encodedSide(width), encodedSide(height))) {
+  painters_.setObjectName("FramePainters");
+  painters_.setMaxThreadCount(std::min(painters > 0 ? painters : defaultPainters(), maxInFlight_));
+}
 
 FramePipeline::~FramePipeline() {
   abort();
@@ -23,6 +25,10 @@ int FramePipeline::defaultInFlight() {
   return std::max(scene::RowPool::availableCores(), 3);
 }
 
+int FramePipeline::defaultPainters() {
+  return scene::RowPool::availableCores();
+}
+
 bool FramePipeline::submit(int64_t index, VideoFrameProviderDelegate::FrameRaster raster) {
   {
     std::unique_lock lock(mutex_);
@@ -31,7 +37,7 @@ bool FramePipeline::submit(int64_t index, VideoFrameProviderDelegate::FrameRaste
     submitted_ = index + 1;
     ++painting_;
   }
-  QThreadPool::globalInstance()->start([this, index, raster = std::move(raster)] {
+  painters_.start([this, index, raster = std::move(raster)] {
     paint(index, raster);
     std::lock_guard lock(mutex_);
     --painting_;

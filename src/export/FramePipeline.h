@@ -17,10 +17,10 @@
 //    each theme does itself had to move into a Drawing.
 //  - The raster part (painting the drawings, compositing the tree, the
 //    conversion to YUV) runs here, for up to maxInFlight frames at once, on
-//    Qt's global thread pool. Painting inside a frame still splits into bands
-//    (scene::paintInBands, scene::RowPool) when pool threads are idle, as
-//    when few frames are waiting; with every thread busy a frame paints on
-//    its own thread.
+//    the pipeline's own threads (the painters; not Qt's global pool, see
+//    VideoRenderer.h for why). Painting inside a frame still splits into
+//    bands (scene::paintInBands on Qt's global pool, scene::RowPool) and Qt
+//    splits its own image scaling there, both when threads are idle.
 //  - The encoder takes the frames back in their order with next().
 //
 // Memory: submit() waits while maxInFlight frames have been captured but not
@@ -31,6 +31,7 @@
 // canvases once converted, and the next raster paints into it; YUV frames
 // come from one YuvFramePool and return to it when the encoder lets go of
 // them. Neither holds more than the frames that were alive at once.
+#include <QThreadPool>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -47,8 +48,10 @@ namespace movie {
 
 class FramePipeline {
  public:
-  // width x height: the pictures' size. maxInFlight: at least 1.
-  FramePipeline(int width, int height, int maxInFlight);
+  // width x height: the pictures' size. maxInFlight: at least 1. painters:
+  // the threads that paint frames (at most maxInFlight are used; 0 or less:
+  // defaultPainters()).
+  FramePipeline(int width, int height, int maxInFlight, int painters = 0);
   // Waits for the frames still being painted (their results are dropped).
   ~FramePipeline();
   FramePipeline(const FramePipeline &) = delete;
@@ -58,6 +61,9 @@ class FramePipeline {
   // run on, at least 3 (the ordered part, a frame being painted and one being
   // encoded keep each other busy).
   static int defaultInFlight();
+  // The painters when none are asked for: one per core the process may run
+  // on (the ordered part and the encoder mostly wait for them).
+  static int defaultPainters();
 
   // Starts painting frame `index` (0, 1, 2, ... in order). Waits while
   // maxInFlight frames are in flight; false once abort() or close() was called.
@@ -95,6 +101,9 @@ class FramePipeline {
   std::vector<std::unique_ptr<FrameConverter>> converters_;
   std::shared_ptr<YuvFramePool> yuv_;
   std::vector<QImage> canvases_;  // pictures converted, ready to paint over
+  // Last, so that it is the first to go: its destructor waits for the
+  // painters' last steps, which touch the members above.
+  QThreadPool painters_;
 };
 
 }  // namespace movie

@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -37,6 +41,8 @@ QString avError(int code) {
 // this size: a tenth of a second keeps the file's chunks small and the
 // muxer's interleaving queue short.
 constexpr int kAudioPacketSamples = kAudioSampleRate / 10;
+// How far the audio thread may encode ahead of the video, in samples.
+constexpr int64_t kAudioAheadSamples = kAudioSampleRate * 2;
 
 }  // namespace
 
@@ -53,11 +59,25 @@ struct MovieWriter::Impl {
   output::PendingFile part;
   QString partPath;
 
-  // Song: decoded a piece at a time into the FIFO.
+  // Song: decoded a piece at a time into the FIFO. After open() only the
+  // audio thread touches these and the audio encoder.
   std::unique_ptr<SongDecoder> song;
   AVAudioFifo *fifo = nullptr;
   std::vector<int16_t> decodedPiece;
   int64_t audioPts = 0;
+
+  // The audio is encoded on a thread of its own, at most kAudioAheadSamples
+  // ahead of what the video asked for: AAC takes about 2 ms of a core per
+  // video frame, time the thread feeding libx264 would otherwise not feed it.
+  // Its packets wait here in order; the writing thread muxes them.
+  std::thread audioThread;
+  std::mutex audioMutex;
+  std::condition_variable audioChanged;
+  std::deque<AVPacket *> audioPackets;  // in the audio encoder's time base
+  int64_t audioWanted = 0;              // samples the video has reached
+  bool audioDone = false;               // every packet is queued, or audioError
+  bool audioStop = false;               // the writer is going away
+  QString audioError;
 
   // Samples per audio packet: a tenth of a second of PCM, or the AAC
   // encoder's frame size (every AAC frame but the last must be full).
@@ -67,6 +87,7 @@ struct MovieWriter::Impl {
   AVPacket *packet = nullptr;
 
   ~Impl() {
+    stopAudio();
     if (out) {
       if (out->pb) avio_closep(&out->pb);
       avformat_free_context(out);
@@ -160,42 +181,151 @@ struct MovieWriter::Impl {
     return true;
   }
 
-  // Writes the song's audio up to `samples` (or to its end).
+  // --- audio thread -------------------------------------------------------
+
+  void startAudio() {
+    if (!audioStream) return;
+    audioThread = std::thread([this] { encodeAudio(); });
+  }
+
+  void stopAudio() {
+    if (!audioThread.joinable()) return;
+    {
+      std::lock_guard lock(audioMutex);
+      audioStop = true;
+    }
+    audioChanged.notify_all();
+    audioThread.join();
+    for (AVPacket *p : audioPackets) av_packet_free(&p);
+    audioPackets.clear();
+  }
+
+  // The audio thread: the whole song through the encoder, then its flush.
+  void encodeAudio() {
+    AVPacket *out = av_packet_alloc();
+    QString error;
+    bool ok = out != nullptr;
+    if (!ok) error = "out of memory";
+    auto queue = [&](AVPacket *p) {
+      std::lock_guard lock(audioMutex);
+      audioPackets.push_back(p);
+      audioChanged.notify_all();
+    };
+    bool stopped = false;
+    while (ok) {
+      {
+        std::unique_lock lock(audioMutex);
+        audioChanged.wait(lock, [&] { return audioStop || audioPts - kAudioAheadSamples < audioWanted; });
+        stopped = audioStop;
+        if (stopped) break;
+      }
+      bool ended = false;
+      ok = encodeNextAudio(out, queue, &ended, error);
+      if (ended) break;
+    }
+    if (ok && !stopped) ok = sendAudio(nullptr, out, queue, error);
+    av_packet_free(&out);
+    std::lock_guard lock(audioMutex);
+    if (!ok) audioError = error;
+    audioDone = true;
+    audioChanged.notify_all();
+  }
+
+  // Sends a frame (null: end of stream) to the audio encoder and queues every
+  // packet that comes out.
+  template <typename Queue>
+  bool sendAudio(const AVFrame *frame, AVPacket *out, Queue &queue, QString &error) {
+    int rc = avcodec_send_frame(audioEncoder, frame);
+    while (rc >= 0) {
+      rc = avcodec_receive_packet(audioEncoder, out);
+      if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+      if (rc >= 0) {
+        AVPacket *kept = av_packet_clone(out);
+        av_packet_unref(out);
+        if (!kept) {
+          error = "out of memory";
+          return false;
+        }
+        queue(kept);
+      }
+    }
+    error = QString("encoding failed: %1").arg(avError(rc));
+    return false;
+  }
+
+  // Encodes the song's next packet of samples; `ended` once the song has none.
+  template <typename Queue>
+  bool encodeNextAudio(AVPacket *out, Queue &queue, bool *ended, QString &error) {
+    while (!song->atEnd() && av_audio_fifo_size(fifo) < audioPacketSamples)
+      if (!decodeMore(error)) return false;
+    const int available = av_audio_fifo_size(fifo);
+    if (available == 0) {
+      *ended = true;  // the song has ended
+      return true;
+    }
+    const int n = std::min(available, audioPacketSamples);
+    AVFrame *frame = av_frame_alloc();
+    if (!frame) {
+      error = "out of memory";
+      return false;
+    }
+    frame->format = audioEncoder->sample_fmt;
+    frame->nb_samples = n;
+    frame->sample_rate = kAudioSampleRate;
+    av_channel_layout_copy(&frame->ch_layout, &audioEncoder->ch_layout);
+    bool ok = av_frame_get_buffer(frame, 0) >= 0 && readAudio(frame, n);
+    if (!ok) error = "out of memory";
+    frame->pts = audioPts;
+    audioPts += n;
+    ok = ok && sendAudio(frame, out, queue, error);
+    av_frame_free(&frame);
+    return ok;
+  }
+
+  // Muxes the audio up to `samples` of the song (or all of it), waiting for
+  // the audio thread where it has not got there yet.
   bool writeAudioUntil(int64_t samples, QString &error) {
     if (!audioStream) return true;
-    while (audioPts < samples) {
-      while (!song->atEnd() && av_audio_fifo_size(fifo) < audioPacketSamples)
-        if (!decodeMore(error)) return false;
-      const int available = av_audio_fifo_size(fifo);
-      if (available == 0) return true;  // the song has ended
-      const int n = std::min(available, audioPacketSamples);
-      AVFrame *frame = av_frame_alloc();
-      if (!frame) {
-        error = "out of memory";
+    std::unique_lock lock(audioMutex);
+    audioWanted = std::max(audioWanted, samples);
+    audioChanged.notify_all();
+    for (;;) {
+      audioChanged.wait(lock, [&] { return !audioPackets.empty() || audioDone; });
+      if (audioPackets.empty()) {
+        if (!audioError.isEmpty()) error = audioError;
+        return audioError.isEmpty();
+      }
+      AVPacket *p = audioPackets.front();
+      // A packet starts at or before the samples its frame started at (the
+      // encoder's priming); the video wants what starts before `samples`.
+      if (p->pts >= samples) return true;
+      audioPackets.pop_front();
+      lock.unlock();
+      av_packet_rescale_ts(p, audioEncoder->time_base, audioStream->time_base);
+      p->stream_index = audioStream->index;
+      const int rc = av_interleaved_write_frame(this->out, p);
+      av_packet_free(&p);
+      if (rc < 0) {
+        error = avError(rc);
         return false;
       }
-      frame->format = audioEncoder->sample_fmt;
-      frame->nb_samples = n;
-      frame->sample_rate = kAudioSampleRate;
-      av_channel_layout_copy(&frame->ch_layout, &audioEncoder->ch_layout);
-      bool ok = av_frame_get_buffer(frame, 0) >= 0 && readAudio(frame, n);
-      if (!ok) error = "out of memory";
-      frame->pts = audioPts;
-      audioPts += n;
-      ok = ok && encode(audioEncoder, audioStream, frame, error);
-      av_frame_free(&frame);
-      if (!ok) return false;
+      lock.lock();
     }
-    return true;
   }
 };
 
+EncoderSettings encoderSettings(EncoderEffort effort) {
+  switch (effort) {
+    case EncoderEffort::Fast:
+      return {"ultrafast", "cabac=1:deblock=0,0:8x8dct=1:partitions=i8x8,i4x4:aq-mode=1"};
+    case EncoderEffort::Standard:
+      break;
+  }
+  return {"superfast", {}};
+}
+
 MovieWriter::MovieWriter() : d(std::make_unique<Impl>()) {}
 MovieWriter::~MovieWriter() = default;
-
-int64_t MovieWriter::audioSamplesWritten() const {
-  return d->audioPts;
-}
 
 bool MovieWriter::openVideoEncoder(const MovieSettings &s) {
   const AVCodec *h264 = avcodec_find_encoder_by_name("libx264");
@@ -223,6 +353,7 @@ bool MovieWriter::openVideoEncoder(const MovieSettings &s) {
   if (d->out->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary *videoOptions = nullptr;
   av_dict_set(&videoOptions, "preset", s.preset.toUtf8().constData(), 0);
+  if (!s.x264Options.isEmpty()) av_dict_set(&videoOptions, "x264-params", s.x264Options.toUtf8().constData(), 0);
   // Upload sites expect High profile; the master keeps the encoder's choice.
   if (s.format == MovieFormat::Mp4) av_dict_set(&videoOptions, "profile", "high", 0);
   const int rc = avcodec_open2(v, h264, &videoOptions);
@@ -347,6 +478,7 @@ bool MovieWriter::open(const MovieSettings &s) {
     return false;
   }
   d->headerWritten = true;
+  d->startAudio();
   return true;
 }
 
@@ -387,7 +519,6 @@ bool MovieWriter::finish() {
   d->finished = true;
   if (d->videoEncoder && !d->encode(d->videoEncoder, d->videoStream, nullptr, error_)) return false;
   if (!d->writeAudioUntil(INT64_MAX, error_)) return false;
-  if (d->audioEncoder && !d->encode(d->audioEncoder, d->audioStream, nullptr, error_)) return false;
   int rc = av_write_trailer(d->out);
   if (rc >= 0 && d->out->pb->error < 0) rc = d->out->pb->error;
   const int closed = avio_closep(&d->out->pb);

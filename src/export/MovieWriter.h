@@ -8,8 +8,9 @@
 //
 // Video frames arrive one at a time, in order; the song's audio is decoded by
 // the SongDecoder the analysis uses (the same track, the same conversion) and
-// written alongside, a little ahead of the video, so the two stay interleaved
-// in the file and memory does not grow with the song's length.
+// encoded on a thread of the writer's own, at most two seconds ahead of the
+// video, and muxed alongside it, so the two stay interleaved in the file and
+// memory does not grow with the song's length.
 //
 // The movie is written through output::PendingFile: to a temporary file beside
 // its path (".NAME.part-XXXXXX"), renamed to the path only by a successful
@@ -43,6 +44,19 @@ constexpr int kAudioSampleRate = 44100;
 constexpr int kAudioChannels = 2;
 constexpr int64_t kAacBitrate = 256000;
 
+// What libx264 is told for an effort.
+struct EncoderSettings {
+  QString preset;
+  QString x264Options;
+};
+// Standard: "superfast" as it is. Fast: "ultrafast" with the tools that
+// cost little at high resolution turned back on (CABAC, deblocking, the 8x8
+// transform and intra partitions, adaptive quantisation). For the busiest
+// 4K pictures at 48 Mbit/s that encodes in about half of superfast's
+// processor time at an SSIM of 0.989 against superfast's 0.993 (plain
+// ultrafast: 0.977); calm pictures stay above 0.999 either way.
+EncoderSettings encoderSettings(EncoderEffort effort);
+
 struct MovieSettings {
   QString path;
   // The size the pictures are drawn at; the encoded frame is its even
@@ -54,8 +68,10 @@ struct MovieSettings {
   MovieFormat format = MovieFormat::QuickTime;
   // The song; empty for a movie without sound.
   QString audioPath;
-  // libx264's speed/quality preset.
+  // libx264's speed/quality preset, and options on top of it in x264's own
+  // "key=value:key=value" form (none when empty).
   QString preset = "superfast";
+  QString x264Options;
   // libx264's worker threads; 0 lets it choose (1.5 per core).
   int encoderThreads = 0;
   // Files and folders the movie may not replace (the song always counts).
@@ -89,9 +105,6 @@ class MovieWriter {
   bool finish();
   // Why the last call failed.
   QString error() const { return error_; }
-
-  // Audio samples (per channel) written so far.
-  int64_t audioSamplesWritten() const;
 
  private:
   // The H.264 encoder and its stream.

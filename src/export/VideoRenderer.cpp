@@ -1,13 +1,11 @@
 #include "export/VideoRenderer.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <QtDebug>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
-#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -69,15 +67,10 @@ struct VideoRenderer::Job {
 
   // Frames painted side by side between the ordered part and the encoder.
   std::unique_ptr<movie::FramePipeline> frames;
-  // The ordered part runs on a thread of Qt's global pool (the
-  // "VideoEncoderInputQueue": the only thread drawing the provider); the
-  // frames are painted on the pool's other threads (see FramePipeline).
-  // It has to be a pool thread: called from outside the pool, Qt's image
-  // scaling and conversion split their work onto the global pool and wait for
-  // it, while the pool's threads may all be painting frames that wait for a
-  // drawing this thread is making (a deadlock seen with Electro Flare on two
-  // cores).
-  std::future<void> drawing;
+  // The ordered part (the "VideoEncoderInputQueue": the only thread drawing
+  // the provider). Neither it nor the painters may be threads of Qt's global
+  // pool (see the header).
+  std::thread drawing;
   std::thread encoder;
 
   std::mutex errorMutex;
@@ -132,7 +125,7 @@ struct VideoRenderer::Job {
     }
     // Frames past the end are dropped.
     abortQueues();
-    if (drawing.valid()) drawing.wait();
+    if (drawing.joinable()) drawing.join();
     frames.reset();
     encoderCores.reset();
 
@@ -259,7 +252,9 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   }
   s.framesPerSecond = framesPerSecond_;
   s.format = format_;
-  if (!preset_.isEmpty()) s.preset = preset_;
+  const movie::EncoderSettings encoder = movie::encoderSettings(effort_);
+  s.preset = preset_.isEmpty() ? encoder.preset : preset_;
+  s.x264Options = preset_.isEmpty() ? encoder.x264Options : QString();
   const int encoderCores = encoderCores_ < 0 ? defaultEncoderCores() : encoderCores_;
   if (encoderCores > 0) {
     s.encoderThreads = encoderCores;
@@ -281,14 +276,7 @@ void VideoRenderer::renderWithProvider(std::shared_ptr<VideoFrameProviderDelegat
   job_ = job;
 
   Job *j = job.get();
-  auto drawingDone = std::make_shared<std::promise<void>>();
-  j->drawing = drawingDone->get_future();
-  QThreadPool *pool = QThreadPool::globalInstance();
-  pool->reserveThread();  // starts at once even when the pool is busy
-  pool->startOnReservedThread([j, drawingDone] {
-    j->drawLoop();
-    drawingDone->set_value();
-  });
+  j->drawing = std::thread([j] { j->drawLoop(); });
   j->encoder = std::thread([j, job] { j->encodeLoop(job); });
 }
 

@@ -4,13 +4,37 @@
 // machine allows.
 //
 // The provider's ordered part (captureFrame: smoothing state, particles and
-// layout, which carry from frame to frame) runs on one thread only, frame
-// after frame; that thread comes from Qt's global thread pool. The frames it
-// captures are painted and converted to YUV several at once on the pool's
-// other threads (FramePipeline, which also describes how a frame is split),
-// and one thread encodes them in order (H.264) and writes the movie. At most
-// FramePipeline::defaultInFlight() frames are in flight, so a render takes as
-// long as its slowest stage and its memory does not grow with the song.
+// layout, which carry from frame to frame) runs on one thread of its own (the
+// drawing thread), frame after frame. The frames it captures are painted and
+// converted to YUV several at once by the FramePipeline's painters (threads
+// of a pool the pipeline owns; FramePipeline also describes how a frame is
+// split), and one thread encodes them in order (H.264) and writes the movie.
+// At most FramePipeline::defaultInFlight() frames are in flight, so a render
+// takes as long as its slowest stage and its memory does not grow with the
+// song.
+//
+// Why no thread waits for ever. Each thread of a render waits only for:
+//  - the drawing thread: room in the pipeline, i.e. the encoder taking the
+//    oldest frame;
+//  - the encoder: the oldest frame being painted;
+//  - a painter: a scene::Drawing another thread is painting (Drawings are
+//    painted by whoever asks first, the others wait);
+//  - anyone painting: its own bands (scene::paintInBands, only on threads of
+//    Qt's global pool that were idle when asked, so they run at once), rows of
+//    scene::RowPool (whose caller shades rows too, so its rows are all taken
+//    by running threads), and Qt's own splitting of image scaling,
+//    conversion and transformed drawing, which Qt does from any thread that
+//    is not one of its global pool's and which waits for pieces queued on that
+//    pool.
+// Work on Qt's global pool (Qt's pieces and our bands) is pixels only: it
+// waits for nothing, so what is queued there always runs. That is why frames
+// must not be painted on the global pool: a frame there may wait for a
+// Drawing whose painter (say the drawing thread) waits for Qt's pieces queued
+// behind it, which deadlocked Electro Flare on two cores. A Drawing only
+// reads Drawings that existed when it was made, so painters waiting for each
+// other never form a circle; the painters take frames in order, so the oldest
+// frame is always being painted, and the encoder and the drawing thread
+// always move on.
 //
 // Frame k is drawn for k / fps s and presented at k / fps s, for every k with
 // k / fps < the provider's total time (fps: 30 unless set). Progress and the
@@ -82,10 +106,12 @@ class VideoRenderer {
   // How many frames a song of `seconds` gives at fps: every k with
   // k / fps < seconds.
   static int frameCount(float seconds, int fps);
-  // libx264's speed preset, "superfast" unless set. At the export bit rates
-  // it looks the same as the slower presets (SSIM > 0.999 against a
-  // near-lossless encode) and leaves the CPU to the theme.
+  // libx264's speed preset, as it is: replaces the effort's settings (see
+  // movie::encoderSettings) when set.
   void setPreset(const QString &preset);
+  // How hard libx264 works (Standard unless set; movieSpecFor picks one per
+  // movie).
+  void setEncoderEffort(EncoderEffort effort) { effort_ = effort; }
   // How a render divides the cores between libx264 and the theme's filter
   // rows (the row pool). n > 0: libx264 runs n threads and n cores are kept
   // out of the row pool while the render runs (the drawing thread itself
@@ -109,6 +135,7 @@ class VideoRenderer {
   output::Protection protection_;
   int64_t bitrate_ = 0;
   QString preset_;
+  EncoderEffort effort_ = EncoderEffort::Standard;
   int encoderCores_ = -1;
   int framesPerSecond_ = 30;
   MovieFormat format_ = MovieFormat::QuickTime;

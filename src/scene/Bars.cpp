@@ -83,16 +83,20 @@ void fillRects(QImage &image, const std::vector<Rect> &rects, const QColor &colo
   RowPool::shared().run(y1 - y0, threads, [&](int first, int end) {
     const int ya = y0 + first, yb = y0 + end;
     std::vector<float> cover(static_cast<size_t>(bw) * (yb - ya), 0.0f);
+    std::vector<float> columns;  // a rectangle's share of each of its columns
     for (const Rect &r : rects) {
       if (!(r.width > 0) || !(r.height > 0)) continue;
       const int cx0 = std::max(x0, static_cast<int>(std::floor(r.x)));
       const int cx1 = std::min(x1, static_cast<int>(std::ceil(r.maxX())));
       const int cy0 = std::max(ya, static_cast<int>(std::floor(r.y)));
       const int cy1 = std::min(yb, static_cast<int>(std::ceil(r.maxY())));
+      if (cx0 >= cx1 || cy0 >= cy1) continue;
+      columns.resize(static_cast<size_t>(cx1 - cx0));
+      for (int x = cx0; x < cx1; ++x) columns[size_t(x - cx0)] = overlap(x, r.x, r.maxX());
       for (int y = cy0; y < cy1; ++y) {
         const float fy = overlap(y, r.y, r.maxY());
-        float *row = cover.data() + static_cast<size_t>(y - ya) * bw;
-        for (int x = cx0; x < cx1; ++x) row[x - x0] += fy * overlap(x, r.x, r.maxX());
+        float *row = cover.data() + static_cast<size_t>(y - ya) * bw + (cx0 - x0);
+        for (int i = 0; i < cx1 - cx0; ++i) row[i] += fy * columns[size_t(i)];
       }
     }
     for (int y = ya; y < yb; ++y) {

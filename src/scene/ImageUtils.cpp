@@ -44,6 +44,16 @@ std::vector<int> boxRadiiForGauss(double sigma) {
   return radii;
 }
 
+// v rounded to the nearest whole number, halves away from zero, and held to
+// 0 ... 255 (as std::lround and a clamp, without the library call; not a
+// number gives 0).
+inline uint32_t toByte(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  const auto whole = static_cast<uint32_t>(v);
+  return whole + (v - static_cast<float>(whole) >= 0.5f ? 1u : 0u);
+}
+
 // Blurs `count` lines of `length` pixels each. Line i is read from
 // src + i * srcLineStep with srcPixelStep between pixels, and its result is
 // written to dst + i * dstLineStep with dstPixelStep between pixels. The line
@@ -76,19 +86,24 @@ void blurLines(const uint32_t *src, qsizetype srcLineStep, qsizetype srcPixelSte
       for (int i = 0; i < length; ++i) put(pad + i, s[i * srcPixelStep]);
 
       // Three running-sum box passes, a -> b -> a -> b, indices clamped to the
-      // padded line (its ends already hold the outside value).
+      // padded line (its ends already hold the outside value). The four
+      // channels run side by side, each with its own sum in the same order.
       float *in = a.data(), *out = b.data();
       for (int r : radii) {
         if (r <= 0) continue;
         const float inv = 1.0f / float(2 * r + 1);
-        for (int c = 0; c < 4; ++c) {
-          double sum = 0;
-          for (int k = -r; k <= r; ++k) sum += in[std::clamp(k, 0, padded - 1) * 4 + c];
-          for (int i = 0; i < padded; ++i) {
-            out[i * 4 + c] = float(sum) * inv;
-            const int add = std::min(i + r + 1, padded - 1);
-            const int sub = std::max(i - r, 0);
-            sum += in[add * 4 + c] - in[sub * 4 + c];
+        double sum[4] = {0, 0, 0, 0};
+        for (int k = -r; k <= r; ++k) {
+          const float *p = &in[std::clamp(k, 0, padded - 1) * 4];
+          for (int c = 0; c < 4; ++c) sum[c] += p[c];
+        }
+        for (int i = 0; i < padded; ++i) {
+          const float *add = &in[std::min(i + r + 1, padded - 1) * 4];
+          const float *sub = &in[std::max(i - r, 0) * 4];
+          float *o = &out[i * 4];
+          for (int c = 0; c < 4; ++c) {
+            o[c] = float(sum[c]) * inv;
+            sum[c] += add[c] - sub[c];
           }
         }
         std::swap(in, out);
@@ -96,10 +111,10 @@ void blurLines(const uint32_t *src, qsizetype srcLineStep, qsizetype srcPixelSte
       uint32_t *d = dst + line * dstLineStep;
       for (int i = 0; i < length; ++i) {
         const float *p = &in[static_cast<size_t>(pad + i) * 4];
-        auto q = [](float v) { return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L)); };
-        uint32_t alpha = q(p[3]);
+        uint32_t alpha = toByte(p[3]);
         // Keep the premultiplied invariant (colour <= alpha) despite rounding.
-        uint32_t c0 = std::min(q(p[0]), alpha), c1 = std::min(q(p[1]), alpha), c2 = std::min(q(p[2]), alpha);
+        uint32_t c0 = std::min(toByte(p[0]), alpha), c1 = std::min(toByte(p[1]), alpha),
+                 c2 = std::min(toByte(p[2]), alpha);
         d[i * dstPixelStep] = c0 | (c1 << 8) | (c2 << 16) | (alpha << 24);
       }
     }

@@ -11,6 +11,7 @@ struct Expected {
   int width, height, fps;
   MovieFormat format;
   int64_t bitrate;
+  EncoderEffort effort = EncoderEffort::Standard;
 };
 
 }  // namespace
@@ -20,7 +21,7 @@ struct Expected {
 TEST(ExportTarget, EveryTargetMakesItsMovie) {
   const Expected table[] = {
       {"youtube", 1920, 1080, 30, MovieFormat::Mp4, 12000000},
-      {"youtube-4k", 3840, 2160, 30, MovieFormat::Mp4, 48000000},
+      {"youtube-4k", 3840, 2160, 30, MovieFormat::Mp4, 48000000, EncoderEffort::Fast},
       {"instagram", 1080, 1080, 30, MovieFormat::Mp4, 6750000},
       {"instagram-portrait", 1080, 1350, 30, MovieFormat::Mp4, 8437500},
       {"reels", 1080, 1920, 30, MovieFormat::Mp4, 12000000},
@@ -39,6 +40,7 @@ TEST(ExportTarget, EveryTargetMakesItsMovie) {
     EXPECT_EQ(spec.framesPerSecond, e.fps);
     EXPECT_EQ(spec.format, e.format);
     EXPECT_EQ(spec.bitrate, e.bitrate);
+    EXPECT_EQ(spec.effort, e.effort);
   }
   EXPECT_FALSE(findExportTarget("vimeo"));
   EXPECT_FALSE(findExportTarget(""));
@@ -120,4 +122,28 @@ TEST(ExportTarget, SizesOutsideTheRangeOrOddAreRefusedWithTheReason) {
   EXPECT_EQ(parseMovieSize("640X360"), (Size{640, 360}));
   for (const char *bad : {"1080", "1080x", "x1920", "-2x4", "1080x1920x3", "big"})
     EXPECT_FALSE(parseMovieSize(bad)) << bad;
+}
+
+// Only movies of more pixels per second than 1080p60 get the faster encoding;
+// the effort follows the overrides as the bit rate does.
+TEST(ExportTarget, TheFastEncodingIsForMoreThan1080pAt60) {
+  struct Case {
+    int width, height, fps;
+    EncoderEffort effort;
+  };
+  const Case cases[] = {
+      {1920, 1080, 60, EncoderEffort::Standard}, {1080, 1920, 60, EncoderEffort::Standard},
+      {1922, 1080, 60, EncoderEffort::Fast},     {3840, 2160, 30, EncoderEffort::Fast},
+      {2560, 1440, 30, EncoderEffort::Standard}, {2560, 1440, 60, EncoderEffort::Fast},
+      {4096, 4096, 60, EncoderEffort::Fast},     {256, 256, 30, EncoderEffort::Standard},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "@" + std::to_string(c.fps));
+    EXPECT_EQ(encoderEffortFor(c.width, c.height, c.fps), c.effort);
+  }
+  TargetOverrides overrides;
+  overrides.size = Size{3840, 2160};
+  EXPECT_EQ(movieSpecFor(*findExportTarget("youtube"), 1, overrides).effort, EncoderEffort::Fast);
+  overrides.size = Size{1920, 1080};
+  EXPECT_EQ(movieSpecFor(*findExportTarget("youtube-4k"), 1, overrides).effort, EncoderEffort::Standard);
 }

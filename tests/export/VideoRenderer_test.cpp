@@ -7,13 +7,16 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <atomic>
 #include <cmath>
+#include <future>
 
 #include "MovieFixtures.h"
 #include "audio/BufferPlayer.h"
 #include "export/ExportQuality.h"
 #include "export/FrameConverter.h"
+#include "scene/Drawing.h"
 #include "support/TempDir.h"
 #include "support/Wav.h"
 
@@ -436,6 +439,97 @@ TEST(VideoRenderer, SecondStartWhileRunningChangesNothing) {
   const MovieInfo m = readMovie(home.file("out.mp4"));
   EXPECT_EQ(m.width, 64);
   EXPECT_EQ(m.framePresentationTimes.size(), 15u);
+}
+
+// libx264 writes the options it encoded with into the stream; the effort's
+// settings reach it, and an explicit preset is taken as it is.
+TEST(VideoRenderer, EncodesWithTheEffortsSettingsUnlessAPresetIsGiven) {
+  struct Case {
+    EncoderEffort effort;
+    const char *preset;                // "" for none
+    std::vector<const char *> wanted;  // in x264's own spelling
+  };
+  const Case cases[] = {
+      {EncoderEffort::Standard, "", {"cabac=1", "subme=1", "bframes=3", "8x8dct=1", "aq=1:1.00"}},
+      {EncoderEffort::Fast, "", {"cabac=1", "subme=0", "bframes=0", "8x8dct=1", "deblock=1:0:0", "aq=1:1.00"}},
+      {EncoderEffort::Fast, "medium", {"subme=7", "bframes=3", "me=hex"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.effort == EncoderEffort::Fast ? "fast " : "standard ") + c.preset);
+    qtest::TempHome home;
+    const QString song = home.file("song.wav");
+    ASSERT_TRUE(writeWav(song, 0.2, 44100, 2));
+    Render r = makeRender(0.2f, song, 64, 36);
+    VideoRenderer renderer;
+    renderer.setOutputPath(home.file("out.mp4"));
+    renderer.setFormat(MovieFormat::Mp4);
+    renderer.setEncoderEffort(c.effort);
+    if (*c.preset) renderer.setPreset(c.preset);
+    renderer.renderWithProvider(r.provider, r.delegate);
+    ASSERT_TRUE(waitForOutcome(*r.delegate));
+    QFile file(home.file("out.mp4"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf("options: ");
+    ASSERT_GE(at, 0);
+    const QList<QByteArray> options = bytes.mid(at + 9, bytes.indexOf('\0', at) - at - 9).split(' ');
+    for (const char *w : c.wanted) EXPECT_TRUE(options.contains(w)) << w;
+  }
+}
+
+// Frames whose painting waits for a drawing the ordered part is painting with
+// Qt's smooth scaling (which Qt splits onto its global pool when called from
+// any other thread, then waits for): the render still finishes when the
+// global pool has a single thread, as on one core. With frames painted on the
+// global pool, that thread would be a frame waiting for the drawing, and the
+// scaling's pieces would never run.
+TEST(VideoRenderer, FramesWaitingForADrawingThatScalesDoNotStallTheRender) {
+  // Each frame's raster asks for the drawing made with the frame before it
+  // (its first step); the drawing thread, capturing the frame after, paints it
+  // and scales a picture big enough for Qt to split, but only once the raster
+  // has asked, so that the raster is sure to wait for it.
+  class ScalingProvider : public FakeProvider {
+   public:
+    using FakeProvider::FakeProvider;
+    FrameRaster captureFrame(float t, Size size) override {
+      QImage picture = frameForTime(t, size);
+      if (current_) current_->picture();
+      auto asked = std::make_shared<std::promise<void>>();
+      current_ = scene::makeDrawing(QSize(64, 36), [asked = asked->get_future().share()](QImage &bitmap) {
+        asked.wait();
+        QImage big(1024, 1024, QImage::Format_ARGB32_Premultiplied);
+        big.fill(Qt::darkCyan);
+        const QImage small = big.scaled(512, 512, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        bitmap.fill(small.pixel(0, 0));
+      });
+      return [picture, asked, drawing = current_](QImage) {
+        asked->set_value();
+        return drawing->picture().isNull() ? QImage() : picture;
+      };
+    }
+
+   private:
+    scene::DrawingPtr current_;
+  };
+
+  struct OneGlobalThread {
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    OneGlobalThread() { QThreadPool::globalInstance()->setMaxThreadCount(1); }
+    ~OneGlobalThread() { QThreadPool::globalInstance()->setMaxThreadCount(threads); }
+  } oneGlobalThread;
+  qtest::TempHome home;
+  const QString song = home.file("song.wav");
+  ASSERT_TRUE(writeWav(song, 0.5, 44100, 2));
+  auto provider = std::make_shared<ScalingProvider>(0.5f, song, 64, 36);
+  auto delegate = std::make_shared<RecordingDelegate>(Size{64, 36});
+  {
+    VideoRenderer renderer;
+    renderer.setOutputPath(home.file("out.mov"));
+    renderer.renderWithProvider(provider, delegate);
+    ASSERT_TRUE(waitForOutcome(*delegate));
+  }
+  EXPECT_EQ(delegate->finishedCount, 1);
+  EXPECT_EQ(readMovie(home.file("out.mov")).framePresentationTimes.size(), 15u);
 }
 
 // Pictures of another size are placed unscaled with their lower left corner

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "scene/filters/FilterKernels.h"
 
@@ -29,32 +30,60 @@ struct Colour {
   VF r, g, b, a;
 };
 
+// Float to int32 by truncation for values known to lie within int32's range
+// (hn::ConvertTo also pins values beyond it, four more instructions a vector
+// on x86 that such values never need). Same result for every value in range.
+HWY_INLINE VI TruncateInRange(VF v) {
+#if HWY_TARGET == HWY_AVX2
+  return VI{_mm256_cvttps_epi32(v.raw)};
+#elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+  return VI{_mm_cvttps_epi32(v.raw)};
+#else
+  return hn::ConvertTo(DI(), v);
+#endif
+}
+
+// Byte `Byte` (0...3) of each 32-bit lane as a float: the lowest by a mask,
+// the highest by a shift, the two between by one byte shuffle each (the
+// shuffle's index picks the byte and clears the three above it).
+template <int Byte>
+HWY_INLINE VF ChannelOf(hn::Vec<DU> texels) {
+  const DF df;
+  const DI di;
+  const DU du;
+  if constexpr (Byte == 0) {
+    return hn::ConvertTo(df, hn::BitCast(di, hn::And(texels, hn::Set(du, 0xFFu))));
+  } else if constexpr (Byte == 3) {
+    return hn::ConvertTo(df, hn::BitCast(di, hn::ShiftRight<24>(texels)));
+  } else {
+    // Within each 128-bit block, lane i's byte sits at 4 (i mod 4) + Byte;
+    // index bytes with the top bit set read as 0.
+    const auto index = hn::Add(hn::ShiftLeft<2>(hn::And(hn::Iota(du, 0), hn::Set(du, 3u))),
+                               hn::Set(du, 0x80808000u + static_cast<std::uint32_t>(Byte)));
+    return hn::ConvertTo(df, hn::BitCast(di, hn::TableLookupBytesOr0(texels, index)));
+  }
+}
+
 // The four texels around each pixel (alpha in the fourth byte) blended with the
 // fractions fx, fy of the position between them; channels in 0...1.
 HWY_INLINE Colour Blend(hn::Vec<DU> p00, hn::Vec<DU> p10, hn::Vec<DU> p01, hn::Vec<DU> p11, VF fx, VF fy) {
   const DF df;
-  const DI di;
-  const DU du;
   const VF one = hn::Set(df, 1.0f), k = hn::Set(df, 1.0f / 255.0f);
   const VF gx = hn::Sub(one, fx), gy = hn::Sub(one, fy);
   const VF w00 = hn::Mul(hn::Mul(gx, gy), k), w10 = hn::Mul(hn::Mul(fx, gy), k);
   const VF w01 = hn::Mul(hn::Mul(gx, fy), k), w11 = hn::Mul(hn::Mul(fx, fy), k);
-  const auto mask = hn::Set(du, 0xFFu);
-  auto channel = [&](auto shifted00, auto shifted10, auto shifted01, auto shifted11) {
-    auto f = [&](auto v) { return hn::ConvertTo(df, hn::BitCast(di, hn::And(v, mask))); };
-    VF sum = hn::Mul(f(shifted00), w00);
-    sum = hn::Add(sum, hn::Mul(f(shifted10), w10));
-    sum = hn::Add(sum, hn::Mul(f(shifted01), w01));
-    return hn::Add(sum, hn::Mul(f(shifted11), w11));
+  auto channel = [&](auto byte) {
+    constexpr int kByte = decltype(byte)::value;
+    VF sum = hn::Mul(ChannelOf<kByte>(p00), w00);
+    sum = hn::Add(sum, hn::Mul(ChannelOf<kByte>(p10), w10));
+    sum = hn::Add(sum, hn::Mul(ChannelOf<kByte>(p01), w01));
+    return hn::Add(sum, hn::Mul(ChannelOf<kByte>(p11), w11));
   };
   Colour c;
-  c.r = channel(p00, p10, p01, p11);
-  c.g =
-      channel(hn::ShiftRight<8>(p00), hn::ShiftRight<8>(p10), hn::ShiftRight<8>(p01), hn::ShiftRight<8>(p11));
-  c.b = channel(hn::ShiftRight<16>(p00), hn::ShiftRight<16>(p10), hn::ShiftRight<16>(p01),
-                hn::ShiftRight<16>(p11));
-  c.a = channel(hn::ShiftRight<24>(p00), hn::ShiftRight<24>(p10), hn::ShiftRight<24>(p01),
-                hn::ShiftRight<24>(p11));
+  c.r = channel(std::integral_constant<int, 0>());
+  c.g = channel(std::integral_constant<int, 1>());
+  c.b = channel(std::integral_constant<int, 2>());
+  c.a = channel(std::integral_constant<int, 3>());
   return c;
 }
 
@@ -88,14 +117,13 @@ HWY_INLINE Colour Sample(const Source &src, VF s, VF t) {
 // Stores `count` pixels (at most one vector) as storePixel does.
 HWY_INLINE void Store(const Colour &c, std::uint8_t *out, size_t count) {
   const DF df;
-  const DI di;
   const DU du;
   const VF zero = hn::Zero(df), one = hn::Set(df, 1.0f), k255 = hn::Set(df, 255.0f), half = hn::Set(df, 0.5f);
   auto toByte = [&](VF v) {
     // Clamped to 0...1 with NaN going to 0, then rounded (the value is not
     // negative, so truncation after adding a half rounds to nearest).
     const VF clamped = hn::IfThenElseZero(hn::Gt(v, zero), hn::Min(v, one));
-    return hn::ConvertTo(di, hn::Add(hn::Mul(clamped, k255), half));
+    return TruncateInRange(hn::Add(hn::Mul(clamped, k255), half));
   };
   const VI a = toByte(c.a);
   const VI r = hn::Min(toByte(c.r), a), g = hn::Min(toByte(c.g), a), b = hn::Min(toByte(c.b), a);
@@ -158,6 +186,7 @@ HWY_INLINE VF PowNonNegative(VF x, const Exponent &y) {
   VF t = hn::MulAdd(lnm, y.yLog2e, hn::Mul(hn::ConvertTo(df, k), y.y));
   const auto overflow = hn::Gt(t, hn::Set(df, 127.0f));
   t = hn::Min(hn::Max(t, hn::Set(df, -125.0f)), hn::Set(df, 127.0f));
+  // n is a whole number within [-125, 127] (a NaN t was pinned by Max).
   const VF n = hn::Round(t);
   const VF r = hn::Sub(t, n);
   VF q = hn::Set(df, 1.535336188319500e-4f);
@@ -167,7 +196,7 @@ HWY_INLINE VF PowNonNegative(VF x, const Exponent &y) {
   q = hn::MulAdd(q, r, hn::Set(df, 2.402264791363012e-1f));
   q = hn::MulAdd(q, r, hn::Set(df, 6.931472028550421e-1f));
   q = hn::MulAdd(q, r, one);
-  const VF power = hn::BitCast(df, hn::Add(hn::BitCast(di, q), hn::ShiftLeft<23>(hn::ConvertTo(di, n))));
+  const VF power = hn::BitCast(df, hn::Add(hn::BitCast(di, q), hn::ShiftLeft<23>(TruncateInRange(n))));
   const VF result = hn::IfThenElse(overflow, hn::Set(df, std::numeric_limits<float>::infinity()), power);
   return hn::IfThenElse(hn::Eq(x, hn::Zero(df)), y.atZero, result);
 }
@@ -244,7 +273,17 @@ class ChunkSampler {
  public:
   static constexpr size_t kChunk = 256;  // pixels; a multiple of every vector size
 
-  explicit ChunkSampler(const Source &src) : src_(src), pairs_(src.width >= 2 && src.height >= 2) {}
+  // The picture's numbers are copied in, so that the compiler keeps them in
+  // registers instead of reading them again after every store to the buffers.
+  explicit ChunkSampler(const Source &src)
+      : src_(src),
+        pairs_(src.width >= 2 && src.height >= 2),
+        width_(static_cast<float>(src.width)),
+        height_(static_cast<float>(src.height)),
+        lastX_(static_cast<float>(src.width - 1)),
+        lastY_(static_cast<float>(src.height - 1)),
+        lastPairX_(static_cast<float>(src.width - 2)),
+        lastPairY_(static_cast<float>(src.height - 2)) {}
 
   // Pixels [i, i + Lanes) of the chunk read at (s, t).
   HWY_INLINE void plan(size_t i, VF s, VF t) {
@@ -256,14 +295,15 @@ class ChunkSampler {
       return;
     }
     const VF zero = hn::Zero(df), half = hn::Set(df, 0.5f);
-    VF x = hn::Sub(hn::Mul(s, hn::Set(df, static_cast<float>(src_.width))), half);
-    VF y = hn::Sub(hn::Mul(t, hn::Set(df, static_cast<float>(src_.height))), half);
-    x = hn::Min(hn::IfThenElseZero(hn::Gt(x, zero), x), hn::Set(df, static_cast<float>(src_.width - 1)));
-    y = hn::Min(hn::IfThenElseZero(hn::Gt(y, zero), y), hn::Set(df, static_cast<float>(src_.height - 1)));
-    const VF x0 = hn::Min(hn::Floor(x), hn::Set(df, static_cast<float>(src_.width - 2)));
-    const VF y0 = hn::Min(hn::Floor(y), hn::Set(df, static_cast<float>(src_.height - 2)));
+    VF x = hn::Sub(hn::Mul(s, hn::Set(df, width_)), half);
+    VF y = hn::Sub(hn::Mul(t, hn::Set(df, height_)), half);
+    x = hn::Min(hn::IfThenElseZero(hn::Gt(x, zero), x), hn::Set(df, lastX_));
+    y = hn::Min(hn::IfThenElseZero(hn::Gt(y, zero), y), hn::Set(df, lastY_));
+    const VF x0 = hn::Min(hn::Floor(x), hn::Set(df, lastPairX_));
+    const VF y0 = hn::Min(hn::Floor(y), hn::Set(df, lastPairY_));
+    // x0 and y0 lie within the picture, so the plain truncation holds.
     const VI texel =
-        hn::Add(hn::Mul(hn::ConvertTo(di, y0), hn::Set(di, src_.strideTexels)), hn::ConvertTo(di, x0));
+        hn::Add(hn::Mul(TruncateInRange(y0), hn::Set(di, src_.strideTexels)), TruncateInRange(x0));
     hn::Store(texel, di, index_ + i);
     hn::Store(hn::Sub(x, x0), df, fx_ + i);
     hn::Store(hn::Sub(y, y0), df, fy_ + i);
@@ -283,23 +323,43 @@ class ChunkSampler {
   HWY_INLINE Colour read(size_t i) const {
     const DF df;
     if (!pairs_) return Sample(src_, hn::Load(df, fx_ + i), hn::Load(df, fy_ + i));
-    const DI di;
     const DU du;
-    const VI idx = hn::Load(di, index_ + i);
 #if HWY_TARGET == HWY_SCALAR
     // One lane: four plain reads.
+    const DI di;
+    const VI idx = hn::Load(di, index_ + i);
     const VI right = hn::Set(di, 1), below = hn::Set(di, src_.strideTexels);
     const auto p00 = hn::GatherIndex(du, src_.texels, idx);
     const auto p10 = hn::GatherIndex(du, src_.texels, hn::Add(idx, right));
     const auto p01 = hn::GatherIndex(du, src_.texels, hn::Add(idx, below));
     const auto p11 = hn::GatherIndex(du, src_.texels, hn::Add(hn::Add(idx, below), right));
 #else
-    // Each pair of texels side by side is one 64-bit read: half the gathered
-    // elements of four 32-bit gathers. The pairs of the first and the second
-    // half of the pixels are then split into left and right texels.
+    // Each pair of texels side by side is one 64-bit read: half the elements
+    // of four 32-bit gathers. The pairs of the first and the second half of
+    // the pixels are then split into left and right texels.
+    const hn::Repartition<std::uint64_t, DF> du64;
+#if HWY_TARGET == HWY_AVX2
+    // Plain 64-bit loads put together: on AVX2 processors a gather costs more
+    // than the loads it stands for.
+    const std::int32_t *idx = index_ + i;
+    const std::uint32_t *top = src_.texels, *bottom = src_.texels + src_.strideTexels;
+    auto pair = [](const std::uint32_t *texel) {
+      long long bits;
+      std::memcpy(&bits, texel, sizeof bits);
+      return bits;
+    };
+    auto four = [&](const std::uint32_t *row, int k) {
+      return hn::BitCast(
+          du, hn::Vec<decltype(du64)>{_mm256_set_epi64x(pair(row + idx[k + 3]), pair(row + idx[k + 2]),
+                                                        pair(row + idx[k + 1]), pair(row + idx[k]))});
+    };
+    const auto top0 = four(top, 0), top1 = four(top, 4);
+    const auto bottom0 = four(bottom, 0), bottom1 = four(bottom, 4);
+#else
+    const DI di;
+    const VI idx = hn::Load(di, index_ + i);
     const hn::Half<DI> dh;
     const hn::Repartition<std::int64_t, DF> di64;
-    const hn::Repartition<std::uint64_t, DF> du64;
     const auto *pairs = reinterpret_cast<const std::uint64_t *>(src_.texels);
     const auto lo = hn::ShiftLeft<2>(hn::PromoteTo(di64, hn::LowerHalf(dh, idx)));
     const auto hi = hn::ShiftLeft<2>(hn::PromoteTo(di64, hn::UpperHalf(dh, idx)));
@@ -308,6 +368,7 @@ class ChunkSampler {
     const auto top1 = hn::BitCast(du, hn::GatherOffset(du64, pairs, hi));
     const auto bottom0 = hn::BitCast(du, hn::GatherOffset(du64, pairs, hn::Add(lo, below)));
     const auto bottom1 = hn::BitCast(du, hn::GatherOffset(du64, pairs, hn::Add(hi, below)));
+#endif
     const auto p00 = hn::ConcatEven(du, top1, top0), p10 = hn::ConcatOdd(du, top1, top0);
     const auto p01 = hn::ConcatEven(du, bottom1, bottom0), p11 = hn::ConcatOdd(du, bottom1, bottom0);
 #endif
@@ -315,25 +376,22 @@ class ChunkSampler {
   }
 
  private:
-  const Source &src_;
+  const Source src_;
   const bool pairs_;
+  const float width_, height_, lastX_, lastY_, lastPairX_, lastPairY_;
   HWY_ALIGN std::int32_t index_[kChunk];
   HWY_ALIGN float fx_[kChunk];
   HWY_ALIGN float fy_[kChunk];
 };
 
 void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, const float *radius,
-                   const float *vignette, std::uint8_t *out, int width) {
+                   const float *vignette, std::uint8_t *out, int from, int to) {
   const DF df;
-  const DU du;
   const size_t lanes = hn::Lanes(df);
   const VF rotation = hn::Set(df, m.rotation), sector = hn::Set(df, m.sector), turn = hn::Set(df, m.turn);
   const VF zoom = hn::Set(df, m.zoom), bend = hn::Set(df, 3.14159f);
   const VF half = hn::Set(df, 0.5f), zero = hn::Zero(df);
   const Exponent skew(m.skew);
-  // Vectors wholly beyond the vignette's reach are transparent whatever the
-  // picture holds: no arithmetic, no reads.
-  auto cleared = [&](size_t x) { return hn::AllTrue(df, hn::Eq(hn::LoadU(df, vignette + x), zero)); };
   ChunkSampler sampler(src);
   // The per-pixel arithmetic is one long chain of dependent steps (a
   // division, a sine, a log and an exp, a cosine and sine). It runs as three
@@ -342,11 +400,11 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
   // many vectors instead of waiting on each.
   HWY_ALIGN float first[ChunkSampler::kChunk];
   HWY_ALIGN float second[ChunkSampler::kChunk];
-  for (size_t x0 = 0; x0 < static_cast<size_t>(width); x0 += ChunkSampler::kChunk) {
-    const size_t x1 = std::min(x0 + ChunkSampler::kChunk, static_cast<size_t>(width));
+  const size_t end = static_cast<size_t>(to);
+  for (size_t x0 = static_cast<size_t>(from); x0 < end; x0 += ChunkSampler::kChunk) {
+    const size_t x1 = std::min(x0 + ChunkSampler::kChunk, end);
     // The angle folded into the sector, and the sine of its bend.
     for (size_t x = x0; x < x1; x += lanes) {
-      if (cleared(x)) continue;
       const VF th = hn::Add(hn::LoadU(df, angle + x), rotation);
       const VF side = hn::Div(th, sector);
       hn::Store(hn::Abs(hn::Sub(th, hn::Mul(sector, hn::Floor(side)))), df, first + (x - x0));
@@ -354,7 +412,6 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
     }
     // The sine raised to the skew (keeping its sign) bends the folded angle.
     for (size_t x = x0; x < x1; x += lanes) {
-      if (cleared(x)) continue;
       const VF sined = hn::Load(df, second + (x - x0));
       VF fact = PowNonNegative(hn::Abs(sined), skew);
       fact = hn::IfThenElse(hn::Lt(sined, zero), hn::Neg(fact), fact);
@@ -363,7 +420,6 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
     // The point at that angle on the circle of the pixel's radius, wrapped
     // around the picture: where the pixel reads.
     for (size_t x = x0; x < x1; x += lanes) {
-      if (cleared(x)) continue;
       const VF r = hn::Mul(hn::LoadU(df, radius + x), zoom);
       VF cosine, sine;
       CosSin(hn::Load(df, first + (x - x0)), cosine, sine);
@@ -375,14 +431,7 @@ void MirrorRowImpl(const MirrorFrame &m, const Source &src, const float *angle, 
     }
     // Read, blend, fade and store.
     for (size_t x = x0; x < x1; x += lanes) {
-      const size_t count = std::min(lanes, static_cast<size_t>(width) - x);
-      if (cleared(x)) {
-        if (count == lanes)
-          hn::StoreU(hn::Zero(du), du, reinterpret_cast<std::uint32_t *>(out + 4 * x));
-        else
-          std::memset(out + 4 * x, 0, 4 * count);
-        continue;
-      }
+      const size_t count = std::min(lanes, end - x);
       const VF v = hn::LoadU(df, vignette + x);
       Colour c = sampler.read(x - x0);
       c.r = hn::Mul(c.r, v);
@@ -478,8 +527,12 @@ bool PixelCentres::resize(int width, int height) {
 }
 
 void mirrorRow(const MirrorFrame &frame, const Source &source, const float *angle, const float *radius,
-               const float *vignette, std::uint8_t *out, int width) {
-  HWY_DYNAMIC_DISPATCH(MirrorRowImpl)(frame, source, angle, radius, vignette, out, width);
+               const float *vignette, std::uint8_t *out, int width, int from, int to) {
+  from = std::clamp(from, 0, width);
+  to = std::clamp(to, from, width);
+  std::memset(out, 0, 4 * static_cast<size_t>(from));
+  std::memset(out + 4 * static_cast<size_t>(to), 0, 4 * static_cast<size_t>(width - to));
+  if (from < to) HWY_DYNAMIC_DISPATCH(MirrorRowImpl)(frame, source, angle, radius, vignette, out, from, to);
 }
 
 void wedgeRow(const WedgeFrame &frame, const Source &source, const float *s, float t, std::uint8_t *out,

@@ -69,8 +69,10 @@ struct MirrorFrame {
 // Pixels [0, width) of one row. angle, radius and vignette hold, per column,
 // the pixel's angle about the centre, its distance raised to 0.9 and its
 // vignette factor (the parts that do not change from frame to frame).
+// Pixels outside [from, to) must have a vignette factor of 0: they are
+// transparent whatever the picture holds, and are cleared without reading it.
 void mirrorRow(const MirrorFrame &frame, const Source &source, const float *angle, const float *radius,
-               const float *vignette, std::uint8_t *out, int width);
+               const float *vignette, std::uint8_t *out, int width, int from, int to);
 
 // One frame's settings of the wedge kaleidoscope (see WedgeKaleidoscopeFilter).
 struct WedgeFrame {

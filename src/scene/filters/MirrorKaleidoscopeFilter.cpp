@@ -92,15 +92,23 @@ void MirrorKaleidoscopeFilter::prepare(QSize outputSize, const Texture *) {
     const simd::PixelCentres &centres = shape_->centres;
     const size_t pitch = static_cast<size_t>(centres.pitch());
     vignette->factor.resize(shape_->angle.size());
+    vignette->span.resize(static_cast<size_t>(outputSize.height()));
     RowPool::shared().run(outputSize.height(), threads, [&](int y0, int y1) {
       for (int y = y0; y < y1; ++y) {
         const float cy = (centres.t(y) - 0.5f) / unitY;
         const size_t row = pitch * static_cast<size_t>(y);
+        int first = outputSize.width(), last = -1;
         for (size_t x = 0; x < pitch; ++x) {
           const float cx = (centres.s(static_cast<int>(x)) - 0.5f) / unitX;
           const float base = 1.0f - std::sqrt(cx * cx + cy * cy) * vignetteSize;
-          vignette->factor[row + x] = base >= 0.0f ? std::pow(base, vignetteCurve) : 0.0f;
+          const float factor = base >= 0.0f ? std::pow(base, vignetteCurve) : 0.0f;
+          vignette->factor[row + x] = factor;
+          if (factor != 0.0f && x < static_cast<size_t>(outputSize.width())) {
+            first = std::min(first, static_cast<int>(x));
+            last = static_cast<int>(x);
+          }
         }
+        vignette->span[static_cast<size_t>(y)] = {first, std::max(first, last + 1)};
       }
     });
     return vignette;
@@ -118,8 +126,9 @@ void MirrorKaleidoscopeFilter::renderRows(const PixelTarget &out, const Texture 
   const size_t pitch = static_cast<size_t>(shape_->centres.pitch());
   for (int y = y0; y < y1; ++y) {
     const size_t row = pitch * static_cast<size_t>(y);
+    const auto [from, to] = vignette_->span[static_cast<size_t>(y)];
     simd::mirrorRow(frame, source, shape_->angle.data() + row, shape_->radius.data() + row,
-                    vignette_->factor.data() + row, out.row(y), out.width);
+                    vignette_->factor.data() + row, out.row(y), out.width, from, to);
   }
 }
 

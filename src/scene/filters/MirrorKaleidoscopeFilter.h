@@ -21,14 +21,15 @@
 // only, and the vignette factor on the size and the two vignette settings, so
 // they are kept in tables rebuilt when those change (and shared by the
 // filter's copies); each frame then runs the rest vectorised (FilterKernels)
-// on the row pool, and skips the picture wherever the vignette has already
-// made the pixel transparent.
+// on the row pool, and only between the first and the last pixel of each
+// row that the vignette has not already made transparent.
 //
 // The settings (ShaderSettings) have the uniform names "time",
 // "globRotSpeed", "locRotSpeed", "zoom", "splits", "skew", "vignetteSize" and
 // "vignetteCurve". globRotSpeed is used as an angle in radians (the theme
 // accumulates it), locRotSpeed as a rate multiplied by time.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "scene/filters/FilterKernels.h"
@@ -72,6 +73,9 @@ class MirrorKaleidoscopeFilter : public ShaderSettings<MirrorSetting, 8> {
     std::shared_ptr<const Shape> shape;  // the shape it was built for
     float size = 0, curve = 0;
     std::vector<float> factor;
+    // Per row, the columns from the first to past the last whose factor is
+    // not 0 (the vignette clears the rest).
+    std::vector<std::pair<int, int>> span;
   };
   std::shared_ptr<const Shape> shape_;
   std::shared_ptr<const Vignette> vignette_;

@@ -1,12 +1,14 @@
 #include "themes/framework/ImageStore.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <mutex>
 
 #include "scene/Files.h"
@@ -154,11 +156,64 @@ namespace {
 // Derived pictures that could not be written to the writable folder.
 std::mutex g_memoryMutex;
 QHash<QString, QImage> g_inMemory;
+
+// Blurred copies as their files read back, kept from their writing (the
+// newest first) so that a theme need not decode the PNG it has just encoded.
+// Each is known by its file's path, size and time: a file replaced since
+// (a project's copy put in its place) is read again.
+struct WrittenCopy {
+  QString path;
+  qint64 bytes = 0;
+  QDateTime modified;
+  QImage picture;
+};
+std::deque<WrittenCopy> g_written;
+// About eight full-HD copies; older ones are read from their files again.
+constexpr qsizetype kWrittenCopiesBytes = qsizetype(64) << 20;
+
+// The picture a PNG of `blurred` reads back as (scene::readBoundedPicture),
+// when that is known without decoding: a blur is premultiplied ARGB, which
+// PNG stores as straight RGBA and gives back as ARGB32 with those values.
+// Null for anything else (the picture itself, when it was not blurred).
+QImage asReadBack(const QImage &blurred) {
+  if (blurred.format() != QImage::Format_ARGB32_Premultiplied) return QImage();
+  const int w = blurred.width(), h = blurred.height();
+  if (w > scene::kMaxPictureSide || h > scene::kMaxPictureSide || w > h * scene::kMaxPictureProportion ||
+      h > w * scene::kMaxPictureProportion)
+    return QImage();
+  return blurred.convertToFormat(QImage::Format_ARGB32);
+}
+
+void keepWritten(const QString &path, const QImage &picture) {
+  std::erase_if(g_written, [&](const WrittenCopy &c) { return c.path == path; });
+  const QFileInfo info(path);
+  if (picture.isNull() || !info.isFile()) return;
+  g_written.push_front({path, info.size(), info.lastModified(), picture});
+  qsizetype total = 0;
+  for (auto it = g_written.begin(); it != g_written.end(); ++it) {
+    total += it->picture.sizeInBytes();
+    if (total > kWrittenCopiesBytes && it != g_written.begin()) {
+      g_written.erase(it, g_written.end());
+      break;
+    }
+  }
+}
 }  // namespace
 
 QImage derivedPictureInMemory(const QString &name) {
   std::lock_guard lock(g_memoryMutex);
   return g_inMemory.value(name);
+}
+
+QImage writtenCopyInMemory(const QString &path) {
+  std::lock_guard lock(g_memoryMutex);
+  auto it =
+      std::find_if(g_written.begin(), g_written.end(), [&](const WrittenCopy &c) { return c.path == path; });
+  if (it == g_written.end()) return QImage();
+  const QFileInfo info(path);
+  if (info.isFile() && info.size() == it->bytes && info.lastModified() == it->modified) return it->picture;
+  g_written.erase(it);
+  return QImage();
 }
 
 bool writeBlurredCopy(const QImage &picture, double radius, const QString &name) {
@@ -174,17 +229,20 @@ bool writeBlurredCopy(const QImage &picture, double radius, const QString &name)
   // frames still show it, as its PNG would read back (the same pixels).
   QImage kept;
   if (!written) {
+    kept = asReadBack(blurred);
     QByteArray png;
     QBuffer buffer(&png);
-    if (buffer.open(QIODevice::WriteOnly) && blurred.save(&buffer, "PNG", kCopyQuality))
+    if (kept.isNull() && buffer.open(QIODevice::WriteOnly) && blurred.save(&buffer, "PNG", kCopyQuality))
       kept.loadFromData(png, "PNG");
     if (kept.isNull()) kept = blurred;
   }
   std::lock_guard lock(g_memoryMutex);
-  if (written)
+  if (written) {
     g_inMemory.remove(cached);
-  else
+    keepWritten(path, asReadBack(blurred));
+  } else {
     g_inMemory.insert(cached, kept);
+  }
   return true;
 }
 

@@ -67,6 +67,12 @@ bool writeBlurredCopy(const QImage &picture, double radius, const QString &name)
 // it; null when there is none under that name.
 QImage derivedPictureInMemory(const QString &name);
 
+// The blurred copy last written to `path` by writeBlurredCopy, as reading
+// the file back would give it, while the file is still the one written (the
+// same size and time); null otherwise (read the file). Only the latest few
+// copies are kept.
+QImage writtenCopyInMemory(const QString &path);
+
 // The blurred copies of an image parameter's pictures: its own value, then
 // each list entry in order, each loaded with `load` (a theme's
 // getImageWithFilename). Returns the number of copies written.

@@ -205,6 +205,8 @@ QImage ThemeBase::getImageWithFilename(const std::optional<QString> &name) {
   if (path.isEmpty()) {
     path = writableFile(*name);
     if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+    const QImage written = writtenCopyInMemory(path);
+    if (!written.isNull()) return written;
   }
   QString error;
   QImage image = scene::readBoundedPicture(path, &error);

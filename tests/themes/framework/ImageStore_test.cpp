@@ -174,6 +174,45 @@ TEST(ImageStore, BlurredCopiesAreWrittenUnderTheirCacheName) {
   EXPECT_FALSE(QFile::exists(home.file("blr_missing.png")));
 }
 
+// A blurred copy just written is kept as its file reads back (the same format
+// and pixels, translucent or not), so themes need not decode it; a picture
+// written unblurred is read from its file, and so is a copy whose file was
+// replaced since.
+TEST(ImageStore, WrittenCopiesAreKeptAsTheirFilesReadBack) {
+  qtest::TempHome home;
+  QImage translucent(61, 37, QImage::Format_ARGB32);
+  quint32 seed = 3;
+  for (int y = 0; y < translucent.height(); ++y)
+    for (int x = 0; x < translucent.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      translucent.setPixel(x, y, qRgba(seed >> 24, seed >> 16, seed >> 8, (x * 37 + y * 11) % 256));
+    }
+  const QImage opaque = banded(60, 40, 6, true);
+  struct Case {
+    const char *name;
+    QImage picture;
+    double radius;
+    bool kept;
+  };
+  for (const Case &c :
+       {Case{"translucent.png", translucent, 4.0, true}, Case{"opaque.png", opaque, 9.0, true},
+        Case{"unblurred.png", translucent, 1.0, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeBlurredCopy(c.picture, c.radius, c.name));
+    const QString path = home.file(cachedFilename(c.name));
+    const QImage fromFile = scene::readBoundedPicture(path);
+    const QImage kept = writtenCopyInMemory(path);
+    ASSERT_EQ(kept.isNull(), !c.kept);
+    if (!c.kept) continue;
+    EXPECT_EQ(kept.format(), fromFile.format());
+    EXPECT_EQ(kept, fromFile);
+  }
+  const QString replaced = home.file(cachedFilename("opaque.png"));
+  ASSERT_TRUE(scene::writePngAtomically(banded(30, 20, 2, false), replaced, 50));
+  EXPECT_TRUE(writtenCopyInMemory(replaced).isNull());
+  EXPECT_FALSE(writtenCopyInMemory(home.file(cachedFilename("translucent.png"))).isNull());
+}
+
 // The pictures go to the folder the themes are given; without one the copy is
 // kept in memory and nothing is written.
 TEST(ImageStore, WritesIntoTheGivenWritableFolder) {
