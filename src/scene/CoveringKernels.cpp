@@ -168,14 +168,36 @@ void ComposeRowImpl(std::uint32_t *dst, int length, const RowLayer *layers, int 
   }
   const VI one = hn::Set(di, 1);
   // One picture's pixels for a vector of the run.
+  // The position of each picture's first pixel of the vector (as in
+  // `position`), for the columns the vector starts from.
+  int lane0[8];
+  for (int i = 0; i < count; ++i) lane0[i] = layers[i].fx - columns[i].first * 65536;
   auto sample = [&](int i) HWY_ATTR {
     const VI f = position[i];
     position[i] = hn::Add(f, step[i]);
-    const VI k = hn::ShiftRight<16>(f), k1 = hn::Add(k, one);
+    const VI k = hn::ShiftRight<16>(f);
     const VU distx = hn::And(hn::BitCast(du, hn::ShiftRight<8>(f)), c.byteMask);
     const VU idistx = hn::Sub(c.v256, distx);
-    const VU rb0 = hn::GatherIndex(du, columns[i].rb, k), rb1 = hn::GatherIndex(du, columns[i].rb, k1);
-    const VU ag0 = hn::GatherIndex(du, columns[i].ag, k), ag1 = hn::GatherIndex(du, columns[i].ag, k1);
+    const std::uint32_t *rbs = columns[i].rb, *ags = columns[i].ag;
+    VU rb0, rb1, ag0, ag1;
+    if (layers[i].fdx <= 65536) {
+      // Scaled up: the vector's pixels lie within `lanes` columns from the
+      // first one's, so the columns are picked from two plain loads
+      // instead of gathered.
+      const int k0 = lane0[i] >> 16;
+      const auto pick = hn::IndicesFromVec(du, hn::BitCast(du, hn::Sub(k, hn::Set(di, k0))));
+      rb0 = hn::TableLookupLanes(hn::LoadU(du, rbs + k0), pick);
+      rb1 = hn::TableLookupLanes(hn::LoadU(du, rbs + k0 + 1), pick);
+      ag0 = hn::TableLookupLanes(hn::LoadU(du, ags + k0), pick);
+      ag1 = hn::TableLookupLanes(hn::LoadU(du, ags + k0 + 1), pick);
+    } else {
+      const VI k1 = hn::Add(k, one);
+      rb0 = hn::GatherIndex(du, rbs, k);
+      rb1 = hn::GatherIndex(du, rbs, k1);
+      ag0 = hn::GatherIndex(du, ags, k);
+      ag1 = hn::GatherIndex(du, ags, k1);
+    }
+    lane0[i] += layers[i].fdx * lanes;
     const VU rb = hn::And(hn::Add(hn::Mul(rb0, idistx), hn::Mul(rb1, distx)), c.high);
     const VU ag = hn::And(hn::Add(hn::Mul(ag0, idistx), hn::Mul(ag1, distx)), c.high);
     return hn::Or(hn::ShiftRight<8>(rb), ag);
