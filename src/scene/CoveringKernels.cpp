@@ -63,14 +63,16 @@ using VU = hn::Vec<DU>;
 
 // The constants of the blends, made once per row.
 struct Constants {
-  VU mask, half, high, v255, v256, byteMask;
+  VU mask, half, high, v255, v256, byteMask, lanes, laneMask;
   explicit Constants(DU du)
       : mask(hn::Set(du, 0xff00ffu)),
         half(hn::Set(du, 0x800080u)),
         high(hn::Set(du, 0xff00ff00u)),
         v255(hn::Set(du, 255u)),
         v256(hn::Set(du, 256u)),
-        byteMask(hn::Set(du, 0xffu)) {}
+        byteMask(hn::Set(du, 0xffu)),
+        lanes(hn::Set(du, static_cast<std::uint32_t>(hn::Lanes(du)))),
+        laneMask(hn::Set(du, static_cast<std::uint32_t>(hn::Lanes(du) - 1))) {}
 };
 
 // x * a / 255 per channel (a per pixel, 0..255), rounded as the raster
@@ -132,7 +134,7 @@ void ComposeRowImpl(std::uint32_t *dst, int length, const RowLayer *layers, int 
     const int last =
         static_cast<int>((static_cast<long long>(l.fx) + static_cast<long long>(length - 1) * l.fdx) >> 16);
     spans[i] = last - first + 2;
-    needed += static_cast<size_t>(spans[i]) + static_cast<size_t>(lanes);
+    needed += static_cast<size_t>(spans[i]) + 2 * static_cast<size_t>(lanes);
   }
   if (scratch.rb.size() < needed) {
     scratch.rb.resize(needed);
@@ -146,7 +148,7 @@ void ComposeRowImpl(std::uint32_t *dst, int length, const RowLayer *layers, int 
     Vertical(l, columns[i].first, spans[i], scratch.rb.data() + at, scratch.ag.data() + at);
     columns[i].rb = scratch.rb.data() + at;
     columns[i].ag = scratch.ag.data() + at;
-    at += static_cast<size_t>(spans[i]) + static_cast<size_t>(lanes);
+    at += static_cast<size_t>(spans[i]) + 2 * static_cast<size_t>(lanes);
   }
 
   const auto iota = hn::Iota(di, 0);
@@ -166,7 +168,6 @@ void ComposeRowImpl(std::uint32_t *dst, int length, const RowLayer *layers, int 
     colour[i] = hn::Set(du, l.colour);
     keep[i] = hn::Set(du, 255u - (l.colour >> 24));
   }
-  const VI one = hn::Set(di, 1);
   // One picture's pixels for a vector of the run.
   // The position of each picture's first pixel of the vector (as in
   // `position`), for the columns the vector starts from.
@@ -191,11 +192,20 @@ void ComposeRowImpl(std::uint32_t *dst, int length, const RowLayer *layers, int 
       ag0 = hn::TableLookupLanes(hn::LoadU(du, ags + k0), pick);
       ag1 = hn::TableLookupLanes(hn::LoadU(du, ags + k0 + 1), pick);
     } else {
-      const VI k1 = hn::Add(k, one);
-      rb0 = hn::GatherIndex(du, rbs, k);
-      rb1 = hn::GatherIndex(du, rbs, k1);
-      ag0 = hn::GatherIndex(du, ags, k);
-      ag1 = hn::GatherIndex(du, ags, k1);
+      // Scaled down at most by half: within twice as many columns, picked
+      // from four loads.
+      const int k0 = lane0[i] >> 16;
+      const VU offset = hn::BitCast(du, hn::Sub(k, hn::Set(di, k0)));
+      const auto low = hn::Lt(offset, c.lanes);
+      const auto pick = hn::IndicesFromVec(du, hn::And(offset, c.laneMask));
+      auto twoVectors = [&](const std::uint32_t *p) HWY_ATTR {
+        return hn::IfThenElse(low, hn::TableLookupLanes(hn::LoadU(du, p), pick),
+                              hn::TableLookupLanes(hn::LoadU(du, p + lanes), pick));
+      };
+      rb0 = twoVectors(rbs + k0);
+      rb1 = twoVectors(rbs + k0 + 1);
+      ag0 = twoVectors(ags + k0);
+      ag1 = twoVectors(ags + k0 + 1);
     }
     lane0[i] += layers[i].fdx * lanes;
     const VU rb = hn::And(hn::Add(hn::Mul(rb0, idistx), hn::Mul(rb1, distx)), c.high);
