@@ -35,14 +35,21 @@ bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform
     paint(painter);
   };
 
+  runBands(
+      wanted, [&](int i) { paintBand(i, wanted); }, [&] { paintBand(0, 1); });
+  return true;
+}
+
+void runBands(int bands, const std::function<void(int)> &band, const std::function<void()> &alone) {
+  QThreadPool *pool = QThreadPool::globalInstance();
   // The bands are fixed before any thread starts; a band no thread takes is
-  // painted here.
+  // run here.
   QSemaphore done;
   int started = 0;
   std::vector<int> here{0};
-  for (int i = 1; i < wanted; ++i) {
-    if (pool->tryStart([&paintBand, &done, i, wanted] {
-          paintBand(i, wanted);
+  for (int i = 1; i < bands; ++i) {
+    if (pool->tryStart([&band, &done, i] {
+          band(i);
           done.release();
         }))
       ++started;
@@ -50,12 +57,11 @@ bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform
       here.push_back(i);
   }
   if (started == 0) {
-    paintBand(0, 1);  // no thread was free: all of it here, in one go
-    return true;
+    alone();  // no thread was free: all of it here, in one go
+    return;
   }
-  for (int i : here) paintBand(i, wanted);
+  for (int i : here) band(i);
   done.acquire(started);
-  return true;
 }
 
 QPainterPath closedOutlineNear(const QPainterPath &path, const QPolygonF &points, double top, double bottom) {
