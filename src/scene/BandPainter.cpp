@@ -18,7 +18,6 @@ bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform
   if (canvas.format() != QImage::Format_ARGB32_Premultiplied && canvas.format() != QImage::Format_RGB32)
     return false;
   const QRect region = area.intersected(canvas.rect());
-  QThreadPool *pool = QThreadPool::globalInstance();
   // The bands depend on the area and the cores only, never on which threads
   // happen to be free: a picture drawn scaled can differ in its last bit
   // between band layouts (each band's painter works out the sample positions
@@ -42,23 +41,33 @@ bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform
     paint(painter);
   };
 
+  // Without threads free, the same bands one after another here (no `alone`).
+  runBands(wanted, [&](int i) { paintBand(i, wanted); }, {});
+  return true;
+}
+
+void runBands(int bands, const std::function<void(int)> &band, const std::function<void()> &alone) {
+  QThreadPool *pool = QThreadPool::globalInstance();
   // The bands are fixed before any thread starts; a band no thread takes is
-  // painted here.
+  // run here.
   QSemaphore done;
   int started = 0;
   std::vector<int> here{0};
-  for (int i = 1; i < wanted; ++i) {
-    if (pool->tryStart([&paintBand, &done, i, wanted] {
-          paintBand(i, wanted);
+  for (int i = 1; i < bands; ++i) {
+    if (pool->tryStart([&band, &done, i] {
+          band(i);
           done.release();
         }))
       ++started;
     else
       here.push_back(i);
   }
-  for (int i : here) paintBand(i, wanted);
+  if (started == 0 && alone) {
+    alone();  // no thread was free: all of it here, in one go
+    return;
+  }
+  for (int i : here) band(i);
   done.acquire(started);
-  return true;
 }
 
 QPainterPath closedOutlineNear(const QPainterPath &path, const QPolygonF &points, double top, double bottom) {

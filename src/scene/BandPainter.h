@@ -31,6 +31,12 @@ namespace scene {
 bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform,
                   const std::function<void(QPainter &)> &paint, qint64 pixelsPerBand = 1 << 18);
 
+// Runs band(i) for each i of [0, bands): the others on free threads of Qt's
+// global pool, band 0 and those no thread takes here; when no thread is
+// free, `alone` (if given) runs here instead of the bands. Returns when all
+// are done.
+void runBands(int bands, const std::function<void(int)> &band, const std::function<void()> &alone);
+
 // What a band needs to stroke of a closed polyline outline (`path`, made of
 // `points` joined in order and closed) with round caps and joins: the runs of
 // its segments that come within [top, bottom], a margin of a line width

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/BarsKernels.h"
 #include "scene/filters/RowPool.h"
 
 namespace scene {
@@ -71,6 +72,7 @@ void fillRects(QImage &image, const std::vector<Rect> &rects, const QColor &colo
   const float a = colour.alphaF();
   const float sr = colour.redF() * a * 255, sg = colour.greenF() * a * 255, sb = colour.blueF() * a * 255,
               sa = a * 255;
+  const float channels[4] = {sb, sg, sr, sa};  // in the pixels' byte order
   uchar *bits = image.bits();  // detached here, before the rows are shared out
   const qsizetype bytesPerLine = image.bytesPerLine();
   // Rows do not depend on each other: each band of rows sums the cover of its
@@ -99,22 +101,9 @@ void fillRects(QImage &image, const std::vector<Rect> &rects, const QColor &colo
         for (int i = 0; i < cx1 - cx0; ++i) row[i] += fy * columns[size_t(i)];
       }
     }
-    for (int y = ya; y < yb; ++y) {
-      auto *px = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
-      const float *row = &cover[static_cast<size_t>(y - ya) * bw];
-      for (int x = x0; x < x1; ++x) {
-        const float c = std::min(row[x - x0], 1.0f);
-        if (c <= 0) continue;
-        const QRgb d = px[x];
-        const float keep = 1 - c * a;
-        // Held to 0...255 first, so adding a half and truncating rounds to
-        // nearest, halves up, as std::lround does (without its library call).
-        const auto mix = [&](float s, int dv) {
-          return static_cast<int>(std::clamp(s * c + dv * keep, 0.0f, 255.0f) + 0.5f);
-        };
-        px[x] = qRgba(mix(sr, qRed(d)), mix(sg, qGreen(d)), mix(sb, qBlue(d)), mix(sa, qAlpha(d)));
-      }
-    }
+    for (int y = ya; y < yb; ++y)
+      simd::blendCoverRow(reinterpret_cast<std::uint32_t *>(bits + y * bytesPerLine) + x0,
+                          &cover[static_cast<size_t>(y - ya) * bw], bw, channels, a);
   });
 }
 

@@ -63,14 +63,16 @@ using VU = hn::Vec<DU>;
 
 // The constants of the blends, made once per row.
 struct Constants {
-  VU mask, half, high, v255, v256, byteMask;
+  VU mask, half, high, v255, v256, byteMask, lanes, laneMask;
   explicit Constants(DU du)
       : mask(hn::Set(du, 0xff00ffu)),
         half(hn::Set(du, 0x800080u)),
         high(hn::Set(du, 0xff00ff00u)),
         v255(hn::Set(du, 255u)),
         v256(hn::Set(du, 256u)),
-        byteMask(hn::Set(du, 0xffu)) {}
+        byteMask(hn::Set(du, 0xffu)),
+        lanes(hn::Set(du, static_cast<std::uint32_t>(hn::Lanes(du)))),
+        laneMask(hn::Set(du, static_cast<std::uint32_t>(hn::Lanes(du) - 1))) {}
 };
 
 // x * a / 255 per channel (a per pixel, 0..255), rounded as the raster
@@ -132,7 +134,7 @@ void ComposeRowImpl(std::uint32_t *dst, int length, const RowLayer *layers, int 
     const int last =
         static_cast<int>((static_cast<long long>(l.fx) + static_cast<long long>(length - 1) * l.fdx) >> 16);
     spans[i] = last - first + 2;
-    needed += static_cast<size_t>(spans[i]) + static_cast<size_t>(lanes);
+    needed += static_cast<size_t>(spans[i]) + 2 * static_cast<size_t>(lanes);
   }
   if (scratch.rb.size() < needed) {
     scratch.rb.resize(needed);
@@ -146,7 +148,7 @@ void ComposeRowImpl(std::uint32_t *dst, int length, const RowLayer *layers, int 
     Vertical(l, columns[i].first, spans[i], scratch.rb.data() + at, scratch.ag.data() + at);
     columns[i].rb = scratch.rb.data() + at;
     columns[i].ag = scratch.ag.data() + at;
-    at += static_cast<size_t>(spans[i]) + static_cast<size_t>(lanes);
+    at += static_cast<size_t>(spans[i]) + 2 * static_cast<size_t>(lanes);
   }
 
   const auto iota = hn::Iota(di, 0);
@@ -166,21 +168,55 @@ void ComposeRowImpl(std::uint32_t *dst, int length, const RowLayer *layers, int 
     colour[i] = hn::Set(du, l.colour);
     keep[i] = hn::Set(du, 255u - (l.colour >> 24));
   }
-  const VI one = hn::Set(di, 1);
   // One picture's pixels for a vector of the run.
+  // The position of each picture's first pixel of the vector (as in
+  // `position`), for the columns the vector starts from.
+  int lane0[8];
+  for (int i = 0; i < count; ++i) lane0[i] = layers[i].fx - columns[i].first * 65536;
   auto sample = [&](int i) HWY_ATTR {
     const VI f = position[i];
     position[i] = hn::Add(f, step[i]);
-    const VI k = hn::ShiftRight<16>(f), k1 = hn::Add(k, one);
+    const VI k = hn::ShiftRight<16>(f);
     const VU distx = hn::And(hn::BitCast(du, hn::ShiftRight<8>(f)), c.byteMask);
     const VU idistx = hn::Sub(c.v256, distx);
-    const VU rb0 = hn::GatherIndex(du, columns[i].rb, k), rb1 = hn::GatherIndex(du, columns[i].rb, k1);
-    const VU ag0 = hn::GatherIndex(du, columns[i].ag, k), ag1 = hn::GatherIndex(du, columns[i].ag, k1);
+    const std::uint32_t *rbs = columns[i].rb, *ags = columns[i].ag;
+    VU rb0, rb1, ag0, ag1;
+    if (layers[i].fdx <= 65536) {
+      // Scaled up: the vector's pixels lie within `lanes` columns from the
+      // first one's, so the columns are picked from two plain loads
+      // instead of gathered.
+      const int k0 = lane0[i] >> 16;
+      const auto pick = hn::IndicesFromVec(du, hn::BitCast(du, hn::Sub(k, hn::Set(di, k0))));
+      rb0 = hn::TableLookupLanes(hn::LoadU(du, rbs + k0), pick);
+      rb1 = hn::TableLookupLanes(hn::LoadU(du, rbs + k0 + 1), pick);
+      ag0 = hn::TableLookupLanes(hn::LoadU(du, ags + k0), pick);
+      ag1 = hn::TableLookupLanes(hn::LoadU(du, ags + k0 + 1), pick);
+    } else {
+      // Scaled down at most by half: within twice as many columns, picked
+      // from four loads.
+      const int k0 = lane0[i] >> 16;
+      const VU offset = hn::BitCast(du, hn::Sub(k, hn::Set(di, k0)));
+      const auto low = hn::Lt(offset, c.lanes);
+      const auto pick = hn::IndicesFromVec(du, hn::And(offset, c.laneMask));
+      auto twoVectors = [&](const std::uint32_t *p) HWY_ATTR {
+        return hn::IfThenElse(low, hn::TableLookupLanes(hn::LoadU(du, p), pick),
+                              hn::TableLookupLanes(hn::LoadU(du, p + lanes), pick));
+      };
+      rb0 = twoVectors(rbs + k0);
+      rb1 = twoVectors(rbs + k0 + 1);
+      ag0 = twoVectors(ags + k0);
+      ag1 = twoVectors(ags + k0 + 1);
+    }
+    lane0[i] += layers[i].fdx * lanes;
     const VU rb = hn::And(hn::Add(hn::Mul(rb0, idistx), hn::Mul(rb1, distx)), c.high);
     const VU ag = hn::And(hn::Add(hn::Mul(ag0, idistx), hn::Mul(ag1, distx)), c.high);
     return hn::Or(hn::ShiftRight<8>(rb), ag);
   };
   int x = 0;
+  if (count == 1 && layers[0].top && layers[0].opaque && layers[0].alpha == 255) {
+    // An opaque picture alone: it replaces what lies below.
+    for (; x + lanes <= length; x += lanes) hn::StoreU(sample(0), du, dst + x);
+  }
   if (count == 2 && layers[0].top && layers[0].opaque && layers[0].alpha == 255 && !layers[1].top) {
     // An opaque picture under a fill (a backdrop under its veil): what lies
     // below shows nowhere.

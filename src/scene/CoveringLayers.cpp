@@ -1,13 +1,13 @@
 #include "scene/CoveringLayers.h"
 
 #include <QPainter>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "scene/BandPainter.h"
 #include "scene/CoveringKernels.h"
 
 namespace scene {
@@ -203,28 +203,14 @@ quint32 fillColour(const QColor &colour, double opacity) {
 // Runs rows [0, rows) in bands on the global pool where threads are free,
 // the rest here.
 void inRowBands(int rows, qint64 pixels, const std::function<void(int, int)> &run) {
-  QThreadPool *pool = QThreadPool::globalInstance();
-  const int bands =
-      static_cast<int>(std::min<qint64>({pixels / (1 << 18), qint64(pool->maxThreadCount()), 8}));
+  const int bands = static_cast<int>(
+      std::min<qint64>({pixels / (1 << 18), qint64(QThreadPool::globalInstance()->maxThreadCount()), 8}));
   if (bands < 2) {
     run(0, rows);
     return;
   }
-  QSemaphore done;
-  int started = 0;
-  std::vector<int> here{0};
-  for (int i = 1; i < bands; ++i) {
-    const int y0 = rows * i / bands, y1 = rows * (i + 1) / bands;
-    if (pool->tryStart([&run, &done, y0, y1] {
-          run(y0, y1);
-          done.release();
-        }))
-      ++started;
-    else
-      here.push_back(i);
-  }
-  for (int i : here) run(rows * i / bands, rows * (i + 1) / bands);
-  done.acquire(started);
+  runBands(
+      bands, [&](int i) { run(rows * i / bands, rows * (i + 1) / bands); }, [&] { run(0, rows); });
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 
 namespace scene {
 
-Drawing::Drawing(QSize size, Paint paint, std::optional<QRect> reach)
+Drawing::Drawing(QSize size, Paint paint, std::optional<QRect> reach, Start start)
     : size_(std::max(size.width(), 1), std::max(size.height(), 1)),
       reach_(reach ? reach->intersected(QRect(QPoint(0, 0), size_)) : QRect(QPoint(0, 0), size_)),
+      start_(start),
       paint_(std::move(paint)) {
   // Nothing to paint: nothing to compose either.
   if (!paint_) reach_ = QRect();
@@ -14,10 +15,14 @@ Drawing::Drawing(QSize size, Paint paint, std::optional<QRect> reach)
 
 const QImage &Drawing::picture() const {
   std::call_once(once_, [this] {
-    QImage bitmap(size_, QImage::Format_ARGB32_Premultiplied);
-    if (!bitmap.isNull()) {
-      bitmap.fill(Qt::transparent);
-      if (paint_) paint_(bitmap);
+    QImage bitmap;
+    if (start_ == Start::kSupplied && paint_) paint_(bitmap);
+    if (bitmap.size() != size_) {
+      bitmap = QImage(size_, QImage::Format_ARGB32_Premultiplied);
+      if (!bitmap.isNull()) {
+        bitmap.fill(Qt::transparent);
+        if (start_ == Start::kTransparent && paint_) paint_(bitmap);
+      }
     }
     picture_ = std::move(bitmap);
     // What the painting captured (pictures, an earlier frame's drawing) is

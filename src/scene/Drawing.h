@@ -31,11 +31,18 @@ class Drawing {
   // all transparent when it is called. It may replace the bitmap with another
   // picture of the same size (a filter's result, in any format).
   using Paint = std::function<void(QImage &bitmap)>;
+  // What paint is handed: the transparent bitmap above, or (kSupplied) a
+  // null picture for paint to replace with a whole picture of the size made
+  // elsewhere (a filter's result), which spares making and clearing a
+  // frame's worth of memory only to throw it away. A supplied picture that
+  // is null or of another size gives the transparent bitmap after all.
+  enum class Start { kTransparent, kSupplied };
   // reach: the pixels the picture may have other than transparent once
   // painted (none given: any of them). Views compose only that part,
   // which spares a pass over a whole frame for graphics that cover a strip
   // of it.
-  Drawing(QSize size, Paint paint, std::optional<QRect> reach = std::nullopt);
+  Drawing(QSize size, Paint paint, std::optional<QRect> reach = std::nullopt,
+          Start start = Start::kTransparent);
   Drawing(const Drawing &) = delete;
   Drawing &operator=(const Drawing &) = delete;
 
@@ -52,6 +59,7 @@ class Drawing {
  private:
   QSize size_;
   QRect reach_;
+  Start start_;
   mutable std::once_flag once_;
   mutable Paint paint_;
   mutable QImage picture_;
@@ -63,6 +71,12 @@ using DrawingPtr = std::shared_ptr<const Drawing>;
 // A Drawing of `size` painted by `paint` (see Drawing::Paint).
 inline DrawingPtr makeDrawing(QSize size, Drawing::Paint paint, std::optional<QRect> reach = std::nullopt) {
   return std::make_shared<const Drawing>(size, std::move(paint), reach);
+}
+
+// A Drawing of `size` whose paint supplies the whole picture (see
+// Drawing::Start::kSupplied).
+inline DrawingPtr makeSuppliedDrawing(QSize size, Drawing::Paint paint) {
+  return std::make_shared<const Drawing>(size, std::move(paint), std::nullopt, Drawing::Start::kSupplied);
 }
 
 }  // namespace scene

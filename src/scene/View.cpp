@@ -265,7 +265,7 @@ size_t View::composeCoveringRun(QPainter &p, size_t first) const {
       layer.opaque = layer.transform.mapRect(c.opaqueContentRect()).contains(QRectF(canvas.rect()));
     layers.push_back(std::move(layer));
   }
-  if (pictures == 0 || layers.size() < 2 || !composeCoveringLayers(canvas, layers)) return first;
+  if (pictures == 0 || !composeCoveringLayers(canvas, layers)) return first;
   return end;
 }
 

@@ -157,17 +157,22 @@ void BulgerTheme::drawForTime(float t) {
       };
       const QImage result = lens(pass2, lens(pass1, picture));
       // Pass 2's result fills the frame; at the frame's own size it is the
-      // frame's bitmap as it is.
-      if (!result.isNull() && result.width() == W && result.height() == H) {
+      // frame's bitmap as it is, otherwise it is drawn onto a clear one.
+      if (result.isNull() || (result.width() == W && result.height() == H)) {
         bitmap = result;
-      } else if (!result.isNull()) {
-        QPainter painter(&bitmap);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, W, H), result);
+        return;
       }
+      bitmap = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
+      if (bitmap.isNull()) return;
+      bitmap.fill(Qt::transparent);
+      QPainter painter(&bitmap);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.drawImage(QRectF(0, 0, W, H), result);
     };
   }
-  graphicsContainer_->setDrawing(scene::makeDrawing(QSize(std::max(W, 1), std::max(H, 1)), std::move(paint)));
+  // The lenses' result is the whole bitmap (see Drawing::Start::kSupplied).
+  graphicsContainer_->setDrawing(
+      scene::makeSuppliedDrawing(QSize(std::max(W, 1), std::max(H, 1)), std::move(paint)));
 
   ThemeBase::drawForTime(t);
 }

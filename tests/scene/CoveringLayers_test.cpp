@@ -87,10 +87,10 @@ TEST(CoveringLayers, ComposesTheLayersAsQPainterDrawsThem) {
     bool composed;
   };
   const QSize s(64, 36), odd(37, 23), wide(2100, 3);
-  auto opaqueUnderVeil = [&] {
+  auto opaqueOne = [&] {
     CoveringLayer l = zoomedPicture(opaque, s, 1.23, {0.3, -0.2}, 1);
     l.opaque = true;
-    return std::vector<CoveringLayer>{l, veil(s, white, 0.3)};
+    return l;
   };
   const Case cases[] = {
       {"zoomed backdrop under a veil",
@@ -128,7 +128,9 @@ TEST(CoveringLayers, ComposesTheLayersAsQPainterDrawsThem) {
        {zoomedPicture(backdrop, QSize(128, 72), 1.1, {0.7, 0.3}, 0.8, QTransform::fromScale(0.5, 0.5)),
         veil(s, white, 0.3)},
        true},
-      {"opaque picture under a veil", s, opaqueUnderVeil(), true},
+      {"opaque picture under a veil", s, {opaqueOne(), veil(s, white, 0.3)}, true},
+      {"opaque picture alone", s, {opaqueOne()}, true},
+      {"fading picture alone", s, {zoomedPicture(backdrop, s, 1.04, {0.2, 0.3}, 1)}, true},
       {"veil of an odd bitmap, opaque colour",
        QSize(53, 31),
        {zoomedPicture(other, QSize(53, 31), 1.3, {}, 1), veil(QSize(53, 31), QColor(10, 20, 30), 1)},

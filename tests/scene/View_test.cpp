@@ -453,6 +453,41 @@ TEST(ImageView, ADrawingIsComposedOnlyWhereItPaints) {
   EXPECT_EQ(makeDrawing(QSize(90, 60), paint)->reach(), QRect(0, 0, 90, 60));
 }
 
+// A drawing whose paint supplies the whole picture shows that picture itself
+// (not a copy); one that supplies nothing or a picture of another size shows
+// a clear bitmap of its own size, as a plain drawing that paints nothing.
+TEST(Drawing, ASuppliedPictureIsThePictureOrClear) {
+  QImage made(30, 20, QImage::Format_ARGB32_Premultiplied);
+  made.fill(QColor(10, 20, 30, 200));
+  struct Case {
+    const char *what;
+    QImage supplied;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"its own size", made, true},
+      {"nothing", QImage(), false},
+      {"another size", made.copy(0, 0, 29, 20), false},
+  };
+  QImage clear(30, 20, QImage::Format_ARGB32_Premultiplied);
+  clear.fill(Qt::transparent);
+  for (const Case &c : cases) {
+    int calls = 0;
+    const DrawingPtr drawing = makeSuppliedDrawing(QSize(30, 20), [&](QImage &bitmap) {
+      ++calls;
+      EXPECT_TRUE(bitmap.isNull()) << c.what << ": nothing is made before paint";
+      bitmap = c.supplied;
+    });
+    const QImage &picture = drawing->picture();
+    EXPECT_EQ(calls, 1) << c.what;
+    if (c.kept) {
+      EXPECT_EQ(picture.constBits(), made.constBits()) << c.what;
+    } else {
+      EXPECT_EQ(picture, clear) << c.what;
+    }
+  }
+}
+
 // A picture resampled at the same place frame after frame is drawn through
 // a copy made once: every frame must be the one a fresh view draws, also
 // after the picture, its place or its size changed, and where its edges

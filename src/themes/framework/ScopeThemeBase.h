@@ -91,11 +91,11 @@ class ScopeThemeBase : public ThemeBase {
       filter.setOutputSize(QSize(W, H));
       if (!filterCopies_)
         filterCopies_ = std::make_shared<scene::FilterCopies>([] { return std::make_unique<Filter>(); });
-      graphicsContainer_->setDrawing(scene::makeDrawing(
+      // The filter's result is the whole bitmap (no transparent one is made
+      // first only to be replaced).
+      graphicsContainer_->setDrawing(scene::makeSuppliedDrawing(
           QSize(W, H), [copies = filterCopies_, settings = filter.settings(), picture](QImage &bitmap) {
-            const QImage result =
-                copies->process(settings, [&](scene::Filter &f) { return f.process(picture); });
-            if (!result.isNull()) bitmap = result;
+            bitmap = copies->process(settings, [&](scene::Filter &f) { return f.process(picture); });
           }));
     }
     layoutTexts(t);
