@@ -353,7 +353,8 @@ bool MovieWriter::openVideoEncoder(const MovieSettings &s) {
   if (d->out->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary *videoOptions = nullptr;
   av_dict_set(&videoOptions, "preset", s.preset.toUtf8().constData(), 0);
-  if (!s.x264Options.isEmpty()) av_dict_set(&videoOptions, "x264-params", s.x264Options.toUtf8().constData(), 0);
+  if (!s.x264Options.isEmpty())
+    av_dict_set(&videoOptions, "x264-params", s.x264Options.toUtf8().constData(), 0);
   // Upload sites expect High profile; the master keeps the encoder's choice.
   if (s.format == MovieFormat::Mp4) av_dict_set(&videoOptions, "profile", "high", 0);
   const int rc = avcodec_open2(v, h264, &videoOptions);

@@ -73,7 +73,7 @@ void fillRects(QImage &image, const std::vector<Rect> &rects, const QColor &colo
   const float sr = colour.redF() * a * 255, sg = colour.greenF() * a * 255, sb = colour.blueF() * a * 255,
               sa = a * 255;
   const float channels[4] = {sb, sg, sr, sa};  // in the pixels' byte order
-  uchar *bits = image.bits();  // detached here, before the rows are shared out
+  uchar *bits = image.bits();                  // detached here, before the rows are shared out
   const qsizetype bytesPerLine = image.bytesPerLine();
   // Rows do not depend on each other: each band of rows sums the cover of its
   // own rows (rectangle by rectangle, in order, as one pass over the whole

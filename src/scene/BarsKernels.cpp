@@ -24,7 +24,8 @@ inline std::uint32_t blendOne(std::uint32_t d, float c, const float *colour, flo
   std::uint32_t out = 0;
   for (int k = 0; k < 4; ++k) {
     const int dv = static_cast<int>((d >> (8 * k)) & 0xff);
-    out |= static_cast<std::uint32_t>(static_cast<int>(std::clamp(colour[k] * c + dv * keep, 0.0f, 255.0f) + 0.5f))
+    out |= static_cast<std::uint32_t>(
+               static_cast<int>(std::clamp(colour[k] * c + dv * keep, 0.0f, 255.0f) + 0.5f))
            << (8 * k);
   }
   return out;
@@ -35,9 +36,9 @@ HWY_INLINE VU blendChannel(DF df, VU d, VF colour, VF c, VF keep, VU out) {
   const hn::RebindToSigned<DF> di;
   const hn::RebindToUnsigned<DF> du;
   const VF dv = hn::ConvertTo(df, hn::BitCast(di, hn::And(hn::ShiftRight<kShift>(d), hn::Set(du, 0xffu))));
-  const VF v = hn::Add(hn::Min(hn::Max(hn::Add(hn::Mul(colour, c), hn::Mul(dv, keep)), hn::Zero(df)),
-                               hn::Set(df, 255.0f)),
-                       hn::Set(df, 0.5f));
+  const VF v = hn::Add(
+      hn::Min(hn::Max(hn::Add(hn::Mul(colour, c), hn::Mul(dv, keep)), hn::Zero(df)), hn::Set(df, 255.0f)),
+      hn::Set(df, 0.5f));
   return hn::Or(out, hn::ShiftLeft<kShift>(hn::BitCast(du, hn::ConvertTo(di, v))));
 }
 

@@ -451,7 +451,9 @@ TEST(VideoRenderer, EncodesWithTheEffortsSettingsUnlessAPresetIsGiven) {
   };
   const Case cases[] = {
       {EncoderEffort::Standard, "", {"cabac=1", "subme=1", "bframes=3", "8x8dct=1", "aq=1:1.00"}},
-      {EncoderEffort::Fast, "", {"cabac=1", "subme=0", "bframes=0", "8x8dct=1", "deblock=1:0:0", "aq=1:1.00"}},
+      {EncoderEffort::Fast,
+       "",
+       {"cabac=1", "subme=0", "bframes=0", "8x8dct=1", "deblock=1:0:0", "aq=1:1.00"}},
       {EncoderEffort::Fast, "medium", {"subme=7", "bframes=3", "me=hex"}},
   };
   for (const Case &c : cases) {

@@ -39,8 +39,8 @@ TEST(BarsKernels, TheVectorBlendRoundsAsThePixelLoopOnEveryInstructionSet) {
                             QColor(33, 66, 99, 254)};
   const int lengths[] = {0, 1, 3, 4, 7, 8, 9, 16, 17, 31, 33, 200};
   // Covers where the rounding or the cut-offs turn.
-  const float special[] = {0.0f, -0.0f, -0.5f, 1e-7f, 0.5f, 0.49999997f, 0.50000006f, 1.0f, 0.99999994f,
-                           1.00000012f, 2.0f, 37.5f};
+  const float special[] = {0.0f,        -0.0f, -0.5f,       1e-7f,       0.5f, 0.49999997f,
+                           0.50000006f, 1.0f,  0.99999994f, 1.00000012f, 2.0f, 37.5f};
   std::mt19937 random(7);
   std::uniform_real_distribution<float> share(-0.2f, 1.3f);
   for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
