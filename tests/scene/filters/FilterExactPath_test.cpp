@@ -22,18 +22,6 @@ constexpr double kMinShare = 0.999;
 
 }  // namespace
 
-// Every setting of the mirror filter from one row of values.
-static void setAll(MirrorKaleidoscopeFilter &filter, const exact::Mirror &u) {
-  filter.set(MirrorSetting::kTime, u.time);
-  filter.set(MirrorSetting::kSplits, u.splits);
-  filter.set(MirrorSetting::kSkew, u.skew);
-  filter.set(MirrorSetting::kZoom, u.zoom);
-  filter.set(MirrorSetting::kGlobRotSpeed, u.globRot);
-  filter.set(MirrorSetting::kLocRotSpeed, u.locRot);
-  filter.set(MirrorSetting::kVignetteSize, u.vignetteSize);
-  filter.set(MirrorSetting::kVignetteCurve, u.vignetteCurve);
-}
-
 TEST(FilterExactPath, MirrorKaleidoscopeFollowsTheExactPath) {
   const exact::Mirror frames[] = {
       {0, 5, 0.001f, 1.4f, 0.3f, 0.6f, 1, 0.8f},                        // the filter's defaults
@@ -45,7 +33,7 @@ TEST(FilterExactPath, MirrorKaleidoscopeFollowsTheExactPath) {
   const QImage picture = filtertest::makePicture(512, 384, 3);
   for (const QSize size : kFrames) {
     for (const exact::Mirror &u : frames) {
-      setAll(filter, u);
+      exact::setAll(filter, u);
       filter.setOutputSize(size);
       EXPECT_GE(exact::shareWithin(filter.process(picture), exact::mirror(picture, size, u)), kMinShare)
           << size.width() << "x" << size.height() << " time " << u.time;
@@ -64,14 +52,7 @@ TEST(FilterExactPath, WedgeKaleidoscopeFollowsTheExactPath) {
   const QImage picture = filtertest::makePicture(640, 360, 4, true);
   for (const QSize size : kFrames) {
     for (const exact::Wedge &u : frames) {
-      filter.set(WedgeSetting::kSides, u.sides);
-      filter.set(WedgeSetting::kSkew, u.skew);
-      filter.set(WedgeSetting::kOutZoom, u.outZoom);
-      filter.set(WedgeSetting::kIntOffsX, u.intOffsX);
-      filter.set(WedgeSetting::kIntOffsY, u.intOffsY);
-      filter.set(WedgeSetting::kIntZoomX, u.intZoomX);
-      filter.set(WedgeSetting::kIntZoomY, u.intZoomY);
-      filter.set(WedgeSetting::kTime, u.time);
+      exact::setAll(filter, u);
       filter.setOutputSize(size);
       EXPECT_GE(exact::shareWithin(filter.process(picture), exact::wedge(picture, size, u)), kMinShare)
           << size.width() << "x" << size.height() << " time " << u.time;
@@ -129,7 +110,7 @@ TEST(FilterExactPath, MirrorCopiesShareOnlyTablesBuiltForTheirOwnFrame) {
   for (const Run &run : runs) {
     const exact::Mirror u{12.5f, 6, 0.12f, 1.6f, -2.1f, 0.478548f, run.vignetteSize, 0.874422f};
     MirrorKaleidoscopeFilter &filter = copies[run.copy];
-    setAll(filter, u);
+    exact::setAll(filter, u);
     filter.setFollowShape(run.followShape);
     filter.setOutputSize(run.size);
     const QImage out = filter.process(picture);

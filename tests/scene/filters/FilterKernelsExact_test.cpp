@@ -57,13 +57,12 @@ std::string firstDifference(const QImage &a, const QImage &b) {
   return {};
 }
 
-struct MirrorCase {
-  float time, splits, skew, zoom, globRot, locRot, vignetteSize, vignetteCurve;
-};
+using filtertest::exact::Mirror;
+using filtertest::exact::Wedge;
 
 // The mirror filter's tables as they were built (per pixel: C library
 // atan2 and pow) and its rows shaded by the reference kernel.
-QImage mirrorReference(const QImage &picture, QSize size, const MirrorCase &u, bool followShape) {
+QImage mirrorReference(const QImage &picture, QSize size, const Mirror &u, bool followShape) {
   float unitX = 0.5625f, unitY = 1.0f;
   if (followShape) {
     const float shorter = static_cast<float>(std::min(size.width(), size.height()));
@@ -99,28 +98,17 @@ QImage mirrorReference(const QImage &picture, QSize size, const MirrorCase &u, b
   return out;
 }
 
-QImage mirrorFiltered(const QImage &picture, QSize size, const MirrorCase &u, bool followShape) {
+QImage mirrorFiltered(const QImage &picture, QSize size, const Mirror &u, bool followShape) {
   MirrorKaleidoscopeFilter filter;
-  filter.set(MirrorSetting::kTime, u.time);
-  filter.set(MirrorSetting::kSplits, u.splits);
-  filter.set(MirrorSetting::kSkew, u.skew);
-  filter.set(MirrorSetting::kZoom, u.zoom);
-  filter.set(MirrorSetting::kGlobRotSpeed, u.globRot);
-  filter.set(MirrorSetting::kLocRotSpeed, u.locRot);
-  filter.set(MirrorSetting::kVignetteSize, u.vignetteSize);
-  filter.set(MirrorSetting::kVignetteCurve, u.vignetteCurve);
+  filtertest::exact::setAll(filter, u);
   filter.setFollowShape(followShape);
   filter.setOutputSize(size);
   return filter.process(picture);
 }
 
-struct WedgeCase {
-  float sides, skew, outZoom, time, intOffsX, intOffsY, intZoomX, intZoomY;
-};
-
 // The wedge filter's units as they were set up and its rows shaded by the
 // reference kernel.
-QImage wedgeReference(const QImage &picture, QSize size, const WedgeCase &u, bool followShape) {
+QImage wedgeReference(const QImage &picture, QSize size, const Wedge &u, bool followShape) {
   simd::WedgeFrame frame;
   frame.outZoom = u.outZoom;
   frame.skew = u.skew;
@@ -147,16 +135,9 @@ QImage wedgeReference(const QImage &picture, QSize size, const WedgeCase &u, boo
   return out;
 }
 
-QImage wedgeFiltered(const QImage &picture, QSize size, const WedgeCase &u, bool followShape) {
+QImage wedgeFiltered(const QImage &picture, QSize size, const Wedge &u, bool followShape) {
   WedgeKaleidoscopeFilter filter;
-  filter.set(WedgeSetting::kSides, u.sides);
-  filter.set(WedgeSetting::kSkew, u.skew);
-  filter.set(WedgeSetting::kOutZoom, u.outZoom);
-  filter.set(WedgeSetting::kTime, u.time);
-  filter.set(WedgeSetting::kIntOffsX, u.intOffsX);
-  filter.set(WedgeSetting::kIntOffsY, u.intOffsY);
-  filter.set(WedgeSetting::kIntZoomX, u.intZoomX);
-  filter.set(WedgeSetting::kIntZoomY, u.intZoomY);
+  filtertest::exact::setAll(filter, u);
   filter.setFollowShape(followShape);
   filter.setOutputSize(size);
   return filter.process(picture);
@@ -167,7 +148,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 }  // namespace
 
 TEST(FilterKernelsExact, MirrorKaleidoscopeGivesTheSameBytes) {
-  std::vector<MirrorCase> cases = {
+  std::vector<Mirror> cases = {
       {0, 5, 0.001f, 1.4f, 0.3f, 0.6f, 1, 0.8f},                        // the filter's defaults
       {12.5f, 6, 0.12f, 1.6f, -2.1f, 0.478548f, 1.118812f, 0.874422f},  // the theme, loud
       {3, 1, 0, 40, -7, 2, -1, 0},                 // one sector, skew 0, no vignette at all (size < 0)
@@ -198,20 +179,28 @@ TEST(FilterKernelsExact, MirrorKaleidoscopeGivesTheSameBytes) {
 }
 
 TEST(FilterKernelsExact, WedgeKaleidoscopeGivesTheSameBytes) {
-  std::vector<WedgeCase> cases = {
-      {3, 1, 0.5f, 0, 1, 1, 1, 1},                                                    // the filter's defaults
-      {5, 1.712871f, 0.685215f, 3.2f, -2.590759f, -0.462046f, 1.452145f, 2.475248f},  // the theme
-      {1, 0, 2.5f, 100, 0.3f, 4, -6, -1.5f},                                          // one wedge, skew 0
-      {4.6f, -0.8f, 1.5f, -40.5f, 3.1f, 0.2f, -1.3f, 0.7f},  // fractional sides, negative skew
-      {20, 10, 5, 1e5f, -5, 5, 10, -10},                     // the far ends of the themes' ranges
-      {0, 1, kNaN, 0, 1, 1, 1, 1},                           // no wedge width, no zoom
+  std::vector<Wedge> cases = {
+      {3, 1, 0.5f, 1, 1, 1, 1, 0},                                                    // the filter's defaults
+      {5, 1.712871f, 0.685215f, -2.590759f, -0.462046f, 1.452145f, 2.475248f, 3.2f},  // the theme
+      {1, 0, 2.5f, 0.3f, 4, -6, -1.5f, 100},                                          // one wedge, skew 0
+      {4.6f, -0.8f, 1.5f, 3.1f, 0.2f, -1.3f, 0.7f, -40.5f},  // fractional sides, negative skew
+      {20, 10, 5, -5, 5, 10, -10, 1e5f},                     // the far ends of the themes' ranges
+      {0, 1, kNaN, 1, 1, 1, 1, 0},                           // no wedge width, no zoom
   };
   std::mt19937 random(77);
   std::uniform_real_distribution<float> unit(0, 1);
-  for (int i = 0; i < 8; ++i)
-    cases.push_back({1 + 19 * unit(random), 1 + 9 * unit(random), 0.01f + 5 * unit(random),
-                     -20 + 40 * unit(random), -5 + 10 * unit(random), -5 + 10 * unit(random),
-                     -10 + 20 * unit(random), -10 + 20 * unit(random)});
+  for (int i = 0; i < 8; ++i) {
+    Wedge u;  // drawn field by field, in this order
+    u.sides = 1 + 19 * unit(random);
+    u.skew = 1 + 9 * unit(random);
+    u.outZoom = 0.01f + 5 * unit(random);
+    u.time = -20 + 40 * unit(random);
+    u.intOffsX = -5 + 10 * unit(random);
+    u.intOffsY = -5 + 10 * unit(random);
+    u.intZoomX = -10 + 20 * unit(random);
+    u.intZoomY = -10 + 20 * unit(random);
+    cases.push_back(u);
+  }
   forEachTarget([&](const char *target) {
     for (const QSize pictureSize : kPictures) {
       const QImage picture = filtertest::makePicture(pictureSize.width(), pictureSize.height(), 12, true);

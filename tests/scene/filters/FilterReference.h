@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "scene/filters/Filter.h"
+#include "scene/filters/MirrorKaleidoscopeFilter.h"
+#include "scene/filters/WedgeKaleidoscopeFilter.h"
 
 namespace filtertest {
 
@@ -203,6 +205,31 @@ inline double shareWithin(const QImage &a, const QImage &b, int steps = 1) {
     }
   }
   return static_cast<double>(close) / (static_cast<double>(a.width()) * a.height());
+}
+
+// Every setting of a kaleidoscope filter from one row of values.
+inline void setAll(scene::MirrorKaleidoscopeFilter &filter, const Mirror &u) {
+  using scene::MirrorSetting;
+  filter.set(MirrorSetting::kTime, u.time);
+  filter.set(MirrorSetting::kSplits, u.splits);
+  filter.set(MirrorSetting::kSkew, u.skew);
+  filter.set(MirrorSetting::kZoom, u.zoom);
+  filter.set(MirrorSetting::kGlobRotSpeed, u.globRot);
+  filter.set(MirrorSetting::kLocRotSpeed, u.locRot);
+  filter.set(MirrorSetting::kVignetteSize, u.vignetteSize);
+  filter.set(MirrorSetting::kVignetteCurve, u.vignetteCurve);
+}
+
+inline void setAll(scene::WedgeKaleidoscopeFilter &filter, const Wedge &u) {
+  using scene::WedgeSetting;
+  filter.set(WedgeSetting::kSides, u.sides);
+  filter.set(WedgeSetting::kSkew, u.skew);
+  filter.set(WedgeSetting::kOutZoom, u.outZoom);
+  filter.set(WedgeSetting::kIntOffsX, u.intOffsX);
+  filter.set(WedgeSetting::kIntOffsY, u.intOffsY);
+  filter.set(WedgeSetting::kIntZoomX, u.intZoomX);
+  filter.set(WedgeSetting::kIntZoomY, u.intZoomY);
+  filter.set(WedgeSetting::kTime, u.time);
 }
 
 }  // namespace filtertest::exact
