@@ -13,5 +13,7 @@ pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # Google Highway: portable SIMD for the per-pixel filters.
 pkg_check_modules(HWY REQUIRED IMPORTED_TARGET libhwy)
+# libpng: the quick PNG writer of the pictures written at every start.
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng16)
 # aubio: onset detection functions for the beat analysis.
 pkg_check_modules(AUBIO REQUIRED IMPORTED_TARGET aubio)

@@ -1,6 +1,7 @@
 #include "scene/ImageUtils.h"
 
 #include "scene/OutputFile.h"
+#include "scene/QuickPng.h"
 #include "scene/filters/RowPool.h"
 
 #include <QBuffer>
@@ -188,21 +189,38 @@ QImage cropped(const QImage &image, const Rect &rect) {
   return image.copy(clipped);
 }
 
-bool writePngAtomically(const QImage &image, const QString &path, int quality, QString *error) {
+namespace {
+
+// Encodes the picture in memory first (quick: QuickPng.h, where it takes the
+// format), so the file is then written in one piece.
+bool writePng(const QImage &image, const QString &path, int quality, bool quick, QString *error) {
   auto fail = [&](const QString &why) {
     qWarning("Picture not written: %s", qPrintable(why));
     if (error) *error = why;
     return false;
   };
   if (image.isNull() || path.isEmpty()) return fail("there is no picture or no place for " + path);
-  // Encoded in memory first: the file is then written in one piece.
-  QByteArray png;
-  QBuffer buffer(&png);
-  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", quality))
-    return fail(path + " could not be encoded as PNG");
+  QByteArray png = quick ? quickPng(image) : QByteArray();
+  if (png.isEmpty()) {
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", quality))
+      return fail(path + " could not be encoded as PNG");
+  }
   QString why;
   if (!output::writeFile(path, png, {}, &why)) return fail(why);
   return true;
+}
+
+}  // namespace
+
+bool writePngAtomically(const QImage &image, const QString &path, int quality, QString *error) {
+  return writePng(image, path, quality, false, error);
+}
+
+bool writeQuickPngAtomically(const QImage &image, const QString &path, QString *error) {
+  // zlib level 2 where Qt's writer is used.
+  constexpr int kLightCompression = 70;
+  return writePng(image, path, kLightCompression, true, error);
 }
 
 QImage readBoundedPicture(const QString &path, QString *error) {

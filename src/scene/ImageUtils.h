@@ -36,6 +36,10 @@ QImage cropped(const QImage &image, const Rect &rect);
 // quality: as QImageWriter takes it for PNG (-1: zlib's default; higher
 // values compress less and faster, the pixels are the same).
 bool writePngAtomically(const QImage &image, const QString &path, int quality = -1, QString *error = nullptr);
+// The same with the quick encoder of pictures written again at every start
+// (QuickPng.h); pictures of a format it does not take are written as above
+// with light compression.
+bool writeQuickPngAtomically(const QImage &image, const QString &path, QString *error = nullptr);
 
 // The largest picture themes are given: pictures are read at most this many
 // pixels on their longer side, and at most this many times longer than wide

@@ -226,11 +226,8 @@ bool writeBlurredCopy(const QImage &picture, double radius, const QString &name)
   // premultiplied blur row by row itself (the same values, the same file).
   const QImage readBack = asReadBack(blurred);
   const QImage &encoded = readBack.isNull() ? blurred : readBack;
-  // A copy made again at every start: written with light compression (zlib
-  // level 2), which takes about 0.7 times the processor time of level 4 for
-  // a third more bytes (most of what is left is the rows' filtering).
-  constexpr int kCopyQuality = 70;
-  const bool written = !path.isEmpty() && scene::writePngAtomically(encoded, path, kCopyQuality);
+  // A copy made again at every start: written with the quick encoder.
+  const bool written = !path.isEmpty() && scene::writeQuickPngAtomically(encoded, path);
   // A folder that can't take the copy: it is kept in memory instead, so the
   // frames still show it, as its PNG would read back (the same pixels).
   QImage kept;
@@ -238,7 +235,7 @@ bool writeBlurredCopy(const QImage &picture, double radius, const QString &name)
     kept = readBack;
     QByteArray png;
     QBuffer buffer(&png);
-    if (kept.isNull() && buffer.open(QIODevice::WriteOnly) && blurred.save(&buffer, "PNG", kCopyQuality))
+    if (kept.isNull() && buffer.open(QIODevice::WriteOnly) && blurred.save(&buffer, "PNG"))
       kept.loadFromData(png, "PNG");
     if (kept.isNull()) kept = blurred;
   }
