@@ -74,10 +74,11 @@ bool clipLine(QPointF &p1, QPointF &p2, const QRectF &clip) {
 }
 
 // Whether the antialiased rasterizer, filling `r` through `m` (no rotation),
-// covers every pixel of `device` fully: it draws the rectangle as a wide
-// line between the middles of its short sides, clipped to the device, and
-// this follows its arithmetic to the coverage of the edge pixels.
-bool coversWhole(const QRectF &r, const QTransform &m, const QRect &device) {
+// covers every pixel of rows [top, bottom) of `device` fully: it draws the
+// rectangle as a wide line between the middles of its short sides, clipped
+// to the device, and this follows its arithmetic to the coverage of the
+// edge pixels.
+bool coversRows(const QRectF &r, const QTransform &m, const QRect &device, int top, int bottom) {
   if (m.type() > QTransform::TxScale) return false;
   const QRectF nr = r.normalized();
   if (nr.isEmpty()) return false;
@@ -112,16 +113,15 @@ bool coversWhole(const QRectF &r, const QTransform &m, const QRect &device) {
   const double halfWidth = 0.5f * width * dy;
   const double left = std::clamp(pa.x() - halfWidth, double(device.left()), double(device.right() + 1));
   const double right = std::clamp(pa.x() + halfWidth, double(device.left()), double(device.right() + 1));
-  const double top = std::clamp(pa.y(), double(device.top()), double(device.bottom() + 1));
-  const double bottom = std::clamp(pb.y(), double(device.top()), double(device.bottom() + 1));
-  if (sameIn26Dot6(left, right) || sameIn26Dot6(top, bottom)) return false;
+  const double upper = std::clamp(pa.y(), double(device.top()), double(device.bottom() + 1));
+  const double lower = std::clamp(pb.y(), double(device.top()), double(device.bottom() + 1));
+  if (sameIn26Dot6(left, right) || sameIn26Dot6(upper, lower)) return false;
   // Full coverage: the first pixel whole from the device's left edge to its
-  // right edge, the first row whole and the last row reaching the bottom.
+  // right edge, and the rows from before the first to past the last.
   return int(left) == device.left() &&
          qint64(int(left) + 1) * kFixedScale - toRasterFixed(left) == kFixedScale &&
-         int(right) == device.right() + 1 && int(top) == device.top() &&
-         toRasterFixed(top) == qint64(device.top()) * kFixedScale &&
-         toRasterFixed(bottom) == qint64(device.bottom() + 1) * kFixedScale;
+         int(right) == device.right() + 1 && toRasterFixed(upper) <= qint64(top) * kFixedScale &&
+         toRasterFixed(lower) >= qint64(bottom) * kFixedScale;
 }
 
 // A picture layer's sampling, as the engine sets it up for the draw.
@@ -132,7 +132,7 @@ struct PicturePlan {
   int alpha = 255;
 };
 
-bool planPicture(const CoveringLayer &layer, const QRect &device, PicturePlan &plan) {
+bool planPicture(const CoveringLayer &layer, const QRect &device, int top, int bottom, PicturePlan &plan) {
   const QImage &picture = layer.picture;
   if (picture.isNull() || picture.format() != QImage::Format_ARGB32_Premultiplied) return false;
   const QRectF r = layer.target, sr(picture.rect());
@@ -140,7 +140,7 @@ bool planPicture(const CoveringLayer &layer, const QRect &device, PicturePlan &p
   const QTransform &m = layer.transform;
   const bool stretch = r.width() != sr.width() || r.height() != sr.height();
   if (m.type() > QTransform::TxScale || (m.type() <= QTransform::TxTranslate && !stretch)) return false;
-  if (!coversWhole(r, m, device)) return false;
+  if (!coversRows(r, m, device, top, bottom)) return false;
   QTransform copy = m;
   copy.translate(r.x(), r.y());
   if (stretch) copy.scale(r.width() / sr.width(), r.height() / sr.height());
@@ -216,12 +216,17 @@ void inRowBands(int rows, qint64 pixels, const std::function<void(int, int)> &ru
 }  // namespace
 
 bool composeCoveringLayers(QImage &canvas, std::span<const CoveringLayer> layers) {
+  return composeCoveringLayers(canvas, layers, 0, canvas.height());
+}
+
+bool composeCoveringLayers(QImage &canvas, std::span<const CoveringLayer> layers, int top, int bottom) {
   if (canvas.isNull() || canvas.format() != QImage::Format_ARGB32_Premultiplied || !canvas.isDetached() ||
-      layers.empty() || layers.size() > 8)
+      layers.empty() || layers.size() > 8 || top < 0 || bottom > canvas.height() || top >= bottom)
     return false;
   const QRect device = canvas.rect();
-  const int width = canvas.width(), height = canvas.height();
+  const int width = canvas.width();
   const int runs = (width + kRunLength - 1) / kRunLength;
+  const int rows = bottom - top;
   struct Planned {
     PicturePlan picture;
     quint32 colour = 0;
@@ -233,31 +238,31 @@ bool composeCoveringLayers(QImage &canvas, std::span<const CoveringLayer> layers
     const CoveringLayer &layer = layers[i];
     Planned &p = planned[i];
     if (layer.picture.isNull()) {
-      if (!coversWhole(layer.target, layer.transform, device)) return false;
+      if (!coversRows(layer.target, layer.transform, device, top, bottom)) return false;
       p.colour = fillColour(layer.colour, layer.opacity);
       continue;
     }
-    if (!planPicture(layer, device, p.picture)) return false;
-    p.fx.resize(size_t(height) * size_t(runs));
+    if (!planPicture(layer, device, top, bottom, p.picture)) return false;
+    p.fx.resize(size_t(rows) * size_t(runs));
     p.fy.resize(p.fx.size());
-    for (int y = 0; y < height; ++y)
+    for (int y = top; y < bottom; ++y)
       for (int r = 0; r < runs; ++r) {
         const int x = r * kRunLength;
-        const size_t at = size_t(y) * size_t(runs) + size_t(r);
+        const size_t at = size_t(y - top) * size_t(runs) + size_t(r);
         if (!runStart(p.picture, x, y, std::min(kRunLength, width - x), p.fx[at], p.fy[at])) return false;
       }
   }
 
   uchar *bits = canvas.bits();
   const qsizetype stride = canvas.bytesPerLine();
-  inRowBands(height, qint64(width) * height, [&](int y0, int y1) {
+  inRowBands(rows, qint64(width) * rows, [&](int y0, int y1) {
     simd::RowScratch scratch;
     std::vector<simd::RowLayer> row(planned.size());
-    for (int y = y0; y < y1; ++y) {
+    for (int y = top + y0; y < top + y1; ++y) {
       auto *dst = reinterpret_cast<std::uint32_t *>(bits + y * stride);
       for (int r = 0; r < runs; ++r) {
         const int x = r * kRunLength;
-        const size_t at = size_t(y) * size_t(runs) + size_t(r);
+        const size_t at = size_t(y - top) * size_t(runs) + size_t(r);
         for (size_t i = 0; i < planned.size(); ++i) {
           const Planned &p = planned[i];
           simd::RowLayer &l = row[i];

@@ -56,4 +56,10 @@ struct CoveringLayer {
 // here (see above).
 bool composeCoveringLayers(QImage &canvas, std::span<const CoveringLayer> layers);
 
+// The same over rows [top, bottom) of `canvas` only, for layers that cover
+// those rows whole (a picture stretched over the full width but not the full
+// height); the other rows are left as they are, for QPainter to draw with a
+// clip. False, drawing nothing, also for an empty or out-of-range band.
+bool composeCoveringLayers(QImage &canvas, std::span<const CoveringLayer> layers, int top, int bottom);
+
 }  // namespace scene

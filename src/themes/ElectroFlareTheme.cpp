@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "scene/BandPainter.h"
+#include "scene/CoveringLayers.h"
 #include "scene/Fonts.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
@@ -199,12 +200,36 @@ void ElectroFlareTheme::drawForTime(float t) {
     drawing = scene::makeDrawing(QSize(iw, ih), [glow = std::move(glow), probeOpacity,
                                                  segments = std::move(segments)](QImage &bitmap) {
       const QImage previous = glow.previous ? glow.previous->picture() : QImage();
+      // The rows the stretched previous frame covers whole are composed in
+      // one pass with the pixels QPainter gives (CoveringLayers.h); the
+      // painter draws it over the rest (the edges and beyond).
+      std::vector<QRect> glowRows{bitmap.rect()};
+      if (!previous.isNull()) {
+        // Held to the bitmap as doubles (any zoom setting, even not a number,
+        // gives rows in range; an empty band is declined).
+        const int h = bitmap.height();
+        auto row = [h](double y) { return y > 0 ? (y < h ? static_cast<int>(y) : h) : 0; };
+        const int top = row(std::ceil(glow.target.top())), bottom = row(std::floor(glow.target.bottom()));
+        scene::CoveringLayer layer;
+        layer.picture = previous;
+        layer.target = glow.target;
+        layer.opacity = glow.opacity;
+        if (scene::composeCoveringLayers(bitmap, {&layer, 1}, top, bottom))
+          glowRows = {QRect(0, 0, bitmap.width(), top),
+                      QRect(0, bottom, bitmap.width(), bitmap.height() - bottom)};
+      }
       auto paint = [&](QPainter &painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (!previous.isNull()) {
           painter.setOpacity(glow.opacity);
-          painter.drawImage(glow.target, previous);
+          for (const QRect &rows : glowRows) {
+            if (rows.isEmpty()) continue;
+            painter.save();
+            painter.setClipRect(rows, Qt::IntersectClip);
+            painter.drawImage(glow.target, previous);
+            painter.restore();
+          }
         }
         painter.setOpacity(probeOpacity);
         painter.setCompositionMode(QPainter::CompositionMode_Plus);

@@ -225,3 +225,62 @@ TEST(CoveringLayers, ABackdropUnderAVeilDrawsTheFrameItsViewsDraw) {
     }
   }
 }
+
+// A picture stretched over the full width but not the full height (the
+// afterglow of a frame squeezed vertically): the rows it covers whole are
+// composed, the others drawn by QPainter clipped to them, and the bitmap is
+// the one QPainter draws in one go. Rows it covers only in part decline.
+TEST(CoveringLayers, ComposesTheRowsAPictureCoversWholeAsQPainterDrawsThem) {
+  const QImage glow = fadingPicture(64, 36, 4, 21);
+  const QSize s(64, 36);
+  struct Case {
+    const char *what;
+    QRectF target;
+    int top, bottom;
+    bool composed;
+  };
+  const Case cases[] = {
+      {"squeezed, fractional edges", QRectF(-2.5, 3.3, 69, 29.4), 4, 32, true},
+      {"squeezed, edges on rows", QRectF(-1.25, 5, 66.5, 26), 5, 31, true},
+      {"a band inside the covered rows", QRectF(-3, 2.7, 70, 30), 10, 20, true},
+      {"stretched beyond every row", QRectF(-3, -2.2, 70, 40.4), 0, 36, true},
+      {"a row half covered at the top", QRectF(-2.5, 3.3, 69, 29.4), 3, 32, false},
+      {"a row half covered at the bottom", QRectF(-2.5, 3.3, 69, 29.4), 4, 33, false},
+      {"short of the left edge", QRectF(0.5, 3, 70, 29), 4, 30, false},
+      {"no rows", QRectF(-2.5, 3.3, 69, 29.4), 12, 12, false},
+  };
+  for (const Case &c : cases) {
+    CoveringLayer layer;
+    layer.picture = glow;
+    layer.target = c.target;
+    layer.opacity = 0.9;
+    const QImage before = usedCanvas(s.width(), s.height());
+    QImage expected = before.copy();
+    {
+      QPainter p(&expected);
+      p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+      p.setOpacity(layer.opacity);
+      p.drawImage(layer.target, glow);
+    }
+    QImage composed = before.copy();
+    ASSERT_EQ(composeCoveringLayers(composed, {&layer, 1}, c.top, c.bottom), c.composed) << c.what;
+    if (!c.composed) {
+      EXPECT_TRUE(composed == before) << c.what << ": drew although it declined";
+      continue;
+    }
+    {
+      QPainter p(&composed);
+      p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+      p.setOpacity(layer.opacity);
+      for (const QRect &rows :
+           {QRect(0, 0, s.width(), c.top), QRect(0, c.bottom, s.width(), s.height() - c.bottom)}) {
+        if (rows.isEmpty()) continue;
+        p.save();
+        p.setClipRect(rows);
+        p.drawImage(layer.target, glow);
+        p.restore();
+      }
+    }
+    EXPECT_TRUE(composed == expected) << c.what << ": " << firstDifference(composed, expected).toStdString();
+  }
+}

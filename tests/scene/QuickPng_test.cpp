@@ -42,7 +42,8 @@ TEST(QuickPng, ReadsBackAsThePicture) {
   };
   QImage smooth(301, 7, QImage::Format_ARGB32);
   for (int y = 0; y < smooth.height(); ++y)
-    for (int x = 0; x < smooth.width(); ++x) smooth.setPixel(x, y, qRgba(x % 256, y * 30, 255 - x % 256, (x * 3) % 256));
+    for (int x = 0; x < smooth.width(); ++x)
+      smooth.setPixel(x, y, qRgba(x % 256, y * 30, 255 - x % 256, (x * 3) % 256));
   const Case cases[] = {
       {"noise with alpha", noise(97, 33, QImage::Format_ARGB32, 1)},
       {"opaque noise", noise(64, 5, QImage::Format_RGB32, 2)},
