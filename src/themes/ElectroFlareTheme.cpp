@@ -1,13 +1,21 @@
 #include "themes/ElectroFlareTheme.h"
 
+#include <QColor>
+#include <QLineF>
 #include <QPainter>
 #include <QPen>
+#include <QRectF>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "scene/BandPainter.h"
 #include "scene/CoveringLayers.h"
 #include "scene/Fonts.h"
+#include "scene/filters/RowPool.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -32,6 +40,168 @@ float signedPow(float v, float e) {
   return v < 0 ? -r : r;
 }
 }  // namespace
+
+// One frame's bitmap of the probe and its trails: the previous frame's
+// bitmap, stretched over `target` and dimmed to `opacity`, with the probe's
+// strokes added on top.
+//
+// It is painted in horizontal strips (the bands scene::paintInBands would
+// use, so the pixels are those of painting it in bands), each strip once, by
+// whichever thread needs it first. A strip reads only the strips of the
+// previous frame its rows sample, so the next frame's strips can be painted
+// as soon as those are done, while this frame's lower strips are still
+// being painted: the frames in flight follow each other down the picture
+// instead of each waiting for the whole frame before it. Strips only read
+// strips of earlier frames, so no thread ever waits for one waiting for it.
+class ElectroFlareTheme::Trails {
+ public:
+  // One stroke of the probe.
+  struct Segment {
+    QLineF line;
+    double width = 0;
+    QColor colour;
+    Qt::PenCapStyle cap = Qt::FlatCap;
+  };
+  // What the bitmap takes in of the frame before (none: nothing).
+  struct Afterglow {
+    std::shared_ptr<Trails> previous;
+    double opacity = 0;
+    QRectF target;
+  };
+
+  Trails(QSize size, Afterglow glow, double probeOpacity, std::vector<Segment> segments)
+      : size_(size), glow_(std::move(glow)), probeOpacity_(probeOpacity), segments_(std::move(segments)) {
+    const int bands = static_cast<int>(std::min<qint64>(
+        {qint64(size.width()) * size.height() / (1 << 18), qint64(scene::RowPool::availableCores()), 8}));
+    strips_ = bands < 2 ? 1 : bands;
+    painted_ = std::make_unique<std::once_flag[]>(static_cast<size_t>(strips_));
+    left_ = strips_;
+  }
+
+  QSize size() const { return size_; }
+
+  // The whole bitmap: every strip not painted yet is painted now (on free
+  // threads of the pool too). Null when there was no memory for it.
+  QImage picture() {
+    scene::runBands(strips_, [this](int i) { paintStrip(i); }, {});
+    return bitmap();
+  }
+
+ private:
+  QSize size_;
+  Afterglow glow_;
+  double probeOpacity_;
+  std::vector<Segment> segments_;
+  int strips_ = 1;
+  std::unique_ptr<std::once_flag[]> painted_;
+  // Strips still to paint; the last one lets go of the frame before.
+  std::atomic<int> left_;
+  std::once_flag allocated_;
+  // Written strip by strip from several threads through its own pointer
+  // (never through bits(), which could copy it), and shared only once whole.
+  QImage bitmap_;
+
+  int stripTop(int i) const { return size_.height() * i / strips_; }
+
+  // The bitmap, made on first use by whichever thread comes first.
+  const QImage &bitmap() {
+    std::call_once(allocated_, [this] { bitmap_ = QImage(size_, QImage::Format_ARGB32_Premultiplied); });
+    return bitmap_;
+  }
+
+  // Paints the strips holding rows [top, bottom).
+  void paintRows(int top, int bottom) {
+    for (int i = 0; i < strips_; ++i)
+      if (stripTop(i) < bottom && stripTop(i + 1) > top) paintStrip(i);
+  }
+
+  void paintStrip(int i) {
+    std::call_once(painted_[static_cast<size_t>(i)], [this, i] {
+      if (bitmap().isNull()) return;
+      const int y0 = stripTop(i), y1 = stripTop(i + 1), width = size_.width();
+      const qsizetype stride = bitmap_.bytesPerLine();
+      const QImage::Format format = bitmap_.format();
+      auto *bits = const_cast<uchar *>(bitmap_.constBits());
+      std::memset(bits + y0 * stride, 0, static_cast<size_t>(y1 - y0) * static_cast<size_t>(stride));
+
+      // The frame before, as far as these rows read it; a view of its
+      // pixels, not a copy of the image, which is still being painted below.
+      QImage previous;
+      if (glow_.previous) {
+        const QSize ps = glow_.previous->size_;
+        const auto [from, to] = rowsTheGlowReads(glow_.target, y0, y1, ps.height());
+        glow_.previous->paintRows(from, to);
+        const QImage &p = glow_.previous->bitmap();
+        if (!p.isNull())
+          previous = QImage(p.constBits(), p.width(), p.height(), p.bytesPerLine(), p.format());
+      }
+      // The rows the stretched frame before covers whole are composed in one
+      // pass with the pixels QPainter gives (CoveringLayers.h); the painter
+      // draws it over the rest (the edges and beyond).
+      std::vector<QRect> glowRows{QRect(0, y0, width, y1 - y0)};
+      if (!previous.isNull()) {
+        const int h = size_.height();
+        auto row = [h](double y) { return y > 0 ? (y < h ? static_cast<int>(y) : h) : 0; };
+        const int top = std::max(y0, row(std::ceil(glow_.target.top())));
+        const int bottom = std::min(y1, row(std::floor(glow_.target.bottom())));
+        scene::CoveringLayer layer;
+        layer.picture = previous;
+        layer.target = glow_.target;
+        layer.opacity = glow_.opacity;
+        QImage whole(bits, width, h, stride, format);
+        if (top < bottom && scene::composeCoveringLayers(whole, {&layer, 1}, top, bottom))
+          glowRows = {QRect(0, y0, width, top - y0), QRect(0, bottom, width, y1 - bottom)};
+      }
+
+      // The strip's own painter, placed as paintInBands places a band's.
+      QImage strip(bits + y0 * stride, width, y1 - y0, stride, format);
+      QPainter painter(&strip);
+      if (strips_ > 1) painter.setTransform(QTransform::fromTranslate(0, -y0));
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      if (!previous.isNull()) {
+        painter.setOpacity(glow_.opacity);
+        for (const QRect &rows : glowRows) {
+          if (rows.isEmpty()) continue;
+          painter.save();
+          painter.setClipRect(rows, Qt::IntersectClip);
+          painter.drawImage(glow_.target, previous);
+          painter.restore();
+        }
+      }
+      painter.setOpacity(probeOpacity_);
+      painter.setCompositionMode(QPainter::CompositionMode_Plus);
+      QPen pen;
+      for (const Segment &segment : segments_) {
+        pen.setCapStyle(segment.cap);
+        pen.setWidthF(segment.width);
+        pen.setColor(segment.colour);
+        painter.setPen(pen);
+        painter.drawLine(segment.line);
+      }
+      painter.end();
+      // Every strip painted: the frame before and the strokes are not
+      // needed any more.
+      if (--left_ == 0) {
+        glow_.previous.reset();
+        segments_.clear();
+      }
+    });
+  }
+};
+
+std::pair<int, int> ElectroFlareTheme::rowsTheGlowReads(const QRectF &target, int y0, int y1, int height) {
+  // The stretch maps row centres back through the target; smooth sampling
+  // takes the row after too, and two rows more on each side spare the
+  // rounding of Qt's fixed-point positions.
+  if (!(target.height() > 0) || !std::isfinite(target.top()) || !std::isfinite(target.height()))
+    return {0, height};
+  const double scale = height / target.height();
+  const double from = std::floor((y0 - target.top()) * scale) - 2,
+               to = std::ceil((y1 - target.top()) * scale) + 2;
+  auto row = [height](double y) { return y > 0 ? (y < height ? static_cast<int>(y) : height) : 0; };
+  return {row(from), row(to)};
+}
 
 ParameterTable ElectroFlareTheme::parameterTable() const {
   return withBackdrop(
@@ -66,6 +236,7 @@ ParameterTable ElectroFlareTheme::parameterTable() const {
 void ElectroFlareTheme::initScene() {
   lastX_ = lastY_ = 0;
   graphics_.reset();
+  trails_.reset();
   unpainted_ = 0;
   multiplier_ = widthScale();
   lastTime_ = 0;
@@ -82,6 +253,7 @@ void ElectroFlareTheme::reset() {
   // The afterglow starts afresh (an export must not begin with the
   // preview's trails).
   graphics_.reset();
+  trails_.reset();
   unpainted_ = 0;
 }
 
@@ -126,6 +298,7 @@ void ElectroFlareTheme::drawForTime(float t) {
   const int iw = static_cast<int>(std::lround(frame().width)),
             ih = static_cast<int>(std::lround(frame().height));
   scene::DrawingPtr drawing;
+  std::shared_ptr<Trails> trails;
   if (iw > 0 && ih > 0) {
     const int frames = std::max(L, 0) * 2;
     const std::vector<float> left = audio->getAudioDataForTime(t, frames, 0);
@@ -137,8 +310,8 @@ void ElectroFlareTheme::drawForTime(float t) {
     // the memory and stretches half as far, and the probe is added more
     // faintly, so a steady probe's glow adds up to the same brightness.
     const float kept = std::min(memory, 1.0f);
-    Afterglow glow;
-    if (memory > 0 && graphics_) {
+    Trails::Afterglow glow;
+    if (memory > 0 && graphics_ && trails_) {
       // A long run of frames that nobody rendered (a warm-up, a still frame
       // late in the song) is painted now and then, so painting one never
       // has to reach far back.
@@ -147,10 +320,10 @@ void ElectroFlareTheme::drawForTime(float t) {
         graphics_->picture();
         unpainted_ = 0;
       }
-      const QSize previous = graphics_->size();
+      const QSize previous = trails_->size();
       const double gw = previous.width(), gh = previous.height();
       const float zx = zoomX * frameSteps(), zy = zoomY * frameSteps();
-      glow.previous = graphics_;
+      glow.previous = trails_;
       glow.opacity = keptPerFrame(kept);
       glow.target = QRectF(-zx * m, -zy * m, gw + 2 * zx * m, gh + 2 * zy * m);
     }
@@ -162,7 +335,7 @@ void ElectroFlareTheme::drawForTime(float t) {
     // frame, the width of an upright one.
     const float cx = W / 2, cy = H / 2, reach = std::min(cx, cy);
     if (sync) lastX_ = lastY_ = 0;
-    std::vector<Segment> segments;
+    std::vector<Trails::Segment> segments;
     if (L >= 1) {
       const float k = lp * 0.9999f + 0.0001f;
       const float offF = static_cast<float>(L) * phase;
@@ -191,62 +364,12 @@ void ElectroFlareTheme::drawForTime(float t) {
         previous = point;
       }
     }
-    // Painted when the frame is rendered, after the frame before it (whose
-    // picture it takes in): the probe's bitmaps are painted one after another,
-    // beside the rest of the frames' painting.
-    // Each frame waits for the one before it, so the frame is painted in
-    // bands on the cores the other frames leave free (the same pixels as one
-    // painter over the whole bitmap).
-    drawing = scene::makeDrawing(QSize(iw, ih), [glow = std::move(glow), probeOpacity,
-                                                 segments = std::move(segments)](QImage &bitmap) {
-      const QImage previous = glow.previous ? glow.previous->picture() : QImage();
-      // The rows the stretched previous frame covers whole are composed in
-      // one pass with the pixels QPainter gives (CoveringLayers.h); the
-      // painter draws it over the rest (the edges and beyond).
-      std::vector<QRect> glowRows{bitmap.rect()};
-      if (!previous.isNull()) {
-        // Held to the bitmap as doubles (any zoom setting, even not a number,
-        // gives rows in range; an empty band is declined).
-        const int h = bitmap.height();
-        auto row = [h](double y) { return y > 0 ? (y < h ? static_cast<int>(y) : h) : 0; };
-        const int top = row(std::ceil(glow.target.top())), bottom = row(std::floor(glow.target.bottom()));
-        scene::CoveringLayer layer;
-        layer.picture = previous;
-        layer.target = glow.target;
-        layer.opacity = glow.opacity;
-        if (scene::composeCoveringLayers(bitmap, {&layer, 1}, top, bottom))
-          glowRows = {QRect(0, 0, bitmap.width(), top),
-                      QRect(0, bottom, bitmap.width(), bitmap.height() - bottom)};
-      }
-      auto paint = [&](QPainter &painter) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (!previous.isNull()) {
-          painter.setOpacity(glow.opacity);
-          for (const QRect &rows : glowRows) {
-            if (rows.isEmpty()) continue;
-            painter.save();
-            painter.setClipRect(rows, Qt::IntersectClip);
-            painter.drawImage(glow.target, previous);
-            painter.restore();
-          }
-        }
-        painter.setOpacity(probeOpacity);
-        painter.setCompositionMode(QPainter::CompositionMode_Plus);
-        QPen pen;
-        for (const Segment &segment : segments) {
-          pen.setCapStyle(segment.cap);
-          pen.setWidthF(segment.width);
-          pen.setColor(segment.colour);
-          painter.setPen(pen);
-          painter.drawLine(segment.line);
-        }
-      };
-      if (!scene::paintInBands(bitmap, bitmap.rect(), QTransform(), paint)) {
-        QPainter painter(&bitmap);
-        paint(painter);
-      }
-    });
+    // Painted when the frame is rendered, strip by strip after the strips of
+    // the frame before that it takes in (see Trails), beside the rest of the
+    // frames' painting.
+    trails = std::make_shared<Trails>(QSize(iw, ih), std::move(glow), probeOpacity, std::move(segments));
+    drawing =
+        scene::makeSuppliedDrawing(QSize(iw, ih), [trails](QImage &bitmap) { bitmap = trails->picture(); });
   }
 
   // Text lines.
@@ -255,6 +378,7 @@ void ElectroFlareTheme::drawForTime(float t) {
   layoutText(*drawingLabel2_, kText2Size, kText2Offset, kText2, kText2Colours, cy);
 
   graphics_ = drawing;
+  trails_ = trails;
   if (drawing)
     graphicsContainer_->setDrawing(drawing);
   else

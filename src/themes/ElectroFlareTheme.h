@@ -2,11 +2,10 @@
 // Electro Flare: a smoothed left/right trace drawn as a fading tail and added
 // onto a stretched, dimmed copy of the previous frame, so it leaves trails; a
 // blurred backdrop and two text lines complete it.
-#include <QColor>
 #include <QImage>
-#include <QLineF>
 #include <QRectF>
-#include <optional>
+#include <memory>
+#include <utility>
 
 #include "scene/Drawing.h"
 #include "themes/framework/BackdropTheme.h"
@@ -45,6 +44,10 @@ class ElectroFlareTheme : public BackdropTheme, public TwoTextBlock<19> {
   // The trace's low-pass filter outputs (left, right) after the last frame.
   float filteredLeft() const { return lastX_; }
   float filteredRight() const { return lastY_; }
+  // Which rows [first, last) of the frame before (`height` rows) rows
+  // [y0, y1) of a frame read when its afterglow stretches that frame over
+  // `target`.
+  static std::pair<int, int> rowsTheGlowReads(const QRectF &target, int y0, int y1, int height);
   // The song time of the last drawn frame.
   float lastDrawnTime() const { return lastTime_; }
   // Text lines 1 and 2 (index 0 and 1) and the backdrop, as last laid out.
@@ -56,26 +59,14 @@ class ElectroFlareTheme : public BackdropTheme, public TwoTextBlock<19> {
   float lastX_ = 0;
   float lastY_ = 0;
 
-  // The last frame's bitmap, painted when first needed; the next frame's
-  // afterglow paints it in.
+  // The last frame's bitmap, painted when first needed, and what paints it
+  // (the next frame's afterglow paints it in, strip by strip).
+  class Trails;
   scene::DrawingPtr graphics_;
+  std::shared_ptr<Trails> trails_;
   // Frames in a row whose bitmap nobody painted yet.
   int unpainted_ = 0;
   static constexpr int kMostUnpainted = 16;
-  // What a frame's bitmap takes in of the one before: its picture, stretched
-  // over `target` at `opacity`.
-  struct Afterglow {
-    scene::DrawingPtr previous;
-    double opacity = 0;
-    QRectF target;
-  };
-  // One stroke of the probe.
-  struct Segment {
-    QLineF line;
-    double width = 0;
-    QColor colour;
-    Qt::PenCapStyle cap = Qt::FlatCap;
-  };
   CrossFadeLabelPtr drawingLabel1_;
   CrossFadeLabelPtr drawingLabel2_;
 

@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QRandomGenerator>
 #include <cmath>
+#include <cstring>
+
 #include "persistence/SettingsStore.h"
+#include "scene/CoveringLayers.h"
 #include "themes/ParameterTable.h"
 #include "themes/PictureProbes.h"
 #include "themes/ThemeFixture.h"
 
 using namespace themetest;
+using scene::composeCoveringLayers;
+using scene::CoveringLayer;
 
 using enum ElectroFlareTheme::Param;
 using enum BackdropTheme::BackdropParam;
@@ -83,6 +90,102 @@ TEST_F(ElectroFlareThemeTest, AfterglowFadesAndResetDropsIt) {
   theme->drawForTime(1.5f);
   EXPECT_EQ(awayFromCentre(), 0);
   EXPECT_GT(alphaSum(theme->graphicsBitmap()), 0);  // the dot at the centre
+}
+
+// The trails are painted in strips, each reading only the strips of the
+// frame before that it samples, on whichever thread needs them first: a
+// frame painted right after it was drawn and one painted only at the end of
+// a run (its strips painting the earlier frames' on demand, beside each
+// other on the pool) are the same bitmap. The frame is large enough for
+// several strips, the trace spread over most of it, and stretched (the zoom
+// amounts) so that strips read rows of their neighbours.
+TEST_F(ElectroFlareThemeTest, TrailsAreTheSameWhicheverOrderTheStripsArePainted) {
+  const Rect frame(0, 0, 1280, 720);
+  makeFromSignal(
+      2,
+      [](double t, int channel) {
+        return 0.8 * std::sin(2 * M_PI * (channel ? 331 : 220) * t) * std::sin(7 * t);
+      },
+      frame);
+  auto later = ThemeBase::create<ElectroFlareTheme>(engine, frame, nullptr);
+  for (auto *t : {theme.get(), later.get()}) {
+    setNumber(*t, kZoomAmountX, 17);
+    setNumber(*t, kZoomAmountY, -23);
+    setNumber(*t, kProbeScaleX, 3);  // a trace over most of the frame, across the strips
+    setNumber(*t, kProbeScaleY, 3);
+  }
+  QImage last;
+  for (int f = 0; f < 12; ++f) {
+    const float at = 0.2f + f / 30.0f;
+    theme->drawForTime(at);
+    last = theme->graphicsBitmap();
+    later->drawForTime(at);
+  }
+  const QImage painted = later->graphicsBitmap();
+  ASSERT_FALSE(last.isNull());
+  EXPECT_GT(alphaSum(last), 0);
+  EXPECT_TRUE(painted == last);
+}
+
+// A strip of the afterglow reads only the rows of the frame before that
+// rowsTheGlowReads names: drawn from a frame whose other rows are noise, the
+// strip is the same, whether the painter draws all of it or the rows covered
+// whole are composed in one pass.
+TEST(ElectroFlareGlowRows, AStripReadsOnlyTheRowsNamed) {
+  QRandomGenerator random(5);
+  auto noise = [&](QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qPremultiply(random.generate()));
+    return image;
+  };
+  struct Case {
+    const char *what;
+    QSize frame, previous;
+    QRectF target;
+  };
+  const Case cases[] = {
+      {"squeezed (the default zoom)", {192, 108}, {192, 108}, QRectF(-5, 4.62, 202, 98.76)},
+      {"stretched", {192, 108}, {192, 108}, QRectF(-5, -3.37, 202, 114.74)},
+      {"barely stretched", {192, 108}, {192, 108}, QRectF(-0.1, -0.05, 192.2, 108.1)},
+      {"a taller frame before", {192, 108}, {192, 150}, QRectF(-3, 2.5, 198, 103)},
+      {"a shorter frame before", {192, 108}, {192, 70}, QRectF(-3, -1.5, 198, 111)},
+  };
+  for (const Case &c : cases) {
+    const QImage before = noise(c.previous);
+    for (const auto &[y0, y1] :
+         {std::pair{0, 27}, std::pair{27, 54}, std::pair{40, 77}, std::pair{81, 108}}) {
+      const auto [from, to] = ElectroFlareTheme::rowsTheGlowReads(c.target, y0, y1, c.previous.height());
+      QImage poisoned = noise(c.previous);
+      for (int y = from; y < to; ++y)
+        std::memcpy(poisoned.scanLine(y), before.constScanLine(y), size_t(before.bytesPerLine()));
+      for (const bool compose : {false, true}) {
+        auto draw = [&](const QImage &picture) {
+          QImage canvas(c.frame, QImage::Format_ARGB32_Premultiplied);
+          canvas.fill(Qt::transparent);
+          QRect rest(0, y0, c.frame.width(), y1 - y0);
+          if (compose) {
+            CoveringLayer layer;
+            layer.picture = picture;
+            layer.target = c.target;
+            layer.opacity = 0.9;
+            const int top = std::max(y0, int(std::ceil(c.target.top()))),
+                      bottom = std::min(y1, int(std::floor(c.target.bottom())));
+            EXPECT_TRUE(top < bottom && composeCoveringLayers(canvas, {&layer, 1}, top, bottom)) << c.what;
+          }
+          QPainter p(&canvas);
+          p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+          p.setOpacity(0.9);
+          p.setClipRect(rest);
+          if (!compose) p.drawImage(c.target, picture);
+          p.end();
+          return canvas.copy(rest);
+        };
+        EXPECT_TRUE(draw(poisoned) == draw(before))
+            << c.what << ", rows " << y0 << " to " << y1 << (compose ? ", composed" : ", painted");
+      }
+    }
+  }
 }
 
 // Loud frames, a phase beyond its range, the end of the song and a tail
