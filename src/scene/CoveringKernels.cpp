@@ -125,6 +125,19 @@ void ComposeRowImpl(std::uint32_t *dst, int length, const RowLayer *layers, int 
   };
   Columns columns[8];
   count = std::min(count, 8);
+  // Layers under one that covers every pixel opaquely (a fill of an opaque
+  // colour, an opaque picture at full opacity) show nowhere: the run starts
+  // from that one, without reading what lies below.
+  auto coversOpaquely = [](const RowLayer &l) {
+    return l.top ? l.opaque && l.alpha == 255 : l.colour >> 24 == 255;
+  };
+  for (int i = count; i-- > 0;)
+    if (coversOpaquely(layers[i])) {
+      layers += i;
+      count -= i;
+      break;
+    }
+  const bool fromOpaque = count > 0 && coversOpaquely(layers[0]);
   size_t needed = 0;
   int spans[8] = {};
   for (int i = 0; i < count; ++i) {
@@ -224,8 +237,15 @@ void ComposeRowImpl(std::uint32_t *dst, int length, const RowLayer *layers, int 
       hn::StoreU(hn::Add(colour[1], ByteMul(c, sample(0), keep[1])), du, dst + x);
   }
   for (; x + lanes <= length; x += lanes) {
-    VU d = hn::LoadU(du, dst + x);
-    for (int i = 0; i < count; ++i) {
+    VU d;
+    int i = 0;
+    if (fromOpaque) {
+      d = layers[0].top ? sample(0) : colour[0];
+      i = 1;
+    } else {
+      d = hn::LoadU(du, dst + x);
+    }
+    for (; i < count; ++i) {
       const RowLayer &l = layers[i];
       if (!l.top) {
         d = hn::Add(colour[i], ByteMul(c, d, keep[i]));
