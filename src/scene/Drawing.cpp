@@ -1,6 +1,7 @@
 #include "scene/Drawing.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace scene {
 
@@ -13,15 +14,36 @@ Drawing::Drawing(QSize size, Paint paint, std::optional<QRect> reach, Start star
   if (!paint_) reach_ = QRect();
 }
 
-const QImage &Drawing::picture() const {
+namespace {
+
+// Clears `area` of a premultiplied ARGB32 bitmap of its own (transparent is
+// all zero bits), through `bits` so the image is not copied.
+void clearArea(uchar *bits, qsizetype stride, const QRect &area) {
+  if (area.isEmpty()) return;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    std::memset(bits + y * stride + area.left() * 4, 0, static_cast<size_t>(area.width()) * 4);
+}
+
+}  // namespace
+
+void Drawing::paintOnce() const {
   std::call_once(once_, [this] {
     QImage bitmap;
     if (start_ == Start::kSupplied && paint_) paint_(bitmap);
     if (bitmap.size() != size_) {
       bitmap = QImage(size_, QImage::Format_ARGB32_Premultiplied);
       if (!bitmap.isNull()) {
-        bitmap.fill(Qt::transparent);
+        // A transparent start for graphics that reach a part of the bitmap
+        // is cleared only there; pictureInReach draws only that part.
+        const bool inReachOnly = start_ == Start::kTransparent && reach_ != QRect(QPoint(0, 0), size_);
+        if (inReachOnly)
+          clearArea(bitmap.bits(), bitmap.bytesPerLine(), reach_);
+        else
+          bitmap.fill(Qt::transparent);
+        const uchar *cleared = bitmap.constBits();
         if (start_ == Start::kTransparent && paint_) paint_(bitmap);
+        // A paint that put another picture in its place gave a whole one.
+        clearedInReachOnly_ = inReachOnly && bitmap.constBits() == cleared;
       }
     }
     picture_ = std::move(bitmap);
@@ -30,6 +52,33 @@ const QImage &Drawing::picture() const {
     paint_ = nullptr;
     painted_ = true;
   });
+}
+
+const QImage &Drawing::picture() const {
+  paintOnce();
+  if (clearedInReachOnly_)
+    std::call_once(clearedOutside_, [this] {
+      // The pixels outside the reach, written while others may be reading
+      // the reach (other pixels): through the picture's own pointer, as
+      // bits() could copy a picture shared with them.
+      auto *bits = const_cast<uchar *>(picture_.constBits());
+      const qsizetype stride = picture_.bytesPerLine();
+      const int w = picture_.width(), h = picture_.height();
+      const QRect r = reach_;
+      if (r.isEmpty()) {
+        clearArea(bits, stride, QRect(0, 0, w, h));
+        return;
+      }
+      clearArea(bits, stride, QRect(0, 0, w, r.top()));
+      clearArea(bits, stride, QRect(0, r.bottom() + 1, w, h - r.bottom() - 1));
+      clearArea(bits, stride, QRect(0, r.top(), r.left(), r.height()));
+      clearArea(bits, stride, QRect(r.right() + 1, r.top(), w - r.right() - 1, r.height()));
+    });
+  return picture_;
+}
+
+const QImage &Drawing::pictureInReach() const {
+  paintOnce();
   return picture_;
 }
 

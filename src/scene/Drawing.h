@@ -53,6 +53,11 @@ class Drawing {
   QRect reach() const { return reach_; }
   // The painted picture (painting it now if nobody has yet).
   const QImage &picture() const;
+  // The same picture for drawing only its reach: outside reach() its pixels
+  // may not have been cleared yet (a transparent bitmap is cleared only
+  // inside its reach until someone asks for the whole picture), which spares
+  // clearing a frame's worth of memory for graphics that cover a strip.
+  const QImage &pictureInReach() const;
   // Whether picture() has been painted already.
   bool painted() const;
 
@@ -64,6 +69,12 @@ class Drawing {
   mutable Paint paint_;
   mutable QImage picture_;
   mutable std::atomic<bool> painted_{false};
+  // Set while painting: the bitmap was cleared inside the reach only; the
+  // rest is cleared once, when the whole picture is first asked for.
+  mutable bool clearedInReachOnly_ = false;
+  mutable std::once_flag clearedOutside_;
+
+  void paintOnce() const;
 };
 
 using DrawingPtr = std::shared_ptr<const Drawing>;

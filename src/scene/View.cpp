@@ -666,6 +666,22 @@ QImage ImageView::pictureToDraw(const QPainter &p) const {
 }
 
 void ImageView::drawContent(QPainter &p) const {
+  if (drawing_ && !tint_ && drawnPixelForPixel(p)) {
+    // Only the part the drawing may have painted: the rest is transparent,
+    // which leaves what lies below as it is in every blend mode views use
+    // (and need not even be cleared, see Drawing::pictureInReach).
+    const QRect reach = drawing_->reach();
+    if (reach.isEmpty()) return;
+    const QImage &picture = drawing_->pictureInReach();
+    if (picture.isNull()) return;
+    if (picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32 ||
+        isFilterResult(picture)) {
+      const QRectF source(reach);
+      const QRectF target(imageRect().topLeft() + QPointF(reach.topLeft()), QSizeF(reach.size()));
+      if (!drawImageInBands(p, target, picture, source)) p.drawImage(target, picture, source);
+      return;
+    }
+  }
   const QImage picture = pictureToDraw(p);
   if (picture.isNull()) return;
   QRectF target = imageRect();

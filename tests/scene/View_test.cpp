@@ -453,6 +453,57 @@ TEST(ImageView, ADrawingIsComposedOnlyWhereItPaints) {
   EXPECT_EQ(makeDrawing(QSize(90, 60), paint)->reach(), QRect(0, 0, 90, 60));
 }
 
+// A transparent drawing with a reach is cleared only there while just its
+// reach is drawn; the whole picture, once asked for, is transparent outside
+// the reach (over memory that held other pixels before) and as painted
+// inside. A paint that put another picture in place keeps that picture.
+TEST(Drawing, TheWholePictureIsClearOutsideTheReach) {
+  const QSize size(64, 48);
+  const QColor red(200, 0, 0, 255);
+  QImage replacement(size, QImage::Format_ARGB32_Premultiplied);
+  replacement.fill(QColor(1, 2, 3, 4));
+  struct Case {
+    const char *what;
+    QRect reach;
+    bool replace;
+  };
+  const Case cases[] = {
+      {"a strip in the middle", QRect(5, 20, 40, 10), false},
+      {"touching the corner", QRect(0, 0, 10, 10), false},
+      {"the bottom rows", QRect(0, 40, 64, 8), false},
+      {"nothing", QRect(), false},
+      {"a replaced bitmap", QRect(5, 20, 40, 10), true},
+  };
+  for (const Case &c : cases) {
+    {
+      // Memory the drawing's bitmap may be given again.
+      QImage used(size, QImage::Format_ARGB32_Premultiplied);
+      used.fill(QColor(90, 90, 90, 255));
+    }
+    const DrawingPtr drawing = makeDrawing(
+        size,
+        [&](QImage &bitmap) {
+          if (c.replace) {
+            bitmap = replacement;
+            return;
+          }
+          QPainter p(&bitmap);
+          p.fillRect(c.reach, red);
+        },
+        c.reach);
+    QImage expected = c.replace ? replacement : QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (!c.replace) {
+      expected.fill(Qt::transparent);
+      QPainter(&expected).fillRect(c.reach, red);
+    }
+    const QImage &inReach = drawing->pictureInReach();
+    if (!c.reach.isEmpty()) {
+      EXPECT_EQ(inReach.copy(c.reach), expected.copy(c.reach)) << c.what;
+    }
+    EXPECT_EQ(drawing->picture(), expected) << c.what;
+  }
+}
+
 // A drawing whose paint supplies the whole picture shows that picture itself
 // (not a copy); one that supplies nothing or a picture of another size shows
 // a clear bitmap of its own size, as a plain drawing that paints nothing.
