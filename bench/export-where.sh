@@ -12,9 +12,10 @@
 #                clears)
 #   kernel       the operating system (page faults, scheduling)
 #   other        the rest (our other drawing, FFmpeg's muxing, the C library)
-# Prints each as a share of all samples, the render's wall time and processor
-# time, and, from the same run, the milliseconds of processor time per frame
-# that are not the encoder's.
+# Prints each as a share of all samples, the render's processor time (user +
+# system) and, from the same run, the milliseconds of processor time per
+# frame that are not the encoder's. (Wall time is left out: sampling slows
+# the render; bench/export-limit.sh measures it.)
 #
 #   bench/export-where.sh [BUILD_DIR]       (default build/rel, a Release build)
 #   THEMES="5 6" bench/export-where.sh      only some themes
@@ -39,15 +40,15 @@ export_bench_setup 20
 frames=$(awk -v s="$length" 'BEGIN { n = int(s * 30); if (n / 30 < s) n++; print n }')
 
 printf 'song %.2f s at 1920x1080 (master, superfast, 12 Mbit/s), %s frames, %s cores\n' "$length" "$frames" "$(nproc)"
-printf '%-20s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %14s\n' theme encoder backdrop filters yuv blur qt kernel \
-  other wall cpu "not-encoder/f"
+printf '%-20s %8s %8s %8s %8s %8s %8s %8s %8s %8s %14s\n' theme encoder backdrop filters yuv blur qt kernel \
+  other cpu "not-encoder/f"
 for theme in "${themes[@]}"; do
   /usr/bin/time -f '%e %U %S' -o "$work/time" perf record -q -F 999 -o "$work/perf.data" \
     "$quorrel" render --song "$song" --theme "$theme" --quality 2 -o "$work/out.mov" >/dev/null 2>"$work/log" ||
     { cat "$work/log" >&2; exit 1; }
-  read -r wall user sys <"$work/time"
+  read -r _ user sys <"$work/time"
   perf report -i "$work/perf.data" --sort dso,sym --stdio --percent-limit 0 2>/dev/null |
-    awk -v name="${names[$theme]:-theme $theme}" -v wall="$wall" -v cpu="$(echo "$user + $sys" | bc)" \
+    awk -v name="${names[$theme]:-theme $theme}" -v cpu="$(echo "$user + $sys" | bc)" \
       -v frames="$frames" '
       /^#/ || NF < 3 { next }
       {
@@ -65,8 +66,8 @@ for theme in "${themes[@]}"; do
       }
       END {
         notEncoder = cpu * (100 - s["encoder"]) / 100 / frames * 1000
-        printf "%-20s %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.2fs %7.1fs %11.1f ms\n",
+        printf "%-20s %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1fs %11.1f ms\n",
           name, s["encoder"], s["backdrop"], s["filters"], s["yuv"], s["blur"], s["qt"], s["kernel"], s["other"],
-          wall, cpu, notEncoder
+          cpu, notEncoder
       }'
 done
