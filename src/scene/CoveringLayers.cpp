@@ -134,7 +134,11 @@ struct PicturePlan {
 
 bool planPicture(const CoveringLayer &layer, const QRect &device, int top, int bottom, PicturePlan &plan) {
   const QImage &picture = layer.picture;
-  if (picture.isNull() || picture.format() != QImage::Format_ARGB32_Premultiplied) return false;
+  // RGB32 is ARGB32_Premultiplied with every alpha 255 (0xffRRGGBB), and the
+  // raster engine samples it the same way.
+  if (picture.isNull() ||
+      (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_RGB32))
+    return false;
   const QRectF r = layer.target, sr(picture.rect());
   if (r.isEmpty()) return false;
   const QTransform &m = layer.transform;

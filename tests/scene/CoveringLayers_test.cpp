@@ -144,6 +144,11 @@ TEST(CoveringLayers, ComposesTheLayersAsQPainterDrawsThem) {
        {zoomedPicture(other, odd, 1.1, {}, 1), veil(odd, QColor(200, 10, 60), 1),
         zoomedPicture(backdrop, odd, 1.3, {0.3, 0}, 0.6), veil(odd, tinted, 0.5)},
        true},
+      {"an opaque RGB32 picture zoomed, faded over another",
+       s,
+       {zoomedPicture(opaque.convertToFormat(QImage::Format_RGB32), s, 1.17, {0.2, -0.1}, 1),
+        zoomedPicture(backdrop.convertToFormat(QImage::Format_RGB32), s, 1.05, {}, 0.4), veil(s, white, 0.2)},
+       true},
       // Declined: drawn otherwise by the engine, or not covering every pixel.
       {"scaled down more than twice",
        QSize(20, 12),
