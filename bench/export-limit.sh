@@ -29,16 +29,8 @@
 # machine compare the ratios, which are measured side by side.
 set -euo pipefail
 
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(cd "${1:-$repo/build/rel}" && pwd)"
-quorrel="$build/quorrel"
-resources="$build/resources"
-. "$repo/bench/export-common.sh"
-export_bench_check export-limit.sh
-
-last=$(QT_QPA_PLATFORM=offscreen "$quorrel" frame --theme -1 --at 0 -o /dev/null 2>&1 |
-  sed -n 's/.*from 0 to \([0-9]*\).*/\1/p' || true)
-themes=(${THEMES:-$(seq 0 "${last:?export-limit.sh: could not read the theme count}")})
+. "$(dirname "${BASH_SOURCE[0]}")/export-common.sh"
+export_bench_init export-limit.sh build/rel "${1:-}"
 
 case "${TARGET:-master}" in
   master) size=1920x1080 rate=12M options=(--quality 2) audio=(-c:a pcm_s16le -f mov) ext=mov ;;
@@ -106,8 +98,6 @@ for theme in "${themes[@]}"; do
 done
 load_after=$(uptime)
 
-names=("Horizon" "Cover 1" "Cover 2" "Snow" "Goniometer" "The Ring" "Electro Flare" "Slideshow Lite" "Bulger"
-  "Manic Cake Slicer" "Kaleidoscope" "Breaking News")
 printf 'song %.2f s at %s (%s, %s, %s); all = %s cores, two = taskset -c %s\n' \
   "$length" "$size" "$preset" "$rate" "${TARGET:-master}" "$(nproc)" "$two"
 printf 'load before: %s\nload after:  %s\n' "$load_before" "$load_after"
@@ -124,7 +114,7 @@ for cores in "${columns[@]}"; do
 done
 printf '\n'
 for theme in "${themes[@]}"; do
-  printf '%-22s' "$theme ${names[$theme]:-}"
+  printf '%-22s' "$theme ${theme_names[$theme]:-}"
   for cores in "${columns[@]}"; do
     printf '%46s' "$(awk -v l="$length" -v s="${seconds["$theme|$cores"]}" -v x="${seconds["x264|$theme|$cores"]}" \
       -v w="${seconds["sw|$cores"]}" -v m="${memory["$theme|$cores"]}" -v c="${cpu["$theme|$cores"]}" \

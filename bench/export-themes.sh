@@ -20,16 +20,8 @@
 #   QUORREL_ENCODER_CORES=N is passed on to quorrel (VideoRenderer::setEncoderCores).
 set -euo pipefail
 
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(cd "${1:-$repo/build/release}" && pwd)"
-quorrel="$build/quorrel"
-resources="$build/resources"
-. "$repo/bench/export-common.sh"
-export_bench_check export-themes.sh
-# Every theme by default: the highest number is the one the range check names.
-last=$(QT_QPA_PLATFORM=offscreen "$quorrel" frame --theme -1 --at 0 -o /dev/null 2>&1 |
-  sed -n 's/.*from 0 to \([0-9]*\).*/\1/p' || true)
-themes=(${THEMES:-$(seq 0 "${last:?export-themes.sh: could not read the theme count}")})
+. "$(dirname "${BASH_SOURCE[0]}")/export-common.sh"
+export_bench_init export-themes.sh build/release "${1:-}"
 
 export_bench_setup 30
 

@@ -22,19 +22,9 @@
 #   SONG_SECONDS=10 bench/export-where.sh   a shorter cut (default 20)
 set -euo pipefail
 
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(cd "${1:-$repo/build/rel}" && pwd)"
-quorrel="$build/quorrel"
-resources="$build/resources"
-. "$repo/bench/export-common.sh"
-export_bench_check export-where.sh
+. "$(dirname "${BASH_SOURCE[0]}")/export-common.sh"
+export_bench_init export-where.sh build/rel "${1:-}"
 command -v perf >/dev/null || { echo "export-where.sh: perf is needed" >&2; exit 1; }
-
-last=$(QT_QPA_PLATFORM=offscreen "$quorrel" frame --theme -1 --at 0 -o /dev/null 2>&1 |
-  sed -n 's/.*from 0 to \([0-9]*\).*/\1/p' || true)
-themes=(${THEMES:-$(seq 0 "${last:?export-where.sh: could not read the theme count}")})
-names=("Horizon" "Cover 1" "Cover 2" "Snow" "Goniometer" "The Ring" "Electro Flare" "Slideshow Lite" "Bulger"
-  "Manic Cake Slicer" "Kaleidoscope" "Breaking News")
 
 export_bench_setup 20
 frames=$(awk -v s="$length" 'BEGIN { n = int(s * 30); if (n / 30 < s) n++; print n }')
@@ -48,7 +38,7 @@ for theme in "${themes[@]}"; do
     { cat "$work/log" >&2; exit 1; }
   read -r _ user sys <"$work/time"
   perf report -i "$work/perf.data" --sort dso,sym --stdio --percent-limit 0 2>/dev/null |
-    awk -v name="${names[$theme]:-theme $theme}" -v cpu="$(echo "$user + $sys" | bc)" \
+    awk -v name="${theme_names[$theme]:-theme $theme}" -v cpu="$(echo "$user + $sys" | bc)" \
       -v frames="$frames" '
       /^#/ || NF < 3 { next }
       {
