@@ -11,16 +11,14 @@
 //   bench_themes [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QTemporaryDir>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
-#include "app/ThemeSettingsSnapshot.h"
 #include "audio/AudioEngine.h"
 #include "scene/Resources.h"
 #include "themes/framework/ThemeManager.h"
+#include "tools/ThemeBenchApp.h"
 
 namespace {
 
@@ -94,12 +92,8 @@ BENCHMARK(BM_ThemeDrawOnly)->Apply(sizes)->Unit(benchmark::kMillisecond)->MinTim
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // Settings and blurred picture copies go to a throwaway folder.
-  QTemporaryDir home;
-  if (!std::getenv("QUORREL_HOME")) setenv("QUORREL_HOME", home.path().toLocal8Bit().constData(), 1);
-  QGuiApplication app(argc, argv);
-  setThemeSettingsSource(&themeSettingsFromStore);
+  ThemeBenchApp app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

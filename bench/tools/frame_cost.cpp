@@ -4,12 +4,10 @@
 //   valgrind --tool=callgrind --collect-atstart=no bench/frame_cost THEME [WxH] [FRAMES]
 // Only the frames are counted (the theme's set-up, its blurred copies and the
 // warm-up frames are not); without valgrind the frames just run.
-#include <QGuiApplication>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/ThemeSettingsSnapshot.h"
+#include "ThemeBenchApp.h"
 #include "audio/AudioEngine.h"
 #include "scene/Resources.h"
 #include "themes/framework/ThemeManager.h"
@@ -23,11 +21,7 @@
 #endif
 
 int main(int argc, char **argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QTemporaryDir home;
-  if (!std::getenv("QUORREL_HOME")) setenv("QUORREL_HOME", home.path().toLocal8Bit().constData(), 1);
-  QGuiApplication app(argc, argv);
-  setThemeSettingsSource(&themeSettingsFromStore);
+  ThemeBenchApp app(argc, argv);
   const int index = argc > 1 ? std::atoi(argv[1]) : 0;
   int width = 1920, height = 1080;
   if (argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) return 2;

@@ -666,31 +666,27 @@ QImage ImageView::pictureToDraw(const QPainter &p) const {
 }
 
 void ImageView::drawContent(QPainter &p) const {
-  if (drawing_ && !tint_ && drawnPixelForPixel(p)) {
-    // Only the part the drawing may have painted: the rest is transparent,
-    // which leaves what lies below as it is in every blend mode views use
-    // (and need not even be cleared, see Drawing::pictureInReach).
-    const QRect reach = drawing_->reach();
-    if (reach.isEmpty()) return;
-    const QImage &picture = drawing_->pictureInReach();
-    if (picture.isNull()) return;
-    if (picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32 ||
-        isFilterResult(picture)) {
-      const QRectF source(reach);
-      const QRectF target(imageRect().topLeft() + QPointF(reach.topLeft()), QSizeF(reach.size()));
-      if (!drawImageInBands(p, target, picture, source)) p.drawImage(target, picture, source);
-      return;
-    }
+  const bool reachOnly = drawing_ && drawnPixelForPixel(p);
+  // Nothing painted where it lands one to one: nothing to draw (or paint).
+  if (reachOnly && drawing_->reach().isEmpty()) return;
+  QImage picture;
+  if (reachOnly && !tint_) {
+    // Drawn through its reach alone (below), a drawing need not even be
+    // cleared outside it (Drawing::pictureInReach), unless the picture is
+    // tinted or converted first, which takes all of it.
+    const QImage &inReach = drawing_->pictureInReach();
+    if (inReach.format() == QImage::Format_ARGB32_Premultiplied || inReach.format() == QImage::Format_RGB32 ||
+        isFilterResult(inReach))
+      picture = inReach;
   }
-  const QImage picture = pictureToDraw(p);
+  if (picture.isNull()) picture = pictureToDraw(p);
   if (picture.isNull()) return;
   QRectF target = imageRect();
   QRectF source(picture.rect());
-  if (drawing_ && drawnPixelForPixel(p)) {
+  if (reachOnly) {
     // Only the part the drawing may have painted: the rest is transparent,
     // which leaves what lies below as it is in every blend mode views use.
     const QRect reach = drawing_->reach();
-    if (reach.isEmpty()) return;
     source = QRectF(reach);
     target = QRectF(target.topLeft() + QPointF(reach.topLeft()), QSizeF(reach.size()));
   } else if (!drawing_ && drawPlaced(p, target, picture)) {

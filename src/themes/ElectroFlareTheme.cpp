@@ -33,6 +33,11 @@ Colour withAlpha(Colour c, float a) {
   return c;
 }
 
+// A whole row number y held to 0 ... height (not a number: 0).
+int rowWithin(double y, int height) {
+  return y > 0 ? (y < height ? static_cast<int>(y) : height) : 0;
+}
+
 // sign(v) * |v|^e (0 stays 0).
 float signedPow(float v, float e) {
   if (v == 0.0f) return 0.0f;
@@ -141,9 +146,8 @@ class ElectroFlareTheme::Trails {
       std::vector<QRect> glowRows{QRect(0, y0, width, y1 - y0)};
       if (!previous.isNull()) {
         const int h = size_.height();
-        auto row = [h](double y) { return y > 0 ? (y < h ? static_cast<int>(y) : h) : 0; };
-        const int top = std::max(y0, row(std::ceil(glow_.target.top())));
-        const int bottom = std::min(y1, row(std::floor(glow_.target.bottom())));
+        const int top = std::max(y0, rowWithin(std::ceil(glow_.target.top()), h));
+        const int bottom = std::min(y1, rowWithin(std::floor(glow_.target.bottom()), h));
         scene::CoveringLayer layer;
         layer.picture = previous;
         layer.target = glow_.target;
@@ -199,8 +203,7 @@ std::pair<int, int> ElectroFlareTheme::rowsTheGlowReads(const QRectF &target, in
   const double scale = height / target.height();
   const double from = std::floor((y0 - target.top()) * scale) - 2,
                to = std::ceil((y1 - target.top()) * scale) + 2;
-  auto row = [height](double y) { return y > 0 ? (y < height ? static_cast<int>(y) : height) : 0; };
-  return {row(from), row(to)};
+  return {rowWithin(from, height), rowWithin(to, height)};
 }
 
 ParameterTable ElectroFlareTheme::parameterTable() const {
