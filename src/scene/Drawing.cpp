@@ -64,11 +64,8 @@ const QImage &Drawing::picture() const {
       auto *bits = const_cast<uchar *>(picture_.constBits());
       const qsizetype stride = picture_.bytesPerLine();
       const int w = picture_.width(), h = picture_.height();
+      // An empty reach (QRect(): rows 0 to -1) leaves every row below it.
       const QRect r = reach_;
-      if (r.isEmpty()) {
-        clearArea(bits, stride, QRect(0, 0, w, h));
-        return;
-      }
       clearArea(bits, stride, QRect(0, 0, w, r.top()));
       clearArea(bits, stride, QRect(0, r.bottom() + 1, w, h - r.bottom() - 1));
       clearArea(bits, stride, QRect(0, r.top(), r.left(), r.height()));
