@@ -15,7 +15,10 @@
 # and to showwaves (above 1: slower than showwaves), the render's processor
 # time (user + system) as a multiple of the encoder alone's (what the theme
 # adds to the work, which other programs on a shared machine disturb less
-# than the wall-clock times) and the render's peak resident memory (from
+# than the wall-clock times), the share of the render's time its encoder
+# waited for a painted frame (near 0 %: the frames were ready before the
+# encoder wanted them, so what is left of the gap is the processor time the
+# painting takes from libx264) and the render's peak resident memory (from
 # /usr/bin/time -v).
 #
 #   bench/export-limit.sh [BUILD_DIR]          (default build/rel, a Release build)
@@ -51,7 +54,9 @@ run() {
   if [ "$cores" = all ]; then "$@"; else taskset -c "$cores" "$@"; fi
 }
 # timed KEY CORES COMMAND...: the seconds COMMAND takes, in seconds[KEY].
-declare -A seconds memory cpu
+declare -A seconds memory cpu late
+# quorrel render reports how long its encoder waited for painted frames.
+export QUORREL_PIPELINE_WAITS=1
 # cpu_of LOG: user + system seconds from a /usr/bin/time -v log.
 cpu_of() { awk -F': ' '/User time|System time/ { s += $2 } END { printf "%.2f", s }' "$1"; }
 timed() {
@@ -84,6 +89,7 @@ for theme in "${themes[@]}"; do
       >/dev/null 2>"$work/ours.log" || { cat "$work/ours.log" >&2; exit 1; }
     memory["$theme|$cores"]=$(awk '/Maximum resident set size/ { printf "%d", $NF / 1024 }' "$work/time.log")
     cpu["$theme|$cores"]=$(cpu_of "$work/time.log")
+    late["$theme|$cores"]=$(awk '/^pipeline waits:/ { print $6 }' "$work/ours.log")
     # The same frames for the encoder alone (decoding is not timed).
     ffmpeg -nostdin -v error -y -i "$work/ours.$ext" -f rawvideo -pix_fmt yuv420p "$work/frames.yuv"
     timed "x264|$theme|$cores" "$cores" /usr/bin/time -v -o "$work/time.log" \
@@ -102,24 +108,24 @@ printf 'song %.2f s at %s (%s, %s, %s); all = %s cores, two = taskset -c %s\n' \
   "$length" "$size" "$preset" "$rate" "${TARGET:-master}" "$(nproc)" "$two"
 printf 'load before: %s\nload after:  %s\n' "$load_before" "$load_after"
 printf 'per column: multiple of real time | render / encoder alone | render / showwaves |'
-printf ' processor time / encoder alone | peak RSS\n'
+printf ' processor time / encoder alone | encoder waiting for frames | peak RSS\n'
 printf '%-22s' ""
 for cores in "${columns[@]}"; do
   [ "$cores" = all ] && label="all cores" || label="2 cores ($cores)"
-  printf '%46s' "$label"
+  printf '%54s' "$label"
 done
 printf '\n%-22s' "showwaves"
 for cores in "${columns[@]}"; do
-  printf '%46s' "$(awk -v l="$length" -v s="${seconds["sw|$cores"]}" 'BEGIN { printf "%.2fx", l / s }')"
+  printf '%54s' "$(awk -v l="$length" -v s="${seconds["sw|$cores"]}" 'BEGIN { printf "%.2fx", l / s }')"
 done
 printf '\n'
 for theme in "${themes[@]}"; do
   printf '%-22s' "$theme ${theme_names[$theme]:-}"
   for cores in "${columns[@]}"; do
-    printf '%46s' "$(awk -v l="$length" -v s="${seconds["$theme|$cores"]}" -v x="${seconds["x264|$theme|$cores"]}" \
+    printf '%54s' "$(awk -v l="$length" -v s="${seconds["$theme|$cores"]}" -v x="${seconds["x264|$theme|$cores"]}" \
       -v w="${seconds["sw|$cores"]}" -v m="${memory["$theme|$cores"]}" -v c="${cpu["$theme|$cores"]}" \
-      -v e="${cpu["x264|$theme|$cores"]}" \
-      'BEGIN { printf "%.2fx | %.2f | %.2f | %.2f | %d MB", l / s, s / x, s / w, c / e, m }')"
+      -v e="${cpu["x264|$theme|$cores"]}" -v late="${late["$theme|$cores"]:-0}" \
+      'BEGIN { printf "%.2fx | %.2f | %.2f | %.2f | %.0f %% | %d MB", l / s, s / x, s / w, c / e, 100 * late / s, m }')"
   done
   printf '\n'
 done

@@ -244,6 +244,13 @@ int run(const QStringList &args) {
       std::printf("%s: %.0fx%.0f, %d frames, %.2f s of song in %.2f s (%.2fx real time)\n",
                   delegate->file().toLocal8Bit().constData(), size.width, size.height, delegate->drawn(),
                   double(total), took, took > 0 ? double(total) / took : 0.0);
+      // For the export benchmarks: which side of the pipeline held the other
+      // back.
+      if (qEnvironmentVariableIsSet("QUORREL_PIPELINE_WAITS")) {
+        const VideoRenderer::Waits waits = renderer.lastWaits();
+        std::fprintf(stderr, "pipeline waits: encoder for frames %.3f s, drawing for room %.3f s\n",
+                     waits.encoderForFrames, waits.drawingForRoom);
+      }
       return 0;
     }
     case CliDelegate::Outcome::Cancelled:

@@ -5,6 +5,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <future>
@@ -32,6 +33,11 @@ void onMainThread(F &&f) {
 }
 
 enum class Outcome { Finished, Failed, Cancelled };
+
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // The bitmaps a theme paints a frame through (drawings, layers) are
 // megabytes, made on one thread and freed on another. glibc gives blocks that
@@ -97,6 +103,9 @@ struct VideoRenderer::Job {
   std::optional<GlobalPoolRoom> room;
   std::thread encoder;
 
+  // Written by the drawing and the encoder thread, read once both are done.
+  VideoRenderer::Waits waits;
+
   std::mutex errorMutex;
   QString error;
   // Cores kept from the row pool for the encoder while the render runs.
@@ -128,7 +137,9 @@ struct VideoRenderer::Job {
       // A provider without a picture ends the video here; the movie keeps the
       // frames so far and the whole song.
       if (!raster || !running_) break;
+      const auto asked = Clock::now();
       if (!frames->submit(i, std::move(raster))) break;
+      waits.drawingForRoom += secondsSince(asked);
     }
     frames->close();
   }
@@ -137,7 +148,11 @@ struct VideoRenderer::Job {
     movie::MovieWriter writer;
     if (!failed && !writer.open(settings)) fail(writer.error());
     for (int64_t k = 0; !failed; ++k) {
+      const auto asked = Clock::now();
       auto result = frames->next();
+      // The first frame is waited for by any export (nothing is painted
+      // before the render starts), so only the later ones count.
+      if (k > 0) waits.encoderForFrames += secondsSince(asked);
       if (!result || !running_) break;
       if (result->failed) {
         fail("out of memory while painting or converting a frame");
@@ -232,6 +247,10 @@ void VideoRenderer::setPart(int64_t first, int64_t end, std::vector<std::pair<QB
 
 int VideoRenderer::defaultEncoderCores() {
   return 0;
+}
+
+VideoRenderer::Waits VideoRenderer::lastWaits() const {
+  return job_ && job_->delivered ? job_->waits : Waits{};
 }
 
 bool VideoRenderer::isRendering() const {

@@ -128,6 +128,17 @@ class VideoRenderer {
   // splits with bench/export-themes.sh (QUORREL_ENCODER_CORES).
   static int defaultEncoderCores();
 
+  // Where the last finished render's time went, for the export benchmarks:
+  // seconds the encoder thread waited for the next painted frame (the frame
+  // was late: painting held the movie back) and seconds the drawing thread
+  // waited for room among the frames in flight (the encoder held it back).
+  // Zero until a render has reported its outcome.
+  struct Waits {
+    double encoderForFrames = 0;
+    double drawingForRoom = 0;
+  };
+  Waits lastWaits() const;
+
   // A part of the movie: only frames first ... end - 1 (of the whole movie's
   // numbering, drawn for k / 30 s), presented from time 0, without sound,
   // with the given tags in the file (see MovieWriter). The provider must be
