@@ -10,6 +10,12 @@
 
 namespace scene {
 
+int bandCount(const QRect &area, qint64 pixelsPerBand) {
+  return static_cast<int>(
+      std::min<qint64>({qint64(area.width()) * area.height() / std::max<qint64>(pixelsPerBand, 1),
+                        qint64(RowPool::availableCores()), 8}));
+}
+
 bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform,
                   const std::function<void(QPainter &)> &paint, qint64 pixelsPerBand) {
   // A shared canvas would be copied by bits() below, away from the painter
@@ -23,9 +29,7 @@ bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform
   // between band layouts (each band's painter works out the sample positions
   // from its own offset), and a theme whose frames take in the frame before
   // (Electro Flare's afterglow) would carry such a difference on.
-  const int wanted = static_cast<int>(
-      std::min<qint64>({qint64(region.width()) * region.height() / std::max<qint64>(pixelsPerBand, 1),
-                        qint64(RowPool::availableCores()), 8}));
+  const int wanted = bandCount(region, pixelsPerBand);
   if (wanted < 2) return false;
 
   const qsizetype stride = canvas.bytesPerLine();

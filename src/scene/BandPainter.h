@@ -31,6 +31,12 @@ namespace scene {
 bool paintInBands(QImage &canvas, const QRect &area, const QTransform &transform,
                   const std::function<void(QPainter &)> &paint, qint64 pixelsPerBand = 1 << 18);
 
+// How many bands paintInBands cuts `area` into: the area over
+// pixelsPerBand, at most the cores the process may use and 8; below 2 it
+// paints nothing. Code that paints the same bands by hand (and so must get
+// the same pixels) takes the count from here.
+int bandCount(const QRect &area, qint64 pixelsPerBand = 1 << 18);
+
 // Runs band(i) for each i of [0, bands): the others on free threads of Qt's
 // global pool, band 0 and those no thread takes here; when no thread is
 // free, `alone` (if given) runs here instead of the bands. Returns when all

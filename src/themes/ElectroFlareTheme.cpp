@@ -15,7 +15,6 @@
 #include "scene/BandPainter.h"
 #include "scene/CoveringLayers.h"
 #include "scene/Fonts.h"
-#include "scene/filters/RowPool.h"
 #include "themes/framework/ThemeColour.h"
 #include "themes/framework/ThemeManager.h"
 
@@ -76,8 +75,7 @@ class ElectroFlareTheme::Trails {
 
   Trails(QSize size, Afterglow glow, double probeOpacity, std::vector<Segment> segments)
       : size_(size), glow_(std::move(glow)), probeOpacity_(probeOpacity), segments_(std::move(segments)) {
-    const int bands = static_cast<int>(std::min<qint64>(
-        {qint64(size.width()) * size.height() / (1 << 18), qint64(scene::RowPool::availableCores()), 8}));
+    const int bands = scene::bandCount(QRect(QPoint(0, 0), size));
     strips_ = bands < 2 ? 1 : bands;
     painted_ = std::make_unique<std::once_flag[]>(static_cast<size_t>(strips_));
     left_ = strips_;
